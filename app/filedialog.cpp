@@ -1,0 +1,45 @@
+#include "app/filedialog.h"
+
+#include <QFileDialog>
+
+FileDialog::FileDialog(QWidget* owner, FileDialogOptions options) : owner_(owner), options_(std::move(options)) {}
+
+std::optional<QString> FileDialog::Execute() {
+  std::optional<QString> chosen = Ask()(owner_, options_, lastName_);
+  if (chosen && !chosen->isEmpty()) {
+    lastName_ = *chosen;
+    return chosen;
+  }
+  return std::nullopt;
+}
+
+FileDialog::Asker& FileDialog::Ask() {
+  static Asker asker = &FileDialog::AskWithQtDialog;
+  return asker;
+}
+
+std::optional<QString> FileDialog::AskWithQtDialog(QWidget* owner, const FileDialogOptions& options,
+                                                   const QString& lastName) {
+  QFileDialog dialog(owner);
+  // Qt's own dialog everywhere, so it behaves the same on every desktop.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setAcceptMode(options.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // An open dialog takes any name; a name that does not exist then fails when
+  // the file is opened, with the same message as any other missing file.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+  // "description|pattern" becomes Qt's "description (pattern)", shown by its
+  // description alone.
+  const qsizetype bar = options.filter.indexOf('|');
+  if (bar >= 0) {
+    dialog.setNameFilter(options.filter.left(bar) + " (" + options.filter.mid(bar + 1) + ")");
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  }
+  if (!options.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(options.defaultSuffix);
+  if (!lastName.isEmpty()) dialog.selectFile(lastName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first();
+}

@@ -1,0 +1,48 @@
+// FileDialog: one of the program's open or save dialogs.
+//
+// Each dialog keeps its own settings (filter, default extension, whether it
+// saves and asks before replacing a file) and offers the name last chosen in
+// it the next time it is shown. Execute() returns the chosen path, or nothing
+// when the user cancels; a cancelled dialog keeps its last name.
+//
+// The asking itself goes through FileDialog::Ask(), which shows Qt's own
+// file dialog. Tests replace it to answer without driving a real window.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct FileDialogOptions {
+  QString name;           // a name for tests and logs, such as "SAVE1"
+  QString filter;         // "description|pattern", as "Text (*.txt)|*.txt"
+  QString defaultSuffix;  // appended when the typed name has no extension
+  bool save = false;
+  bool confirmOverwrite = false;
+};
+
+class FileDialog {
+ public:
+  using Asker = std::function<std::optional<QString>(QWidget* owner, const FileDialogOptions& options,
+                                                     const QString& lastName)>;
+
+  FileDialog(QWidget* owner, FileDialogOptions options);
+
+  std::optional<QString> Execute();
+
+  const FileDialogOptions& options() const { return options_; }
+  const QString& lastName() const { return lastName_; }
+
+  // The function every dialog asks through. Assign to replace it.
+  static Asker& Ask();
+  // Qt's own file dialog, modal for the whole program.
+  static std::optional<QString> AskWithQtDialog(QWidget* owner, const FileDialogOptions& options,
+                                                const QString& lastName);
+
+ private:
+  QWidget* owner_;
+  FileDialogOptions options_;
+  QString lastName_;
+};

@@ -1,0 +1,42 @@
+#include "app/forms.h"
+
+#include <QApplication>
+
+#include "app/look.h"
+#include "app/tform1.h"
+#include "compare/tform3.h"
+#include "dialogs/tform2.h"
+#include "dialogs/tform5.h"
+
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TForm3* Form3 = nullptr;
+TForm5* Form5 = nullptr;
+
+void CreateForms() {
+  // The application title. A display name is not set: on X11 Qt would add it
+  // to every window caption.
+  QApplication::setApplicationName("Tunevault");
+  QApplication::setDesktopFileName("tunevault");
+  QApplication::setWindowIcon(ProgramIcon());
+  // The main window may be hidden while the extra-options window is open, and
+  // closing that one must not end the program; only closing Form1 does.
+  QApplication::setQuitOnLastWindowClosed(false);
+  InstallFontSubstitutes();
+
+  Form1 = new TForm1;
+  Form2 = new TForm2;
+  Form3 = new TForm3;
+  Form5 = new TForm5;
+}
+
+void DestroyForms() {
+  delete Form5;
+  delete Form3;
+  delete Form2;
+  delete Form1;
+  Form5 = nullptr;
+  Form3 = nullptr;
+  Form2 = nullptr;
+  Form1 = nullptr;
+}

@@ -1,0 +1,20 @@
+// The program's four windows, each created once at start-up and alive until
+// the program ends. Windows reach one another through these instances.
+#pragma once
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm5;
+
+extern TForm1* Form1;
+extern TForm2* Form2;
+extern TForm3* Form3;
+extern TForm5* Form5;
+
+// Sets the application title and creates the windows in their start-up
+// order: Form1 (the main window), Form2, Form3, Form5, the last three hidden.
+// Needs a QApplication.
+void CreateForms();
+// Destroys the windows in the reverse order.
+void DestroyForms();

@@ -1,0 +1,195 @@
+#include "app/tform1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/filedialog.h"
+#include "app/forms.h"
+#include "app/look.h"
+#include "compare/tform3.h"
+#include "dialogs/tform2.h"
+#include "dialogs/tform5.h"
+#include "scan/drivelist.h"
+#include "scan/folderlist.h"
+#include "table/songgrid.h"
+
+namespace {
+
+constexpr int kClientWidth = 556;
+constexpr int kClientHeight = 366;
+constexpr int kWindowFont = 11;   // the window's own font, used by the lists and the grid
+constexpr int kControlFont = 13;  // labels, check boxes and buttons
+
+QPushButton* MakeButton(QWidget* parent, const char* text, int x, int y) {
+  auto* button = new QPushButton(text, parent);
+  button->setGeometry(x, y, 65, 25);
+  button->setFont(BookmanFont(kControlFont));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(x, y, width, 18);
+  label->setFont(BookmanFont(kControlFont));
+  label->setTextFormat(Qt::PlainText);
+  PaintWhiteOnNavy(label);
+  return label;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* text, int x, int y, int width) {
+  auto* box = new QCheckBox(text, parent);
+  box->setGeometry(x, y, width, 25);
+  box->setFont(BookmanFont(kControlFont));
+  PaintWhiteOnNavy(box);
+  return box;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setWindowTitle("Tunevault v2.05");
+  setWindowIcon(ProgramIcon());
+  // A fixed single border: close box, system menu and minimise, no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  move(167, 124);  // the outer position, frame included
+  PaintNavy(this);
+  setFont(BookmanFont(kWindowFont));
+
+  CreateControls();
+  CreateSortMenu();
+  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true});
+  ConnectHandlers();
+  FormCreate();
+}
+
+TForm1::~TForm1() { delete SAVE1; }
+
+void TForm1::CreateControls() {
+  drive1 = new DriveList(this);
+  drive1->setGeometry(0, 0, 153, 21);
+  dir1 = new FolderList(this);
+  dir1->setGeometry(0, 24, 153, 217);
+
+  CheckBox1 = MakeCheckBox(this, "Sub-dirs", 8, 240, 81);
+  CheckBox2 = MakeCheckBox(this, "Info", 88, 240, 65);
+  CheckBox2->setToolTip("Shows from where the songs are");
+
+  searchButton = MakeButton(this, "Search", 8, 272);
+  ClearButton = MakeButton(this, "Clear list", 80, 272);
+  SaveButton = MakeButton(this, "Save List", 8, 304);
+  CompareButton = MakeButton(this, "Compare", 80, 304);
+  AboutButton = MakeButton(this, "About", 8, 336);
+  ExitButton = MakeButton(this, "Exit", 80, 336);
+
+  string1 = new SongGrid(&table, {147, 168, 55}, this);
+  string1->setGeometry(160, 0, 393, 329);
+
+  Label2 = MakeLabel(this, "Files : ", 168, 344, 44);
+  Label3 = MakeLabel(this, "", 211, 344, 0);
+  Label5 = MakeLabel(this, "Total Size :", 392, 344, 73);
+  Label4 = MakeLabel(this, "", 473, 344, 0);
+  SetAutoSizeText(Label3, "");
+  SetAutoSizeText(Label4, "0");
+
+  // Keyboard order as designed: the drive list, Sub-dirs, the six buttons,
+  // the grid, the folder list, Info.
+  QWidget* order[] = {drive1,        CheckBox1,  searchButton, ClearButton, SaveButton, CompareButton,
+                      AboutButton,   ExitButton, string1,      dir1,        CheckBox2};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::CreateSortMenu() {
+  PopupMenu1 = new QMenu(this);
+  auto item = [this](const char* text) {
+    QAction* action = PopupMenu1->addAction(text);
+    action->setCheckable(true);
+    return action;
+  };
+  // Plain check items in menu order; the handlers keep one key checked.
+  Name1 = item("Artist");
+  Size1 = item("Size");
+  Songname1 = item("Songname");
+  Inverstorder1 = item("Inverted order");
+  Name1->setChecked(true);
+  QFont bold = PopupMenu1->font();
+  bold.setBold(true);
+  Name1->setFont(bold);  // the default item
+  PopupMenu1->setDefaultAction(Name1);
+}
+
+void TForm1::ConnectHandlers() {
+  connect(drive1, &DriveList::changed, this, &TForm1::drive1Change);
+  connect(dir1, &FolderList::changed, this, &TForm1::dir1Change);
+  connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+  connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
+  connect(searchButton, &QPushButton::clicked, this, &TForm1::searchButtonClick);
+  connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
+  connect(SaveButton, &QPushButton::clicked, this, &TForm1::SaveButtonClick);
+  connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareButtonClick);
+  connect(AboutButton, &QPushButton::clicked, this, &TForm1::AboutButtonClick);
+  connect(ExitButton, &QPushButton::clicked, this, &TForm1::ExitButtonClick);
+  connect(string1, &SongGrid::mousePressed, this, &TForm1::mouse);
+  connect(Name1, &QAction::triggered, this, &TForm1::Name1Click);
+  connect(Size1, &QAction::triggered, this, &TForm1::Size1Click);
+  connect(Songname1, &QAction::triggered, this, &TForm1::Songname1Click);
+  connect(Inverstorder1, &QAction::triggered, this, &TForm1::Inverstorder1Click);
+}
+
+void TForm1::SetAutoSizeText(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->resize(label->fontMetrics().horizontalAdvance(text), label->height());
+}
+
+void TForm1::FormCreate() {
+  state.songCount = 0;
+  table.AddToRow(0, "Artist/Group");
+  table.SetCellText(1, 0, "Songname");
+  table.SetCellText(2, 0, "Size");
+  state.artistWidth = 0;
+  state.foundAny = false;
+  string1->TableChanged();
+}
+
+void TForm1::ClearButtonClick() {
+  for (int row = 1; row <= state.songCount; ++row) table.ClearRow(row);
+  state.songCount = 0;
+  table.SetRowCount(2);
+  SetAutoSizeText(Label3, "");
+  SetAutoSizeText(Label4, "");
+  state.totalBytes = 0;
+  string1->TableChanged();
+}
+
+// Shows a secondary window without making it modal; one already open is only
+// brought to the front.
+static void ShowInFront(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void TForm1::AboutButtonClick() { ShowInFront(Form2); }
+
+void TForm1::CompareButtonClick() { ShowInFront(Form3); }
+
+void TForm1::ExitButtonClick() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing the main window ends the program at once, whatever else is open,
+  // with nothing asked and nothing saved.
+  event->accept();
+  QApplication::exit(0);
+}
+
+void TForm1::CheckBox2Click() {
+  if (!CheckBox2->isChecked()) return;
+  hide();
+  ShowInFront(Form5);
+}

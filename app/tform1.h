@@ -1,0 +1,95 @@
+// TForm1: the main window.
+//
+// Holds the main song table and its counters, the current folder and the
+// folder queue, and the controls through which the user picks a folder,
+// searches, sorts, saves and opens the other windows. Each handler is named
+// after its control and event; the handlers of a feature are defined in that
+// feature's folder (the search in scan/, the sort in table/, Save List in
+// listfile/), the navigation and Clear list here.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "table/songtable.h"
+#include "table/tablestate.h"
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class DriveList;
+class FolderList;
+class SongGrid;
+class FileDialog;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, by their designed names.
+  DriveList* drive1;
+  FolderList* dir1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QPushButton* searchButton;
+  QPushButton* ClearButton;
+  QPushButton* SaveButton;
+  QPushButton* CompareButton;
+  QPushButton* AboutButton;
+  QPushButton* ExitButton;
+  SongGrid* string1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QMenu* PopupMenu1;
+  QAction* Name1;
+  QAction* Size1;
+  QAction* Songname1;
+  QAction* Inverstorder1;
+  FileDialog* SAVE1;
+
+  // The main song table (3 columns) and its counters.
+  tunevault::SongTable table{3};
+  tunevault::MainTableState state;
+  // The search root, and the folders one search visits (empty between
+  // searches), each ending with the separator.
+  std::string currentFolder;
+  std::vector<std::string> folderQueue;
+
+  // Sets a label that grows and shrinks with its text.
+  static void SetAutoSizeText(QLabel* label, const QString& text);
+
+ public slots:
+  void FormCreate();
+  void drive1Change();
+  void dir1Change();
+  void CheckBox1Click();
+  void searchButtonClick();
+  void ClearButtonClick();
+  void mouse(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void Name1Click();
+  void Size1Click();
+  void Songname1Click();
+  void Inverstorder1Click();
+  void SortSongs();
+  void SaveButtonClick();
+  void CheckBox2Click();
+  void AboutButtonClick();
+  void CompareButtonClick();
+  void ExitButtonClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateSortMenu();
+  void ConnectHandlers();
+};

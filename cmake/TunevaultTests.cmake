@@ -1,0 +1,24 @@
+# Helpers that every test folder uses, so each folder's CMakeLists stays a list.
+
+# tunevault_core_test(NAME SOURCES...): a GoogleTest program over the logic.
+function(tunevault_core_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE core GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${TUNEVAULT_WARNINGS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# tunevault_window_test(NAME SOURCES...): a QtTest program over the windows,
+# run without a display. A dialog left open fails the test instead of hanging.
+function(tunevault_window_test name)
+  if(NOT TUNEVAULT_GUI)
+    return()
+  endif()
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE tunevault_ui Qt6::Test)
+  target_compile_options(${name} PRIVATE ${TUNEVAULT_WARNINGS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 120
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=60000;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/xdg-config")
+endfunction()

@@ -1,0 +1,63 @@
+#include "dialogs/tform2.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/look.h"
+
+namespace {
+
+QLabel* MakeLine(QWidget* parent, const QString& text, int y) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(0, y, 321, 16);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(BookmanFont(13));
+  PaintWhiteOnNavy(label);
+  return label;
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent) {
+  setWindowTitle("About: Tunevault");
+  setWindowIcon(ProgramIcon());
+  // A title bar without buttons or system menu: OK is the way to put it away.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(323, 167);
+  move(250, 210);
+  PaintNavy(this);
+  setFont(BookmanFont(11));
+
+  Label1 = MakeLine(this, "Tunevault v2.05: written by", 8);
+  Label2 = MakeLine(this, QStringLiteral(TUNEVAULT_AUTHOR), 32);
+  Label3 = MakeLine(this, QStringLiteral(TUNEVAULT_CONTACT), 56);
+  Label4 = MakeLine(this, "Get new versions from", 80);
+
+  // The download address reads as one more line of the window, but can be
+  // selected and copied.
+  Edit1 = new QLineEdit(QStringLiteral(TUNEVAULT_DOWNLOAD_URL), this);
+  Edit1->setGeometry(0, 113, 321, 15);
+  Edit1->setReadOnly(true);
+  Edit1->setFrame(false);
+  Edit1->setAlignment(Qt::AlignLeft);
+  Edit1->setFont(BookmanFont(13));
+  Edit1->setTextMargins(0, 0, 0, 0);
+  QPalette palette = Edit1->palette();
+  palette.setColor(QPalette::Base, kNavy);
+  palette.setColor(QPalette::Text, Qt::white);
+  Edit1->setPalette(palette);
+  Edit1->setCursorPosition(0);
+
+  Button1 = new QPushButton("OK", this);
+  Button1->setGeometry(120, 136, 89, 25);
+  Button1->setFont(BookmanFont(13));
+  Button1->setAutoDefault(false);
+  Button1->setDefault(false);
+  setTabOrder(Edit1, Button1);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+}
+
+void TForm2::Button1Click() { hide(); }

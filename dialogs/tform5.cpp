@@ -1,0 +1,100 @@
+#include "dialogs/tform5.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/forms.h"
+#include "app/look.h"
+#include "app/text.h"
+#include "app/tform1.h"
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(x, y, width, 18);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(BookmanFont(13));
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* text, int x) {
+  auto* button = new QPushButton(text, parent);
+  button->setGeometry(x, 136, 57, 25);
+  button->setAutoDefault(false);  // neither button answers Enter or Escape
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TForm5::TForm5(QWidget* parent) : QWidget(parent) {
+  setWindowTitle("Extra options");
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(182, 163);
+  move(318, 184);
+  setFont(SansFont(11));
+
+  Label1 = MakeLabel(this, "Special option", 8, 8, 92);
+  Label2 = MakeLabel(this, "for all of you who", 8, 24, 109);
+  Label3 = MakeLabel(this, "want to add from", 8, 40, 108);
+  Label4 = MakeLabel(this, "where the songs are", 8, 56, 134);
+  Label5 = MakeLabel(this, "Exempel: ", 8, 72, 63);
+  Label7 = MakeLabel(this, "666    Diablo    Cd1", 8, 88, 122);
+  Label8 = MakeLabel(this, "Text to add:", 8, 112, 75);
+
+  Edit1 = new QLineEdit(this);
+  Edit1->setGeometry(88, 112, 89, 21);
+  Edit1->setMaxLength(kMaxTagLength);
+
+  Button1 = MakeButton(this, "Ok", 16);
+  Button2 = MakeButton(this, "Cancel", 104);
+
+  Edit2 = new QLineEdit(this);
+  Edit2->setGeometry(128, 16, 41, 21);
+  Edit2->hide();
+
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Edit1);
+
+  connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
+  FormCreate();
+}
+
+std::string TForm5::TagInForce() const {
+  if (Edit2->text() != QLatin1String("true")) return {};
+  return StoredText(Edit1->text());
+}
+
+void TForm5::FormCreate() {
+  Edit2->setText("false");
+  Edit1->clear();
+}
+
+void TForm5::Button1Click() {
+  Edit2->setText(Edit1->text().isEmpty() ? "false" : "true");
+  BackToMainWindow();
+}
+
+void TForm5::Button2Click() {
+  Edit1->clear();
+  Edit2->setText("false");
+  BackToMainWindow();
+}
+
+void TForm5::FormClose() { BackToMainWindow(); }
+
+void TForm5::closeEvent(QCloseEvent* event) {
+  // The close box only hides the window; the tag and the flag stay.
+  event->ignore();
+  FormClose();
+}
+
+void TForm5::BackToMainWindow() {
+  hide();
+  if (Form1 != nullptr) Form1->show();
+}

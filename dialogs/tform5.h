@@ -1,0 +1,54 @@
+// TForm5: the extra-options window, where the user types the location tag
+// (up to 10 characters, such as the name of the disk that holds the songs)
+// that Save List appends to every saved line.
+//
+// The tag is the text of Edit1, taken exactly as typed. The tag flag is the
+// text of the invisible Edit2, always "true" or "false"; the tag is in force
+// exactly when the flag reads "true". Ok sets the flag from whether the box
+// holds text, Cancel empties the box and sets "false", and the close box
+// leaves both as they are. Each way back shows the main window again.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TForm5 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm5(QWidget* parent = nullptr);
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label7;
+  QLabel* Label8;
+  QLineEdit* Edit1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QLineEdit* Edit2;
+
+  static constexpr int kMaxTagLength = 10;
+
+  // The tag as Save List uses it: Edit1's text as bytes when the flag reads
+  // exactly "true", otherwise the empty text.
+  std::string TagInForce() const;
+
+ public slots:
+  void FormCreate();
+  void Button1Click();
+  void Button2Click();
+  void FormClose();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BackToMainWindow();
+};

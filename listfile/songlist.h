@@ -1,0 +1,59 @@
+// Song list files: the plain-text form of one song list.
+//
+// One line per entry, the artist and the song in columns aligned with
+// spaces, closed by a seven-line footer whose last line, the width line,
+// carries the number from which a reader finds the columns again. Every line
+// ends with CR LF.
+//
+// WriteSongList writes the main window's form (artist padded to the longest
+// artist + 10, song padded to the longest song + 2, then the location tag);
+// WriteCompareList writes the compare window's form (artist padded to V + 10,
+// the song, nothing after it; width line V - 1). ReadSongList reads either.
+//
+// Every write is atomic: the list goes to a temporary file beside the target,
+// which replaces the target only once all of it is written and flushed. A
+// failed write leaves the previous file as it was and no temporary file.
+//
+// Failures come back as a Status whose message is the text to show the user
+// ("File not found", "Disk full", "'x' is not a valid integer value", ...).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/songtable.h"
+
+namespace tunevault {
+
+struct SongEntry {
+  std::string artist;
+  std::string song;
+  bool operator==(const SongEntry&) const = default;
+};
+
+struct Status {
+  std::string message;  // empty on success
+  bool ok() const { return message.empty(); }
+};
+
+// Writes rows 1..entryCount of `table` (column 0 the artist, column 1 the
+// song) in the Save List form, with `tag` after every line. On success
+// `width` is the longest artist's length, the number on the width line.
+Status WriteSongList(const std::string& path, const SongTable& table, int entryCount, std::string_view tag,
+                     int& width);
+
+// Writes rows 1..entryCount of `table` in the compare window's form with the
+// width V held for that grid.
+Status WriteCompareList(const std::string& path, const SongTable& table, int entryCount, int32_t width);
+
+struct SongList {
+  int32_t width = 0;  // P, the number on the width line
+  std::vector<SongEntry> entries;
+};
+
+// Reads a song list file. On failure `list` is left unchanged.
+Status ReadSongList(const std::string& path, SongList& list);
+
+}  // namespace tunevault

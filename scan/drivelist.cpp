@@ -1,0 +1,3 @@
+#include "scan/drivelist.h"
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) { addItem("/"); }

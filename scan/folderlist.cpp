@@ -1,0 +1,3 @@
+#include "scan/folderlist.h"
+
+FolderList::FolderList(QWidget* parent) : QListView(parent) {}

@@ -1,0 +1,36 @@
+#include "table/songtablemodel.h"
+
+#include "app/text.h"
+
+SongTableModel::SongTableModel(tunevault::SongTable* table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {}
+
+void SongTableModel::TableChanged() {
+  beginResetModel();
+  endResetModel();
+}
+
+int SongTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : table_->RowCount() - 1;
+}
+
+int SongTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : table_->ColCount();
+}
+
+QVariant SongTableModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return ShownText(table_->CellText(index.column(), index.row() + 1));
+}
+
+QVariant SongTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::DisplayRole) return ShownText(table_->CellText(section, 0));
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  return {};
+}
+
+Qt::ItemFlags SongTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

@@ -1,0 +1,35 @@
+// SongTableModel: a Qt table model that reads a SongTable in place.
+//
+// Row 0 of the table is shown as the view's horizontal header, so it stays
+// put while the entries scroll; model row r is table row r + 1, and the model
+// has RowCount - 1 rows. No item object exists per cell: data() decodes the
+// cell's bytes as UTF-8 (invalid bytes become replacement characters) when
+// the view asks for them.
+//
+// Handlers change the table directly and then call TableChanged() once, which
+// resets the model, so a search or a sort that touches every row costs one
+// repaint and not one signal per cell.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "table/songtable.h"
+
+class SongTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  SongTableModel(tunevault::SongTable* table, QObject* parent = nullptr);
+
+  tunevault::SongTable& table() const { return *table_; }
+  void TableChanged();
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  tunevault::SongTable* table_;
+};
