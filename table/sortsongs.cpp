@@ -13,33 +13,37 @@
 //
 // Positions are 1-based. A pass for position i scans j = N..i+1 and exchanges
 // whenever row j's key is below the key currently at i, so the rows it touches
-// are the strict right-to-left minima below the key at i, and the pass rotates
-// row i together with them: the highest-placed occurrence of the minimum comes
-// to i and row i's old content moves down to where that minimum was. Rows of
-// a larger key pass over smaller ones in a way that depends only on where the
-// smaller rows still to be placed lie, so the key classes can be settled one
-// after another in ascending rank:
+// are the strict right-to-left minima of rows i+1..N below the key at i, and
+// the pass rotates row i together with them by one: the highest-placed
+// occurrence of the minimum comes to i, row i's old content goes to that
+// minimum's place, and each other record takes the key of the record above
+// it. A pass at a row that already holds a minimum does nothing. The number of
+// exchanges can still be quadratic (rows m..N-1 followed by 0..m-1 cost
+// N*N/4), so the procedure is not simulated; instead the classes of equal keys
+// are settled one after another in ascending rank, each in time linear in its
+// size times log N:
 //
-// For class v let c0 be the number of rows of a smaller rank (they fill
-// positions 1..c0 and are settled already), F(x) the number of smaller rows at
+// For class v let c0 be the number of rows of a smaller rank (they end in
+// positions 1..c0), c1 the class's size, F(x) the number of smaller rows at
 // original positions <= x, and D = c0 - F(c0) the number of smaller rows that
-// start below position c0. Each of those D rows, as it is pulled up, moves the
-// class's rows it passes one step around a ring; the classification below says
-// when each of the class's rows joins that ring:
-//  - a row at p <= c0 joins as the (p - F(p))-th larger-or-equal row of the
-//    front part ("front event" at index p - F(p));
-//  - a row at p > c0 with g = c0 - F(p) smaller rows still below it is
-//    absorbed at index g, or belongs to the initial block when g = 0.
-// The ring is read bottom to top from a cut; rotate(r) moves the top to the
-// bottom r times, insert(x) makes x the new bottom. Replaying the indices in
-// ascending order (a front event rotates up to just before its index and
-// enters, absorbed rows enter highest position first), then rotating to D,
-// gives the ring Q. Positions c0+1..c0+c1 are then filled in order: where
-// the original row there had a rank <= v, from Q's bottom, otherwise from its
-// top.
+// start below position c0. Each row of the class at original position p is
+//  - a front event at index p - F(p) when p <= c0 (at most one per index);
+//  - otherwise, with g = c0 - F(p) smaller rows starting below it, part of the
+//    initial block when g = 0 and absorbed at index g when g > 0.
+// The class's rows go round a ring read bottom to top from a cut: it starts as
+// the initial block in ascending position; rotate(r) moves the top to the
+// bottom r times; insert(x) makes x the new bottom. Replaying, from kcur = 0,
+// each index kk with events in ascending order (a front event: rotate by
+// kk - 1 - kcur and insert it, else rotate by kk - kcur; then insert the rows
+// absorbed at kk, highest position first; kcur = kk) and finally rotating by
+// D - kcur gives the ring Q. During the class's own passes a position that
+// holds one of its rows keeps it and any other pulls up the highest-placed
+// one, so positions c0+1..c0+c1 are filled in order from Q's bottom where the
+// original rank at that position is <= v and from its top otherwise.
 //
-// The tests check this against the exchange procedure itself on every key
-// sequence over four values up to length 8 and on many random tables.
+// The tests hold this against the procedure itself on every key sequence over
+// four values up to length 8, every permutation up to length 8 and thousands
+// of random tables with heavy ties.
 
 namespace tunevault {
 
