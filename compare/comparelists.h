@@ -1,9 +1,17 @@
 // CompareLists: removes the songs two lists share.
 //
-// Each own entry pairs with the first friend entry that has the same artist
-// and song bytes (case and every space count) and is not paired yet; equal
-// entries pair one for one. What is left on each side keeps its order and
-// its texts.
+// An entry is matched by its joined text: artist, " - ", song. Each own
+// entry, first to last, pairs with the first friend entry whose joined text
+// has the same bytes (case and every space count) and is not paired yet;
+// equal entries pair one for one. What is left on each side keeps its order
+// and its own artist and song texts: the joined text serves only to match,
+// so an artist holding " - " is never moved into the song column.
+//
+// Matching by the joined text means "A - B" / "C" pairs with "A" / "B - C";
+// lists written from file names rely on the joined form, which is the file
+// name the entry was cut from.
+//
+// Runs in expected linear time in the total length of both lists.
 #pragma once
 
 #include <span>
