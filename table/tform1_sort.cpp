@@ -25,32 +25,20 @@ void TForm1::mouse(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
   PopupCentred(PopupMenu1, SortMenuPoint(pos(), string1->pos(), x, y));
 }
 
-void TForm1::Name1Click() {
-  const bool wasChecked = CheckedBeforeClick(sender(), Name1);
-  Name1->setChecked(true);
+// Makes `chosen` the only checked key item and sorts, unless it was the
+// checked one already; then nothing changes and the table is not sorted again.
+static void ChooseKey(TForm1* form, const QObject* sender, QAction* chosen) {
+  const bool wasChecked = CheckedBeforeClick(sender, chosen);
+  chosen->setChecked(true);
   if (wasChecked) return;
-  Size1->setChecked(false);
-  Songname1->setChecked(false);
-  SortSongs();
+  for (QAction* item : {form->Name1, form->Size1, form->Songname1})
+    if (item != chosen) item->setChecked(false);
+  form->SortSongs();
 }
 
-void TForm1::Size1Click() {
-  const bool wasChecked = CheckedBeforeClick(sender(), Size1);
-  Size1->setChecked(true);
-  if (wasChecked) return;
-  Name1->setChecked(false);
-  Songname1->setChecked(false);
-  SortSongs();
-}
-
-void TForm1::Songname1Click() {
-  const bool wasChecked = CheckedBeforeClick(sender(), Songname1);
-  Songname1->setChecked(true);
-  if (wasChecked) return;
-  Name1->setChecked(false);
-  Size1->setChecked(false);
-  SortSongs();
-}
+void TForm1::Name1Click() { ChooseKey(this, sender(), Name1); }
+void TForm1::Size1Click() { ChooseKey(this, sender(), Size1); }
+void TForm1::Songname1Click() { ChooseKey(this, sender(), Songname1); }
 
 void TForm1::Inverstorder1Click() {
   Inverstorder1->setChecked(!CheckedBeforeClick(sender(), Inverstorder1));
