@@ -1,0 +1,22 @@
+// ShowError: the message box in which a handler reports a failed file
+// operation or an invalid number, and then ends.
+//
+// The box carries the application title and the message as given (bytes,
+// shown decoded as UTF-8). It is modal and has a single OK button. Every
+// handler reports through ShowError(), which calls ShowErrorHook(); tests
+// assign that hook to capture the message without a real modal box.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+using ErrorReporter = std::function<void(QWidget* owner, const std::string& message)>;
+
+void ShowError(QWidget* owner, const std::string& message);
+
+// The function ShowError calls. Assign to replace it.
+ErrorReporter& ShowErrorHook();
+// The real message box.
+void ShowErrorInMessageBox(QWidget* owner, const std::string& message);

@@ -1,0 +1,93 @@
+#include "table/comparetext.h"
+
+#include <climits>
+#include <cstddef>
+
+namespace tunevault {
+
+namespace {
+
+constexpr long long kIntMax = INT_MAX;
+
+constexpr int Fold(unsigned char c) { return (c >= 0x61 && c <= 0x7A) ? c - 0x20 : c; }
+
+// A size text split into its parts; valid only when the text has the form.
+struct SizeValue {
+  bool valid = false;
+  bool negative = false;
+  std::string_view whole;  // integer digits without leading zeros (may be empty for 0)
+  std::string_view cents;  // the two decimals
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+SizeValue ParseSize(std::string_view text) {
+  SizeValue value;
+  constexpr std::string_view kUnit = " Mb";
+  if (text.size() < kUnit.size() || text.substr(text.size() - kUnit.size()) != kUnit) return value;
+  std::string_view number = text.substr(0, text.size() - kUnit.size());
+  if (!number.empty() && number.front() == '-') {
+    value.negative = true;
+    number.remove_prefix(1);
+  }
+  // At least one integer digit, the point, exactly two decimals.
+  if (number.size() < 4 || number[number.size() - 3] != '.') return value;
+  std::string_view whole = number.substr(0, number.size() - 3);
+  std::string_view cents = number.substr(number.size() - 2);
+  for (char c : whole)
+    if (!IsDigit(c)) return value;
+  for (char c : cents)
+    if (!IsDigit(c)) return value;
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  value.valid = true;
+  value.whole = whole;
+  value.cents = cents;
+  if (whole.empty() && cents == "00") value.negative = false;  // -0.00 shows the value 0
+  return value;
+}
+
+// Compares the magnitudes of two valid sizes.
+int CompareMagnitude(const SizeValue& a, const SizeValue& b) {
+  if (a.whole.size() != b.whole.size()) return a.whole.size() < b.whole.size() ? -1 : 1;
+  if (int c = a.whole.compare(b.whole); c != 0) return c < 0 ? -1 : 1;
+  if (int c = a.cents.compare(b.cents); c != 0) return c < 0 ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
+int CompareTextNoCase(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    const int fx = Fold(x);
+    const int fy = Fold(y);
+    if (fx != fy) return fx - fy;
+  }
+  // The length difference; one too large for an int keeps its sign.
+  const auto diff = static_cast<long long>(a.size()) - static_cast<long long>(b.size());
+  if (diff > kIntMax) return kIntMax;
+  if (diff < -kIntMax) return -kIntMax;
+  return static_cast<int>(diff);
+}
+
+int CompareSizeText(std::string_view a, std::string_view b) {
+  const SizeValue x = ParseSize(a);
+  const SizeValue y = ParseSize(b);
+  if (x.valid != y.valid) return x.valid ? 1 : -1;
+  if (x.valid) {
+    if (x.negative != y.negative) return x.negative ? -1 : 1;
+    int c = CompareMagnitude(x, y);
+    if (x.negative) c = -c;
+    if (c != 0) return c;
+  }
+  return CompareTextNoCase(a, b);
+}
+
+int CompareSortKey(int column, std::string_view a, std::string_view b) {
+  return column == 2 ? CompareSizeText(a, b) : CompareTextNoCase(a, b);
+}
+
+}  // namespace tunevault

@@ -1,0 +1,35 @@
+// The comparisons that order the song table.
+//
+// CompareTextNoCase orders two byte strings the way the sort menu's Artist and
+// Songname keys do: byte by byte, with only the 26 ASCII lower-case letters
+// folded to upper case, every byte taken as unsigned, and a text that is a
+// beginning of the other ordering first (so the empty text is the smallest).
+// Bytes 0x80..0xFF are never folded and order after every ASCII byte; the six
+// characters [ \ ] ^ _ ` order after all letters. It does not depend on the
+// locale. Result: negative, zero or positive like strcmp; its magnitude is the
+// difference of the first two differing (folded) bytes, or the difference of
+// the lengths.
+//
+// CompareSizeText orders size texts of the form "<digits>.<two digits> Mb",
+// optionally with a leading '-', by the value they show, so "9.50 Mb" comes
+// before "10.23 Mb"; digits of any length compare exactly. Texts that show the
+// same value but are spelled differently ("01.00 Mb", "1.00 Mb") are ordered
+// by CompareTextNoCase, so only equal texts are equal keys. Texts that are not
+// of that form (the empty text among them) order before every size text and
+// among themselves by CompareTextNoCase.
+//
+// Both are total preorders, so they can rank rows for a sort.
+#pragma once
+
+#include <string_view>
+
+namespace tunevault {
+
+int CompareTextNoCase(std::string_view a, std::string_view b);
+int CompareSizeText(std::string_view a, std::string_view b);
+
+// The comparison for a key column of the main table: CompareSizeText for the
+// size column (2), CompareTextNoCase for the others.
+int CompareSortKey(int column, std::string_view a, std::string_view b);
+
+}  // namespace tunevault

@@ -1,0 +1,177 @@
+#include "table/sortsongs.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/table/exchangesort_oracle.h"
+
+namespace tunevault {
+namespace {
+
+using testing::LiteralExchangeOrder;
+using testing::LiteralExchangeSort;
+
+struct Entry {
+  std::string artist, song, size;
+};
+
+SongTable MakeTable(const std::vector<Entry>& entries) {
+  SongTable table(3, static_cast<int>(entries.size()) + 2);
+  table.AddToRow(0, "Artist/Group");
+  table.SetCellText(1, 0, "Songname");
+  table.SetCellText(2, 0, "Size");
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const int row = static_cast<int>(k) + 1;
+    table.SetCellText(0, row, entries[k].artist);
+    table.SetCellText(1, row, entries[k].song);
+    table.SetCellText(2, row, entries[k].size);
+  }
+  return table;
+}
+
+std::vector<std::vector<std::string>> Rows(const SongTable& table, int lastRow) {
+  std::vector<std::vector<std::string>> rows;
+  for (int row = 0; row <= lastRow; ++row)
+    rows.push_back({table.CellText(0, row), table.CellText(1, row), table.CellText(2, row)});
+  return rows;
+}
+
+std::vector<std::string> Songs(const SongTable& table, int count) {
+  std::vector<std::string> songs;
+  for (int row = 1; row <= count; ++row) songs.push_back(table.CellText(0, row) + " " + table.CellText(1, row));
+  return songs;
+}
+
+TEST(SortSongRows, TiesEndInTheExchangeOrder) {
+  const std::vector<Entry> entries = {{"B", "one", ""}, {"A", "two", ""}, {"B", "three", ""}, {"A", "four", ""}};
+  SongTable up = MakeTable(entries);
+  SortSongRows(up, 4, 0, false);
+  EXPECT_EQ(Songs(up, 4), (std::vector<std::string>{"A four", "A two", "B three", "B one"}));
+  SongTable down = MakeTable(entries);
+  SortSongRows(down, 4, 0, true);
+  EXPECT_EQ(Songs(down, 4), (std::vector<std::string>{"B one", "B three", "A two", "A four"}));
+}
+
+TEST(SortSongRows, SmallTablesAndOtherColumnsChangeNothing) {
+  const std::vector<Entry> entries = {{"b", "x", "2.00 Mb"}, {"a", "", "1.00 Mb"}};
+  for (int count : {0, 1}) {
+    SongTable table = MakeTable(entries);
+    const auto before = Rows(table, 3);
+    SortSongRows(table, count, 0, false);
+    EXPECT_EQ(Rows(table, 3), before) << count << " entries";
+  }
+  for (int column : {-1, 3}) {
+    SongTable table = MakeTable(entries);
+    const auto before = Rows(table, 3);
+    SortSongRows(table, 2, column, false);
+    EXPECT_EQ(Rows(table, 3), before) << "column " << column;
+  }
+}
+
+TEST(SortSongRows, EmptySongNamesComeFirstAndSizesByValue) {
+  const std::vector<Entry> entries = {{"a", "Song", "10.23 Mb"}, {"b", "", "9.50 Mb"},   {"c", "alpha", "0.98 Mb"},
+                                      {"d", "", "2.00 Mb"},      {"e", "Zed", "1.50 Mb"}};
+  SongTable bySong = MakeTable(entries);
+  SortSongRows(bySong, 5, 1, false);
+  EXPECT_EQ(bySong.CellText(1, 1), "");
+  EXPECT_EQ(bySong.CellText(1, 2), "");
+  EXPECT_EQ(bySong.CellText(1, 3), "alpha");
+
+  SongTable bySize = MakeTable(entries);
+  SortSongRows(bySize, 5, 2, false);
+  std::vector<std::string> sizes;
+  for (int row = 1; row <= 5; ++row) sizes.push_back(bySize.CellText(2, row));
+  EXPECT_EQ(sizes, (std::vector<std::string>{"0.98 Mb", "1.50 Mb", "2.00 Mb", "9.50 Mb", "10.23 Mb"}));
+  EXPECT_EQ(bySize.CellText(0, 4), "b") << "rows move whole";
+  EXPECT_EQ(bySize.CellText(1, 4), "");
+}
+
+// Every key sequence over four values up to length 8.
+TEST(ExchangeOrder, MatchesTheProcedureOnEverySmallSequence) {
+  constexpr int kValues = 4;
+  for (int n = 0; n <= 8; ++n) {
+    std::vector<int> ranks(static_cast<size_t>(n), 0);
+    while (true) {
+      ASSERT_EQ(ExchangeOrder(ranks), LiteralExchangeOrder(ranks).first) << ::testing::PrintToString(ranks);
+      int k = 0;
+      while (k < n && ++ranks[static_cast<size_t>(k)] == kValues) ranks[static_cast<size_t>(k++)] = 0;
+      if (k == n) break;
+    }
+  }
+}
+
+// Every permutation of up to 8 distinct keys.
+TEST(ExchangeOrder, MatchesTheProcedureOnEveryPermutation) {
+  for (int n = 1; n <= 8; ++n) {
+    std::vector<int> ranks(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) ranks[static_cast<size_t>(k)] = k;
+    do {
+      ASSERT_EQ(ExchangeOrder(ranks), LiteralExchangeOrder(ranks).first) << ::testing::PrintToString(ranks);
+    } while (std::next_permutation(ranks.begin(), ranks.end()));
+  }
+}
+
+// Key sequences of the shapes a table takes: random with few or many values,
+// sorted, reversed, and a sorted table with new entries appended.
+std::vector<int> Shape(std::mt19937& rng, int n, int shape) {
+  const int values = std::uniform_int_distribution<int>(1, shape == 1 ? n + 1 : 5)(rng);
+  std::uniform_int_distribution<int> value(0, values - 1);
+  std::vector<int> ranks(static_cast<size_t>(n));
+  for (int& r : ranks) r = value(rng);
+  if (shape == 2) std::sort(ranks.begin(), ranks.end());
+  if (shape == 3) std::sort(ranks.rbegin(), ranks.rend());
+  if (shape == 4 && n > 0) {
+    const int prefix = std::uniform_int_distribution<int>(0, n)(rng);
+    std::sort(ranks.begin(), ranks.begin() + prefix);
+  }
+  return ranks;
+}
+
+TEST(ExchangeOrder, MatchesTheProcedureOnRandomSequences) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 6000; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round < 5000 ? 40 : 300)(rng);
+    const std::vector<int> ranks = Shape(rng, n, round % 5);
+    ASSERT_EQ(ExchangeOrder(ranks), LiteralExchangeOrder(ranks).first) << ::testing::PrintToString(ranks);
+  }
+}
+
+// Whole tables through the table's own exchange, every column, both
+// directions, with keys that tie in every way the comparisons allow.
+TEST(SortSongRows, MatchesTheLiteralExchangeOnRandomTables) {
+  const std::vector<std::string> names = {"", "a", "A", "ab", "AB", "Ab", "b", "B", "_", "\xD6", "\xF6", "a b"};
+  const std::vector<std::string> sizes = {"", "0.98 Mb", "1.50 Mb", "10.23 Mb", "2.00 Mb", "9.50 Mb", "01.50 Mb", "x"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 1500; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round < 1200 ? 30 : 300)(rng);
+    const int alphabet = std::uniform_int_distribution<int>(1, static_cast<int>(names.size()))(rng);
+    std::uniform_int_distribution<int> name(0, alphabet - 1);
+    std::uniform_int_distribution<int> size(0, static_cast<int>(sizes.size()) - 1);
+    std::vector<Entry> entries;
+    for (int k = 0; k < n; ++k)
+      entries.push_back({names[static_cast<size_t>(name(rng))], names[static_cast<size_t>(name(rng))] + std::to_string(k),
+                         sizes[static_cast<size_t>(size(rng))]});
+    // Song names carry the row number so every row can be told apart; make
+    // some of them tie by dropping it.
+    if (round % 3 == 0)
+      for (auto& e : entries) e.song = e.song.substr(0, e.song.find_first_of("0123456789"));
+    const int column = round % 3;
+    const bool inverted = (round / 3) % 2 == 1;
+    SongTable expected = MakeTable(entries);
+    LiteralExchangeSort(expected, n, column, inverted);
+    SongTable actual = MakeTable(entries);
+    if (round % 7 == 0) {  // a table that is already in order stays as it is
+      LiteralExchangeSort(actual, n, column, inverted);
+    }
+    SortSongRows(actual, n, column, inverted);
+    ASSERT_EQ(Rows(actual, n + 1), Rows(expected, n + 1)) << "round " << round << " column " << column;
+    EXPECT_EQ(actual.CellText(0, n + 1) + actual.CellText(1, n + 1) + actual.CellText(2, n + 1), "")
+        << "the spare row stays empty";
+  }
+}
+
+}  // namespace
+}  // namespace tunevault
