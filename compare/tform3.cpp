@@ -119,7 +119,7 @@ void TForm3::Open(const Side& side, FileDialog* dialog) {
   tunevault::SongList list;
   const tunevault::Status status = tunevault::ReadSongList(StoredPath(*path), list);
   if (!status.ok()) {
-    ShowError(status.message);
+    ShowError(this, status.message);
     return;
   }
   tunevault::SongTable& table = side.table;
@@ -144,7 +144,7 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
   if (!path) return;
   const tunevault::Status status =
       tunevault::WriteCompareList(StoredPath(*path), side.table, std::max(0, side.count - 1), side.width);
-  if (!status.ok()) ShowError(status.message);
+  if (!status.ok()) ShowError(this, status.message);
 }
 
 void TForm3::Clear(const Side& side) {

@@ -140,7 +140,7 @@ class CompareWindowTest : public QObject {
       if (answer.isNull()) return std::nullopt;
       return answer;
     };
-    ShowError() = [this](const std::string& message) { errors_ << QString::fromStdString(message); };
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_ << QString::fromStdString(message); };
   }
   void cleanupTestCase() { DestroyForms(); }
 
