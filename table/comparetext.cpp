@@ -90,4 +90,26 @@ int CompareSortKey(int column, std::string_view a, std::string_view b) {
   return column == 2 ? CompareSizeText(a, b) : CompareTextNoCase(a, b);
 }
 
+std::uint64_t SortKeyPrefix(int column, std::string_view text) {
+  if (column != 2) {
+    // The first eight folded bytes, the first one highest; a shorter text is
+    // padded with 0, the smallest byte, as it orders before its extensions.
+    std::uint64_t prefix = 0;
+    for (size_t i = 0; i < 8; ++i)
+      prefix = (prefix << 8) | static_cast<std::uint64_t>(i < text.size() ? Fold(static_cast<unsigned char>(text[i])) : 0);
+    return prefix;
+  }
+  // Texts that are no size order first and share 0. Sizes map their value in
+  // hundredths onto 2^63 + value; values beyond 16 integer digits share the
+  // ends of the range.
+  const SizeValue value = ParseSize(text);
+  if (!value.valid) return 0;
+  constexpr std::uint64_t kZero = std::uint64_t{1} << 63;
+  if (value.whole.size() > 16) return value.negative ? 1 : ~std::uint64_t{0};
+  std::uint64_t hundredths = 0;
+  for (char c : value.whole) hundredths = hundredths * 10 + static_cast<std::uint64_t>(c - '0');
+  hundredths = hundredths * 100 + static_cast<std::uint64_t>((value.cents[0] - '0') * 10 + (value.cents[1] - '0'));
+  return value.negative ? kZero - hundredths : kZero + hundredths;
+}
+
 }  // namespace tunevault

@@ -21,6 +21,7 @@
 // Both are total preorders, so they can rank rows for a sort.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace tunevault {
@@ -31,5 +32,11 @@ int CompareSizeText(std::string_view a, std::string_view b);
 // The comparison for a key column of the main table: CompareSizeText for the
 // size column (2), CompareTextNoCase for the others.
 int CompareSortKey(int column, std::string_view a, std::string_view b);
+
+// A number whose order agrees with CompareSortKey for that column: when
+// SortKeyPrefix(column, a) < SortKeyPrefix(column, b), a orders before b.
+// Equal numbers tell nothing; the texts must then be compared in full. Lets a
+// sort settle most comparisons without reading the texts again.
+std::uint64_t SortKeyPrefix(int column, std::string_view text);
 
 }  // namespace tunevault

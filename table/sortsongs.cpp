@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -120,6 +121,26 @@ class Ring {
   std::vector<std::pair<int, int>> inserts_;  // (index, row)
 };
 
+// 1-based positions grouped by rank, classes ascending, positions ascending
+// within each; ranks may be any non-negative numbers, equal or sparse.
+std::vector<int> PositionsByRank(const std::vector<int>& ranks) {
+  std::vector<int> byRank(ranks.size());
+  const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
+  const int top = *high;
+  if (*low < 0 || static_cast<size_t>(top) > 4 * ranks.size()) {
+    std::iota(byRank.begin(), byRank.end(), 1);
+    std::stable_sort(byRank.begin(), byRank.end(), [&](int a, int b) {
+      return ranks[static_cast<size_t>(a - 1)] < ranks[static_cast<size_t>(b - 1)];
+    });
+    return byRank;
+  }
+  std::vector<int> start(static_cast<size_t>(top) + 2, 0);
+  for (int r : ranks) ++start[static_cast<size_t>(r) + 1];
+  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  for (size_t k = 0; k < ranks.size(); ++k) byRank[static_cast<size_t>(start[static_cast<size_t>(ranks[k])]++)] = static_cast<int>(k) + 1;
+  return byRank;
+}
+
 }  // namespace
 
 std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
@@ -127,11 +148,8 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
   std::vector<int> result(ranks.size());
   if (n == 0) return result;
 
-  // Positions of each rank class, ascending, with ranks made dense.
-  std::vector<int> byRank(ranks.size());
-  std::iota(byRank.begin(), byRank.end(), 1);
-  std::stable_sort(byRank.begin(), byRank.end(),
-                   [&](int a, int b) { return ranks[static_cast<size_t>(a - 1)] < ranks[static_cast<size_t>(b - 1)]; });
+  // Positions of each rank class, ascending within it, classes in rank order.
+  std::vector<int> byRank = PositionsByRank(ranks);
   auto rankAt = [&](int pos) { return ranks[static_cast<size_t>(pos - 1)]; };
 
   Fenwick smaller(n);
@@ -203,19 +221,27 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
 
 std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted) {
   const size_t n = songCount > 0 ? static_cast<size_t>(songCount) : 0;
-  std::vector<std::string_view> keys(n);
-  for (size_t k = 0; k < n; ++k) keys[k] = table.CellText(column, static_cast<int>(k) + 1);
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return CompareSortKey(column, keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]) < 0;
-  });
+  // Sorting (prefix, row) pairs keeps most comparisons in one cache line;
+  // only rows with equal prefixes read their texts again.
+  struct Keyed {
+    std::uint64_t prefix;
+    int row;
+  };
+  std::vector<Keyed> keyed(n);
+  for (size_t k = 0; k < n; ++k) {
+    const int row = static_cast<int>(k) + 1;
+    keyed[k] = {SortKeyPrefix(column, table.CellText(column, row)), row};
+  }
+  auto compare = [&](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    return CompareSortKey(column, table.CellText(column, a.row), table.CellText(column, b.row));
+  };
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) { return compare(a, b) < 0; });
   std::vector<int> ranks(n);
   int rank = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (k > 0 && CompareSortKey(column, keys[static_cast<size_t>(order[k - 1])], keys[static_cast<size_t>(order[k])]) != 0)
-      ++rank;
-    ranks[static_cast<size_t>(order[k])] = rank;
+    if (k > 0 && compare(keyed[k - 1], keyed[k]) != 0) ++rank;
+    ranks[static_cast<size_t>(keyed[k].row - 1)] = rank;
   }
   if (inverted)
     for (int& r : ranks) r = rank - r;

@@ -77,5 +77,46 @@ TEST(CompareSortKey, SizeColumnByValueOthersAsText) {
   EXPECT_GT(CompareSortKey(1, "9.50 Mb", "10.23 Mb"), 0);
 }
 
+// A smaller prefix must always mean "orders before"; equal prefixes are then
+// settled by the full comparison.
+TEST(SortKeyPrefix, AgreesWithTheComparison) {
+  const std::vector<std::string> texts = {"",
+                                          std::string("\0", 1),
+                                          std::string("a\0", 2),
+                                          "a",
+                                          "A",
+                                          "ab",
+                                          "The Beatles",
+                                          "THE BEATLES",
+                                          "The Beach Boys",
+                                          "The Beatle",
+                                          "The Beatles 2",
+                                          "\xD6sten",
+                                          "\xF6sten",
+                                          "_x",
+                                          "zzzzzzzzz",
+                                          "0.00 Mb",
+                                          "-0.00 Mb",
+                                          "-3.25 Mb",
+                                          "0.13 Mb",
+                                          "9.50 Mb",
+                                          "10.23 Mb",
+                                          "01.00 Mb",
+                                          "1.00 Mb",
+                                          "1.00 MB",
+                                          "9999999999999999.99 Mb",
+                                          "99999999999999999.99 Mb",
+                                          "100000000000000000.00 Mb",
+                                          "-100000000000000000.00 Mb",
+                                          "123456789012345678901234567890.00 Mb",
+                                          "no size"};
+  for (int column = 0; column < 3; ++column)
+    for (const std::string& a : texts)
+      for (const std::string& b : texts)
+        if (SortKeyPrefix(column, a) < SortKeyPrefix(column, b)) {
+          EXPECT_LT(CompareSortKey(column, a, b), 0) << "column " << column << ": '" << a << "' vs '" << b << "'";
+        }
+}
+
 }  // namespace
 }  // namespace tunevault

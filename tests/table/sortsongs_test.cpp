@@ -142,8 +142,11 @@ TEST(ExchangeOrder, MatchesTheProcedureOnRandomSequences) {
 // Whole tables through the table's own exchange, every column, both
 // directions, with keys that tie in every way the comparisons allow.
 TEST(SortSongRows, MatchesTheLiteralExchangeOnRandomTables) {
-  const std::vector<std::string> names = {"", "a", "A", "ab", "AB", "Ab", "b", "B", "_", "\xD6", "\xF6", "a b"};
-  const std::vector<std::string> sizes = {"", "0.98 Mb", "1.50 Mb", "10.23 Mb", "2.00 Mb", "9.50 Mb", "01.50 Mb", "x"};
+  const std::vector<std::string> names = {"",  "a",         "A",           "ab",             "AB",         "Ab",
+                                          "b", "B",         "_",           "\xD6",           "\xF6",       "a b",
+                                          std::string("a\0", 2), "The Beatles", "THE BEATLES", "The Beach Boys"};
+  const std::vector<std::string> sizes = {"",        "0.98 Mb",  "1.50 Mb", "10.23 Mb", "2.00 Mb",
+                                          "9.50 Mb", "01.50 Mb", "1.50 MB", "-1.50 Mb", "x"};
   std::mt19937 rng(7);
   for (int round = 0; round < 1500; ++round) {
     const int n = std::uniform_int_distribution<int>(0, round < 1200 ? 30 : 300)(rng);

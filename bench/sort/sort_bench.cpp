@@ -1,0 +1,142 @@
+// Times SortSongRows on tables shaped like real collections (about one artist
+// per twenty songs, so artists tie heavily, in mixed case; titles of a few
+// words; sizes of a few megabytes) at 10k, 100k and 1M rows, every key, both
+// directions, and sets the time beside
+//  - std::stable_sort of the same rows by the same comparison, in the same
+//    run, and
+//  - the literal exchange procedure through the spare row, at 5k and 10k
+//    rows, with its exchange count, also on the arrangement that makes it
+//    exchange most (the upper half of the keys, then the lower half).
+//
+// Usage: sort_bench [largest-size] [literal-size...]
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "table/comparetext.h"
+#include "table/songtable.h"
+#include "table/sortsongs.h"
+#include "tests/table/exchangesort_oracle.h"
+
+namespace {
+
+using tunevault::SongTable;
+using Clock = std::chrono::steady_clock;
+using Row = std::array<std::string, 3>;
+
+std::vector<Row> MakeRows(int n, unsigned seed) {
+  std::mt19937 random(seed);
+  const char* words[] = {"Love", "Night", "Blue", "Song", "Heart", "Rain", "Fire", "Dream", "Road", "Live",
+                         "the",  "of",    "Moon", "Sun",  "Black", "Time", "Girl", "Baby",  "Home", "Way"};
+  std::uniform_int_distribution<int> word(0, 19);
+  const int artists = std::max(1, n / 20);
+  // Few artists have most of the songs.
+  std::geometric_distribution<int> popular(8.0 / artists);
+  std::uniform_int_distribution<int> bytes(500'000, 12'000'000);
+  std::vector<Row> rows(static_cast<size_t>(n));
+  for (Row& row : rows) {
+    const int artist = popular(random) % artists;
+    std::string name = std::string(words[artist % 20]) + " " + words[(artist / 20) % 20] + " " + std::to_string(artist / 400);
+    if (artist % 7 == 0)
+      for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);  // case variants tie
+    row[0] = name;
+    row[1] = std::string(words[word(random)]) + " " + words[word(random)] + " " + words[word(random)];
+    const long long size = bytes(random);
+    const long long cents = (size * 100 + 524'288) / 1'048'576;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%02lld Mb", cents / 100, cents % 100);
+    row[2] = text;
+  }
+  return rows;
+}
+
+SongTable MakeTable(const std::vector<Row>& rows) {
+  SongTable table(3, static_cast<int>(rows.size()) + 2);
+  table.Reserve(static_cast<int>(rows.size()) + 2);
+  table.AddToRow(0, "Artist/Group");
+  for (size_t k = 0; k < rows.size(); ++k)
+    for (int col = 0; col < 3; ++col) table.SetCellText(col, static_cast<int>(k) + 1, rows[k][static_cast<size_t>(col)]);
+  return table;
+}
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto start = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The best of a few runs, each on a fresh copy made outside the timing.
+template <typename Make, typename Run>
+double Best(int runs, Make make, Run run) {
+  double best = 1e300;
+  for (int k = 0; k < runs; ++k) {
+    auto data = make();
+    best = std::min(best, Seconds([&] { run(data); }));
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int largest = argc > 1 ? std::atoi(argv[1]) : 1'000'000;
+  std::vector<int> literalSizes;
+  for (int k = 2; k < argc; ++k) literalSizes.push_back(std::atoi(argv[k]));
+  if (literalSizes.empty()) literalSizes = {5'000, 10'000};
+  const char* keys[] = {"Artist", "Songname", "Size"};
+
+  std::printf("%-9s %-9s %-8s %12s %12s %8s\n", "rows", "key", "order", "sort s", "stable s", "ratio");
+  for (int n : {10'000, 100'000, 1'000'000}) {
+    if (n > largest) break;
+    const std::vector<Row> rows = MakeRows(n, 1);
+    for (int column = 0; column < 3; ++column) {
+      for (bool inverted : {false, true}) {
+        const int runs = n >= 1'000'000 ? 2 : 5;
+        const double fast = Best(runs, [&] { return MakeTable(rows); },
+                                 [&](SongTable& t) { tunevault::SortSongRows(t, n, column, inverted); });
+        const double stable = Best(runs, [&] { return rows; }, [&](std::vector<Row>& r) {
+          std::stable_sort(r.begin(), r.end(), [&](const Row& a, const Row& b) {
+            const int c = tunevault::CompareSortKey(column, a[static_cast<size_t>(column)], b[static_cast<size_t>(column)]);
+            return inverted ? c > 0 : c < 0;
+          });
+        });
+        std::printf("%-9d %-9s %-8s %12.4f %12.4f %8.2f\n", n, keys[column], inverted ? "inverted" : "ascending", fast,
+                    stable, fast / stable);
+      }
+    }
+  }
+
+  std::printf("\n%-9s %-12s %12s %12s %10s %14s\n", "rows", "keys", "literal s", "sort s", "speed-up", "exchanges");
+  for (int n : literalSizes) {
+    const std::vector<Row> rows = MakeRows(n, 2);
+    // Distinct keys laid out as the upper half, then the lower half.
+    std::vector<Row> worstRows(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%08d", (k + n - n / 2) % n);
+      worstRows[static_cast<size_t>(k)] = {key, "", ""};
+    }
+    const std::vector<Row>& worst = worstRows;
+    for (const auto& [name, input] : {std::pair{"realistic", &rows}, std::pair{"worst", &worst}}) {
+      long long exchanges = 0;
+      SongTable expected = MakeTable(*input);
+      const double literal = Seconds([&] { exchanges = tunevault::testing::LiteralExchangeSort(expected, n, 0, false); });
+      SongTable actual = MakeTable(*input);
+      const double fast = Seconds([&] { tunevault::SortSongRows(actual, n, 0, false); });
+      for (int row = 1; row <= n + 1; ++row)
+        for (int col = 0; col < 3; ++col)
+          if (actual.CellText(col, row) != expected.CellText(col, row)) {
+            std::printf("MISMATCH at row %d\n", row);
+            return 1;
+          }
+      std::printf("%-9d %-12s %12.3f %12.5f %10.0f %14lld\n", n, name, literal, fast, literal / fast, exchanges);
+    }
+  }
+  return 0;
+}

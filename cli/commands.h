@@ -1,0 +1,13 @@
+// The two commands of tunevault-cli. Each returns the exit status: 0 done,
+// 1 a file could not be read or written (the message is on standard error
+// and no output file was written or changed).
+#pragma once
+
+#include "cli/options.h"
+
+namespace tunevault::cli {
+
+int RunScan(const ScanOptions& options);
+int RunCompare(const CompareOptions& options);
+
+}  // namespace tunevault::cli

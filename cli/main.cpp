@@ -1,0 +1,34 @@
+// tunevault-cli: Tunevault's search, Save List and compare without a window.
+#include <cstdio>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/options.h"
+
+int main(int argc, char* argv[]) {
+  using namespace tunevault::cli;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const Command command = ParseCommandLine(args);
+  return std::visit(
+      [](const auto& c) -> int {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, ShowHelp>) {
+          std::fputs(kHelp, stdout);
+          return 0;
+        } else if constexpr (std::is_same_v<T, ShowVersion>) {
+          std::printf("tunevault-cli (Tunevault) %s\n", TUNEVAULT_VERSION_TEXT);
+          return 0;
+        } else if constexpr (std::is_same_v<T, UsageError>) {
+          std::fprintf(stderr, "tunevault-cli: %s\n%s", c.reason.c_str(), kUsage);
+          return 2;
+        } else if constexpr (std::is_same_v<T, ScanOptions>) {
+          return RunScan(c);
+        } else {
+          return RunCompare(c);
+        }
+      },
+      command);
+}

@@ -1,0 +1,55 @@
+// The command line of tunevault-cli, parsed.
+//
+//   tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]
+//                      [--tag TEXT] [--output FILE] FOLDER...
+//   tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]
+//   tunevault-cli --help | --version
+//
+// Options may stand before, between or after the operands, as "--name VALUE"
+// or "--name=VALUE"; "--" ends the options, so a folder may begin with '-'.
+// A repeated option takes its last value. ParseCommandLine never fails
+// silently: anything it cannot take gives a Usage error with its reason.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tunevault::cli {
+
+// The location tag takes at most this many characters, as the Extra options
+// window's text box does.
+inline constexpr int kMaxTagCharacters = 10;
+
+struct ScanOptions {
+  bool subdirs = false;
+  int sortColumn = 0;  // the main table's key column: 0 artist, 1 song name, 2 size
+  bool inverted = false;
+  std::string tag;                    // empty: no tag in force
+  std::optional<std::string> output;  // none: standard output
+  std::vector<std::string> folders;   // at least one
+};
+
+struct CompareOptions {
+  std::string own;
+  std::string friends;
+  std::optional<std::string> ownOutput;
+  std::optional<std::string> friendOutput;
+};
+
+struct ShowHelp {};
+struct ShowVersion {};
+struct UsageError {
+  std::string reason;
+};
+
+using Command = std::variant<ScanOptions, CompareOptions, ShowHelp, ShowVersion, UsageError>;
+
+Command ParseCommandLine(const std::vector<std::string>& args);
+
+// The synopsis shown with a usage error, and the full text of --help.
+extern const char kUsage[];
+extern const char kHelp[];
+
+}  // namespace tunevault::cli

@@ -1,0 +1,44 @@
+#include "scan/folderscan.h"
+
+#include "scan/folderreader.h"
+
+namespace tunevault {
+
+bool IsMp3Name(std::string_view name) {
+  if (name.size() < 4) return false;
+  const char* tail = name.data() + name.size() - 4;
+  // Fold ASCII letters only; the locale plays no part.
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return tail[0] == '.' && lower(tail[1]) == 'm' && lower(tail[2]) == 'p' && tail[3] == '3';
+}
+
+bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3) {
+  FolderReader reader(folder);
+  if (!reader.IsOpen()) return false;
+  // A copy of the folder's path, taken before anything is appended to
+  // `subfolders`, which may hold `folder` itself.
+  std::string child;
+  size_t base = 0;
+  if (subfolders != nullptr) {
+    child = folder;
+    base = child.size();
+  }
+  FolderEntry entry;
+  while (reader.Next(entry)) {
+    if (entry.hidden()) continue;
+    if (entry.kind == EntryKind::kFolder) {
+      if (subfolders == nullptr) continue;
+      child.resize(base);
+      child.append(entry.name);
+      child.push_back('/');
+      subfolders->push_back(child);
+    } else if (mp3 != nullptr && (entry.kind == EntryKind::kFile || entry.kind == EntryKind::kLink) &&
+               IsMp3Name(entry.name)) {
+      const int64_t bytes = reader.PlainFileSize(entry);
+      if (bytes >= 0) mp3->Mp3File(entry.name, bytes);
+    }
+  }
+  return true;
+}
+
+}  // namespace tunevault

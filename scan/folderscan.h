@@ -1,0 +1,44 @@
+// ScanFolder: one pass over one folder for the search, finding both the
+// sub-folders to walk into and the MP3 files to list.
+//
+// Accepted sub-folders are real folders (a link is never followed, so a link
+// loop cannot trap the walk) whose names do not begin with '.'. Any other
+// name is accepted, dots included: "Vol. 2", "R.E.M." and "old.tapes" are
+// walked like every other folder.
+//
+// MP3 files are the names whose last four bytes are ".mp3" in any letter
+// case, not hidden, that are plain files or links that lead to plain files
+// (sized by the file they lead to). Folders, FIFOs, sockets, devices and
+// dangling links are never MP3 files, whatever their name. Only MP3 files are
+// looked up for their size; no other entry costs a lookup.
+//
+// Entries are reported in the order the file system lists them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tunevault {
+
+// True when the name's last four bytes are ".mp3", letters in any case.
+bool IsMp3Name(std::string_view name);
+
+// Receives the MP3 files of a folder: the name (no path) and size in bytes.
+class Mp3Sink {
+ public:
+  virtual void Mp3File(std::string_view name, int64_t bytes) = 0;
+
+ protected:
+  ~Mp3Sink() = default;
+};
+
+// Lists `folder` (a path ending with '/') once. With `subfolders` set, every
+// accepted sub-folder is appended to it as folder + name + '/'; with `mp3`
+// set, every MP3 file is handed to it. Returns false, having reported
+// nothing, when the folder cannot be opened. `subfolders` may be the vector
+// that `folder` lives in.
+bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3);
+
+}  // namespace tunevault
