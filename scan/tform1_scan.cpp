@@ -1,7 +1,47 @@
 // The main window's folder selection and search handlers.
-#include "app/tform1.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 
-void TForm1::drive1Change() {}
-void TForm1::dir1Change() {}
-void TForm1::CheckBox1Click() {}
-void TForm1::searchButtonClick() {}
+#include "app/text.h"
+#include "app/tform1.h"
+#include "scan/drivelist.h"
+#include "scan/folderlist.h"
+#include "scan/megabytetext.h"
+#include "scan/search.h"
+#include "table/songgrid.h"
+
+namespace {
+
+// The wait cursor for as long as a handler runs.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
+
+void TForm1::dir1Change() { currentFolder = dir1->directory(); }
+
+void TForm1::CheckBox1Click() {
+  if (!CheckBox1->isChecked()) folderQueue.clear();
+}
+
+void TForm1::searchButtonClick() {
+  // Until the user opens a folder, search the one the folder list shows.
+  if (currentFolder.empty()) currentFolder = dir1->directory();
+
+  const WaitCursor wait;
+  const bool found = tunevault::SearchFolders(currentFolder, CheckBox1->isChecked(), folderQueue, table, state);
+  if (found) {
+    SetAutoSizeText(Label3, QString::number(state.songCount));
+    SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(state.totalBytes)));
+    SortSongs();
+  }
+  string1->TableChanged();
+}

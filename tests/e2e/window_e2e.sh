@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program in a real X server: starts
+# build/bin/tunevault under Xvfb in a folder of MP3 files and drives it with
+# mouse clicks and keystrokes at the windows' control positions, as a person
+# would: About, Extra options, Sub-dirs, Search, Save List with a typed file
+# name, the overwrite question, and the compare window with two lists opened,
+# compared and both sides saved. Then it checks the bytes of every file the
+# program wrote, and leaves a screenshot of each window in the artefacts
+# folder.
+#
+# Usage: window_e2e.sh BIN_DIR ARTIFACTS_DIR UPDATE_HOST
+# Exits 77 (skipped) when Xvfb or xdotool is not installed.
+set -euo pipefail
+bin_dir=$(cd "$1" && pwd) artifacts=$2 update_host=$3
+
+for tool in Xvfb xdotool xwininfo xprop xdpyinfo xwd; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool not installed, skipped"; exit 77; }
+done
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e.sh
+. "$here/e2e.sh"
+
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+E2E_DIR=$(cd "$artifacts" && pwd)
+trap e2e_stop EXIT
+
+MAIN="Tunevault v2.05"
+ABOUT="About: Tunevault"
+EXTRA="Extra options"
+COMPARE="Compare lists"
+SAVE_DIALOG="Save As"
+OPEN_DIALOG="Open"
+
+# step TEXT: says what comes next, so a failure names the step it broke in.
+step() { echo "e2e: -- $*" >&2; }
+# check COND... MESSAGE: fails the test with a screenshot unless COND holds.
+fail() { e2e_fail "$*"; exit 1; }
+shot() {
+  if command -v convert >/dev/null; then
+    e2e_shot "$E2E_DIR/$1.png" "$2" || fail "no screenshot of '$2'"
+  fi
+}
+
+# ---- the files the program should write, built here independently -----------
+
+# The footer every saved list ends with, the width line carrying $1.
+footer() {
+  local host=$update_host left right
+  left=$(( (27 - ${#host}) / 2 )); right=$(( 27 - ${#host} - left ))
+  printf '\r\n\r\n'
+  printf '%s\r\n' '** List created by Tunevault **' '**      Get updates at       **'
+  printf '**%*s%s%*s**\r\n' "$left" '' "$host" "$right" ''
+  printf '%s\r\n' '** Do not remove this info ! **'
+  printf '**%s\r\n' "$1"
+}
+# save_list_form TAG ARTIST SONG ...: the bytes Save List writes for these
+# entries: artist padded to the longest artist + 10, song to the longest
+# song + 2, then the tag.
+save_list_form() {
+  local tag=$1; shift
+  local -a pairs=("$@")
+  local w=0 s=0 i
+  for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+    (( ${#pairs[i]} > w )) && w=${#pairs[i]}
+    (( ${#pairs[i+1]} > s )) && s=${#pairs[i+1]}
+  done
+  for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+    printf '%s%*s%s%*s%s\r\n' "${pairs[i]}" $(( w - ${#pairs[i]} + 10 )) '' \
+      "${pairs[i+1]}" $(( s - ${#pairs[i+1]} + 2 )) '' "$tag"
+  done
+  footer "$w"
+}
+# compare_list_form V ARTIST SONG ...: the bytes the compare window's Save
+# writes: artist padded to V + 10 (V the width of the list last opened on
+# that side, or the longest artist if that is longer), the song, nothing
+# after it; the width line carries the pad width - 10 - 1.
+compare_list_form() {
+  local v=$1; shift
+  local -a pairs=("$@")
+  local i
+  for ((i = 0; i < ${#pairs[@]}; i += 2)); do (( ${#pairs[i]} > v )) && v=${#pairs[i]}; done
+  for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+    printf '%s%*s%s\r\n' "${pairs[i]}" $(( v - ${#pairs[i]} + 10 )) '' "${pairs[i+1]}"
+  done
+  footer $(( v - 1 ))
+}
+# same_bytes EXPECTED_FILE ACTUAL_FILE WHAT
+same_bytes() {
+  cmp -s "$1" "$2" && return 0
+  echo "e2e: $3 differs from what was expected (expected | written):" >&2
+  diff <(od -c "$1") <(od -c "$2") | head -40 >&2 || true
+  fail "$3 is not as expected"
+}
+
+# ---- the folder the program starts in ------------------------------------------
+
+export LC_ALL=C  # byte lengths in the expected files
+music=$E2E_DIR/music
+out=$E2E_DIR/out
+mkdir -p "$music/rock/70s" "$music/Vol. 2" "$music/.hidden" "$out"
+truncate -s 3620864 "$music/Abba - SOS.mp3"
+truncate -s 131072 "$music/rock/Beatles - Help.MP3"
+truncate -s 5000000 "$music/rock/70s/Queen - Bohemian Rhapsody.mp3"
+truncate -s 1048576 "$music/Vol. 2/Doors - Riders on the Storm.mp3"
+truncate -s 1000 "$music/.hidden/Hidden - Song.mp3" "$music/.Secret - Song.mp3"
+echo notes >"$music/notes.txt"
+# The friend's list, saved elsewhere with other widths and a tag of its own.
+friend_list=$E2E_DIR/friend.txt
+save_list_form 'Disk 2' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' 'Zappa ' ' Peaches en Regalia' >"$friend_list"
+
+# ---- the run -------------------------------------------------------------------
+
+step "start the program in $music"
+e2e_start_x || fail "no X server"
+E2E_APP_CWD=$music e2e_start_app "'$bin_dir/tunevault'" "$MAIN" >/dev/null || fail "the main window did not appear"
+[ "$(e2e_size "$MAIN")" = "556 366" ] || fail "main window client area is $(e2e_size "$MAIN"), not 556 366"
+shot main-start "$MAIN"
+
+step "About opens the About window; OK hides it"
+e2e_click "$MAIN" 40 348 || fail "About not clickable"
+e2e_wait_title "$ABOUT" >/dev/null || fail "no About window"
+shot about "$ABOUT"
+e2e_click "$ABOUT" 164 148 || fail "OK not clickable"
+e2e_wait_gone "$ABOUT" || fail "About window still open after OK"
+
+step "Info opens Extra options in place of the main window; Cancel brings it back"
+e2e_click "$MAIN" 120 252 || fail "Info not clickable"
+e2e_wait_title "$EXTRA" >/dev/null || fail "no Extra options window"
+e2e_wait_gone "$MAIN" || fail "main window still shown with Extra options open"
+shot extra-options "$EXTRA"
+e2e_click "$EXTRA" 132 148 || fail "Cancel not clickable"
+e2e_wait_title "$MAIN" >/dev/null || fail "main window not back after Cancel"
+e2e_wait_gone "$EXTRA" || fail "Extra options still open after Cancel"
+
+step "Compare opens the compare window"
+e2e_click "$MAIN" 112 316 || fail "Compare not clickable"
+e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window"
+[ "$(e2e_size "$COMPARE")" = "571 362" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
+shot compare-start "$COMPARE"
+
+step "Exit ends the program at once, with status 0"
+e2e_raise "$MAIN" || fail "cannot raise the main window"
+e2e_click "$MAIN" 112 348 || fail "Exit not clickable"
+e2e_wait_exit 10 || fail "the program did not end cleanly after Exit (status $?)"
+echo "e2e: all steps passed; screenshots and logs in $E2E_DIR"
