@@ -8,7 +8,13 @@
 // WriteSongList writes the main window's form (artist padded to the longest
 // artist + 10, song padded to the longest song + 2, then the location tag);
 // WriteCompareList writes the compare window's form (artist padded to V + 10,
-// the song, nothing after it; width line V - 1). ReadSongList reads either.
+// the song, nothing after it; width line V - 1, where V is at least the
+// longest artist). ReadSongList reads either.
+//
+// Widths count characters: a complete UTF-8 sequence is one character, and
+// so is any byte that is not part of one (listfile/utf8chars.h). The bytes
+// LF, CR and Ctrl-Z, which would end a line or the file early, are written
+// as '?'.
 //
 // Every write is atomic: the list goes to a temporary file beside the target,
 // which replaces the target only once all of it is written and flushed. A
@@ -45,7 +51,8 @@ Status WriteSongList(const std::string& path, const SongTable& table, int entryC
                      int& width);
 
 // Writes rows 1..entryCount of `table` in the compare window's form with the
-// width V held for that grid.
+// width V held for that grid. Artists longer than V are padded to their own
+// length instead, so that every song is found again where the reader looks.
 Status WriteCompareList(const std::string& path, const SongTable& table, int entryCount, int32_t width);
 
 struct SongList {
@@ -54,6 +61,20 @@ struct SongList {
 };
 
 // Reads a song list file. On failure `list` is left unchanged.
+//
+// The data lines are all lines but the last seven; the width line is the
+// last. A line ends at CR, CR LF or LF; a Ctrl-Z byte ends the file. Of each
+// data line, the artist is the first P + 10 characters with any trailing
+// spaces replaced by exactly one; the song is what follows the first P + 11
+// characters, without the file's location tag (the same 0 to 10 characters
+// after two spaces at the end of every data line) and without trailing
+// spaces.
 Status ReadSongList(const std::string& path, SongList& list);
+
+// The same operations on bytes in memory: the file contents the writers
+// would write, and the reading of file contents.
+std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width);
+std::string CompareListText(const SongTable& table, int entryCount, int32_t width);
+Status ParseSongList(std::string_view contents, SongList& list);
 
 }  // namespace tunevault

@@ -1,15 +1,14 @@
 #include "scan/drivelist.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QStorageInfo>
 #include <algorithm>
-#include <cerrno>
 #include <set>
 #include <string_view>
 
 #include "app/text.h"
+#include "scan/folderreader.h"
 
 namespace {
 
@@ -42,16 +41,11 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string WorkingDirectory() {
-  char buffer[4096];
-  return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string("/");
-}
-
 }  // namespace
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
   connect(this, &QComboBox::activated, this, &DriveList::Pick);
-  SetRoots(MountedRoots(), WorkingDirectory());
+  SetRoots(MountedRoots(), tunevault::WorkingDirectory());
 }
 
 std::vector<DriveRoot> DriveList::MountedRoots() {

@@ -1,7 +1,5 @@
 #include "scan/folderlist.h"
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -9,12 +7,12 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "app/messages.h"
 #include "app/text.h"
+#include "scan/folderreader.h"
 #include "scan/shownfolders.h"
 
 namespace {
@@ -23,15 +21,6 @@ constexpr int kPathRole = Qt::UserRole + 1;   // the folder's full path, as byte
 constexpr int kLevelRole = Qt::UserRole + 2;  // indentation steps
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
-
-std::string WorkingDirectory() {
-  std::vector<char> buffer(4096);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
 
 // Each line indented by its level; every line kLineHeight high.
 class IndentedLines : public QStyledItemDelegate {
@@ -63,7 +52,7 @@ FolderList::FolderList(QWidget* parent) : QListView(parent), model_(new QStandar
   // Opening is by double click or Enter only; `activated` would also fire on
   // a single click under some styles.
   connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { OpenLine(index.row()); });
-  if (!Show(WorkingDirectory(), false)) Show("/", false);
+  if (!Show(tunevault::WorkingDirectory(), false)) Show("/", false);
 }
 
 std::string FolderList::FolderAt(int row) const {
@@ -118,7 +107,10 @@ bool FolderList::Show(const std::string& path, bool complain) {
   const std::string prefix = path == "/" ? path : path + "/";
   for (const std::string& name : subfolders) add(closed, name, prefix + name, level + 1);
 
+  // From the top, so the way down shows, unless the folder's line would be
+  // out of sight.
   setCurrentIndex(model_->index(current, 0));
+  scrollToTop();
   scrollTo(currentIndex());
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace tunevault {
 
@@ -90,6 +91,16 @@ bool FolderReader::LeadsToFolder(const FolderEntry& entry) {
   if (entry.kind != EntryKind::kLink) return false;
   struct stat st;
   return ::fstatat(fd_, entry.name.data(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  // Linux reports a directory out of reach as "(unreachable)/...".
+  return buffer[0] == '/' ? std::string(buffer.data()) : std::string("/");
 }
 
 }  // namespace tunevault

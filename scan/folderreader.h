@@ -68,4 +68,8 @@ class FolderReader {
   int64_t knownSize_ = -1;
 };
 
+// The process's working directory as the file system's bytes, "/" when it
+// cannot be found (it was removed, or it is out of reach).
+std::string WorkingDirectory();
+
 }  // namespace tunevault

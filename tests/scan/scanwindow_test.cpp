@@ -63,13 +63,10 @@ class ScanWindowTest : public QObject {
     tree_.Folder("list/old.tapes");
     tree_.Folder("list/caf\xE9");
     tree_.File("list/file");
+    tree_.Link("beta", "list/gamma link");  // a link to a folder can be opened
+    tree_.Link("file", "list/file link");
   }
-  void cleanupTestCase() {
-    // Hidden first: destroying a shown main window lets its grid ask for
-    // header texts after the table behind it is gone.
-    Form1->hide();
-    DestroyForms();
-  }
+  void cleanupTestCase() { DestroyForms(); }
   void init() {
     Form1->ClearButtonClick();
     errors_.clear();
@@ -100,7 +97,7 @@ class ScanWindowTest : public QObject {
 
     QStringList expected{"/"};
     for (const QString& part : QString::fromStdString(list).split('/', Qt::SkipEmptyParts)) expected << part;
-    expected << "Alpha" << "beta" << QString::fromUtf8("caf\xE9") << "old.tapes";
+    expected << "Alpha" << "beta" << QString::fromUtf8("caf\xE9") << "gamma link" << "old.tapes";
     QCOMPARE(Lines(), expected);
     QCOMPARE(Form1->dir1->currentIndex().row(), LineOf(list));
     QCOMPARE(Form1->dir1->visualRect(Form1->dir1->model()->index(0, 0)).height(), FolderList::kLineHeight);

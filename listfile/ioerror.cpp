@@ -1,0 +1,35 @@
+#include "listfile/ioerror.h"
+
+#include <cerrno>
+
+namespace tunevault {
+
+std::string IoErrorText(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return "File not found";
+    case ENAMETOOLONG:
+    case EISDIR:
+    case EINVAL:
+    case ELOOP:
+    case EILSEQ:
+      return "Invalid filename";
+    case EMFILE:
+    case ENFILE:
+      return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return "File access denied";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "Disk full";
+    default:
+      return "I/O error " + std::to_string(error);
+  }
+}
+
+}  // namespace tunevault

@@ -1,0 +1,147 @@
+// The two writers of song list files, over any output that takes bytes and
+// runs of spaces: the atomic file, or a string for the in-memory form.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "listfile/atomicfile.h"
+#include "listfile/ioerror.h"
+#include "listfile/songlist.h"
+#include "listfile/utf8chars.h"
+
+namespace tunevault {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int64_t kArtistGap = 10;  // spaces at least after the longest artist
+constexpr int64_t kSongGap = 2;     // spaces at least after the longest song
+constexpr size_t kBannerInner = 27;  // characters between the "**" markers
+
+struct StringOutput {
+  std::string text;
+  int Append(std::string_view bytes) {
+    text.append(bytes);
+    return 0;
+  }
+  int AppendSpaces(int64_t count) {
+    text.append(static_cast<size_t>(count), ' ');
+    return 0;
+  }
+  int error() const { return 0; }
+};
+
+bool BreaksLines(char c) { return c == '\n' || c == '\r' || c == '\x1a'; }
+
+// A cell text as written: bytes that would end a line or the file early are
+// written as '?', one character for one, so the widths stay the same.
+template <class Output>
+void AppendCell(Output& out, std::string_view text) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (BreaksLines(text[i])) {
+      out.Append(text.substr(start, i - start));
+      out.Append("?");
+      start = i + 1;
+    }
+  }
+  out.Append(text.substr(start));
+}
+
+std::string HostLine() {
+  const std::string host = TUNEVAULT_UPDATE_HOST;
+  const size_t chars = static_cast<size_t>(CharCount(host));
+  const size_t pad = chars < kBannerInner ? kBannerInner - chars : 0;
+  const size_t left = pad / 2;  // the odd space goes to the right
+  return "**" + std::string(left, ' ') + host + std::string(pad - left, ' ') + "**";
+}
+
+template <class Output>
+void AppendFooter(Output& out, int64_t width) {
+  static const std::string banner = std::string("\r\n\r\n") + "** List created by Tunevault **\r\n" +
+                                    "**      Get updates at       **\r\n" + HostLine() + "\r\n" +
+                                    "** Do not remove this info ! **\r\n" + "**";
+  out.Append(banner);
+  out.Append(std::to_string(width));
+  out.Append(kLineEnd);
+}
+
+template <class Output>
+int FormatSongList(Output& out, const SongTable& table, int entryCount, std::string_view tag, int& width) {
+  int64_t artistWidth = 0;
+  int64_t songWidth = 0;
+  for (int row = 1; row <= entryCount; ++row) {
+    artistWidth = std::max(artistWidth, CharCount(table.CellText(0, row)));
+    songWidth = std::max(songWidth, CharCount(table.CellText(1, row)));
+  }
+  for (int row = 1; row <= entryCount && out.error() == 0; ++row) {
+    const std::string& artist = table.CellText(0, row);
+    const std::string& song = table.CellText(1, row);
+    AppendCell(out, artist);
+    out.AppendSpaces(artistWidth - CharCount(artist) + kArtistGap);
+    AppendCell(out, song);
+    out.AppendSpaces(songWidth - CharCount(song) + kSongGap);
+    AppendCell(out, tag);
+    out.Append(kLineEnd);
+  }
+  AppendFooter(out, artistWidth);
+  width = static_cast<int>(std::min<int64_t>(artistWidth, INT_MAX));
+  return out.error();
+}
+
+template <class Output>
+int FormatCompareList(Output& out, const SongTable& table, int entryCount, int32_t width) {
+  // The width line carries the padding minus one, and the reader takes the
+  // artist from the first (width line + 10) characters. Padding to at least
+  // the longest artist keeps every artist whole inside that window, followed
+  // by at least nine of its padding spaces.
+  int64_t pad = width;
+  for (int row = 1; row <= entryCount; ++row) pad = std::max(pad, CharCount(table.CellText(0, row)));
+  for (int row = 1; row <= entryCount && out.error() == 0; ++row) {
+    const std::string& artist = table.CellText(0, row);
+    AppendCell(out, artist);
+    out.AppendSpaces(pad - CharCount(artist) + kArtistGap);
+    AppendCell(out, table.CellText(1, row));
+    out.Append(kLineEnd);
+  }
+  // The width line must stay readable as a 32-bit number.
+  AppendFooter(out, std::max<int64_t>(pad - 1, INT32_MIN));
+  return out.error();
+}
+
+Status Written(AtomicFile& file, int formatError) {
+  const int error = formatError != 0 ? formatError : file.Commit();
+  if (error != 0) return Status{IoErrorText(error)};
+  return Status{};
+}
+
+}  // namespace
+
+Status WriteSongList(const std::string& path, const SongTable& table, int entryCount, std::string_view tag,
+                     int& width) {
+  AtomicFile file(path);
+  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
+  int written = 0;
+  const Status status = Written(file, FormatSongList(file, table, entryCount, tag, written));
+  if (status.ok()) width = written;
+  return status;
+}
+
+Status WriteCompareList(const std::string& path, const SongTable& table, int entryCount, int32_t width) {
+  AtomicFile file(path);
+  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
+  return Written(file, FormatCompareList(file, table, entryCount, width));
+}
+
+std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width) {
+  StringOutput out;
+  FormatSongList(out, table, entryCount, tag, width);
+  return std::move(out.text);
+}
+
+std::string CompareListText(const SongTable& table, int entryCount, int32_t width) {
+  StringOutput out;
+  FormatCompareList(out, table, entryCount, width);
+  return std::move(out.text);
+}
+
+}  // namespace tunevault

@@ -1,0 +1,243 @@
+// The song list files on disk: what a save leaves behind when it succeeds
+// and when it fails, what a failed read leaves, and the error texts.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "listfile/atomicfile.h"
+#include "listfile/ioerror.h"
+#include "listfile/songlist.h"
+#include "tests/listfile/listtext.h"
+
+namespace tunevault {
+namespace {
+
+using testing::TableOf;
+
+class SongListFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/songlistfile_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    AtomicFileCalls::Current().RestoreDefaults();
+    chmod(dir_.c_str(), 0700);
+    for (const std::string& name : Names()) unlink((dir_ + "/" + name).c_str());
+    rmdir(dir_.c_str());
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir_.c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  static void Put(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // A list large enough that writing it takes several buffer flushes.
+  static SongTable BigTable(int entries) {
+    SongTable table(2);
+    for (int row = 1; row <= entries; ++row) {
+      table.SetCellText(0, row, "Artist " + std::to_string(row % 97) + " ");
+      table.SetCellText(1, row, " Song number " + std::to_string(row));
+    }
+    return table;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(SongListFile, WritesWhatTheInMemoryFormGivesAndReadsItBack) {
+  const SongTable table = TableOf({{"Abba ", " SOS"}, {"Beatles ", " Help"}});
+  int width = 0;
+  ASSERT_TRUE(WriteSongList(Path("mine.txt"), table, 2, "Cd1", width).ok());
+  int expectedWidth = 0;
+  EXPECT_EQ(Contents(Path("mine.txt")), SongListText(table, 2, "Cd1", expectedWidth));
+  EXPECT_EQ(width, 8);
+
+  SongList list;
+  ASSERT_TRUE(ReadSongList(Path("mine.txt"), list).ok());
+  EXPECT_EQ(list.width, 8);
+  EXPECT_EQ(list.entries, (std::vector<SongEntry>{{"Abba ", "SOS"}, {"Beatles ", "Help"}}));
+
+  ASSERT_TRUE(WriteCompareList(Path("mine.txt"), TableOf(list.entries), 2, list.width).ok());
+  EXPECT_EQ(Contents(Path("mine.txt")), CompareListText(TableOf(list.entries), 2, list.width));
+  EXPECT_EQ(Names(), std::vector<std::string>{"mine.txt"}) << "no temporary file is left";
+}
+
+TEST_F(SongListFile, ReplacingAFileKeepsItsPermissions) {
+  Put(Path("list.txt"), "old");
+  chmod(Path("list.txt").c_str(), 0640);
+  int width = 0;
+  ASSERT_TRUE(WriteSongList(Path("list.txt"), TableOf({{"A ", " b"}}), 1, "", width).ok());
+  struct stat info;
+  ASSERT_EQ(stat(Path("list.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(SongListFile, SavingThroughALinkReplacesTheFileItPointsTo) {
+  Put(Path("real.txt"), "old");
+  ASSERT_EQ(symlink("real.txt", Path("link.txt").c_str()), 0);
+  int width = 0;
+  ASSERT_TRUE(WriteSongList(Path("link.txt"), TableOf({{"A ", " b"}}), 1, "", width).ok());
+  struct stat info;
+  ASSERT_EQ(lstat(Path("link.txt").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_NE(Contents(Path("real.txt")), "old");
+}
+
+TEST_F(SongListFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
+  // The disk fills up after a number of bytes, or the flush to the disk
+  // fails; each time the previous list stays exactly as it was.
+  struct Case {
+    const char* why;
+    ssize_t fullAfter;  // bytes written before the disk is full; -1: never
+    int fsyncError;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"full at once", 0, 0, "Disk full"},
+      {"full after a few lines", 100, 0, "Disk full"},
+      {"full after several buffers", 600 * 1024, 0, "Disk full"},
+      {"flush fails", -1, EIO, "I/O error 5"},
+  };
+  const SongTable table = BigTable(30000);
+  for (const Case& c : cases) {
+    Put(Path("list.txt"), "the previous list\r\n");
+    ssize_t written = 0;
+    AtomicFileCalls& calls = AtomicFileCalls::Current();
+    calls.RestoreDefaults();
+    if (c.fullAfter >= 0) {
+      calls.write = [&written, &c](int fd, const void* data, size_t size) -> ssize_t {
+        const ssize_t room = c.fullAfter - written;
+        if (room <= 0) {
+          errno = ENOSPC;
+          return -1;
+        }
+        const ssize_t n = ::write(fd, data, std::min(size, static_cast<size_t>(room)));
+        if (n > 0) written += n;
+        return n;
+      };
+    }
+    if (c.fsyncError != 0) {
+      calls.fsync = [&c](int) {
+        errno = c.fsyncError;
+        return -1;
+      };
+    }
+    int width = -5;
+    Status status = WriteSongList(Path("list.txt"), table, 30000, "Cd1", width);
+    EXPECT_EQ(status.message, c.message) << c.why;
+    EXPECT_EQ(width, -5) << c.why;
+    EXPECT_EQ(Contents(Path("list.txt")), "the previous list\r\n") << c.why;
+    EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"}) << c.why;
+
+    status = WriteCompareList(Path("list.txt"), table, 30000, 4);
+    EXPECT_EQ(status.message, c.message) << c.why;
+    EXPECT_EQ(Contents(Path("list.txt")), "the previous list\r\n") << c.why;
+    EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"}) << c.why;
+  }
+}
+
+TEST_F(SongListFile, SaveIntoAFolderWithoutWritePermissionLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
+  Put(Path("list.txt"), "the previous list\r\n");
+  ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
+  int width = 0;
+  const Status status = WriteSongList(Path("list.txt"), TableOf({{"A ", " b"}}), 1, "", width);
+  EXPECT_EQ(status.message, "File access denied");
+  chmod(dir_.c_str(), 0700);
+  EXPECT_EQ(Contents(Path("list.txt")), "the previous list\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"});
+}
+
+TEST_F(SongListFile, SaveErrors) {
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Path("missing/list.txt"), "File not found"},
+      {Path("folder"), "Invalid filename"},
+      {Path(std::string(300, 'n')), "Invalid filename"},
+  };
+  for (const Case& c : cases) {
+    int width = 0;
+    EXPECT_EQ(WriteSongList(c.path, TableOf({{"A ", " b"}}), 1, "", width).message, c.message) << c.path;
+    EXPECT_EQ(WriteCompareList(c.path, TableOf({{"A ", " b"}}), 1, 0).message, c.message) << c.path;
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+  rmdir(Path("folder").c_str());
+}
+
+TEST_F(SongListFile, FailedReadLeavesTheListAsItWas) {
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0700), 0);
+  Put(Path("badwidth.txt"), "Abba          SOS\r\n\r\n\r\n1\r\n2\r\n3\r\n4\r\n**8x\r\n");
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {Path("missing.txt"), "File not found"},
+      {Path("missing/list.txt"), "File not found"},
+      {Path("badwidth.txt/x"), "File not found"},
+      {Path("folder"), "Invalid filename"},
+      {Path("badwidth.txt"), "'8x' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    SongList list;
+    list.width = 12;
+    list.entries = {{"Kept ", "Song"}};
+    const SongList before = list;
+    EXPECT_EQ(ReadSongList(c.path, list).message, c.message) << c.path;
+    EXPECT_EQ(list.width, before.width);
+    EXPECT_EQ(list.entries, before.entries);
+  }
+  rmdir(Path("folder").c_str());
+}
+
+TEST(IoErrorText, GivesTheRunTimeTexts) {
+  struct Case {
+    int error;
+    std::string text;
+  };
+  const Case cases[] = {
+      {ENOENT, "File not found"},      {ENOTDIR, "File not found"},      {ENAMETOOLONG, "Invalid filename"},
+      {EISDIR, "Invalid filename"},    {EINVAL, "Invalid filename"},     {EMFILE, "Too many open files"},
+      {ENFILE, "Too many open files"}, {EACCES, "File access denied"},   {EPERM, "File access denied"},
+      {EROFS, "File access denied"},   {ENOSPC, "Disk full"},            {EDQUOT, "Disk full"},
+      {EIO, "I/O error 5"},            {ENXIO, "I/O error " + std::to_string(ENXIO)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IoErrorText(c.error), c.text) << c.error;
+}
+
+}  // namespace
+}  // namespace tunevault
