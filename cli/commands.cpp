@@ -6,12 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "compare/comparelists.h"
+#include "listfile/ioerror.h"
 #include "listfile/songlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
@@ -56,33 +55,11 @@ class ProgressLine {
   Clock::time_point last_{};
 };
 
-// Writes a list to standard output. The writers only write files, and
-// atomically, so the list goes to a private temporary folder first and is
-// copied from there: standard output gets the very bytes a file would get,
-// and nothing at all when the list cannot be written.
-template <typename Write>
-Status WriteToStandardOutput(Write write) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tunevault-cli.XXXXXX";
-  if (mkdtemp(dir.data()) == nullptr) return {std::string("cannot make a temporary folder: ") + std::strerror(errno)};
-  const std::string path = dir + "/list.txt";
-  Status status = write(path);
-  if (status.ok()) {
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
-      char buffer[1 << 16];
-      size_t n;
-      while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        if (std::fwrite(buffer, 1, n, stdout) != n) break;
-      if (std::ferror(in) || std::ferror(stdout) || std::fflush(stdout) != 0)
-        status = {std::string("cannot write to standard output: ") + std::strerror(errno)};
-      std::fclose(in);
-    } else {
-      status = {std::string("cannot read back the list: ") + std::strerror(errno)};
-    }
-  }
-  unlink(path.c_str());
-  rmdir(dir.c_str());
-  return status;
+// Writes the bytes to standard output, all of them or fails.
+Status WriteToStandardOutput(const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+    return {"standard output: " + IoErrorText(errno)};
+  return {};
 }
 
 }  // namespace
@@ -92,7 +69,11 @@ int RunScan(const ScanOptions& options) {
   // give an empty list without a word, so every folder is checked first.
   for (const std::string& folder : options.folders) {
     struct stat info{};
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (stat(folder.c_str(), &info) != 0) {
+      Report("'" + folder + "': " + IoErrorText(errno));
+      return 1;
+    }
+    if (!S_ISDIR(info.st_mode)) {
       Report("'" + folder + "' is not a folder");
       return 1;
     }
@@ -112,13 +93,12 @@ int RunScan(const ScanOptions& options) {
   }
   progress.Finish();
 
-  // Save List.
-  auto write = [&](const std::string& path) {
-    return WriteSongList(path, table, state.songCount, options.tag, state.artistWidth);
-  };
-  const Status status = options.output ? write(*options.output) : WriteToStandardOutput(write);
+  // Save List, to the file or, formatted by the same code, to standard output.
+  const Status status =
+      options.output ? WriteSongList(*options.output, table, state.songCount, options.tag, state.artistWidth)
+                     : WriteToStandardOutput(SongListText(table, state.songCount, options.tag, state.artistWidth));
   if (!status.ok()) {
-    Report(status.message);
+    Report(options.output ? *options.output + ": " + status.message : status.message);
     return 1;
   }
   std::fprintf(stderr, "%d files, %s\n", state.songCount, MegabyteText(state.totalBytes).c_str());
@@ -178,7 +158,7 @@ int RunCompare(const CompareOptions& options) {
     if (rename(side.staged.c_str(), side.output->c_str()) != 0) {
       const int error = errno;
       discardStaged();
-      Report(*side.output + ": " + std::strerror(error));
+      Report(*side.output + ": " + IoErrorText(error));
       return 1;
     }
     side.staged.clear();
