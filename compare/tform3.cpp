@@ -69,6 +69,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
 }
 
 TForm3::~TForm3() {
+  // The grids read the tables, which are destroyed before the window's
+  // children: take the grids down first.
+  delete StringGrid1;
+  delete StringGrid2;
   delete OpenDialog1;
   delete OpenDialog2;
   delete Save1;
