@@ -69,7 +69,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FormCreate();
 }
 
-TForm1::~TForm1() { delete SAVE1; }
+TForm1::~TForm1() {
+  // The grid reads the table, which is destroyed before the window's
+  // children: take the grid down first.
+  delete string1;
+  delete SAVE1;
+}
 
 void TForm1::CreateControls() {
   drive1 = new DriveList(this);

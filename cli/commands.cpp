@@ -1,17 +1,170 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "compare/comparelists.h"
+#include "listfile/ioerror.h"
+#include "listfile/songlist.h"
+#include "scan/megabytetext.h"
+#include "scan/search.h"
+#include "table/songtable.h"
+#include "table/sortsongs.h"
+#include "table/tablestate.h"
 
 namespace tunevault::cli {
 
-int RunScan(const ScanOptions&) {
-  std::fputs("tunevault-cli: scan is not available in this build\n", stderr);
-  return 1;
+namespace {
+
+void Report(const std::string& message) { std::fprintf(stderr, "tunevault-cli: %s\n", message.c_str()); }
+
+// A line on standard error that follows a long search, rewritten in place. It
+// shows only on a terminal, only once the search has run for a moment, and at
+// most ten times a second; Finish() wipes it before the summary is written.
+class ProgressLine {
+ public:
+  ProgressLine() : enabled_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+
+  void Update(const SearchProgress& progress) {
+    if (!enabled_) return;
+    const Clock::time_point now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    std::fprintf(stderr, "\r\033[K%zu of %zu folders, %d files, %s", progress.foldersListed, progress.foldersKnown,
+                 progress.songCount, MegabyteText(progress.totalBytes).c_str());
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+  void Finish() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool enabled_;
+  bool shown_ = false;
+  Clock::time_point start_;
+  Clock::time_point last_{};
+};
+
+// Writes the bytes to standard output, all of them or fails.
+Status WriteToStandardOutput(const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+    return {"standard output: " + IoErrorText(errno)};
+  return {};
 }
 
-int RunCompare(const CompareOptions&) {
-  std::fputs("tunevault-cli: compare is not available in this build\n", stderr);
-  return 1;
+}  // namespace
+
+int RunScan(const ScanOptions& options) {
+  // The window only offers folders that exist; here a mistyped folder would
+  // give an empty list without a word, so every folder is checked first.
+  for (const std::string& folder : options.folders) {
+    struct stat info{};
+    if (stat(folder.c_str(), &info) != 0) {
+      Report("'" + folder + "': " + IoErrorText(errno));
+      return 1;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      Report("'" + folder + "' is not a folder");
+      return 1;
+    }
+  }
+
+  // The main window's table and counters, and one press of "Search" per
+  // folder, each that found a file followed by the sort, as in the window.
+  SongTable table(3);
+  MainTableState state;
+  std::vector<std::string> folderQueue;
+  ProgressLine progress;
+  for (const std::string& folder : options.folders) {
+    std::string currentFolder = folder;
+    const bool found = SearchFolders(currentFolder, options.subdirs, folderQueue, table, state,
+                                     [&progress](const SearchProgress& p) { progress.Update(p); });
+    if (found) SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
+  }
+  progress.Finish();
+
+  // Save List, to the file or, formatted by the same code, to standard output.
+  const Status status =
+      options.output ? WriteSongList(*options.output, table, state.songCount, options.tag, state.artistWidth)
+                     : WriteToStandardOutput(SongListText(table, state.songCount, options.tag, state.artistWidth));
+  if (!status.ok()) {
+    Report(options.output ? *options.output + ": " + status.message : status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "%d files, %s\n", state.songCount, MegabyteText(state.totalBytes).c_str());
+  return 0;
+}
+
+int RunCompare(const CompareOptions& options) {
+  // The two open buttons: each list is read whole before anything else.
+  SongList own, friends;
+  for (auto [path, list] : {std::pair{&options.own, &own}, std::pair{&options.friends, &friends}}) {
+    const Status status = ReadSongList(*path, *list);
+    if (!status.ok()) {
+      Report(*path + ": " + status.message);
+      return 1;
+    }
+  }
+
+  // "Compare lists", then each side's Save with the width of the list opened
+  // on that side; each side's grid then holds what is left in rows 1..k.
+  // Both sides are written beside their targets first and put in place only
+  // when both are written, so a failure leaves both targets as they were.
+  CompareResult result = CompareLists(own.entries, friends.entries);
+  struct Side {
+    const std::optional<std::string>& output;
+    std::vector<SongEntry>& left;
+    int32_t width;
+    std::string staged;
+  };
+  Side sides[] = {{options.ownOutput, result.ownLeft, own.width, {}},
+                  {options.friendOutput, result.friendLeft, friends.width, {}}};
+  auto discardStaged = [&sides] {
+    for (Side& side : sides)
+      if (!side.staged.empty()) unlink(side.staged.c_str());
+  };
+  for (Side& side : sides) {
+    if (!side.output) continue;
+    SongTable table(2);
+    int k = 0;
+    for (SongEntry& entry : side.left) {
+      ++k;
+      table.SetCellText(0, k, std::move(entry.artist));
+      table.SetCellText(1, k, std::move(entry.song));
+    }
+    table.SetRowCount(k + 2);
+    const std::string staged =
+        *side.output + (&side == sides ? ".own." : ".friend.") + std::to_string(getpid()) + ".tmp";
+    const Status status = WriteCompareList(staged, table, k, side.width);
+    if (!status.ok()) {
+      discardStaged();
+      Report(*side.output + ": " + status.message);
+      return 1;
+    }
+    side.staged = staged;
+  }
+  for (Side& side : sides) {
+    if (side.staged.empty()) continue;
+    if (rename(side.staged.c_str(), side.output->c_str()) != 0) {
+      const int error = errno;
+      discardStaged();
+      Report(*side.output + ": " + IoErrorText(error));
+      return 1;
+    }
+    side.staged.clear();
+  }
+  std::fprintf(stderr, "own: %zu left, friend: %zu left\n", result.ownLeft.size(), result.friendLeft.size());
+  return 0;
 }
 
 }  // namespace tunevault::cli

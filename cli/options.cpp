@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "listfile/utf8chars.h"
+
 namespace tunevault::cli {
 
 const char kUsage[] =
@@ -43,23 +45,6 @@ const char kHelp[] =
     "written then), 2 the command line was not understood.\n";
 
 namespace {
-
-// Characters of UTF-8 text; a byte that does not belong to a valid sequence
-// counts as one character.
-int Utf8Characters(std::string_view text) {
-  int count = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (i + length > text.size()) length = 1;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 1;
-    i += length;
-    ++count;
-  }
-  return count;
-}
 
 // Walks the arguments after the sub-command, splitting options from operands.
 class ArgumentReader {
@@ -133,7 +118,7 @@ Command ParseScan(const std::vector<std::string>& args) {
       else
         return UsageError{"--sort takes artist, songname or size, not '" + *value + "'"};
     } else if (name == "--tag") {
-      if (Utf8Characters(*value) > kMaxTagCharacters)
+      if (CharCount(*value) > kMaxTagCharacters)
         return UsageError{"--tag takes at most " + std::to_string(kMaxTagCharacters) + " characters"};
       options.tag = *value;
     } else {

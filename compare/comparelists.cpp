@@ -105,6 +105,8 @@ CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongE
   FriendIndex index(friends);
   std::vector<bool> friendPaired(friends.size(), false);
   CompareResult result;
+  result.ownLeft.reserve(own.size());
+  result.friendLeft.reserve(friends.size());
   std::string ownText;
   for (const SongEntry& entry : own) {
     ownText.clear();

@@ -1,17 +1,187 @@
 #include "compare/tform3.h"
 
+#include <QPushButton>
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/filedialog.h"
 #include "app/look.h"
+#include "app/messages.h"
+#include "app/text.h"
+#include "compare/comparelists.h"
+#include "listfile/songlist.h"
+#include "table/songgrid.h"
+
+namespace {
+
+constexpr int kButtonFont = 13;
+constexpr int kWindowFont = 11;  // the window's own font, which the grids use
+
+QPushButton* MakeButton(QWidget* parent, const char* text, int x, int y, int width) {
+  auto* button = new QPushButton(text, parent);
+  button->setGeometry(x, y, width, 25);
+  button->setFont(BookmanFont(kButtonFont));
+  button->setAutoDefault(false);
+  return button;
+}
+
+// The entries of rows 1 to count - 1. The texts are moved out: every caller
+// empties these rows right after.
+std::vector<tunevault::SongEntry> TakeEntries(tunevault::SongTable& table, int32_t count) {
+  std::vector<tunevault::SongEntry> entries;
+  entries.reserve(static_cast<size_t>(std::max(0, count - 1)));
+  for (int row = 1; row < count; ++row) {
+    std::string* cells = table.RowCells(row);
+    entries.push_back({std::move(cells[0]), std::move(cells[1])});
+  }
+  return entries;
+}
+
+}  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Compare lists");
   setWindowIcon(ProgramIcon());
+  // A fixed single border: close box, system menu and minimise, no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(571, 362);
   move(203, 122);
   PaintNavy(this);
-  setFont(BookmanFont(11));
+  setFont(BookmanFont(kWindowFont));
+
+  CreateControls();
+  OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false});
+  OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false});
+  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true});
+  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true});
+
+  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm3::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm3::Button5Click);
+  connect(Button6, &QPushButton::clicked, this, &TForm3::Button6Click);
+  connect(Button7, &QPushButton::clicked, this, &TForm3::Button7Click);
   FormCreate();
 }
 
-void TForm3::FormCreate() {}
+TForm3::~TForm3() {
+  // The grids read the tables, which are destroyed before the window's
+  // children: take the grids down first.
+  delete StringGrid1;
+  delete StringGrid2;
+  delete OpenDialog1;
+  delete OpenDialog2;
+  delete Save1;
+  delete Save2;
+}
+
+void TForm3::CreateControls() {
+  Button1 = MakeButton(this, "Open your own File", 0, 304, 161);
+  Button4 = MakeButton(this, "Clear", 160, 304, 66);
+  Button6 = MakeButton(this, "Save", 224, 304, 57);
+  Button2 = MakeButton(this, "Open your friends file", 288, 304, 161);
+  Button5 = MakeButton(this, "Clear", 448, 304, 65);
+  Button7 = MakeButton(this, "Save", 512, 304, 57);
+  Button3 = MakeButton(this, "Compare lists", 0, 336, 569);
+
+  StringGrid1 = new SongGrid(&ownTable, {142, 118}, this);
+  StringGrid1->setGeometry(0, 0, 281, 297);
+  StringGrid2 = new SongGrid(&friendTable, {129, 130}, this);
+  StringGrid2->setGeometry(288, 0, 281, 297);
+
+  // Keyboard order as designed: the own side's buttons, the friend's, the
+  // compare button, then the two grids.
+  QWidget* order[] = {Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm3::FormCreate() {
+  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
+    grid->table().SetCellText(0, 0, "Artist/Group");
+    grid->table().SetCellText(1, 0, "Songname");
+    grid->TableChanged();
+  }
+}
+
+void TForm3::Button1Click() { Open(Own(), OpenDialog1); }
+void TForm3::Button2Click() { Open(Friend(), OpenDialog2); }
+void TForm3::Button4Click() { Clear(Own()); }
+void TForm3::Button5Click() { Clear(Friend()); }
+void TForm3::Button6Click() { Save(Own(), Save1); }
+void TForm3::Button7Click() { Save(Friend(), Save2); }
+
+void TForm3::Open(const Side& side, FileDialog* dialog) {
+  const std::optional<QString> path = dialog->Execute();
+  if (!path) return;
+  // The whole file is read before the grid is touched, so a file that
+  // cannot be read, or whose width line is no number, leaves the grid, its
+  // counter and its width exactly as they were.
+  tunevault::SongList list;
+  const tunevault::Status status = tunevault::ReadSongList(StoredPath(*path), list);
+  if (!status.ok()) {
+    ShowError(this, status.message);
+    return;
+  }
+  tunevault::SongTable& table = side.table;
+  const int n = static_cast<int>(list.entries.size());
+  // Rows below the new list may still hold a longer list opened before;
+  // empty them so that none of it shows through or comes back later.
+  for (int row = n + 1; row < table.StoredRows(); ++row) table.ClearRow(row);
+  table.Reserve(n + 2);
+  for (int r = 1; r <= n; ++r) {
+    tunevault::SongEntry& entry = list.entries[static_cast<size_t>(r - 1)];
+    table.SetCellText(0, r, std::move(entry.artist));
+    table.SetCellText(1, r, std::move(entry.song));
+  }
+  table.SetRowCount(n + 2);
+  side.count = n + 1;
+  side.width = list.width;
+  side.grid->TableChanged();
+}
+
+void TForm3::Save(const Side& side, FileDialog* dialog) {
+  const std::optional<QString> path = dialog->Execute();
+  if (!path) return;
+  const tunevault::Status status =
+      tunevault::WriteCompareList(StoredPath(*path), side.table, std::max(0, side.count - 1), side.width);
+  if (!status.ok()) ShowError(this, status.message);
+}
+
+void TForm3::Clear(const Side& side) {
+  for (int row = 1; row <= side.count; ++row) side.table.ClearRow(row);
+  side.table.SetRowCount(2);
+  side.count = 1;
+  side.grid->TableChanged();
+}
+
+void TForm3::Button3Click() {
+  QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
+  for (QPushButton* button : buttons) button->setEnabled(false);
+
+  const std::vector<tunevault::SongEntry> own = TakeEntries(ownTable, OwnCount);
+  const std::vector<tunevault::SongEntry> friends = TakeEntries(friendTable, FriendCount);
+  tunevault::CompareResult result = tunevault::CompareLists(own, friends);
+
+  // Each side is emptied down to the row below its last entry and refilled
+  // with the entries left, each with its own artist and song texts.
+  auto refill = [](const Side& side, std::vector<tunevault::SongEntry>& left) {
+    for (int row = 1; row <= side.count; ++row) side.table.ClearRow(row);
+    int k = 0;
+    for (tunevault::SongEntry& entry : left) {
+      ++k;
+      side.table.SetCellText(0, k, std::move(entry.artist));
+      side.table.SetCellText(1, k, std::move(entry.song));
+    }
+    side.table.SetRowCount(k + 2);
+    side.count = k + 1;
+    side.grid->TableChanged();
+  };
+  refill(Own(), result.ownLeft);
+  refill(Friend(), result.friendLeft);
+
+  for (QPushButton* button : buttons) button->setEnabled(true);
+}

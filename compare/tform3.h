@@ -1,15 +1,78 @@
 // TForm3: the compare window, which sets the user's own song list beside a
 // friend's and removes the songs both hold.
+//
+// The own list is on the left (StringGrid1), the friend's on the right
+// (StringGrid2). Each side has an open, a clear and a save button; "Compare
+// lists" leaves each side with what the other lacks. Each grid shows one of
+// the window's two song tables; its counter is the row just below its last
+// entry (N + 1 for N entries, 0 before anything was opened or cleared), so
+// the entries are always rows 1 to counter - 1, and its width is the number
+// on the width line of the file last opened into it, which that side's save
+// pads with. Closing the window only hides it; everything stays for the run.
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+
+#include "table/songtable.h"
+
+class FileDialog;
+class QPushButton;
+class SongGrid;
 
 class TForm3 : public QWidget {
   Q_OBJECT
 
  public:
   explicit TForm3(QWidget* parent = nullptr);
+  ~TForm3() override;
+
+  // Controls, by their designed names.
+  QPushButton* Button1;  // "Open your own File"
+  QPushButton* Button2;  // "Open your friends file"
+  QPushButton* Button3;  // "Compare lists"
+  QPushButton* Button4;  // "Clear", own list
+  QPushButton* Button5;  // "Clear", friend's list
+  QPushButton* Button6;  // "Save", own list
+  QPushButton* Button7;  // "Save", friend's list
+  SongGrid* StringGrid1;
+  SongGrid* StringGrid2;
+  FileDialog* OpenDialog1;
+  FileDialog* OpenDialog2;
+  FileDialog* Save1;
+  FileDialog* Save2;
+
+  // The two song tables (artist, song) and their per-grid values.
+  tunevault::SongTable ownTable{2};
+  tunevault::SongTable friendTable{2};
+  int32_t OwnCount = 0;
+  int32_t FriendCount = 0;
+  int32_t OwnWidth = 0;
+  int32_t FriendWidth = 0;
 
  public slots:
   void FormCreate();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+
+ private:
+  // One side of the window: its grid, its table and its values.
+  struct Side {
+    SongGrid* grid;
+    tunevault::SongTable& table;
+    int32_t& count;
+    int32_t& width;
+  };
+  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth}; }
+  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth}; }
+
+  void CreateControls();
+  void Open(const Side& side, FileDialog* dialog);
+  void Save(const Side& side, FileDialog* dialog);
+  static void Clear(const Side& side);
 };

@@ -41,7 +41,6 @@ void TForm1::searchButtonClick() {
   if (found) {
     SetAutoSizeText(Label3, QString::number(state.songCount));
     SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(state.totalBytes)));
-    SortSongs();
+    SortSongs();  // shows the new rows too
   }
-  string1->TableChanged();
 }

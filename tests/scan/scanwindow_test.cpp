@@ -66,12 +66,7 @@ class ScanWindowTest : public QObject {
     tree_.Link("beta", "list/gamma link");  // a link to a folder can be opened
     tree_.Link("file", "list/file link");
   }
-  void cleanupTestCase() {
-    // Hidden first: destroying a shown main window lets its grid ask for
-    // header texts after the table behind it is gone.
-    Form1->hide();
-    DestroyForms();
-  }
+  void cleanupTestCase() { DestroyForms(); }
   void init() {
     Form1->ClearButtonClick();
     errors_.clear();

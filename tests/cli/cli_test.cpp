@@ -1,0 +1,254 @@
+// tunevault-cli run as a user runs it: on fixture trees and lists, checking
+// the bytes it writes, what it says on standard error and its exit status.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/cli/clirunner.h"
+#include "tests/scan/fixturetree.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// The footer of every list, its width line carrying `width`.
+std::string Footer(int width) {
+  const std::string host = TUNEVAULT_UPDATE_HOST;
+  const size_t left = (27 - host.size()) / 2, right = 27 - host.size() - left;
+  return "\r\n\r\n** List created by Tunevault **\r\n**      Get updates at       **\r\n**" + std::string(left, ' ') +
+         host + std::string(right, ' ') + "**\r\n** Do not remove this info ! **\r\n**" + std::to_string(width) +
+         "\r\n";
+}
+
+// What Save List writes for these entries: the artist padded to the longest
+// artist + 10, the song to the longest song + 2, then the tag.
+std::string SaveListForm(const Entries& entries, const std::string& tag = "") {
+  size_t w = 0, s = 0;
+  for (const auto& [artist, song] : entries) {
+    w = std::max(w, artist.size());
+    s = std::max(s, song.size());
+  }
+  std::string text;
+  for (const auto& [artist, song] : entries)
+    text += artist + std::string(w - artist.size() + 10, ' ') + song + std::string(s - song.size() + 2, ' ') + tag +
+            "\r\n";
+  return text + Footer(static_cast<int>(w));
+}
+
+// What the compare window's Save writes with width v (no entry is longer).
+std::string CompareForm(const Entries& entries, int v) {
+  std::string text;
+  for (const auto& [artist, song] : entries)
+    text += artist + std::string(static_cast<size_t>(v) - artist.size() + 10, ' ') + song + "\r\n";
+  return text + Footer(v - 1);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("music/Abba - SOS.mp3", 3620864);
+    tree_.File("music/notes.txt", 100);
+    tree_.File("music/rock/Beatles - Help.MP3", 131072);
+    tree_.File("music/rock/70s/Queen - Bohemian Rhapsody.mp3", 5000000);
+    tree_.File("music/Vol. 2/Doors - Riders.mp3", 1048576);
+    tree_.File("music/.hidden/Hidden - Song.mp3", 10);
+    tree_.File("other/Zappa - Peaches.mp3", 5243);
+    tree_.File("other/Intro.mp3", 20000);
+  }
+  std::string Path(const std::string& relative) const { return tree_.Path(relative); }
+  bool Exists(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
+
+  FixtureTree tree_;
+};
+
+const Entries kMusicByArtist = {
+    {"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Doors ", " Riders"}, {"Queen ", " Bohemian Rhapsody"}};
+
+TEST_F(CliTest, ScanWritesTheSaveListFormToStandardOutputOrAFile) {
+  const CliResult toStdout = RunCli({"scan", "--subdirs", Path("music")});
+  ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, SaveListForm(kMusicByArtist));
+  EXPECT_EQ(toStdout.err, "4 files, 9.35 Mb\n");  // no progress line: stderr is no terminal
+
+  const CliResult toFile = RunCli({"scan", "--output", Path("list.txt"), "--subdirs", Path("music")});
+  ASSERT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadWholeFile(Path("list.txt")), toStdout.out);
+  EXPECT_EQ(toFile.err, "4 files, 9.35 Mb\n");
+}
+
+TEST_F(CliTest, ScanOptionsActAsTheWindowsControls) {
+  struct Case {
+    std::vector<std::string> args;
+    Entries entries;
+    std::string tag;
+    std::string summary;
+  };
+  const Case cases[] = {
+      // Without --subdirs only the folder itself is searched.
+      {{"scan", Path("music")}, {{"Abba ", " SOS"}}, "", "1 files, 3.45 Mb\n"},
+      // Two folders are two searches onto one table; the size key orders by
+      // value, inverted here; a name without " - " is all artist.
+      {{"scan", "--subdirs", "--sort", "size", "--inverted", Path("music"), Path("other")},
+       {{"Queen ", " Bohemian Rhapsody"},
+        {"Abba ", " SOS"},
+        {"Doors ", " Riders"},
+        {"Beatles ", " Help"},
+        {"Intro.mp3", ""},
+        {"Zappa ", " Peaches"}},
+       "",
+       "6 files, 9.37 Mb\n"},
+      {{"scan", "--sort=songname", "--subdirs", Path("music")},
+       {{"Queen ", " Bohemian Rhapsody"}, {"Beatles ", " Help"}, {"Doors ", " Riders"}, {"Abba ", " SOS"}},
+       "",
+       "4 files, 9.35 Mb\n"},
+      {{"scan", "--subdirs", "--tag", "Cd 1", Path("music")}, kMusicByArtist, "Cd 1", "4 files, 9.35 Mb\n"},
+      // An empty tag is no tag, as Ok with an empty box.
+      {{"scan", "--subdirs", "--tag=", Path("music")}, kMusicByArtist, "", "4 files, 9.35 Mb\n"},
+      // A folder without songs gives the footer alone.
+      {{"scan", "--subdirs", Path("music/Vol. 2/nothing")}, {}, "", "0 files, 0.00 Mb\n"},
+  };
+  tree_.Folder("music/Vol. 2/nothing");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliResult result = RunCli(c.args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, SaveListForm(c.entries, c.tag));
+    EXPECT_EQ(result.err, c.summary);
+  }
+}
+
+TEST_F(CliTest, BadUsageShowsTheUsageAndExits2WritingNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"scan"},
+      {"scan", "--output", Path("out.txt")},
+      {"scan", "--sort", "name", "--output", Path("out.txt"), Path("music")},
+      {"scan", "--tag", "12345678901", "--output", Path("out.txt"), Path("music")},
+      {"scan", "--tag", "caf\xC3\xA9 caf\xC3\xA9 c\xC3\xA9", "--output", Path("out.txt"), Path("music")},
+      {"scan", "--bogus", "--output", Path("out.txt"), Path("music")},
+      {"scan", "--subdirs=yes", "--output", Path("out.txt"), Path("music")},
+      {"scan", "--output", Path("out.txt"), Path("music"), "--tag"},
+      {"compare", Path("a.txt")},
+      {"compare", Path("a.txt"), Path("b.txt"), Path("c.txt")},
+      {"compare", Path("a.txt"), Path("b.txt"), "--own-output"},
+      {"compare", Path("a.txt"), Path("b.txt"), "--subdirs"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Usage: tunevault-cli scan"), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists("out.txt"));
+  }
+  // Ten characters are allowed, counted as characters, not bytes.
+  const CliResult ten = RunCli({"scan", "--tag", "caf\xC3\xA9 caf\xC3\xA9", Path("music")});
+  EXPECT_EQ(ten.status, 0) << ten.err;
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"scan", "--help"}, {"compare", "-h"}}) {
+    const CliResult help = RunCli(args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: tunevault-cli scan"), std::string::npos);
+    EXPECT_NE(help.out.find("--own-output"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+  }
+  const CliResult version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tunevault-cli (Tunevault) 2.05\n");
+}
+
+TEST_F(CliTest, ScanErrorsExit1AndWriteNothing) {
+  // A folder that is not there, or is a file: nothing is searched or written.
+  for (const std::string& folder : {Path("missing"), Path("music/notes.txt")}) {
+    const CliResult result = RunCli({"scan", "--output", Path("out.txt"), Path("music"), folder});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(folder), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists("out.txt"));
+  }
+  // A list that cannot be written: the writer's message, and an existing
+  // list of that name is left as it was.
+  const CliResult noFolder = RunCli({"scan", "--output", Path("no/such/folder/out.txt"), Path("music")});
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_NE(noFolder.err.find("tunevault-cli: "), std::string::npos);
+  EXPECT_EQ(noFolder.out, "");
+  if (::geteuid() != 0) {
+    WriteFile(Path("locked/out.txt"), "old list");
+    tree_.Mode("locked", 0555);
+    const CliResult locked = RunCli({"scan", "--output", Path("locked/out.txt"), Path("music")});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(ReadWholeFile(Path("locked/out.txt")), "old list");
+    tree_.Mode("locked", 0755);
+  }
+}
+
+TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
+  // The own list as the scan writes it; the friend's saved with another
+  // width and a tag of its own.
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("friend.txt"),
+            SaveListForm({{"Beatles ", " Help"}, {"Doors ", " Riders"}, {"Zappa  Frank ", " Peaches"}}, "Disk 2"));
+
+  const CliResult result = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--own-output", Path("own-left.txt"),
+                                   "--friend-output=" + Path("friend-left.txt")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "own: 2 left, friend: 1 left\n");
+  EXPECT_EQ(ReadWholeFile(Path("own-left.txt")), CompareForm({{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}}, 8));
+  EXPECT_EQ(ReadWholeFile(Path("friend-left.txt")), CompareForm({{"Zappa  Frank ", "Peaches"}}, 13));
+
+  // What is left compares again with nothing in common, and comes back with
+  // the same texts, padded to the width its file's width line gave. A side
+  // without an output file is not written.
+  const CliResult again = RunCli({"compare", Path("own-left.txt"), Path("friend-left.txt"), "--own-output",
+                                  Path("own-again.txt")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "own: 2 left, friend: 1 left\n");
+  EXPECT_EQ(ReadWholeFile(Path("own-again.txt")), CompareForm({{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}}, 7));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(tree_.root())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"music", "other", "own.txt", "friend.txt", "own-left.txt", "friend-left.txt",
+                                          "own-again.txt"}));
+}
+
+TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("bad-width.txt"), SaveListForm({{"A ", " B"}}) + "**x\r\n");
+  struct Case {
+    std::string own, friends, friendOutput, message;
+  };
+  const Case cases[] = {
+      {Path("missing.txt"), Path("own.txt"), Path("friend-left.txt"), "File not found"},
+      {Path("own.txt"), Path("bad-width.txt"), Path("friend-left.txt"), "'x' is not a valid integer value"},
+      // The own side could be written, the friend's not: neither is.
+      {Path("own.txt"), Path("own.txt"), Path("no/such/folder/friend-left.txt"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.friendOutput);
+    const CliResult result =
+        RunCli({"compare", c.own, c.friends, "--own-output", Path("own-left.txt"), "--friend-output", c.friendOutput});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("tunevault-cli: "), std::string::npos);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_FALSE(Exists("own-left.txt"));
+    EXPECT_FALSE(Exists("friend-left.txt"));
+  }
+  // Nothing is left behind beside the targets either.
+  for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The command line and the windows write the same bytes for the same work:
+// the main window driven through its handlers (Sub-dirs, Search, the sort
+// menu, the Extra options tag, Save List) against `tunevault-cli scan`, and
+// the compare window (open both lists, Compare lists, save both sides)
+// against `tunevault-cli compare`.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "app/filedialog.h"
+#include "app/forms.h"
+#include "app/messages.h"
+#include "app/tform1.h"
+#include "compare/tform3.h"
+#include "dialogs/tform5.h"
+#include "tests/cli/clirunner.h"
+#include "tests/scan/fixturetree.h"
+
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+class CliWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Every file dialog answers with `path`.
+  static void AnswerDialogsWith(const std::string& path) {
+    FileDialog::Ask() = [path](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
+      return QString::fromStdString(path);
+    };
+  }
+  // Chooses the sort key and direction through the menu's handlers.
+  static void ChooseSort(const QString& key, bool inverted) {
+    if (key == "artist") Form1->Name1Click();
+    if (key == "songname") Form1->Songname1Click();
+    if (key == "size") Form1->Size1Click();
+    if (Form1->Inverstorder1->isChecked() != inverted) Form1->Inverstorder1Click();
+  }
+  // Types the tag into Extra options and confirms it with Ok, or withdraws
+  // any tag with Cancel.
+  static void ChooseTag(const QString& tag) {
+    Form1->CheckBox2->setChecked(false);
+    Form1->CheckBox2->click();  // opens Extra options
+    Form5->Edit1->setText(tag);
+    if (tag.isEmpty())
+      Form5->Button2Click();
+    else
+      Form5->Button1Click();
+  }
+
+  FixtureTree tree_;
+  std::vector<std::string> errors_;
+
+ private slots:
+  void initTestCase() {
+    CreateForms();
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_.push_back(message); };
+    // Names as the file system gives them: UTF-8, a byte that is not UTF-8,
+    // names without " - " or with several, ties on every key, a dotted
+    // folder, and an artist far longer than 255 / 8-bit widths would hold.
+    tree_.File("music/Abba - SOS.mp3", 3620864);
+    tree_.File("music/abba - sos.mp3", 3620864);
+    tree_.File("music/Intro.mp3", 131072);
+    tree_.File("music/Caf\xC3\xA9 del Mar - \xC3\x89t\xC3\xA9.mp3", 5000000);
+    tree_.File("music/Bad\xE9 - Byte.MP3", 1048576);
+    tree_.File("music/rock/Band - Song - Live.mp3", 5243);
+    tree_.File("music/rock/Band - Song.mp3", 5243);
+    tree_.File("music/rock/70s/" + std::string(240, 'Q') + " - Long.mp3", 4718592);
+    tree_.File("music/Vol. 2/Doors - Riders.mp3", 1048576);
+    tree_.File("music/Vol. 2/ - Nameless.mp3", 7);
+    tree_.File("other/Zappa - Peaches.mp3", 2);
+    tree_.File("other/Abba - SOS.mp3", 3620864);
+  }
+  void cleanupTestCase() {
+    FileDialog::Ask() = &FileDialog::AskWithQtDialog;
+    Form1->hide();
+    DestroyForms();
+  }
+  void init() {
+    Form1->ClearButtonClick();
+    errors_.clear();
+  }
+
+  void scanWritesWhatSaveListWrites_data() {
+    QTest::addColumn<std::vector<std::string>>("folders");
+    QTest::addColumn<bool>("subdirs");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QString>("tag");
+    const std::string music = tree_.Path("music"), other = tree_.Path("other");
+    QTest::newRow("one folder") << std::vector{music} << false << "artist" << false << "";
+    QTest::newRow("sub-dirs") << std::vector{music} << true << "artist" << false << "";
+    QTest::newRow("two searches, inverted") << std::vector{music, other} << true << "artist" << true << "";
+    QTest::newRow("songname") << std::vector{other, music} << true << "songname" << false << "";
+    QTest::newRow("size inverted") << std::vector{music, other} << true << "size" << true << "";
+    QTest::newRow("tag") << std::vector{music} << true << "artist" << false << "Disk 1";
+    QTest::newRow("UTF-8 tag of ten") << std::vector{music} << true << "size" << false << "caf\u00e9 caf\u00e9!";
+    QTest::newRow("nothing found") << std::vector{tree_.Path("music/Vol. 2/none")} << true << "artist" << false
+                                   << "";
+  }
+  void scanWritesWhatSaveListWrites() {
+    QFETCH(std::vector<std::string>, folders);
+    QFETCH(bool, subdirs);
+    QFETCH(QString, key);
+    QFETCH(bool, inverted);
+    QFETCH(QString, tag);
+    tree_.Folder("music/Vol. 2/none");
+
+    ChooseSort(key, inverted);
+    ChooseTag(tag);
+    Form1->CheckBox1->setChecked(subdirs);
+    for (const std::string& folder : folders) {
+      Form1->currentFolder = folder;  // as opening it in the folder list does
+      Form1->searchButtonClick();
+    }
+    const std::string windowList = tree_.Path("window.txt");
+    AnswerDialogsWith(windowList);
+    Form1->SaveButtonClick();
+    QCOMPARE(errors_, std::vector<std::string>{});
+
+    std::vector<std::string> args{"scan", "--sort", key.toStdString(), "--output", tree_.Path("cli.txt")};
+    if (subdirs) args.push_back("--subdirs");
+    if (inverted) args.push_back("--inverted");
+    if (!tag.isEmpty()) args.insert(args.end(), {"--tag", tag.toStdString()});
+    args.insert(args.end(), folders.begin(), folders.end());
+    const CliResult cli = RunCli(args);
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(cli.err, std::to_string(Form1->state.songCount) + " files, " +
+                          (Form1->state.songCount ? Form1->Label4->text().toStdString() : "0.00 Mb") + "\n");
+    const std::string windowBytes = ReadWholeFile(windowList);
+    QVERIFY(windowBytes.size() > 100);
+    QCOMPARE(ReadWholeFile(tree_.Path("cli.txt")), windowBytes);
+  }
+
+  void compareWritesWhatTheCompareWindowWrites() {
+    // The own list saved from the main window; the friend's written by the
+    // command line with other widths and a tag, from an overlapping search.
+    ChooseSort("artist", false);
+    ChooseTag("");
+    Form1->CheckBox1->setChecked(true);
+    Form1->currentFolder = tree_.Path("music");
+    Form1->searchButtonClick();
+    const std::string own = tree_.Path("own.txt"), friends = tree_.Path("friend.txt");
+    AnswerDialogsWith(own);
+    Form1->SaveButtonClick();
+    QCOMPARE(RunCli({"scan", "--tag", "CD 2", "--output", friends, tree_.Path("other"), tree_.Path("music/rock")})
+                 .status,
+             0);
+
+    AnswerDialogsWith(own);
+    Form3->Button1Click();
+    AnswerDialogsWith(friends);
+    Form3->Button2Click();
+    Form3->Button3Click();
+    AnswerDialogsWith(tree_.Path("own-left.window.txt"));
+    Form3->Button6Click();
+    AnswerDialogsWith(tree_.Path("friend-left.window.txt"));
+    Form3->Button7Click();
+    QCOMPARE(errors_, std::vector<std::string>{});
+
+    const CliResult cli = RunCli({"compare", own, friends, "--own-output", tree_.Path("own-left.cli.txt"),
+                                  "--friend-output", tree_.Path("friend-left.cli.txt")});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(cli.err, "own: " + std::to_string(Form3->OwnCount - 1) + " left, friend: " +
+                          std::to_string(Form3->FriendCount - 1) + " left\n");
+    QCOMPARE(Form3->OwnCount - 1, 7);     // Abba and the two Band songs are on both lists
+    QCOMPARE(Form3->FriendCount - 1, 1);  // Zappa
+    QCOMPARE(ReadWholeFile(tree_.Path("own-left.cli.txt")), ReadWholeFile(tree_.Path("own-left.window.txt")));
+    QCOMPARE(ReadWholeFile(tree_.Path("friend-left.cli.txt")), ReadWholeFile(tree_.Path("friend-left.window.txt")));
+  }
+};
+
+QTEST_MAIN(CliWindowTest)
+#include "cli_window_test.moc"

@@ -1,0 +1,468 @@
+// The compare window: its layout, open, clear, compare and save on both
+// sides, and what a failed or cancelled dialog leaves behind.
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "app/filedialog.h"
+#include "app/forms.h"
+#include "app/messages.h"
+#include "compare/tform3.h"
+#include "listfile/songlist.h"
+#include "table/songgrid.h"
+
+namespace tunevault {
+// Shows a list of entries in a failed comparison.
+char* toString(const std::vector<SongEntry>& entries) {
+  QStringList shown;
+  for (const SongEntry& e : entries)
+    shown << "\"" + QString::fromStdString(e.artist) + "\" / \"" + QString::fromStdString(e.song) + "\"";
+  return qstrdup(qPrintable("{" + shown.join(", ") + "}"));
+}
+}  // namespace tunevault
+
+using tunevault::SongEntry;
+using Entries = std::vector<SongEntry>;
+
+namespace {
+
+// One side of the window, as a test row names it.
+struct Side {
+  void (TForm3::*open)();
+  void (TForm3::*clear)();
+  void (TForm3::*save)();
+  tunevault::SongTable TForm3::*table;
+  int32_t TForm3::*count;
+  int32_t TForm3::*width;
+  SongGrid* TForm3::*grid;
+};
+const Side kOwn{&TForm3::Button1Click, &TForm3::Button4Click, &TForm3::Button6Click, &TForm3::ownTable,
+                &TForm3::OwnCount,     &TForm3::OwnWidth,     &TForm3::StringGrid1};
+const Side kFriend{&TForm3::Button2Click, &TForm3::Button5Click, &TForm3::Button7Click, &TForm3::friendTable,
+                   &TForm3::FriendCount,  &TForm3::FriendWidth,  &TForm3::StringGrid2};
+
+// Everything a side shows and keeps: the stored rows, RowCount, the counter
+// and the width.
+struct Snapshot {
+  std::vector<std::string> cells;
+  int rowCount;
+  int32_t count;
+  int32_t width;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const Side& side) {
+  const tunevault::SongTable& table = Form3->*side.table;
+  Snapshot shot{{}, table.RowCount(), Form3->*side.count, Form3->*side.width};
+  for (int row = 0; row < std::max(table.StoredRows(), table.RowCount()); ++row)
+    for (int col = 0; col < 2; ++col) shot.cells.push_back(table.CellText(col, row));
+  return shot;
+}
+
+// The entries a side holds: rows 1 to count - 1.
+Entries Rows(const Side& side) {
+  Entries rows;
+  const tunevault::SongTable& table = Form3->*side.table;
+  for (int row = 1; row < Form3->*side.count; ++row) rows.push_back({table.CellText(0, row), table.CellText(1, row)});
+  return rows;
+}
+
+QStringList FileLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {"<cannot open>"};
+  QString text = QString::fromUtf8(file.readAll());
+  if (text.endsWith("\r\n")) text.chop(2);
+  return text.split("\r\n");
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(const Side*)
+
+class CompareWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  // What the next dialogs answer, in turn; a null string cancels.
+  QStringList answers_;
+  QStringList asked_;
+  QStringList errors_;
+
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+
+  // A list as Save List writes it, from entries as the search makes them.
+  QString WriteList(const QString& name, const Entries& entries, std::string_view tag = "") {
+    tunevault::SongTable table(3);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      table.SetCellText(0, static_cast<int>(i + 1), entries[i].artist);
+      table.SetCellText(1, static_cast<int>(i + 1), entries[i].song);
+    }
+    int width = 0;
+    const tunevault::Status status =
+        tunevault::WriteSongList(Path(name).toStdString(), table, static_cast<int>(entries.size()), tag, width);
+    if (!status.ok()) qWarning("cannot write %s: %s", qPrintable(name), status.message.c_str());
+    return Path(name);
+  }
+
+  void Call(void (TForm3::*handler)(), const QString& answer) {
+    answers_ = {answer};
+    (Form3->*handler)();
+    QVERIFY2(answers_.isEmpty(), "the handler did not ask its dialog");
+  }
+  void Open(const Side& side, const QString& path) { Call(side.open, path); }
+
+  // Own: three songs with the tag Cd1; the friend's: other widths, no tag,
+  // one song shared.
+  void OpenBoth() {
+    Open(kOwn, WriteList("own.txt", {{"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Queen ", " Bohemian Rhapsody"}},
+                         "Cd1"));
+    Open(kFriend, WriteList("friend.txt", {{"The Police ", " Roxanne"}, {"Beatles ", " Help"}, {"Yes ", " Owner"}}));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    CreateForms();
+    FileDialog::Ask() = [this](QWidget*, const FileDialogOptions& options, const QString&) -> std::optional<QString> {
+      asked_ << options.name;
+      if (answers_.isEmpty()) {
+        qWarning("unexpected dialog %s", qPrintable(options.name));
+        return std::nullopt;
+      }
+      const QString answer = answers_.takeFirst();
+      if (answer.isNull()) return std::nullopt;
+      return answer;
+    };
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_ << QString::fromStdString(message); };
+  }
+  void cleanupTestCase() { DestroyForms(); }
+
+  // Every test starts from the window as start-up leaves it.
+  void init() {
+    Form3->Button4Click();
+    Form3->Button5Click();
+    Form3->OwnCount = Form3->FriendCount = Form3->OwnWidth = Form3->FriendWidth = 0;
+    answers_.clear();
+    asked_.clear();
+    errors_.clear();
+  }
+  void cleanup() { QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join("; "))); }
+
+  void startsAsDesigned() {
+    QCOMPARE(Form3->windowTitle(), QString("Compare lists"));
+    QCOMPARE(Form3->size(), QSize(571, 362));
+    QCOMPARE(Form3->minimumSize(), Form3->maximumSize());
+    QVERIFY(!(Form3->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!Form3->isVisible());
+    for (const Side* side : {&kOwn, &kFriend}) {
+      const tunevault::SongTable& table = Form3->*side->table;
+      QCOMPARE(table.ColCount(), 2);
+      QCOMPARE(table.RowCount(), 2);
+      QCOMPARE(table.CellText(0, 0), std::string("Artist/Group"));
+      QCOMPARE(table.CellText(1, 0), std::string("Songname"));
+      QCOMPARE((Form3->*side->grid)->model()->rowCount(), 1);
+      QCOMPARE((Form3->*side->grid)->font().pixelSize(), 11);
+    }
+    QCOMPARE(Form3->StringGrid1->columnWidth(0), 142);
+    QCOMPARE(Form3->StringGrid1->columnWidth(1), 118);
+    QCOMPARE(Form3->StringGrid2->columnWidth(0), 129);
+    QCOMPARE(Form3->StringGrid2->columnWidth(1), 130);
+    for (const FileDialog* dialog : {Form3->OpenDialog1, Form3->OpenDialog2, Form3->Save1, Form3->Save2}) {
+      QCOMPARE(dialog->options().filter, QString("Text|*.txt"));
+      QCOMPARE(dialog->options().defaultSuffix, QString("txt"));
+      QCOMPARE(dialog->options().confirmOverwrite, dialog->options().save);
+    }
+    QVERIFY(!Form3->OpenDialog1->options().save);
+    QVERIFY(!Form3->OpenDialog2->options().save);
+    QVERIFY(Form3->Save1->options().save);
+    QVERIFY(Form3->Save2->options().save);
+  }
+
+  void controlsStandWhereDesigned_data() {
+    QTest::addColumn<QWidget*>("control");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    auto row = [](const char* name, QWidget* control, QRect geometry, const char* text) {
+      QTest::newRow(name) << control << geometry << QString(text);
+    };
+    row("Button1", Form3->Button1, {0, 304, 161, 25}, "Open your own File");
+    row("Button4", Form3->Button4, {160, 304, 66, 25}, "Clear");
+    row("Button6", Form3->Button6, {224, 304, 57, 25}, "Save");
+    row("Button2", Form3->Button2, {288, 304, 161, 25}, "Open your friends file");
+    row("Button5", Form3->Button5, {448, 304, 65, 25}, "Clear");
+    row("Button7", Form3->Button7, {512, 304, 57, 25}, "Save");
+    row("Button3", Form3->Button3, {0, 336, 569, 25}, "Compare lists");
+    row("StringGrid1", Form3->StringGrid1, {0, 0, 281, 297}, "");
+    row("StringGrid2", Form3->StringGrid2, {288, 0, 281, 297}, "");
+  }
+  void controlsStandWhereDesigned() {
+    QFETCH(QWidget*, control);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QCOMPARE(control->geometry(), geometry);
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+      QCOMPARE(button->text(), text);
+      QCOMPARE(button->font().pixelSize(), 13);
+    }
+  }
+
+  void tabOrderFollowsTheDesign() {
+    QWidget* expected[] = {Form3->Button1, Form3->Button4, Form3->Button6,     Form3->Button2,    Form3->Button5,
+                           Form3->Button7, Form3->Button3, Form3->StringGrid1, Form3->StringGrid2};
+    QWidget* at = expected[0];
+    for (size_t i = 1; i < std::size(expected); ++i) {
+      at = at->nextInFocusChain();
+      while (at->focusPolicy() == Qt::NoFocus || !at->isVisibleTo(Form3)) at = at->nextInFocusChain();
+      QCOMPARE(at, expected[i]);
+    }
+  }
+
+  // The whole road: open both lists, compare, save each side, and open the
+  // saved files again: each side comes back exactly as the compare left it.
+  void openCompareSaveReopen() {
+    OpenBoth();
+    QCOMPARE(asked_, QStringList({"OpenDialog1", "OpenDialog2"}));
+    QCOMPARE(Rows(kOwn), Entries({{"Abba ", "SOS"}, {"Beatles ", "Help"}, {"Queen ", "Bohemian Rhapsody"}}));
+    QCOMPARE(Rows(kFriend), Entries({{"The Police ", "Roxanne"}, {"Beatles ", "Help"}, {"Yes ", "Owner"}}));
+    QCOMPARE(Form3->ownTable.RowCount(), 5);
+    QCOMPARE(Form3->OwnCount, 4);
+    QCOMPARE(Form3->OwnWidth, 8);
+    QCOMPARE(Form3->FriendWidth, 11);
+
+    Form3->Button3Click();
+    const Entries ownLeft = {{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}};
+    const Entries friendLeft = {{"The Police ", "Roxanne"}, {"Yes ", "Owner"}};
+    QCOMPARE(Rows(kOwn), ownLeft);
+    QCOMPARE(Rows(kFriend), friendLeft);
+    const Snapshot ownAfter = Take(kOwn);
+    const Snapshot friendAfter = Take(kFriend);
+    QCOMPARE(ownAfter.rowCount, 4);
+    QCOMPARE(ownAfter.count, 3);
+    QCOMPARE(Form3->ownTable.CellText(0, 3), std::string());  // the old third row is gone
+
+    Call(&TForm3::Button6Click, Path("own-left.txt"));
+    Call(&TForm3::Button7Click, Path("friend-left.txt"));
+    QCOMPARE(FileLines(Path("own-left.txt")).size(), 2 + 7);
+    Open(kOwn, Path("own-left.txt"));
+    Open(kFriend, Path("friend-left.txt"));
+    QCOMPARE(Rows(kOwn), ownLeft);
+    QCOMPARE(Rows(kFriend), friendLeft);
+    QCOMPARE(Take(kOwn).rowCount, ownAfter.rowCount);
+    QCOMPARE(Take(kFriend).cells, friendAfter.cells);
+    QCOMPARE(Take(kFriend).count, friendAfter.count);
+  }
+
+  // Own A/1, B/2, C/3 against the friend's B/2, D/4, saved and opened again:
+  // a side left with a single song keeps it.
+  void aSingleSongLeftSavesAndReopens() {
+    Open(kOwn, WriteList("abc.txt", {{"A ", " 1"}, {"B ", " 2"}, {"C ", " 3"}}));
+    Open(kFriend, WriteList("bd.txt", {{"B ", " 2"}, {"D ", " 4"}}));
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), Entries({{"A ", "1"}, {"C ", "3"}}));
+    QCOMPARE(Rows(kFriend), Entries({{"D ", "4"}}));
+    QCOMPARE(Form3->ownTable.RowCount(), 4);
+    QCOMPARE(Form3->OwnCount, 3);
+    QCOMPARE(Form3->friendTable.RowCount(), 3);
+    QCOMPARE(Form3->FriendCount, 2);
+    Call(&TForm3::Button7Click, Path("d.txt"));
+    Open(kFriend, Path("d.txt"));
+    QCOMPARE(Rows(kFriend), Entries({{"D ", "4"}}));
+  }
+
+  void secondCompareChangesNothing() {
+    OpenBoth();
+    Form3->Button3Click();
+    const Snapshot own = Take(kOwn);
+    const Snapshot other = Take(kFriend);
+    Form3->Button3Click();
+    QVERIFY(Take(kOwn) == own);
+    QVERIFY(Take(kFriend) == other);
+  }
+
+  // The buttons go off in the order Button1..Button7 and come back on in the
+  // same order, each grid is repainted once, and all ends enabled.
+  void compareTogglesTheButtonsInOrder() {
+    OpenBoth();
+    QStringList toggles;
+    struct Recorder : QObject {
+      QStringList* log;
+      bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+          auto* button = static_cast<QPushButton*>(watched);
+          *log << (button->isEnabled() ? "+" : "-") + button->objectName();
+        }
+        return false;
+      }
+    } recorder;
+    recorder.log = &toggles;
+    QPushButton* buttons[] = {Form3->Button1, Form3->Button2, Form3->Button3, Form3->Button4,
+                              Form3->Button5, Form3->Button6, Form3->Button7};
+    QStringList expected;
+    for (const char* sign : {"-", "+"}) {
+      for (size_t i = 0; i < std::size(buttons); ++i) {
+        buttons[i]->setObjectName(QString("Button%1").arg(i + 1));
+        buttons[i]->installEventFilter(&recorder);
+        expected << sign + buttons[i]->objectName();
+      }
+    }
+    QSignalSpy ownResets(Form3->StringGrid1->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy friendResets(Form3->StringGrid2->model(), &QAbstractItemModel::modelReset);
+    Form3->Button3->click();
+    for (QPushButton* button : buttons) button->removeEventFilter(&recorder);
+    QCOMPARE(toggles, expected);
+    for (QPushButton* button : buttons) QVERIFY(button->isEnabled());
+    QCOMPARE(ownResets.count(), 1);
+    QCOMPARE(friendResets.count(), 1);
+  }
+
+  // A side never opened, or cleared, compares as an empty list; the other
+  // keeps all of its entries, duplicates included.
+  void compareWithAnEmptySide_data() {
+    QTest::addColumn<bool>("openOwn");
+    QTest::addColumn<bool>("openFriend");
+    QTest::addColumn<bool>("clearOwn");
+    QTest::newRow("friend's never opened") << true << false << false;
+    QTest::newRow("own never opened") << false << true << false;
+    QTest::newRow("neither opened") << false << false << false;
+    QTest::newRow("own opened and cleared") << true << true << true;
+  }
+  void compareWithAnEmptySide() {
+    QFETCH(bool, openOwn);
+    QFETCH(bool, openFriend);
+    QFETCH(bool, clearOwn);
+    const QString list = WriteList("list.txt", {{"Abba ", " SOS"}, {"Abba ", " SOS"}, {"Yes ", " Owner"}});
+    const Entries read = {{"Abba ", "SOS"}, {"Abba ", "SOS"}, {"Yes ", "Owner"}};
+    if (openOwn) Open(kOwn, list);
+    if (openFriend) Open(kFriend, list);
+    if (clearOwn) Form3->Button4Click();
+    const bool ownHolds = openOwn && !clearOwn;
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), ownHolds ? read : Entries());
+    QCOMPARE(Rows(kFriend), openFriend ? read : Entries());
+    QCOMPARE(Form3->OwnCount, ownHolds ? 4 : 1);
+    QCOMPARE(Form3->FriendCount, openFriend ? 4 : 1);
+    QCOMPARE(Form3->ownTable.RowCount(), ownHolds ? 5 : 2);
+    QCOMPARE(Form3->friendTable.RowCount(), openFriend ? 5 : 2);
+  }
+
+  // A failed open leaves the side exactly as it was: rows, RowCount, counter
+  // and width; the message is the run time's.
+  void failedOpenChangesNothing_data() {
+    QTest::addColumn<const Side*>("side");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    for (const Side* side : {&kOwn, &kFriend}) {
+      const char* name = side == &kOwn ? "own" : "friend's";
+      QTest::addRow("%s, missing file", name) << side << "missing.txt" << "File not found";
+      QTest::addRow("%s, width line not a number", name) << side << "badwidth.txt" << "'x' is not a valid integer value";
+    }
+  }
+  void failedOpenChangesNothing() {
+    QFETCH(const Side*, side);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    {
+      QFile bad(Path("badwidth.txt"));
+      QVERIFY(bad.open(QIODevice::WriteOnly));
+      bad.write("Abba           SOS\r\nYes            Owner\r\n\r\n\r\n** 1 **\r\n** 2 **\r\n** 3 **\r\n** 4 **\r\n**x\r\n");
+    }
+    // A long list, then a shorter one over it, so rows below the entries
+    // have been in use.
+    Open(*side, WriteList("long.txt", {{"A ", " 1"}, {"B ", " 2"}, {"C ", " 3"}, {"D ", " 4"}}));
+    Open(*side, WriteList("short.txt", {{"Queen ", " One Vision"}, {"Yes ", " Owner"}}));
+    const Snapshot before = Take(*side);
+    Open(*side, Path(file));
+    QCOMPARE(errors_, QStringList({message}));
+    errors_.clear();
+    QVERIFY(Take(*side) == before);
+    QCOMPARE(Rows(*side), Entries({{"Queen ", "One Vision"}, {"Yes ", "Owner"}}));
+  }
+
+  // A successful open empties what an earlier, longer list left below it.
+  void openReplacesALongerList() {
+    Open(kOwn, WriteList("long.txt", {{"A ", " 1"}, {"B ", " 2"}, {"C ", " 3"}, {"D ", " 4"}}));
+    Open(kOwn, WriteList("two.txt", {{"Queen ", " One Vision"}, {"Yes ", " Owner"}}));
+    QCOMPARE(Rows(kOwn), Entries({{"Queen ", "One Vision"}, {"Yes ", "Owner"}}));
+    QCOMPARE(Form3->ownTable.RowCount(), 4);
+    QCOMPARE(Form3->OwnCount, 3);
+    QCOMPARE(Form3->OwnWidth, 6);
+    for (int row = 3; row <= 6; ++row) {
+      QCOMPARE(Form3->ownTable.CellText(0, row), std::string());
+      QCOMPARE(Form3->ownTable.CellText(1, row), std::string());
+    }
+    Open(kOwn, WriteList("none.txt", {}));
+    QCOMPARE(Form3->ownTable.RowCount(), 2);
+    QCOMPARE(Form3->OwnCount, 1);
+    QCOMPARE(Form3->OwnWidth, 0);
+    QCOMPARE(Form3->ownTable.CellText(0, 1), std::string());
+  }
+
+  // Clear, then Save, writes the footer alone, its width line one less than
+  // the width of the list last opened (-1 when none ever was).
+  void clearThenSaveWritesTheFooterAlone_data() {
+    QTest::addColumn<const Side*>("side");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("widthLine");
+    QTest::newRow("own, opened and cleared") << &kOwn << true << "**7";
+    QTest::newRow("friend's, opened and cleared") << &kFriend << true << "**7";
+    QTest::newRow("own, never opened") << &kOwn << false << "**-1";
+    QTest::newRow("friend's, never opened") << &kFriend << false << "**-1";
+  }
+  void clearThenSaveWritesTheFooterAlone() {
+    QFETCH(const Side*, side);
+    QFETCH(bool, opened);
+    QFETCH(QString, widthLine);
+    if (opened) Open(*side, WriteList("list.txt", {{"Beatles ", " Help"}, {"Yes ", " Owner"}}));
+    (Form3->*side->clear)();
+    QCOMPARE(Form3->*side->count, 1);
+    QCOMPARE((Form3->*side->table).RowCount(), 2);
+    QCOMPARE((Form3->*side->table).CellText(0, 1), std::string());
+    QCOMPARE((Form3->*side->table).CellText(0, 2), std::string());
+    const QString out = Path(QString("footer-%1.txt").arg(QTest::currentDataTag()));
+    Call(side->save, out);
+    const QStringList lines = FileLines(out);
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QString());
+    QCOMPARE(lines[1], QString());
+    QCOMPARE(lines.last(), widthLine);
+  }
+
+  // Cancel in any of the four dialogs changes nothing and writes nothing.
+  void cancelChangesNothing() {
+    OpenBoth();
+    const Snapshot own = Take(kOwn);
+    const Snapshot other = Take(kFriend);
+    const QStringList files = QDir(dir_.path()).entryList(QDir::Files);
+    for (auto handler : {&TForm3::Button1Click, &TForm3::Button2Click, &TForm3::Button6Click, &TForm3::Button7Click})
+      Call(handler, QString());
+    QCOMPARE(asked_.mid(2), QStringList({"OpenDialog1", "OpenDialog2", "Save1", "Save2"}));
+    QVERIFY(Take(kOwn) == own);
+    QVERIFY(Take(kFriend) == other);
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), files);
+  }
+
+  // The close box only hides the window; it comes back as it was.
+  void closeOnlyHides() {
+    OpenBoth();
+    const Snapshot own = Take(kOwn);
+    Form3->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form3));
+    QVERIFY(Form3->close());
+    QVERIFY(!Form3->isVisible());
+    Form3->show();
+    QVERIFY(Take(kOwn) == own);
+    QCOMPARE(Form3->StringGrid1->model()->rowCount(), 4);
+    Form3->hide();
+  }
+};
+
+QTEST_MAIN(CompareWindowTest)
+#include "comparewindow_test.moc"
