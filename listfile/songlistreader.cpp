@@ -2,6 +2,7 @@
 // and both passes (finding the lines and the width, then cutting the
 // entries) run over that copy.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <memory>
+#include <new>
 
 #include "listfile/ioerror.h"
 #include "listfile/songlist.h"
@@ -25,13 +26,22 @@ constexpr int kMaxTagChars = 10;
 // end at the very end of the contents opens no further line.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(text.size() / 32 + 8);
   const char* p = text.data();
-  const char* end = p + text.size();
+  const char* const end = p + text.size();
+  // The next CR and the next LF at or after p, each found once by memchr.
+  auto find = [end](const char* from, char c) {
+    const void* hit = memchr(from, c, static_cast<size_t>(end - from));
+    return hit ? static_cast<const char*>(hit) : end;
+  };
+  const char* cr = find(p, '\r');
+  const char* lf = find(p, '\n');
   while (p < end) {
-    const char* stop = p;
-    while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+    if (cr < p) cr = find(p, '\r');
+    if (lf < p) lf = find(p, '\n');
+    const char* stop = std::min(cr, lf);
     lines.emplace_back(p, static_cast<size_t>(stop - p));
-    if (stop < end && *stop == '\r' && stop + 1 < end && stop[1] == '\n') ++stop;
+    if (stop == cr && stop + 1 == lf) ++stop;
     p = stop + 1;
   }
   return lines;
@@ -108,13 +118,14 @@ size_t TagBytes(const std::vector<std::string_view>& lines, const std::vector<si
   return 0;
 }
 
-SongEntry CutEntry(std::string_view line, size_t artistEnd, int32_t width, size_t tagBytes) {
-  SongEntry entry;
+void CutEntry(std::string_view line, size_t artistEnd, int32_t width, size_t tagBytes, SongEntry& entry) {
   // The artist and its padding, with the padding shortened to one space.
   size_t trimmed = artistEnd;
   while (trimmed > 0 && line[trimmed - 1] == ' ') --trimmed;
-  entry.artist.assign(line.substr(0, trimmed));
-  if (trimmed < artistEnd) entry.artist.push_back(' ');
+  const bool padded = trimmed < artistEnd;
+  entry.artist.reserve(trimmed + padded);
+  entry.artist.append(line.data(), trimmed);
+  if (padded) entry.artist.push_back(' ');
 
   // The song: after the first P + 11 characters, up to the tag, without
   // trailing spaces.
@@ -124,20 +135,68 @@ SongEntry CutEntry(std::string_view line, size_t artistEnd, int32_t width, size_
                                                      : line.size();
   size_t songEnd = std::max(songStart, line.size() - std::min(tagBytes, line.size()));
   while (songEnd > songStart && line[songEnd - 1] == ' ') --songEnd;
-  entry.song.assign(line.substr(songStart, songEnd - songStart));
-  return entry;
+  entry.song.append(line.data() + songStart, songEnd - songStart);
 }
 
-// The bytes of a whole file. Not zero-filled first: a list of a million
-// lines is tens of megabytes, read with a single read() when it is a
-// regular file.
-struct FileBytes {
-  std::unique_ptr<char[]> data;
+// The bytes of a whole file, in one buffer that is not zero-filled first.
+// A list of a million lines is tens of megabytes; such a buffer is mapped
+// with large pages where the system offers them, which saves the kernel
+// most of the work of handing out fresh memory page by page.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() { Release(); }
+
+  char* data() { return data_; }
+  size_t capacity() const { return capacity_; }
+  std::string_view view() const { return {data_, size}; }
   size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
+
+  // Makes room for `capacity` bytes, keeping the ones read so far.
+  void Reserve(size_t capacity) {
+    char* larger = nullptr;
+    size_t mapped = 0;
+    if (capacity >= kLargePage) {
+      mapped = (capacity + kLargePage - 1) / kLargePage * kLargePage;
+      void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+      (void)madvise(p, mapped, MADV_HUGEPAGE);
+#endif
+      larger = static_cast<char*>(p);
+      capacity = mapped;
+    } else {
+      larger = new char[capacity];
+    }
+    if (size > 0) memcpy(larger, data_, size);
+    Release();
+    data_ = larger;
+    capacity_ = capacity;
+    mapped_ = mapped;
+  }
+
+ private:
+  static constexpr size_t kLargePage = size_t{2} << 20;
+
+  void Release() {
+    if (mapped_ > 0) {
+      munmap(data_, mapped_);
+    } else {
+      delete[] data_;
+    }
+    data_ = nullptr;
+    mapped_ = 0;
+  }
+
+  char* data_ = nullptr;
+  size_t capacity_ = 0;
+  size_t mapped_ = 0;
 };
 
-// 0 or an errno value.
+// Reads the whole file with as few read() calls as its size allows: one
+// that fills the buffer and one that finds the end. 0 or an errno value.
 int ReadWholeFile(const std::string& path, FileBytes& bytes) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -146,24 +205,23 @@ int ReadWholeFile(const std::string& path, FileBytes& bytes) {
   // One byte more than the size, so the read that finds the end needs no
   // larger buffer.
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) capacity = static_cast<size_t>(info.st_size) + 1;
-  bytes.data.reset(new char[capacity]);
   int error = 0;
-  for (;;) {
-    if (bytes.size == capacity) {
+  try {
+    bytes.Reserve(capacity);
+    for (;;) {
       // The file grew while it was read, or is not a regular file.
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
-      memcpy(larger.get(), bytes.data.get(), bytes.size);
-      bytes.data = std::move(larger);
-      capacity *= 2;
+      if (bytes.size == bytes.capacity()) bytes.Reserve(bytes.capacity() * 2);
+      const ssize_t got = read(fd, bytes.data() + bytes.size, bytes.capacity() - bytes.size);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      bytes.size += static_cast<size_t>(got);
     }
-    const ssize_t got = read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    bytes.size += static_cast<size_t>(got);
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
   }
   close(fd);
   return error;
@@ -186,7 +244,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   const size_t tagBytes = TagBytes(lines, artistEnds);
   std::vector<SongEntry> entries;
   entries.reserve(count);
-  for (size_t r = 0; r < count; ++r) entries.push_back(CutEntry(lines[r], artistEnds[r], width, tagBytes));
+  for (size_t r = 0; r < count; ++r) CutEntry(lines[r], artistEnds[r], width, tagBytes, entries.emplace_back());
 
   list.width = width;
   list.entries = std::move(entries);

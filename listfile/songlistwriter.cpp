@@ -2,6 +2,7 @@
 // runs of spaces: the atomic file, or a string for the in-memory form.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "listfile/atomicfile.h"
@@ -32,12 +33,27 @@ struct StringOutput {
 
 bool BreaksLines(char c) { return c == '\n' || c == '\r' || c == '\x1a'; }
 
+// Whether eight bytes hold none below 0x20, the range of every byte that
+// breaks lines.
+bool NoControlBytes(const char* p) {
+  uint64_t block;
+  memcpy(&block, p, 8);
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  return ((block - 0x20 * kOnes) & ~block & 0x80 * kOnes) == 0;
+}
+
 // A cell text as written: bytes that would end a line or the file early are
 // written as '?', one character for one, so the widths stay the same.
 template <class Output>
 void AppendCell(Output& out, std::string_view text) {
+  size_t i = 0;
+  while (text.size() - i >= 8 && NoControlBytes(text.data() + i)) i += 8;
+  if (i == text.size()) {
+    out.Append(text);
+    return;
+  }
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (; i < text.size(); ++i) {
     if (BreaksLines(text[i])) {
       out.Append(text.substr(start, i - start));
       out.Append("?");

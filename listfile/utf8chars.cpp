@@ -1,5 +1,7 @@
 #include "listfile/utf8chars.h"
 
+#include <cstring>
+
 namespace tunevault {
 namespace {
 
@@ -46,6 +48,16 @@ int64_t CharCount(std::string_view text) {
   int64_t count = 0;
   size_t pos = 0;
   while (pos < size) {
+    // Plain ASCII, eight bytes at a time.
+    if (size - pos >= 8) {
+      uint64_t block;
+      memcpy(&block, p + pos, 8);
+      if ((block & 0x8080808080808080ull) == 0) {
+        pos += 8;
+        count += 8;
+        continue;
+      }
+    }
     pos += p[pos] < 0x80 ? 1 : SequenceLength(p + pos, size - pos);
     ++count;
   }
@@ -56,7 +68,16 @@ size_t SkipChars(std::string_view text, int64_t chars) {
   const unsigned char* p = Bytes(text);
   const size_t size = text.size();
   size_t pos = 0;
-  for (int64_t n = 0; n < chars && pos < size; ++n) {
+  int64_t n = 0;
+  // Plain ASCII, eight bytes at a time.
+  while (chars - n >= 8 && size - pos >= 8) {
+    uint64_t block;
+    memcpy(&block, p + pos, 8);
+    if (block & 0x8080808080808080ull) break;
+    pos += 8;
+    n += 8;
+  }
+  for (; n < chars && pos < size; ++n) {
     pos += p[pos] < 0x80 ? 1 : SequenceLength(p + pos, size - pos);
   }
   return pos;

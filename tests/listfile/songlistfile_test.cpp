@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
@@ -90,6 +91,32 @@ TEST_F(SongListFile, WritesWhatTheInMemoryFormGivesAndReadsItBack) {
   ASSERT_TRUE(WriteCompareList(Path("mine.txt"), TableOf(list.entries), 2, list.width).ok());
   EXPECT_EQ(Contents(Path("mine.txt")), CompareListText(TableOf(list.entries), 2, list.width));
   EXPECT_EQ(Names(), std::vector<std::string>{"mine.txt"}) << "no temporary file is left";
+}
+
+TEST_F(SongListFile, LargeListsAndPipesReadLikeTheirBytes) {
+  // Large enough for the reader's large-page buffer, and through a pipe,
+  // whose size is not known before it is read.
+  const SongTable table = BigTable(60000);
+  int width = 0;
+  const std::string text = SongListText(table, 60000, "Cd1", width);
+  ASSERT_GT(text.size(), size_t{2} << 20);
+  SongList expected;
+  ASSERT_TRUE(ParseSongList(text, expected).ok());
+  ASSERT_EQ(expected.entries.size(), 60000u);
+
+  ASSERT_TRUE(WriteSongList(Path("big.txt"), table, 60000, "Cd1", width).ok());
+  SongList fromFile;
+  ASSERT_TRUE(ReadSongList(Path("big.txt"), fromFile).ok());
+  EXPECT_EQ(fromFile.width, expected.width);
+  EXPECT_TRUE(fromFile.entries == expected.entries);
+
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  std::thread writer([&] { Put(Path("pipe"), text); });
+  SongList fromPipe;
+  const Status status = ReadSongList(Path("pipe"), fromPipe);
+  writer.join();
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_TRUE(fromPipe.entries == expected.entries);
 }
 
 TEST_F(SongListFile, ReplacingAFileKeepsItsPermissions) {

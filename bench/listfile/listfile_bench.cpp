@@ -1,0 +1,134 @@
+// Times WriteSongList, WriteCompareList and ReadSongList on lists of 100,000
+// and 1,000,000 entries and sets each time beside tools that do the least
+// one can do with the same file: `wc -l FILE` (read it once, count lines)
+// and `cat FILE > /dev/null` (read it once). The file is in the page cache
+// for every run; each figure is the best of several runs. Writing includes
+// the flush to the disk and the rename that make a save atomic.
+//
+// Usage: listfile_bench [entries...]   (default: 100000 1000000)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "listfile/songlist.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 5;
+
+double BestSeconds(const std::function<void()>& work) {
+  double best = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+// Runs a program with its output thrown away, as the shell would run
+// `program args > /dev/null`, and waits for it.
+void Run(std::vector<std::string> args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    perror(argv[0]);
+    exit(1);
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+// Entries shaped like a real collection: a few thousand artists, songs of a
+// few words, with the spaces the name split leaves.
+tunevault::SongTable MakeTable(int entries) {
+  std::mt19937 random(7);
+  const char* words[] = {"Love", "Night", "Blue", "Song", "Heart", "Rain", "Fire", "Dream", "Road", "Live"};
+  tunevault::SongTable table(3);
+  table.Reserve(entries + 2);
+  for (int row = 1; row <= entries; ++row) {
+    std::string song = " " + std::to_string(row);
+    for (unsigned w = 0, n = 2 + random() % 4; w < n; ++w) song += std::string(" ") + words[random() % 10];
+    table.SetCellText(0, row, "Artist " + std::to_string(random() % 5000) + " ");
+    table.SetCellText(1, row, song);
+    table.SetCellText(2, row, "4.20 Mb");
+  }
+  table.SetRowCount(entries + 2);
+  return table;
+}
+
+void Check(const tunevault::Status& status) {
+  if (!status.ok()) {
+    fprintf(stderr, "failed: %s\n", status.message.c_str());
+    exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+
+  char folder[] = "/tmp/listfile_bench.XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  const std::string path = std::string(folder) + "/list.txt";
+  const std::string comparePath = std::string(folder) + "/compare.txt";
+
+  printf("%8s %6s | %8s %8s %8s %8s | %7s %7s | %7s %8s %8s %8s %8s\n", "entries", "MB", "save ms", "format", "cmpsave",
+         "read ms", "wc -l", "cat", "read/wc", "read/cat", "save/cat", "fmt/cat", "cmp/cat");
+  for (int entries : sizes) {
+    const tunevault::SongTable table = MakeTable(entries);
+    int width = 0;
+    const double save = BestSeconds([&] { Check(tunevault::WriteSongList(path, table, entries, "Cd1", width)); });
+    // The same bytes made in memory: the part of a save that is not the
+    // file system's.
+    const double format = BestSeconds([&] { (void)tunevault::SongListText(table, entries, "Cd1", width); });
+    tunevault::SongList list;
+    const double read = BestSeconds([&] {
+      tunevault::SongList fresh;
+      Check(tunevault::ReadSongList(path, fresh));
+      list = std::move(fresh);
+    });
+    if (static_cast<int>(list.entries.size()) != entries) {
+      fprintf(stderr, "read %zu entries, wrote %d\n", list.entries.size(), entries);
+      return 1;
+    }
+    const double compareSave =
+        BestSeconds([&] { Check(tunevault::WriteCompareList(comparePath, table, entries, list.width)); });
+    const double wc = BestSeconds([&] { Run({"wc", "-l", path}); });
+    const double cat = BestSeconds([&] { Run({"cat", path}); });
+
+    FILE* file = fopen(path.c_str(), "rb");
+    fseek(file, 0, SEEK_END);
+    const double megabytes = static_cast<double>(ftell(file)) / 1048576.0;
+    fclose(file);
+    printf("%8d %6.1f | %8.1f %8.1f %8.1f %8.1f | %7.1f %7.1f | %7.2f %8.2f %8.2f %8.2f %8.2f\n", entries, megabytes,
+           save * 1e3, format * 1e3, compareSave * 1e3, read * 1e3, wc * 1e3, cat * 1e3, read / wc, read / cat,
+           save / cat, format / cat, compareSave / cat);
+  }
+  unlink(path.c_str());
+  unlink(comparePath.c_str());
+  rmdir(folder);
+  return 0;
+}

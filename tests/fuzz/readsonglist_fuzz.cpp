@@ -1,0 +1,114 @@
+// libFuzzer target for the song list reader.
+//
+// Any bytes may come in as a file. The reader must not crash or misbehave,
+// must leave the list untouched when it fails, and must give one entry per
+// data line with no line-breaking byte in it. What it read must also go
+// back out through both writers and read again with the same number of
+// entries. Now and then the input also goes through a real file, which must
+// read exactly like the bytes in memory.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "listfile/songlist.h"
+#include "listfile/utf8chars.h"
+
+namespace {
+
+using tunevault::SongEntry;
+using tunevault::SongList;
+using tunevault::SongTable;
+using tunevault::Status;
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    fprintf(stderr, "property failed: %s\n", what);
+    abort();
+  }
+}
+
+bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n\x1a") != std::string::npos; }
+
+SongTable TableOf(const SongList& list) {
+  SongTable table(2);
+  int row = 0;
+  for (const SongEntry& entry : list.entries) {
+    ++row;
+    table.SetCellText(0, row, entry.artist);
+    table.SetCellText(1, row, entry.song);
+  }
+  return table;
+}
+
+void CheckCharacters(std::string_view text) {
+  int64_t back = 0;
+  for (size_t end = text.size(); end > 0; end = tunevault::PrevCharStart(text, end)) ++back;
+  Check(back == tunevault::CharCount(text), "characters counted backwards as forwards");
+}
+
+// What the list holds before each read, so a failed read can be told apart.
+SongList Untouched() {
+  SongList list;
+  list.width = 12345;
+  list.entries = {{"kept", "entry"}};
+  return list;
+}
+
+// Reads the input through a temporary file.
+void CheckFileRead(std::string_view input, const Status& status, const SongList& list) {
+  char path[] = "/tmp/readsonglist_fuzz.XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return;
+  const bool written = write(fd, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+  close(fd);
+  if (written) {
+    SongList fromFile = Untouched();
+    const Status fileStatus = tunevault::ReadSongList(path, fromFile);
+    Check(fileStatus.message == status.message, "the file reads like the bytes");
+    Check(fromFile.width == list.width && fromFile.entries == list.entries, "the file gives the same list");
+  }
+  unlink(path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  CheckCharacters(input);
+
+  SongList list = Untouched();
+  const Status status = tunevault::ParseSongList(input, list);
+
+  static unsigned calls = 0;
+  if (calls++ % 1024 == 0) CheckFileRead(input, status, list);
+
+  if (!status.ok()) {
+    const SongList untouched = Untouched();
+    Check(list.width == untouched.width && list.entries == untouched.entries, "a failed read leaves the list as it was");
+    Check(status.message.ends_with("' is not a valid integer value"), "only the width line can fail in memory");
+    return 0;
+  }
+  for (const SongEntry& entry : list.entries) {
+    Check(!HasLineBreak(entry.artist) && !HasLineBreak(entry.song), "no line break inside an entry");
+  }
+
+  // Out through both writers and in again. Widths far beyond any real list
+  // would only make the padding huge.
+  const SongTable table = TableOf(list);
+  const int count = static_cast<int>(list.entries.size());
+  int width = 0;
+  SongList again;
+  Check(tunevault::ParseSongList(tunevault::SongListText(table, count, "Cd 1", width), again).ok(),
+        "a saved list reads again");
+  Check(again.entries.size() == list.entries.size() && again.width == width, "a saved list keeps its entries");
+  if (list.width > -10000 && list.width < 10000) {
+    Check(tunevault::ParseSongList(tunevault::CompareListText(table, count, list.width), again).ok(),
+          "a compare-window list reads again");
+    Check(again.entries.size() == list.entries.size(), "a compare-window list keeps its entries");
+  }
+  return 0;
+}
