@@ -30,6 +30,10 @@
 #   then fails, so always finish with e2e_wait_file.
 # - Without a window manager a dialog covers the window under it; e2e_click
 #   refuses to click a covered point instead of clicking the wrong window.
+# - Under Xvfb, Qt 6.4 leaves the windows it opens from inside a file dialog
+#   unpainted (black): the name completer's popup and the "replace?" box. They
+#   take keys as usual, so answer them blind; a screenshot of them shows
+#   nothing (e2e_shot_painted reports it).
 # Window ids are printed in decimal (xdotool's form). Every function returns
 # non-zero on failure; e2e_fail adds a screenshot of the whole screen.
 
@@ -257,4 +261,15 @@ e2e_raise() {
     local w; w=$(e2e_wid "$1") || { _e2e_log "raise: no window '$1'"; return 1; }
     xdotool windowraise "$w"
     sleep 0.1
+}
+
+# e2e_shot_painted FILE TITLE [TIMEOUT=3]: like e2e_shot, but waits until the
+# window shows more than black (a freshly mapped box is painted a moment later).
+_e2e_painted() {
+    e2e_shot "$1" "$2" || return 1
+    [ "$(convert "$1" -format '%[fx:maxima.intensity > 0 ? 1 : 0]' info: 2>/dev/null)" = 1 ] ||
+        [ "$(convert "$1" -format '%[fx:maxima > 0 ? 1 : 0]' info: 2>/dev/null)" = 1 ]
+}
+e2e_shot_painted() {
+    _e2e_until "${3:-3}" _e2e_painted "$1" "$2" || _e2e_log "shot: '$2' still black after ${3:-3}s"
 }

@@ -39,7 +39,7 @@ step() { echo "e2e: -- $*" >&2; }
 fail() { e2e_fail "$*"; exit 1; }
 shot() {
   if command -v convert >/dev/null; then
-    e2e_shot "$E2E_DIR/$1.png" "$2" || fail "no screenshot of '$2'"
+    e2e_shot_painted "$E2E_DIR/$1.png" "$2"
   fi
 }
 
@@ -108,7 +108,8 @@ truncate -s 1000 "$music/.hidden/Hidden - Song.mp3" "$music/.Secret - Song.mp3"
 echo notes >"$music/notes.txt"
 # The friend's list, saved elsewhere with other widths and a tag of its own.
 friend_list=$E2E_DIR/friend.txt
-save_list_form 'Disk 2' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' 'Zappa ' ' Peaches en Regalia' >"$friend_list"
+save_list_form 'Disk 2' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' 'Frank Zappa ' ' Peaches en Regalia' \
+  >"$friend_list"
 
 # ---- the run -------------------------------------------------------------------
 
@@ -134,11 +135,80 @@ e2e_click "$EXTRA" 132 148 || fail "Cancel not clickable"
 e2e_wait_title "$MAIN" >/dev/null || fail "main window not back after Cancel"
 e2e_wait_gone "$EXTRA" || fail "Extra options still open after Cancel"
 
-step "Compare opens the compare window"
+step "Sub-dirs, Search: the songs of the whole folder tree"
+e2e_click "$MAIN" 48 252 || fail "Sub-dirs not clickable"
+e2e_click "$MAIN" 40 284 || fail "Search not clickable"
+sleep 0.3
+shot main-searched "$MAIN"
+
+own_list=$out/my\ songs.txt
+step "Save List, a typed file name, Enter: the list as saved"
+e2e_click "$MAIN" 40 316 || fail "Save List not clickable"
+e2e_wait_focus "$SAVE_DIALOG" || fail "no save dialog"
+e2e_type "$own_list"
+sleep 0.2
+shot save-dialog "$SAVE_DIALOG"
+e2e_key ctrl+a
+e2e_file_dialog "$SAVE_DIALOG" "$own_list" || fail "the save dialog did not take the name"
+e2e_wait_file "$own_list" || fail "Save List wrote no file"
+save_list_form '' 'Abba ' ' SOS' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' \
+  'Queen ' ' Bohemian Rhapsody' >"$E2E_DIR/expected-own.txt"
+same_bytes "$E2E_DIR/expected-own.txt" "$own_list" "the saved list"
+
+step "A tag typed into Extra options, Ok, Save List over the same file: the replace question, Yes"
+# "Info" stayed checked: unchecking it does nothing, checking it opens the window.
+e2e_click "$MAIN" 120 252 || fail "Info not clickable"
+sleep 0.1
+e2e_wid "$EXTRA" >/dev/null && fail "unchecking Info opened Extra options"
+e2e_click "$MAIN" 120 252 || fail "Info not clickable"
+e2e_wait_title "$EXTRA" >/dev/null || fail "no Extra options window"
+e2e_click "$EXTRA" 132 122 || fail "the tag box is not clickable"
+e2e_wait_focus "$EXTRA" || fail "Extra options has no keyboard focus"
+e2e_type "Cd1"
+e2e_click "$EXTRA" 44 148 || fail "Ok not clickable"
+e2e_wait_title "$MAIN" >/dev/null || fail "main window not back after Ok"
+e2e_click "$MAIN" 40 316 || fail "Save List not clickable"
+e2e_wait_focus "$SAVE_DIALOG" || fail "no save dialog"
+e2e_key ctrl+a
+e2e_type "$own_list"
+e2e_key Return
+# The question has the dialog's title; there are two such windows until it is answered.
+_two_dialogs() { [ "$(e2e_wids "$SAVE_DIALOG" | wc -l)" -ge 2 ]; }
+_e2e_until 5 _two_dialogs || fail "no question before replacing the file"
+e2e_key alt+y
+e2e_wait_gone "$SAVE_DIALOG" || fail "the save dialog is still open after Yes"
+save_list_form 'Cd1' 'Abba ' ' SOS' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' \
+  'Queen ' ' Bohemian Rhapsody' >"$E2E_DIR/expected-own-tagged.txt"
+_replaced() { cmp -s "$E2E_DIR/expected-own-tagged.txt" "$own_list"; }
+_e2e_until 5 _replaced || same_bytes "$E2E_DIR/expected-own-tagged.txt" "$own_list" "the replaced list"
+ls "$out" | grep -qv '^my songs.txt$' && fail "a temporary file was left beside the list: $(ls "$out")"
+
+step "Compare, open both lists, Compare lists, save both sides"
 e2e_click "$MAIN" 112 316 || fail "Compare not clickable"
 e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window"
 [ "$(e2e_size "$COMPARE")" = "571 362" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
 shot compare-start "$COMPARE"
+e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
+e2e_click "$COMPARE" 368 316 || fail "Open your friends file not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$friend_list" || fail "the open dialog did not take the friend's list"
+sleep 0.2
+shot compare-opened "$COMPARE"
+e2e_click "$COMPARE" 284 348 || fail "Compare lists not clickable"
+sleep 0.2
+shot compare-compared "$COMPARE"
+e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+e2e_file_dialog "$SAVE_DIALOG" "$out/own left.txt" || fail "the save dialog did not take the own side's name"
+e2e_click "$COMPARE" 540 316 || fail "the friend's side's Save not clickable"
+e2e_file_dialog "$SAVE_DIALOG" "$out/friend left.txt" || fail "the save dialog did not take the friend's side's name"
+e2e_wait_file "$out/own left.txt" || fail "the own side was not saved"
+e2e_wait_file "$out/friend left.txt" || fail "the friend's side was not saved"
+# The tag of each list is left behind on reading, so the songs both hold pair
+# although the two lists were saved with other widths and other tags.
+compare_list_form 8 'Abba ' 'SOS' 'Queen ' 'Bohemian Rhapsody' >"$E2E_DIR/expected-own-left.txt"
+compare_list_form 12 'Frank Zappa ' 'Peaches en Regalia' >"$E2E_DIR/expected-friend-left.txt"
+same_bytes "$E2E_DIR/expected-own-left.txt" "$out/own left.txt" "the own side after the compare"
+same_bytes "$E2E_DIR/expected-friend-left.txt" "$out/friend left.txt" "the friend's side after the compare"
 
 step "Exit ends the program at once, with status 0"
 e2e_raise "$MAIN" || fail "cannot raise the main window"
