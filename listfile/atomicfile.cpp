@@ -66,6 +66,9 @@ int AtomicFile::Open() {
   struct stat target;
   const bool exists = stat(path_.c_str(), &target) == 0;
   if (name.empty() || (exists && S_ISDIR(target.st_mode))) return error_ = EISDIR;
+  // The rename could replace a file the user may not write; such a file
+  // stays protected, as it would be against writing it in place.
+  if (exists && access(path_.c_str(), W_OK) != 0) return error_ = errno;
 
   // A hidden name beside the target that no other file has. The name is cut
   // so that a target name near the length limit still leaves room.

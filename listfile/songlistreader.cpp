@@ -41,6 +41,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     if (lf < p) lf = find(p, '\n');
     const char* stop = std::min(cr, lf);
     lines.emplace_back(p, static_cast<size_t>(stop - p));
+    if (stop == end) break;
     if (stop == cr && stop + 1 == lf) ++stop;
     p = stop + 1;
   }

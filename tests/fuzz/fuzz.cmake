@@ -3,6 +3,9 @@
 # level when TUNEVAULT_FUZZ is on; scripts/fuzz.sh builds and runs them.
 set(tunevault_fuzz_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 target_compile_options(core PRIVATE -fsanitize=fuzzer-no-link ${tunevault_fuzz_flags})
+# Every other program built with the instrumented library (the command-line
+# program) needs the sanitizers' run time too.
+target_link_options(core INTERFACE ${tunevault_fuzz_flags})
 
 add_executable(readsonglist_fuzz ${CMAKE_CURRENT_LIST_DIR}/readsonglist_fuzz.cpp)
 target_link_libraries(readsonglist_fuzz PRIVATE core)

@@ -193,16 +193,26 @@ TEST_F(SongListFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   }
 }
 
-TEST_F(SongListFile, SaveIntoAFolderWithoutWritePermissionLeavesTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
-  Put(Path("list.txt"), "the previous list\r\n");
-  ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
-  int width = 0;
-  const Status status = WriteSongList(Path("list.txt"), TableOf({{"A ", " b"}}), 1, "", width);
-  EXPECT_EQ(status.message, "File access denied");
-  chmod(dir_.c_str(), 0700);
-  EXPECT_EQ(Contents(Path("list.txt")), "the previous list\r\n");
-  EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"});
+TEST_F(SongListFile, SaveWithoutWritePermissionLeavesTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any folder and any file";
+  struct Case {
+    const char* why;
+    mode_t folderMode;
+    mode_t fileMode;
+  };
+  for (const Case& c : {Case{"folder without write permission", 0500, 0600}, Case{"read-only file", 0700, 0400}}) {
+    Put(Path("list.txt"), "the previous list\r\n");
+    ASSERT_EQ(chmod(Path("list.txt").c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), c.folderMode), 0);
+    int width = 0;
+    EXPECT_EQ(WriteSongList(Path("list.txt"), TableOf({{"A ", " b"}}), 1, "", width).message, "File access denied")
+        << c.why;
+    EXPECT_EQ(WriteCompareList(Path("list.txt"), TableOf({{"A ", "b"}}), 1, 0).message, "File access denied") << c.why;
+    chmod(dir_.c_str(), 0700);
+    chmod(Path("list.txt").c_str(), 0600);
+    EXPECT_EQ(Contents(Path("list.txt")), "the previous list\r\n") << c.why;
+    EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"}) << c.why;
+  }
 }
 
 TEST_F(SongListFile, SaveErrors) {
