@@ -104,14 +104,22 @@ int FormatSongList(Output& out, const SongTable& table, int entryCount, std::str
   return out.error();
 }
 
+// How far past the longest artist the compare window's padding may reach.
+constexpr int64_t kMaxExtraPad = 255;
+
 template <class Output>
 int FormatCompareList(Output& out, const SongTable& table, int entryCount, int32_t width) {
   // The width line carries the padding minus one, and the reader takes the
   // artist from the first (width line + 10) characters. Padding to at least
   // the longest artist keeps every artist whole inside that window, followed
   // by at least nine of its padding spaces.
-  int64_t pad = width;
-  for (int row = 1; row <= entryCount; ++row) pad = std::max(pad, CharCount(table.CellText(0, row)));
+  int64_t longest = 0;
+  for (int row = 1; row <= entryCount; ++row) longest = std::max(longest, CharCount(table.CellText(0, row)));
+  // A held width far past every artist can only come from a damaged width
+  // line (lists made from file names stay within 255 characters of it);
+  // padding to it would write gigabytes of spaces. Keep the held width only
+  // while it is within that reach of the longest artist.
+  const int64_t pad = std::max(longest, std::min<int64_t>(width, longest + kMaxExtraPad));
   for (int row = 1; row <= entryCount && out.error() == 0; ++row) {
     const std::string& artist = table.CellText(0, row);
     AppendCell(out, artist);

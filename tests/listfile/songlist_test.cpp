@@ -102,6 +102,20 @@ TEST(CompareListForm, PadsAnArtistLongerThanTheHeldWidthToItsOwnLength) {
   EXPECT_EQ(lines[8], "**7");
 }
 
+TEST(CompareListForm, DamagedWidthLineDoesNotBlowUpTheSave) {
+  // A width line damaged into a huge number must not make a save write
+  // gigabytes of spaces; what is written still reads back the same.
+  SongTable table = TableOf({{"Abba ", "SOS"}, {"Beatles ", "Help"}});
+  const std::string text = CompareListText(table, 2, 2000000000);
+  EXPECT_LT(text.size(), 1000u);
+  const SongList again = Parsed(text);
+  ASSERT_EQ(again.entries.size(), 2u);
+  EXPECT_EQ(again.entries[0], (SongEntry{"Abba ", "SOS"}));
+  EXPECT_EQ(again.entries[1], (SongEntry{"Beatles ", "Help"}));
+  // A held width within reach of the artists is kept as it is.
+  EXPECT_EQ(LinesOf(CompareListText(table, 2, 200))[8], "**199");
+}
+
 TEST(ReadSongList, ReadsTheSaveListExample) {
   const SongList list = Parsed(SaveList(kAbbaBeatles));
   EXPECT_EQ(list.width, 8);
