@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # e2e.sh: drives a Qt (xcb) program as a person would, under Xvfb, with
 # xdotool. Sourced by the end-to-end tests of this folder.
 # Needs (Debian): xvfb xdotool x11-utils x11-apps imagemagick [openbox]

@@ -19,11 +19,19 @@ for tool in Xvfb xdotool xwininfo xprop xdpyinfo xwd; do
 done
 
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=e2e.sh
+# shellcheck source-path=SCRIPTDIR source=e2e.sh
 . "$here/e2e.sh"
 
+# The artefacts of the last run are replaced; a folder this test did not make
+# is never emptied.
+if [ -e "$artifacts" ] && [ ! -e "$artifacts/.tunevault-e2e" ] && [ ! -e "$artifacts/xvfb.log" ] &&
+  [ -n "$(ls -A "$artifacts")" ]; then
+  echo "e2e: $artifacts is not empty and was not made by this test; give another folder" >&2
+  exit 1
+fi
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
+touch "$artifacts/.tunevault-e2e"
 E2E_DIR=$(cd "$artifacts" && pwd)
 trap e2e_stop EXIT
 
@@ -190,7 +198,10 @@ save_list_form 'Cd1' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' 'Abba ' 
   'Queen ' ' Bohemian Rhapsody' >"$E2E_DIR/expected-own-tagged.txt"
 _replaced() { cmp -s "$E2E_DIR/expected-own-tagged.txt" "$own_list"; }
 _e2e_until 5 _replaced || same_bytes "$E2E_DIR/expected-own-tagged.txt" "$own_list" "the replaced list"
-ls "$out" | grep -qv '^my songs.txt$' && fail "a temporary file was left beside the list: $(ls "$out")"
+left_behind=("$out"/* "$out"/.[!.]*)
+for f in "${left_behind[@]}"; do
+  [ -e "$f" ] && [ "$f" != "$own_list" ] && fail "a temporary file was left beside the list: $f"
+done
 
 step "Compare, open both lists, Compare lists, save both sides"
 e2e_click "$MAIN" 112 316 || fail "Compare not clickable"
