@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # e2e.sh: drives a Qt (xcb) program as a person would, under Xvfb, with
 # xdotool. Sourced by the end-to-end tests of this folder.
 # Needs (Debian): xvfb xdotool x11-utils x11-apps imagemagick [openbox]
@@ -30,10 +31,11 @@
 #   then fails, so always finish with e2e_wait_file.
 # - Without a window manager a dialog covers the window under it; e2e_click
 #   refuses to click a covered point instead of clicking the wrong window.
-# - Under Xvfb, Qt 6.4 leaves the windows it opens from inside a file dialog
-#   unpainted (black): the name completer's popup and the "replace?" box. They
-#   take keys as usual, so answer them blind; a screenshot of them shows
-#   nothing (e2e_shot_painted reports it).
+# - Under Xvfb, Qt 6.4 leaves popup windows unpainted (black): menus, the
+#   file dialog's name completer, and the "replace?" box opened while that
+#   completer is up. They sit where they should and take keys as usual, so
+#   drive them blind (a menu: Down to its first item, Return); a screenshot
+#   shows only their place (e2e_shot_painted reports it).
 # Window ids are printed in decimal (xdotool's form). Every function returns
 # non-zero on failure; e2e_fail adds a screenshot of the whole screen.
 

@@ -3,8 +3,9 @@
 # build/bin/tunevault under Xvfb in a folder of MP3 files and drives it with
 # mouse clicks and keystrokes at the windows' control positions, as a person
 # would: About, Extra options, Sub-dirs, Search, Save List with a typed file
-# name, the overwrite question, and the compare window with two lists opened,
-# compared and both sides saved. Then it checks the bytes of every file the
+# name, the sort menu on the table's header, a location tag, the overwrite
+# question, and the compare window with two lists opened, compared and both
+# sides saved. Then it checks the bytes of every file the
 # program wrote, and leaves a screenshot of each window in the artefacts
 # folder.
 #
@@ -18,11 +19,19 @@ for tool in Xvfb xdotool xwininfo xprop xdpyinfo xwd; do
 done
 
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=e2e.sh
+# shellcheck source-path=SCRIPTDIR source=e2e.sh
 . "$here/e2e.sh"
 
+# The artefacts of the last run are replaced; a folder this test did not make
+# is never emptied.
+if [ -e "$artifacts" ] && [ ! -e "$artifacts/.tunevault-e2e" ] && [ ! -e "$artifacts/xvfb.log" ] &&
+  [ -n "$(ls -A "$artifacts")" ]; then
+  echo "e2e: $artifacts is not empty and was not made by this test; give another folder" >&2
+  exit 1
+fi
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
+touch "$artifacts/.tunevault-e2e"
 E2E_DIR=$(cd "$artifacts" && pwd)
 trap e2e_stop EXIT
 
@@ -155,6 +164,14 @@ save_list_form '' 'Abba ' ' SOS' 'Beatles ' ' Help' 'Doors ' ' Riders on the Sto
   'Queen ' ' Bohemian Rhapsody' >"$E2E_DIR/expected-own.txt"
 same_bytes "$E2E_DIR/expected-own.txt" "$own_list" "the saved list"
 
+step "A press on the table's header opens the sort menu; Size orders the table by size"
+e2e_click "$MAIN" 220 10 || fail "the table's header is not clickable"
+sleep 0.3
+e2e_shot "$E2E_DIR/sort-menu.png" || true   # the whole screen: a menu has no title
+e2e_key Down Down Return   # Artist, Size
+sleep 0.3
+shot main-by-size "$MAIN"
+
 step "A tag typed into Extra options, Ok, Save List over the same file: the replace question, Yes"
 # "Info" stayed checked: unchecking it does nothing, checking it opens the window.
 e2e_click "$MAIN" 120 252 || fail "Info not clickable"
@@ -177,11 +194,14 @@ _two_dialogs() { [ "$(e2e_wids "$SAVE_DIALOG" | wc -l)" -ge 2 ]; }
 _e2e_until 5 _two_dialogs || fail "no question before replacing the file"
 e2e_key alt+y
 e2e_wait_gone "$SAVE_DIALOG" || fail "the save dialog is still open after Yes"
-save_list_form 'Cd1' 'Abba ' ' SOS' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' \
+save_list_form 'Cd1' 'Beatles ' ' Help' 'Doors ' ' Riders on the Storm' 'Abba ' ' SOS' \
   'Queen ' ' Bohemian Rhapsody' >"$E2E_DIR/expected-own-tagged.txt"
 _replaced() { cmp -s "$E2E_DIR/expected-own-tagged.txt" "$own_list"; }
 _e2e_until 5 _replaced || same_bytes "$E2E_DIR/expected-own-tagged.txt" "$own_list" "the replaced list"
-ls "$out" | grep -qv '^my songs.txt$' && fail "a temporary file was left beside the list: $(ls "$out")"
+left_behind=("$out"/* "$out"/.[!.]*)
+for f in "${left_behind[@]}"; do
+  [ -e "$f" ] && [ "$f" != "$own_list" ] && fail "a temporary file was left beside the list: $f"
+done
 
 step "Compare, open both lists, Compare lists, save both sides"
 e2e_click "$MAIN" 112 316 || fail "Compare not clickable"

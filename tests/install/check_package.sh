@@ -32,7 +32,7 @@ if [ "$gui" = ON ]; then
     ./usr/share/icons/hicolor/32x32/apps/tunevault.png)
 fi
 # One package name a line, versions and alternatives' bars cut off.
-depend_names=$(tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/^ *//; s/ *$//')
+depend_names=$(tr ',|' '\n' <<<"$depends" | sed 's/(.*//; s/^ *//; s/ *$//')
 for d in "${want_depends[@]}"; do
   grep -qxF -- "$d" <<<"$depend_names" || fail "Depends does not declare $d"
 done
