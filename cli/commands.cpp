@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "compare/comparelists.h"
+#include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
 #include "listfile/songlist.h"
 #include "scan/megabytetext.h"
@@ -118,50 +120,45 @@ int RunCompare(const CompareOptions& options) {
 
   // "Compare lists", then each side's Save with the width of the list opened
   // on that side; each side's grid then holds what is left in rows 1..k.
-  // Both sides are written beside their targets first and put in place only
-  // when both are written, so a failure leaves both targets as they were.
   CompareResult result = CompareLists(own.entries, friends.entries);
   struct Side {
     const std::optional<std::string>& output;
     std::vector<SongEntry>& left;
     int32_t width;
-    std::string staged;
   };
-  Side sides[] = {{options.ownOutput, result.ownLeft, own.width, {}},
-                  {options.friendOutput, result.friendLeft, friends.width, {}}};
-  auto discardStaged = [&sides] {
-    for (Side& side : sides)
-      if (!side.staged.empty()) unlink(side.staged.c_str());
-  };
-  for (Side& side : sides) {
+  const Side sides[] = {{options.ownOutput, result.ownLeft, own.width},
+                        {options.friendOutput, result.friendLeft, friends.width}};
+  // Both sides are written in full to temporary files beside their targets
+  // before either replaces its target, so a failure while writing either
+  // leaves both targets as they were. The bytes are those the Save button
+  // writes, put through the same atomic file.
+  std::vector<std::unique_ptr<AtomicFile>> files;
+  std::vector<const std::string*> targets;
+  for (const Side& side : sides) {
     if (!side.output) continue;
     SongTable table(2);
     int k = 0;
-    for (SongEntry& entry : side.left) {
+    for (const SongEntry& entry : side.left) {
       ++k;
-      table.SetCellText(0, k, std::move(entry.artist));
-      table.SetCellText(1, k, std::move(entry.song));
+      table.SetCellText(0, k, entry.artist);
+      table.SetCellText(1, k, entry.song);
     }
     table.SetRowCount(k + 2);
-    const std::string staged =
-        *side.output + (&side == sides ? ".own." : ".friend.") + std::to_string(getpid()) + ".tmp";
-    const Status status = WriteCompareList(staged, table, k, side.width);
-    if (!status.ok()) {
-      discardStaged();
-      Report(*side.output + ": " + status.message);
-      return 1;
-    }
-    side.staged = staged;
-  }
-  for (Side& side : sides) {
-    if (side.staged.empty()) continue;
-    if (rename(side.staged.c_str(), side.output->c_str()) != 0) {
-      const int error = errno;
-      discardStaged();
+    auto file = std::make_unique<AtomicFile>(*side.output);
+    int error = file->Open();
+    if (error == 0) error = file->Append(CompareListText(table, k, side.width));
+    if (error != 0) {
       Report(*side.output + ": " + IoErrorText(error));
+      return 1;  // the temporary files go with `files`
+    }
+    files.push_back(std::move(file));
+    targets.push_back(&*side.output);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (const int error = files[i]->Commit(); error != 0) {
+      Report(*targets[i] + ": " + IoErrorText(error));
       return 1;
     }
-    side.staged.clear();
   }
   std::fprintf(stderr, "own: %zu left, friend: %zu left\n", result.ownLeft.size(), result.friendLeft.size());
   return 0;
