@@ -1,6 +1,7 @@
 #include "app/look.h"
 
 #include <QPalette>
+#include <QPushButton>
 #include <QWidget>
 
 void InstallFontSubstitutes() {
@@ -39,4 +40,29 @@ void PaintWhiteOnNavy(QWidget* control) {
   palette.setColor(QPalette::WindowText, Qt::white);
   palette.setColor(QPalette::Window, kNavy);
   control->setPalette(palette);
+}
+
+void SetUpFixedWindow(QWidget* window, const QString& title, QSize client, QPoint outerPosition,
+                      TitleButtons buttons) {
+  window->setWindowTitle(title);
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+  if (buttons != TitleButtons::None) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (buttons == TitleButtons::CloseAndMinimise) flags |= Qt::WindowMinimizeButtonHint;
+  window->setWindowFlags(flags);
+  window->setFixedSize(client);
+  window->move(outerPosition);  // move() places the frame, as designed
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QFont& font) {
+  auto* button = new QPushButton(text, parent);
+  button->setGeometry(geometry);
+  button->setFont(font);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+void SetTabOrder(std::initializer_list<QWidget*> widgets) {
+  QWidget* const* items = widgets.begin();
+  for (size_t i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(items[i - 1], items[i]);
 }

@@ -11,6 +11,13 @@
 #include <QFont>
 #include <QIcon>
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <initializer_list>
+
+class QPushButton;
 class QWidget;
 
 inline const QColor kNavy(0, 0, 128);
@@ -25,3 +32,21 @@ QIcon ProgramIcon();
 void PaintNavy(QWidget* window);
 // White text on the navy background, for labels and check boxes.
 void PaintWhiteOnNavy(QWidget* control);
+
+// The title-bar buttons of the program's fixed-size windows.
+enum class TitleButtons {
+  CloseAndMinimise,  // system menu, close box and minimise, no maximise
+  CloseOnly,         // system menu and close box
+  None,              // a bare title bar: the window's own button puts it away
+};
+
+// Makes `window` a fixed-size top-level window: its caption, a client area
+// of `client` pixels, its outer (frame) position, and the title-bar buttons.
+void SetUpFixedWindow(QWidget* window, const QString& title, QSize client, QPoint outerPosition,
+                      TitleButtons buttons);
+
+// A push button that is never the window's default (Enter) button.
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QFont& font);
+
+// Sets the keyboard order of `widgets`, first to last.
+void SetTabOrder(std::initializer_list<QWidget*> widgets);

@@ -24,14 +24,6 @@ constexpr int kClientHeight = 366;
 constexpr int kWindowFont = 11;   // the window's own font, used by the lists and the grid
 constexpr int kControlFont = 13;  // labels, check boxes and buttons
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int x, int y) {
-  auto* button = new QPushButton(text, parent);
-  button->setGeometry(x, y, 65, 25);
-  button->setFont(BookmanFont(kControlFont));
-  button->setAutoDefault(false);
-  return button;
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
   auto* label = new QLabel(text, parent);
   label->setGeometry(x, y, width, 18);
@@ -52,13 +44,9 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* text, int x, int y, int wid
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  setWindowTitle("Tunevault v2.05");
+  SetUpFixedWindow(this, "Tunevault v2.05", {kClientWidth, kClientHeight}, {167, 124},
+                   TitleButtons::CloseAndMinimise);
   setWindowIcon(ProgramIcon());
-  // A fixed single border: close box, system menu and minimise, no maximise.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(kClientWidth, kClientHeight);
-  move(167, 124);  // the outer position, frame included
   PaintNavy(this);
   setFont(BookmanFont(kWindowFont));
 
@@ -86,12 +74,12 @@ void TForm1::CreateControls() {
   CheckBox2 = MakeCheckBox(this, "Info", 88, 240, 65);
   CheckBox2->setToolTip("Shows from where the songs are");
 
-  searchButton = MakeButton(this, "Search", 8, 272);
-  ClearButton = MakeButton(this, "Clear list", 80, 272);
-  SaveButton = MakeButton(this, "Save List", 8, 304);
-  CompareButton = MakeButton(this, "Compare", 80, 304);
-  AboutButton = MakeButton(this, "About", 8, 336);
-  ExitButton = MakeButton(this, "Exit", 80, 336);
+  searchButton = MakeButton(this, "Search", {8, 272, 65, 25}, BookmanFont(kControlFont));
+  ClearButton = MakeButton(this, "Clear list", {80, 272, 65, 25}, BookmanFont(kControlFont));
+  SaveButton = MakeButton(this, "Save List", {8, 304, 65, 25}, BookmanFont(kControlFont));
+  CompareButton = MakeButton(this, "Compare", {80, 304, 65, 25}, BookmanFont(kControlFont));
+  AboutButton = MakeButton(this, "About", {8, 336, 65, 25}, BookmanFont(kControlFont));
+  ExitButton = MakeButton(this, "Exit", {80, 336, 65, 25}, BookmanFont(kControlFont));
 
   string1 = new SongGrid(&table, {147, 168, 55}, this);
   string1->setGeometry(160, 0, 393, 329);
@@ -105,9 +93,8 @@ void TForm1::CreateControls() {
 
   // Keyboard order as designed: the drive list, Sub-dirs, the six buttons,
   // the grid, the folder list, Info.
-  QWidget* order[] = {drive1,        CheckBox1,  searchButton, ClearButton, SaveButton, CompareButton,
-                      AboutButton,   ExitButton, string1,      dir1,        CheckBox2};
-  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  SetTabOrder({drive1, CheckBox1, searchButton, ClearButton, SaveButton, CompareButton, AboutButton, ExitButton,
+               string1, dir1, CheckBox2});
 }
 
 void TForm1::CreateSortMenu() {

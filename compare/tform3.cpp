@@ -19,14 +19,6 @@ namespace {
 constexpr int kButtonFont = 13;
 constexpr int kWindowFont = 11;  // the window's own font, which the grids use
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int x, int y, int width) {
-  auto* button = new QPushButton(text, parent);
-  button->setGeometry(x, y, width, 25);
-  button->setFont(BookmanFont(kButtonFont));
-  button->setAutoDefault(false);
-  return button;
-}
-
 // The entries of rows 1 to count - 1. The texts are moved out: every caller
 // empties these rows right after.
 std::vector<tunevault::SongEntry> TakeEntries(tunevault::SongTable& table, int32_t count) {
@@ -42,13 +34,8 @@ std::vector<tunevault::SongEntry> TakeEntries(tunevault::SongTable& table, int32
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent) {
-  setWindowTitle("Compare lists");
+  SetUpFixedWindow(this, "Compare lists", {571, 362}, {203, 122}, TitleButtons::CloseAndMinimise);
   setWindowIcon(ProgramIcon());
-  // A fixed single border: close box, system menu and minimise, no maximise.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(571, 362);
-  move(203, 122);
   PaintNavy(this);
   setFont(BookmanFont(kWindowFont));
 
@@ -80,13 +67,13 @@ TForm3::~TForm3() {
 }
 
 void TForm3::CreateControls() {
-  Button1 = MakeButton(this, "Open your own File", 0, 304, 161);
-  Button4 = MakeButton(this, "Clear", 160, 304, 66);
-  Button6 = MakeButton(this, "Save", 224, 304, 57);
-  Button2 = MakeButton(this, "Open your friends file", 288, 304, 161);
-  Button5 = MakeButton(this, "Clear", 448, 304, 65);
-  Button7 = MakeButton(this, "Save", 512, 304, 57);
-  Button3 = MakeButton(this, "Compare lists", 0, 336, 569);
+  Button1 = MakeButton(this, "Open your own File", {0, 304, 161, 25}, BookmanFont(kButtonFont));
+  Button4 = MakeButton(this, "Clear", {160, 304, 66, 25}, BookmanFont(kButtonFont));
+  Button6 = MakeButton(this, "Save", {224, 304, 57, 25}, BookmanFont(kButtonFont));
+  Button2 = MakeButton(this, "Open your friends file", {288, 304, 161, 25}, BookmanFont(kButtonFont));
+  Button5 = MakeButton(this, "Clear", {448, 304, 65, 25}, BookmanFont(kButtonFont));
+  Button7 = MakeButton(this, "Save", {512, 304, 57, 25}, BookmanFont(kButtonFont));
+  Button3 = MakeButton(this, "Compare lists", {0, 336, 569, 25}, BookmanFont(kButtonFont));
 
   StringGrid1 = new SongGrid(&ownTable, {142, 118}, this);
   StringGrid1->setGeometry(0, 0, 281, 297);
@@ -95,8 +82,7 @@ void TForm3::CreateControls() {
 
   // Keyboard order as designed: the own side's buttons, the friend's, the
   // compare button, then the two grids.
-  QWidget* order[] = {Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2};
-  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2});
 }
 
 void TForm3::FormCreate() {

@@ -21,12 +21,9 @@ QLabel* MakeLine(QWidget* parent, const QString& text, int y) {
 }  // namespace
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent) {
-  setWindowTitle("About: Tunevault");
-  setWindowIcon(ProgramIcon());
   // A title bar without buttons or system menu: OK is the way to put it away.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(323, 167);
-  move(250, 210);
+  SetUpFixedWindow(this, "About: Tunevault", {323, 167}, {250, 210}, TitleButtons::None);
+  setWindowIcon(ProgramIcon());
   PaintNavy(this);
   setFont(BookmanFont(11));
 
@@ -50,12 +47,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
   Edit1->setPalette(palette);
   Edit1->setCursorPosition(0);
 
-  Button1 = new QPushButton("OK", this);
-  Button1->setGeometry(120, 136, 89, 25);
-  Button1->setFont(BookmanFont(13));
-  Button1->setAutoDefault(false);
-  Button1->setDefault(false);
-  setTabOrder(Edit1, Button1);
+  Button1 = MakeButton(this, "OK", {120, 136, 89, 25}, BookmanFont(13));
+  SetTabOrder({Edit1, Button1});
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }

@@ -20,22 +20,10 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* text, int x) {
-  auto* button = new QPushButton(text, parent);
-  button->setGeometry(x, 136, 57, 25);
-  button->setAutoDefault(false);  // neither button answers Enter or Escape
-  button->setDefault(false);
-  return button;
-}
-
 }  // namespace
 
 TForm5::TForm5(QWidget* parent) : QWidget(parent) {
-  setWindowTitle("Extra options");
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(182, 163);
-  move(318, 184);
+  SetUpFixedWindow(this, "Extra options", {182, 163}, {318, 184}, TitleButtons::CloseOnly);
   setFont(SansFont(11));
 
   Label1 = MakeLabel(this, "Special option", 8, 8, 92);
@@ -50,15 +38,15 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   Edit1->setGeometry(88, 112, 89, 21);
   Edit1->setMaxLength(kMaxTagLength);
 
-  Button1 = MakeButton(this, "Ok", 16);
-  Button2 = MakeButton(this, "Cancel", 104);
+  // Neither button answers Enter or Escape.
+  Button1 = MakeButton(this, "Ok", {16, 136, 57, 25}, SansFont(11));
+  Button2 = MakeButton(this, "Cancel", {104, 136, 57, 25}, SansFont(11));
 
   Edit2 = new QLineEdit(this);
   Edit2->setGeometry(128, 16, 41, 21);
   Edit2->hide();
 
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, Edit1);
+  SetTabOrder({Button1, Button2, Edit1});
 
   connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
