@@ -137,13 +137,7 @@ int RunCompare(const CompareOptions& options) {
   for (const Side& side : sides) {
     if (!side.output) continue;
     SongTable table(2);
-    int k = 0;
-    for (const SongEntry& entry : side.left) {
-      ++k;
-      table.SetCellText(0, k, entry.artist);
-      table.SetCellText(1, k, entry.song);
-    }
-    table.SetRowCount(k + 2);
+    const int k = PutEntries(side.left, table);
     auto file = std::make_unique<AtomicFile>(*side.output);
     int error = file->Open();
     if (error == 0) error = file->Append(CompareListText(table, k, side.width));

@@ -117,13 +117,7 @@ void TForm3::Open(const Side& side, FileDialog* dialog) {
   // Rows below the new list may still hold a longer list opened before;
   // empty them so that none of it shows through or comes back later.
   for (int row = n + 1; row < table.StoredRows(); ++row) table.ClearRow(row);
-  table.Reserve(n + 2);
-  for (int r = 1; r <= n; ++r) {
-    tunevault::SongEntry& entry = list.entries[static_cast<size_t>(r - 1)];
-    table.SetCellText(0, r, std::move(entry.artist));
-    table.SetCellText(1, r, std::move(entry.song));
-  }
-  table.SetRowCount(n + 2);
+  tunevault::PutEntries(list.entries, table);
   side.count = n + 1;
   side.width = list.width;
   side.grid->TableChanged();
@@ -156,14 +150,7 @@ void TForm3::Button3Click() {
   // with the entries left, each with its own artist and song texts.
   auto refill = [](const Side& side, std::vector<tunevault::SongEntry>& left) {
     for (int row = 1; row <= side.count; ++row) side.table.ClearRow(row);
-    int k = 0;
-    for (tunevault::SongEntry& entry : left) {
-      ++k;
-      side.table.SetCellText(0, k, std::move(entry.artist));
-      side.table.SetCellText(1, k, std::move(entry.song));
-    }
-    side.table.SetRowCount(k + 2);
-    side.count = k + 1;
+    side.count = tunevault::PutEntries(left, side.table) + 1;
     side.grid->TableChanged();
   };
   refill(Own(), result.ownLeft);

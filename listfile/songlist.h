@@ -60,6 +60,11 @@ struct SongList {
   std::vector<SongEntry> entries;
 };
 
+// Puts the entries into rows 1..N of a two-column table (column 0 the
+// artist, column 1 the song), moving their texts out, and sets RowCount to
+// N + 2. Rows below N are not touched. Returns N.
+int PutEntries(std::vector<SongEntry>& entries, SongTable& table);
+
 // Reads a song list file. On failure `list` is left unchanged.
 //
 // The data lines are all lines but the last seven; the width line is the

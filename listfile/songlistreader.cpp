@@ -252,6 +252,18 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   return Status{};
 }
 
+int PutEntries(std::vector<SongEntry>& entries, SongTable& table) {
+  const int n = static_cast<int>(entries.size());
+  table.Reserve(n + 2);
+  for (int row = 1; row <= n; ++row) {
+    SongEntry& entry = entries[static_cast<size_t>(row - 1)];
+    table.SetCellText(0, row, std::move(entry.artist));
+    table.SetCellText(1, row, std::move(entry.song));
+  }
+  table.SetRowCount(n + 2);
+  return n;
+}
+
 Status ReadSongList(const std::string& path, SongList& list) {
   FileBytes bytes;
   if (const int error = ReadWholeFile(path, bytes); error != 0) return Status{IoErrorText(error)};
