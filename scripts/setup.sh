@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libclang-rt-dev
   fonts-urw-base35 fonts-dejavu-core
   xvfb xdotool x11-utils x11-apps imagemagick
-  dpkg-dev file
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()
