@@ -3,6 +3,7 @@
 // and the files give them; only what is put on screen is decoded.
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -12,14 +13,13 @@ inline QString ShownText(std::string_view bytes) {
   return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// Encodes what the user typed (a location tag, a file name from a dialog) as
+// Encodes what the user typed (a location tag) as
 // the bytes the program stores.
 inline std::string StoredText(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
-#include <QFile>
 
 // A path chosen in a dialog, as the bytes the file system expects.
 inline std::string StoredPath(const QString& path) {
