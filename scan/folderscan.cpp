@@ -12,9 +12,12 @@ bool IsMp3Name(std::string_view name) {
   return tail[0] == '.' && lower(tail[1]) == 'm' && lower(tail[2]) == 'p' && tail[3] == '3';
 }
 
-bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3) {
+bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3, int* error) {
   FolderReader reader(folder);
-  if (!reader.IsOpen()) return false;
+  if (!reader.IsOpen()) {
+    if (error != nullptr) *error = reader.Error();
+    return false;
+  }
   // A copy of the folder's path, taken before anything is appended to
   // `subfolders`, which may hold `folder` itself.
   std::string child;

@@ -37,8 +37,9 @@ class Mp3Sink {
 // Lists `folder` (a path ending with '/') once. With `subfolders` set, every
 // accepted sub-folder is appended to it as folder + name + '/'; with `mp3`
 // set, every MP3 file is handed to it. Returns false, having reported
-// nothing, when the folder cannot be opened. `subfolders` may be the vector
-// that `folder` lives in.
-bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3);
+// nothing, when the folder cannot be opened (with `error`, when set, the
+// errno that said why). `subfolders` may be the vector that `folder` lives in.
+bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3,
+                int* error = nullptr);
 
 }  // namespace tunevault

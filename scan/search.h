@@ -23,13 +23,17 @@
 // read first, are held back until the end, which gives the same rows in the
 // same order as a walk followed by a listing of every queued folder.
 //
-// `progress`, when set, is called after each folder has been listed.
+// The options below let a caller run the search beside a window: stop it
+// from another thread, follow its progress, read the song names from the
+// files' tags, keep each row's path and learn which folders could not be read.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "table/songtable.h"
@@ -42,10 +46,49 @@ struct SearchProgress {
   size_t foldersKnown = 0;   // folders queued so far (grows during the walk)
   int32_t songCount = 0;
   int64_t totalBytes = 0;
+  std::string_view folder;  // the folder read last (valid during the call only)
 };
 
 using SearchProgressFn = std::function<void(const SearchProgress&)>;
 
+// Reads a song's artist and title from the file itself. `dirfd` is an open
+// descriptor of the folder that holds `name` (or AT_FDCWD with `name` a
+// path). Returns true, with both texts set and not empty, when the file gives
+// both; false leaves the row to the name split. May be called on several
+// threads at once.
+using SongNamesFn = std::function<bool(int dirfd, const char* name, std::string& artist, std::string& title)>;
+
+// A folder the search could not read, and the errno that said why.
+struct FolderError {
+  std::string folder;
+  int error = 0;
+};
+
+struct SearchOptions {
+  bool subdirs = false;
+  // When set and it turns true (from any thread), the search ends soon and
+  // SearchFolders returns kStopped. The table and counters then hold part of
+  // the search: a caller that must not show a partial result searches into
+  // a table of its own.
+  const std::atomic<bool>* stop = nullptr;
+  // Called on the searching thread after folders have been listed.
+  SearchProgressFn progress;
+  // When set, each MP3 file whose names it gives becomes the row
+  // artist + " " / " " + title, the spacing the name split gives.
+  SongNamesFn songNames;
+  // When set, every folder that could not be opened or read is appended.
+  std::vector<FolderError>* folderErrors = nullptr;
+};
+
+// A table with a fourth column gets each row's full path there (the folder
+// path + the file name), which moves with the row when the table is sorted.
+enum class SearchResult { kNothingFound, kFound, kStopped };
+
+SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
+                           MainTableState& state, const SearchOptions& options);
+
+// The same search with sub-folders or not, nothing else set: true when a
+// file was found.
 bool SearchFolders(std::string& currentFolder, bool subdirs, std::vector<std::string>& folderQueue,
                    SongTable& table, MainTableState& state, const SearchProgressFn& progress = nullptr);
 

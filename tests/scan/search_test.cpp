@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -226,6 +229,59 @@ TEST_F(SearchTest, ProgressFollowsEveryFolder) {
   EXPECT_EQ(seen.back().foldersKnown, 3u);
   EXPECT_EQ(seen.back().songCount, 3);
   EXPECT_EQ(seen.back().totalBytes, 6);
+}
+
+TEST_F(SearchTest, StopEndsTheSearchAndSaysSo) {
+  for (const char* name : {"m/a/1.mp3", "m/b/2.mp3", "m/c/3.mp3", "m/4.mp3"}) tree.File(name, 1);
+  current = tree.Path("m");
+  std::atomic<bool> stop{false};
+  tunevault::SearchOptions options;
+  options.subdirs = true;
+  options.stop = &stop;
+  options.progress = [&](const tunevault::SearchProgress&) { stop = true; };
+  EXPECT_EQ(SearchFolders(current, queue, table, state, options), tunevault::SearchResult::kStopped);
+  EXPECT_LT(state.songCount, 4);
+  EXPECT_TRUE(queue.empty());
+  EXPECT_FALSE(state.foundAny);
+}
+
+TEST_F(SearchTest, OptionsGivePathsNamesFromTheFileAndUnreadableFolders) {
+  tree.File("m/a/Band - Tune.mp3", 1);
+  tree.File("m/b/tagged.mp3", 2);
+  tree.File("m/c/tagged.mp3", 3);
+  current = tree.Path("m");
+  SongTable withPaths{4};
+  std::vector<tunevault::FolderError> errors;
+  tunevault::SearchOptions options;
+  options.subdirs = true;
+  options.folderErrors = &errors;
+  options.songNames = [](int, const char* name, std::string& artist, std::string& title) {
+    if (!std::string_view(name).ends_with("tagged.mp3")) return false;
+    artist = "Tag Band";
+    title = "Tag Song";
+    return true;
+  };
+  // Once the first sub-folder is read, the last one queued goes away.
+  std::string gone;
+  options.progress = [&](const tunevault::SearchProgress&) {
+    if (gone.empty()) std::filesystem::remove_all(gone = queue.back());
+  };
+  EXPECT_EQ(SearchFolders(current, queue, withPaths, state, options), tunevault::SearchResult::kFound);
+  ASSERT_EQ(state.songCount, 2);
+  for (int row = 1; row <= 2; ++row) {
+    const std::string& path = withPaths.CellText(3, row);
+    EXPECT_TRUE(path.starts_with(current)) << path;
+    EXPECT_FALSE(path.starts_with(gone)) << path;
+    if (path.ends_with("/Band - Tune.mp3")) {
+      EXPECT_EQ(withPaths.CellText(0, row), "Band ");
+    } else {
+      EXPECT_EQ(withPaths.CellText(0, row), "Tag Band ");
+      EXPECT_EQ(withPaths.CellText(1, row), " Tag Song");
+    }
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].folder, gone);
+  EXPECT_EQ(errors[0].error, ENOENT);
 }
 
 }  // namespace
