@@ -71,9 +71,11 @@ int PutEntries(std::vector<SongEntry>& entries, SongTable& table);
 // last. A line ends at CR, CR LF or LF; a Ctrl-Z byte ends the file. Of each
 // data line, the artist is the first P + 10 characters with any trailing
 // spaces replaced by exactly one; the song is what follows the first P + 11
-// characters, without the file's location tag (the same 0 to 10 characters
-// after two spaces at the end of every data line) and without trailing
-// spaces.
+// characters, without the file's location tag and without trailing spaces.
+// A list has a tag only when all its data lines have the same length in
+// characters (Save List pads every song to one width); the tag is then the
+// longest text of 0 to 10 characters that ends every data line after two
+// spaces past the artist window.
 Status ReadSongList(const std::string& path, SongList& list);
 
 // The same operations on bytes in memory: the file contents the writers

@@ -92,21 +92,32 @@ std::vector<size_t> ArtistEnds(const std::vector<std::string_view>& lines, size_
   return ends;
 }
 
-// The file's location tag: the same last t characters on every data line,
-// for the smallest t from 0 to 10 with two spaces before them on every line.
-// Those two spaces must stand after the artist window: in the compare
-// window's form the song follows the artist's padding directly, and that
-// padding is no sign of a tag. Gives the tag's length in bytes.
+// The file's location tag, as its length in bytes. Save List pads every
+// song to one width, so its lines all have the same length in characters
+// and its tag starts in one column on every line; lines of different
+// lengths carry no tag. The tag is then the longest text of 0 to 10
+// characters that ends every line and is preceded on every line by two
+// spaces that stand after the artist window: in the compare window's form
+// the song follows the artist's padding directly, and that padding is no
+// sign of a tag. Taking the longest keeps a tag that holds two spaces or
+// ends in spaces whole.
 size_t TagBytes(const std::vector<std::string_view>& lines, const std::vector<size_t>& artistEnds) {
   if (artistEnds.empty()) return 0;
   const std::string_view first = lines[0];
-  size_t start = first.size();  // where the first line's last t characters begin
-  for (int t = 0; t <= kMaxTagChars; ++t) {
-    if (t > 0) {
-      if (start == 0) return 0;
-      start = PrevCharStart(first, start);
-    }
-    const std::string_view tag = first.substr(start);
+  const int64_t chars = CharCount(first);
+  for (size_t r = 1; r < artistEnds.size(); ++r) {
+    if (CharCount(lines[r]) != chars) return 0;
+  }
+  // Where the first line's last t characters begin, for t = 0 to 10.
+  size_t starts[kMaxTagChars + 1];
+  int longest = 0;
+  starts[0] = first.size();
+  while (longest < kMaxTagChars && starts[longest] > 0) {
+    starts[longest + 1] = PrevCharStart(first, starts[longest]);
+    ++longest;
+  }
+  for (int t = longest; t >= 0; --t) {
+    const std::string_view tag = first.substr(starts[t]);
     bool shared = true;
     for (size_t r = 0; r < artistEnds.size() && shared; ++r) {
       const std::string_view line = lines[r];

@@ -256,6 +256,27 @@ TEST(ReadSongList, SongEndsBeforeTheSharedTagAndKeepsInnerSpaces) {
   }
 }
 
+// Songs that end in two spaces and a short word keep it, and tags that hold
+// two spaces or end in spaces are taken off whole, so such a list pairs with
+// the same songs saved untagged.
+TEST(ReadSongList, TagRuleKeepsSongEndsAndTakesWholeTags) {
+  // Saved from the compare window: lines of different lengths, no tag.
+  const std::vector<SongEntry> live = {{"Abba ", "SOS  Live"}, {"Beatles ", "Help"}};
+  EXPECT_EQ(Parsed(CompareListText(TableOf(live), 2, 8)).entries, live);
+  const std::vector<SongEntry> bothLive = {{"Abba ", "SOS  (Live)"}, {"Beatles ", "Help  (Live)"}};
+  EXPECT_EQ(Parsed(CompareListText(TableOf(bothLive), 2, 8)).entries, bothLive);
+  // The same songs saved again from the compare window stay whole.
+  const SongList again = Parsed(CompareListText(TableOf(bothLive), 2, 8));
+  EXPECT_EQ(Parsed(CompareListText(TableOf(again.entries), 2, again.width)).entries, bothLive);
+
+  const std::vector<SongEntry> written = {{"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Queen ", " Bo  Live"}};
+  const std::vector<SongEntry> untagged = Parsed(SaveList(written)).entries;
+  ASSERT_EQ(untagged, (std::vector<SongEntry>{{"Abba ", "SOS"}, {"Beatles ", "Help"}, {"Queen ", "Bo  Live"}}));
+  for (const std::string tag : {"a  b", "x  ", "  x", " ", "Live", "  Live", "1  2  3  4"}) {
+    EXPECT_EQ(Parsed(SaveList(written, tag)).entries, untagged) << "tag '" << tag << "'";
+  }
+}
+
 TEST(ReadSongList, ShortAndEmptyLinesGiveShortEntries) {
   const std::string footer = "\r\n\r\n1\r\n2\r\n3\r\n4\r\n**3\r\n";
   const SongList list = Parsed("\r\nAb\r\nArtist      \r\n" + footer);
