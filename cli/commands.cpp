@@ -123,7 +123,7 @@ int RunCompare(const CompareOptions& options) {
   CompareResult result = CompareLists(own.entries, friends.entries);
   struct Side {
     const std::optional<std::string>& output;
-    std::vector<SongEntry>& left;
+    const EntryList& left;
     int32_t width;
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.width},
@@ -136,11 +136,9 @@ int RunCompare(const CompareOptions& options) {
   std::vector<const std::string*> targets;
   for (const Side& side : sides) {
     if (!side.output) continue;
-    SongTable table(2);
-    const int k = PutEntries(side.left, table);
     auto file = std::make_unique<AtomicFile>(*side.output);
     int error = file->Open();
-    if (error == 0) error = file->Append(CompareListText(table, k, side.width));
+    if (error == 0) error = AppendCompareList(*file, side.left, side.width);
     if (error != 0) {
       Report(*side.output + ": " + IoErrorText(error));
       return 1;  // the temporary files go with `files`

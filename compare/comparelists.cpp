@@ -1,127 +1,145 @@
 #include "compare/comparelists.h"
 
-#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tunevault {
 
 namespace {
 
 constexpr std::string_view kJoin = " - ";
-// Positions are 32-bit, as the windows' row numbers are, which keeps a slot
-// at 12 bytes.
-using Position = uint32_t;
-constexpr Position kNone = UINT32_MAX;
 
-void AppendJoined(std::string& out, const SongEntry& entry) {
-  out.append(entry.artist);
+void Join(std::string& out, EntryView entry) {
+  out.assign(entry.artist);
   out.append(kJoin);
   out.append(entry.song);
 }
 
-// The friend's list by joined text: for every distinct text, its unpaired
-// positions in increasing order. The texts lie back to back in one buffer;
-// the table is open addressing with linear probing over slots that hold the
-// hash, one position with that text and the first unpaired position, so a
-// look-up touches one cache line in the common case. Each next unpaired
-// position of a text is in `next`.
-class FriendIndex {
- public:
-  explicit FriendIndex(std::span<const SongEntry> friends) : next_(friends.size(), kNone) {
-    size_t total = 0;
-    for (const SongEntry& entry : friends) total += entry.artist.size() + kJoin.size() + entry.song.size();
-    texts_.reserve(total);
-    start_.reserve(friends.size() + 1);
-    for (const SongEntry& entry : friends) {
-      start_.push_back(texts_.size());
-      AppendJoined(texts_, entry);
-    }
-    start_.push_back(texts_.size());
+bool JoinsTo(EntryView entry, std::string_view joined) {
+  return joined.size() == entry.artist.size() + kJoin.size() + entry.song.size() && joined.starts_with(entry.artist) &&
+         joined.substr(entry.artist.size(), kJoin.size()) == kJoin && joined.ends_with(entry.song);
+}
 
-    slots_.resize(std::bit_ceil(std::max<size_t>(16, friends.size() * 2)));
-    mask_ = slots_.size() - 1;
-    // Backwards, so that each text's chain ends up in increasing order.
-    for (Position j = static_cast<Position>(friends.size()); j-- > 0;) {
-      const std::string_view text = Text(j);
-      Slot& slot = Find(text, Hash(text));
-      if (slot.text == kNone) {
-        slot.text = j;
-      } else {
-        next_[j] = slot.head;
-      }
-      slot.head = j;
-    }
+// The distinct joined texts of the friend's list, each with how many of its
+// friend entries are not paired yet and how many own entries paired with
+// it. Pairing one for one in list order needs no more: the first k own
+// entries of a text pair with its first k friend entries.
+//
+// Open addressing with linear probing; a slot names its text by where one
+// friend entry with that text lies in the list's bytes, so the table holds
+// no text of its own. It grows with the number of distinct texts, not of
+// entries, so a list of a million equal lines needs one slot.
+class JoinedTexts {
+ public:
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t offsetLow = 0;
+    uint32_t offsetHigh = kEmpty;
+    uint32_t friendsLeft = 0;
+    uint32_t ownPaired = 0;
+  };
+
+  explicit JoinedTexts(const EntryList& friends) : friends_(friends), slots_(16) {}
+
+  Slot& Add(std::string_view joined, uint64_t offset) {
+    const uint32_t hash = Hash(joined);
+    Slot& slot = Probe(joined, hash);
+    if (slot.offsetHigh != kEmpty) return slot;
+    slot.hash = hash;
+    slot.offsetLow = static_cast<uint32_t>(offset);
+    slot.offsetHigh = static_cast<uint32_t>(offset >> 32);
+    if (++used_ * 2 > slots_.size()) return Grow(hash, joined);
+    return slot;
   }
 
-  // Pairs `text` with its first unpaired friend position and returns that
-  // position, or kNone when no unpaired friend entry has this text.
-  Position TakeFirst(std::string_view text) {
-    Slot& slot = Find(text, Hash(text));
-    const Position j = slot.head;
-    if (j != kNone) slot.head = next_[j];
-    return j;
+  Slot* Find(std::string_view joined) {
+    Slot& slot = Probe(joined, Hash(joined));
+    return slot.offsetHigh == kEmpty ? nullptr : &slot;
   }
 
  private:
-  struct Slot {
-    uint32_t hash = 0;      // the text's hash, cut to 32 bits
-    Position text = kNone;  // a position holding this slot's text; kNone: empty slot
-    Position head = kNone;  // the first unpaired position with this text
-  };
+  static constexpr uint32_t kEmpty = UINT32_MAX;
 
-  static size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
-  std::string_view Text(Position j) const {
-    return std::string_view(texts_).substr(start_[j], start_[j + 1] - start_[j]);
+  static uint32_t Hash(std::string_view text) {
+    const size_t h = std::hash<std::string_view>{}(text);
+    return static_cast<uint32_t>(h ^ (h >> 32));
   }
 
-  // The slot holding `text`, or the empty slot where it belongs. The table is
-  // never more than half full, so an empty slot always ends the probe.
-  Slot& Find(std::string_view text, size_t hash) {
-    const auto tag = static_cast<uint32_t>(hash);
-    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+  // The slot holding `joined`, or the empty slot where it belongs. The
+  // table is never more than half full, so an empty slot ends every probe.
+  Slot& Probe(std::string_view joined, uint32_t hash) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
-      if (slot.text == kNone) {
-        slot.hash = tag;
+      if (slot.offsetHigh == kEmpty) return slot;
+      if (slot.hash == hash && JoinsTo(friends_.AtOffset(uint64_t{slot.offsetHigh} << 32 | slot.offsetLow), joined))
         return slot;
-      }
-      if (slot.hash == tag && Text(slot.text) == text) return slot;
     }
   }
 
-  std::string texts_;
-  std::vector<size_t> start_;
-  std::vector<Position> next_;
+  // Doubles the table and returns the slot of `joined`, just added.
+  Slot& Grow(uint32_t hash, std::string_view joined) {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.offsetHigh == kEmpty) continue;
+      size_t i = slot.hash & mask;
+      while (slots_[i].offsetHigh != kEmpty) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+    return Probe(joined, hash);
+  }
+
+  const EntryList& friends_;
   std::vector<Slot> slots_;
-  size_t mask_ = 0;
+  size_t used_ = 0;
 };
 
 }  // namespace
 
-CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends) {
-  FriendIndex index(friends);
-  std::vector<bool> friendPaired(friends.size(), false);
-  CompareResult result;
-  result.ownLeft.reserve(own.size());
-  result.friendLeft.reserve(friends.size());
-  std::string ownText;
-  for (const SongEntry& entry : own) {
-    ownText.clear();
-    AppendJoined(ownText, entry);
-    const Position j = index.TakeFirst(ownText);
-    if (j == kNone) {
-      result.ownLeft.push_back(entry);
+CompareResult CompareLists(const EntryList& own, const EntryList& friends) {
+  JoinedTexts texts(friends);
+  std::string joined;
+  for (auto it = friends.begin(); it != friends.end(); ++it) {
+    Join(joined, *it);
+    ++texts.Add(joined, it.offset()).friendsLeft;
+  }
+
+  std::vector<bool> ownKept(own.size(), false);
+  size_t position = 0;
+  size_t pairs = 0;
+  for (const EntryView entry : own) {
+    Join(joined, entry);
+    JoinedTexts::Slot* slot = texts.Find(joined);
+    if (slot != nullptr && slot->friendsLeft > 0) {
+      --slot->friendsLeft;
+      ++slot->ownPaired;
+      ++pairs;
     } else {
-      friendPaired[j] = true;
+      ownKept[position] = true;
+    }
+    ++position;
+  }
+
+  std::vector<bool> friendKept(friends.size(), pairs == 0);
+  if (pairs > 0) {
+    position = 0;
+    for (const EntryView entry : friends) {
+      Join(joined, entry);
+      JoinedTexts::Slot* slot = texts.Find(joined);
+      if (slot->ownPaired > 0) {
+        --slot->ownPaired;
+      } else {
+        friendKept[position] = true;
+      }
+      ++position;
     }
   }
-  for (size_t j = 0; j < friends.size(); ++j) {
-    if (!friendPaired[j]) result.friendLeft.push_back(friends[j]);
-  }
-  return result;
+  return {own.Kept(ownKept), friends.Kept(friendKept)};
 }
 
 }  // namespace tunevault

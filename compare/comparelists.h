@@ -11,21 +11,21 @@
 // lists written from file names rely on the joined form, which is the file
 // name the entry was cut from.
 //
-// Runs in expected linear time in the total length of both lists.
+// The entries left share the texts of the lists given (EntryList::Kept):
+// nothing is copied. Runs in expected linear time in the total length of
+// both lists, with memory for each distinct text of the friend's list and
+// one bit per entry.
 #pragma once
 
-#include <span>
-#include <vector>
-
-#include "listfile/songlist.h"
+#include "listfile/entrylist.h"
 
 namespace tunevault {
 
 struct CompareResult {
-  std::vector<SongEntry> ownLeft;
-  std::vector<SongEntry> friendLeft;
+  EntryList ownLeft;
+  EntryList friendLeft;
 };
 
-CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends);
+CompareResult CompareLists(const EntryList& own, const EntryList& friends);
 
 }  // namespace tunevault

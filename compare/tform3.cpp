@@ -19,18 +19,6 @@ namespace {
 constexpr int kButtonFont = 13;
 constexpr int kWindowFont = 11;  // the window's own font, which the grids use
 
-// The entries of rows 1 to count - 1. The texts are moved out: every caller
-// empties these rows right after.
-std::vector<tunevault::SongEntry> TakeEntries(tunevault::SongTable& table, int32_t count) {
-  std::vector<tunevault::SongEntry> entries;
-  entries.reserve(static_cast<size_t>(std::max(0, count - 1)));
-  for (int row = 1; row < count; ++row) {
-    std::string* cells = table.RowCells(row);
-    entries.push_back({std::move(cells[0]), std::move(cells[1])});
-  }
-  return entries;
-}
-
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent) {
@@ -86,10 +74,9 @@ void TForm3::CreateControls() {
 }
 
 void TForm3::FormCreate() {
-  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
-    grid->table().SetCellText(0, 0, "Artist/Group");
-    grid->table().SetCellText(1, 0, "Songname");
-    grid->TableChanged();
+  for (const Side& side : {Own(), Friend()}) {
+    side.table.SetHeader("Artist/Group", "Songname");
+    side.grid->TableChanged();
   }
 }
 
@@ -112,13 +99,10 @@ void TForm3::Open(const Side& side, FileDialog* dialog) {
     ShowError(this, status.message);
     return;
   }
-  tunevault::SongTable& table = side.table;
-  const int n = static_cast<int>(list.entries.size());
-  // Rows below the new list may still hold a longer list opened before;
-  // empty them so that none of it shows through or comes back later.
-  for (int row = n + 1; row < table.StoredRows(); ++row) table.ClearRow(row);
-  tunevault::PutEntries(list.entries, table);
-  side.count = n + 1;
+  // The new entries take the place of every row a longer list held before,
+  // so none of it shows through or comes back later.
+  side.count = static_cast<int32_t>(list.entries.size()) + 1;
+  side.table.SetEntries(std::move(list.entries));
   side.width = list.width;
   side.grid->TableChanged();
 }
@@ -127,13 +111,12 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
   const tunevault::Status status =
-      tunevault::WriteCompareList(StoredPath(*path), side.table, std::max(0, side.count - 1), side.width);
+      tunevault::WriteCompareList(StoredPath(*path), side.table.Entries(), side.width);
   if (!status.ok()) ShowError(this, status.message);
 }
 
 void TForm3::Clear(const Side& side) {
-  for (int row = 1; row <= side.count; ++row) side.table.ClearRow(row);
-  side.table.SetRowCount(2);
+  side.table.SetEntries(side.table.Entries().Cleared());
   side.count = 1;
   side.grid->TableChanged();
 }
@@ -142,15 +125,13 @@ void TForm3::Button3Click() {
   QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
   for (QPushButton* button : buttons) button->setEnabled(false);
 
-  const std::vector<tunevault::SongEntry> own = TakeEntries(ownTable, OwnCount);
-  const std::vector<tunevault::SongEntry> friends = TakeEntries(friendTable, FriendCount);
-  tunevault::CompareResult result = tunevault::CompareLists(own, friends);
+  tunevault::CompareResult result = tunevault::CompareLists(ownTable.Entries(), friendTable.Entries());
 
-  // Each side is emptied down to the row below its last entry and refilled
-  // with the entries left, each with its own artist and song texts.
-  auto refill = [](const Side& side, std::vector<tunevault::SongEntry>& left) {
-    for (int row = 1; row <= side.count; ++row) side.table.ClearRow(row);
-    side.count = tunevault::PutEntries(left, side.table) + 1;
+  // Each side shows the entries left, in place in the list it was opened
+  // from, each with its own artist and song texts.
+  auto refill = [](const Side& side, tunevault::EntryList& left) {
+    side.count = static_cast<int32_t>(left.size()) + 1;
+    side.table.SetEntries(std::move(left));
     side.grid->TableChanged();
   };
   refill(Own(), result.ownLeft);

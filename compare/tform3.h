@@ -8,13 +8,15 @@
 // entry (N + 1 for N entries, 0 before anything was opened or cleared), so
 // the entries are always rows 1 to counter - 1, and its width is the number
 // on the width line of the file last opened into it, which that side's save
-// pads with. Closing the window only hides it; everything stays for the run.
+// pads with. The grids read the entries in place from the lists they were
+// opened from. Closing the window only hides it; everything stays for the
+// run.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 
-#include "table/songtable.h"
+#include "compare/comparetable.h"
 
 class FileDialog;
 class QPushButton;
@@ -43,8 +45,8 @@ class TForm3 : public QWidget {
   FileDialog* Save2;
 
   // The two song tables (artist, song) and their per-grid values.
-  tunevault::SongTable ownTable{2};
-  tunevault::SongTable friendTable{2};
+  tunevault::CompareTable ownTable;
+  tunevault::CompareTable friendTable;
   int32_t OwnCount = 0;
   int32_t FriendCount = 0;
   int32_t OwnWidth = 0;
@@ -64,7 +66,7 @@ class TForm3 : public QWidget {
   // One side of the window: its grid, its table and its values.
   struct Side {
     SongGrid* grid;
-    tunevault::SongTable& table;
+    tunevault::CompareTable& table;
     int32_t& count;
     int32_t& width;
   };

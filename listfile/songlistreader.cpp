@@ -1,8 +1,9 @@
 // The reader of song list files: the whole file is read into memory at once
-// and both passes (finding the lines and the width, then cutting the
-// entries) run over that copy.
+// and the passes over its lines (finding the width line, the tag, then
+// cutting the entries) run over that copy. No pass keeps anything per line,
+// so a file of millions of empty lines takes no more memory than its
+// entries do.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <new>
 
+#include "listfile/bytebuffer.h"
 #include "listfile/ioerror.h"
 #include "listfile/songlist.h"
 #include "listfile/utf8chars.h"
@@ -22,31 +24,40 @@ namespace {
 constexpr int kFooterLines = 7;
 constexpr int kMaxTagChars = 10;
 
-// The lines of the contents. A line ends at CR, CR LF or a lone LF; a line
-// end at the very end of the contents opens no further line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  lines.reserve(text.size() / 32 + 8);
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  // The next CR and the next LF at or after p, each found once by memchr.
-  auto find = [end](const char* from, char c) {
-    const void* hit = memchr(from, c, static_cast<size_t>(end - from));
-    return hit ? static_cast<const char*>(hit) : end;
-  };
-  const char* cr = find(p, '\r');
-  const char* lf = find(p, '\n');
-  while (p < end) {
-    if (cr < p) cr = find(p, '\r');
-    if (lf < p) lf = find(p, '\n');
-    const char* stop = std::min(cr, lf);
-    lines.emplace_back(p, static_cast<size_t>(stop - p));
-    if (stop == end) break;
-    if (stop == cr && stop + 1 == lf) ++stop;
-    p = stop + 1;
+// Steps through the lines of a text. A line ends at CR, CR LF or a lone
+// LF; a line end at the very end of the text opens no further line.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text)
+      : p_(text.data()), end_(text.data() + text.size()), cr_(Find(p_, '\r')), lf_(Find(p_, '\n')) {}
+
+  bool Next(std::string_view& line) {
+    if (p_ == end_) return false;
+    // The next CR and the next LF, each found once by memchr.
+    if (cr_ < p_) cr_ = Find(p_, '\r');
+    if (lf_ < p_) lf_ = Find(p_, '\n');
+    const char* stop = std::min(cr_, lf_);
+    line = std::string_view(p_, static_cast<size_t>(stop - p_));
+    if (stop == end_) {
+      p_ = end_;
+      return true;
+    }
+    if (stop == cr_ && stop + 1 == lf_ && lf_ != end_) ++stop;
+    p_ = stop + 1;
+    return true;
   }
-  return lines;
-}
+
+ private:
+  const char* Find(const char* from, char c) const {
+    const void* hit = memchr(from, c, static_cast<size_t>(end_ - from));
+    return hit ? static_cast<const char*>(hit) : end_;
+  }
+
+  const char* p_;
+  const char* const end_;
+  const char* cr_;
+  const char* lf_;
+};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -85,59 +96,61 @@ bool ParseWidth(std::string_view text, int32_t& value) {
   return true;
 }
 
-// Where each line's artist window ends: after its first P + 10 characters.
-std::vector<size_t> ArtistEnds(const std::vector<std::string_view>& lines, size_t count, int32_t width) {
-  std::vector<size_t> ends(count);
-  for (size_t r = 0; r < count; ++r) ends[r] = SkipChars(lines[r], int64_t{width} + 10);
-  return ends;
-}
+// Where a line's artist window ends: after its first P + 10 characters.
+size_t ArtistEnd(std::string_view line, int32_t width) { return SkipChars(line, int64_t{width} + 10); }
 
-// The file's location tag, as its length in bytes. Save List pads every
-// song to one width, so its lines all have the same length in characters
-// and its tag starts in one column on every line; lines of different
-// lengths carry no tag. The tag is then the longest text of 0 to 10
-// characters that ends every line and is preceded on every line by two
-// spaces that stand after the artist window: in the compare window's form
-// the song follows the artist's padding directly, and that padding is no
-// sign of a tag. Taking the longest keeps a tag that holds two spaces or
-// ends in spaces whole.
-size_t TagBytes(const std::vector<std::string_view>& lines, const std::vector<size_t>& artistEnds) {
-  if (artistEnds.empty()) return 0;
-  const std::string_view first = lines[0];
+// The file's location tag, as its length in bytes, from the first `count`
+// lines. Save List pads every song to one width, so its lines all have the
+// same length in characters and its tag starts in one column on every line;
+// lines of different lengths carry no tag. The tag is then the longest
+// text of 0 to 10 characters that ends every line and is preceded on every
+// line by two spaces that stand after the artist window: in the compare
+// window's form the song follows the artist's padding directly, and that
+// padding is no sign of a tag. Taking the longest keeps a tag that holds
+// two spaces or ends in spaces whole.
+size_t TagBytes(std::string_view contents, size_t count, int32_t width) {
+  if (count == 0) return 0;
+  LineCursor lines(contents);
+  std::string_view first;
+  lines.Next(first);
   const int64_t chars = CharCount(first);
-  for (size_t r = 1; r < artistEnds.size(); ++r) {
-    if (CharCount(lines[r]) != chars) return 0;
-  }
-  // Where the first line's last t characters begin, for t = 0 to 10.
+  // Where the first line's last t characters begin, for t = 0 to 10, and
+  // whether every line read so far ends in them after two spaces.
   size_t starts[kMaxTagChars + 1];
+  bool shared[kMaxTagChars + 1];
   int longest = 0;
   starts[0] = first.size();
   while (longest < kMaxTagChars && starts[longest] > 0) {
     starts[longest + 1] = PrevCharStart(first, starts[longest]);
     ++longest;
   }
-  for (int t = longest; t >= 0; --t) {
-    const std::string_view tag = first.substr(starts[t]);
-    bool shared = true;
-    for (size_t r = 0; r < artistEnds.size() && shared; ++r) {
-      const std::string_view line = lines[r];
+  std::fill(shared, shared + longest + 1, true);
+  std::string_view line = first;
+  for (size_t r = 0;;) {
+    const size_t artistEnd = ArtistEnd(line, width);
+    for (int t = 0; t <= longest; ++t) {
+      const std::string_view tag = first.substr(starts[t]);
       const size_t spaces = line.size() - std::min(line.size(), tag.size() + 2);
-      shared = line.size() >= tag.size() + 2 && spaces >= artistEnds[r] && line.ends_with(tag) &&
-               line[spaces] == ' ' && line[spaces + 1] == ' ';
+      shared[t] = shared[t] && line.size() >= tag.size() + 2 && spaces >= artistEnd && line.ends_with(tag) &&
+                  line[spaces] == ' ' && line[spaces + 1] == ' ';
     }
-    if (shared) return tag.size();
+    if (++r == count) break;
+    lines.Next(line);
+    if (CharCount(line) != chars) return 0;
+  }
+  for (int t = longest; t >= 0; --t) {
+    if (shared[t]) return first.size() - starts[t];
   }
   return 0;
 }
 
-void CutEntry(std::string_view line, size_t artistEnd, int32_t width, size_t tagBytes, SongEntry& entry) {
-  // The artist and its padding, with the padding shortened to one space.
+void CutEntry(std::string_view line, int32_t width, size_t tagBytes, EntryListBuilder& entries) {
+  // The artist and its padding, with the padding shortened to one space:
+  // the first of its spaces.
+  const size_t artistEnd = ArtistEnd(line, width);
   size_t trimmed = artistEnd;
   while (trimmed > 0 && line[trimmed - 1] == ' ') --trimmed;
-  const bool padded = trimmed < artistEnd;
-  entry.artist.reserve(trimmed + padded);
-  entry.artist.append(line.data(), trimmed);
-  if (padded) entry.artist.push_back(' ');
+  const std::string_view artist = line.substr(0, trimmed < artistEnd ? trimmed + 1 : artistEnd);
 
   // The song: after the first P + 11 characters, up to the tag, without
   // trailing spaces.
@@ -147,96 +160,54 @@ void CutEntry(std::string_view line, size_t artistEnd, int32_t width, size_t tag
                                                      : line.size();
   size_t songEnd = std::max(songStart, line.size() - std::min(tagBytes, line.size()));
   while (songEnd > songStart && line[songEnd - 1] == ' ') --songEnd;
-  entry.song.append(line.data() + songStart, songEnd - songStart);
+  entries.Add(artist, line.substr(songStart, songEnd - songStart));
+  entries.NoteArtistChars(CharCount(artist));
 }
 
-// The bytes of a whole file, in one buffer that is not zero-filled first.
-// A list of a million lines is tens of megabytes; such a buffer is mapped
-// with large pages where the system offers them, which saves the kernel
-// most of the work of handing out fresh memory page by page.
-class FileBytes {
- public:
-  FileBytes() = default;
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-  ~FileBytes() { Release(); }
-
-  char* data() { return data_; }
-  size_t capacity() const { return capacity_; }
-  std::string_view view() const { return {data_, size}; }
-  size_t size = 0;
-
-  // Makes room for `capacity` bytes, keeping the ones read so far.
-  void Reserve(size_t capacity) {
-    char* larger = nullptr;
-    size_t mapped = 0;
-    if (capacity >= kLargePage) {
-      mapped = (capacity + kLargePage - 1) / kLargePage * kLargePage;
-      void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-      (void)madvise(p, mapped, MADV_HUGEPAGE);
-#endif
-      larger = static_cast<char*>(p);
-      capacity = mapped;
-    } else {
-      larger = new char[capacity];
-    }
-    if (size > 0) memcpy(larger, data_, size);
-    Release();
-    data_ = larger;
-    capacity_ = capacity;
-    mapped_ = mapped;
-  }
-
- private:
-  static constexpr size_t kLargePage = size_t{2} << 20;
-
-  void Release() {
-    if (mapped_ > 0) {
-      munmap(data_, mapped_);
-    } else {
-      delete[] data_;
-    }
-    data_ = nullptr;
-    mapped_ = 0;
-  }
-
-  char* data_ = nullptr;
-  size_t capacity_ = 0;
-  size_t mapped_ = 0;
-};
-
-// Reads the whole file with as few read() calls as its size allows: one
-// that fills the buffer and one that finds the end. 0 or an errno value.
-int ReadWholeFile(const std::string& path, FileBytes& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
+// Reads the whole of a regular file with as few read() calls as its size
+// allows: one that fills the buffer and one that finds the end. Anything
+// but a regular file is refused before a byte is read: the file is opened
+// without waiting (a pipe that no one writes to would block the open for
+// ever) and looked at first. The message of a failure, or the empty text.
+std::string ReadWholeFile(const std::string& path, ByteBuffer& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A socket, or a device that is not there, cannot be opened at all.
+  if (fd < 0) return errno == ENXIO ? "Not a regular file" : IoErrorText(errno);
   struct stat info;
-  size_t capacity = 64 * 1024;
-  // One byte more than the size, so the read that finds the end needs no
-  // larger buffer.
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) capacity = static_cast<size_t>(info.st_size) + 1;
-  int error = 0;
+  std::string message;
+  if (fstat(fd, &info) != 0) {
+    message = IoErrorText(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    message = "Is a folder";
+  } else if (!S_ISREG(info.st_mode)) {
+    message = "Not a regular file";
+  }
+  if (!message.empty()) {
+    close(fd);
+    return message;
+  }
   try {
-    bytes.Reserve(capacity);
+    // One byte more than the size, so the read that finds the end needs no
+    // larger buffer. Files whose size the system does not know (it says 0)
+    // start smaller and grow.
+    bytes.Reserve(info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 64 * 1024);
     for (;;) {
-      // The file grew while it was read, or is not a regular file.
-      if (bytes.size == bytes.capacity()) bytes.Reserve(bytes.capacity() * 2);
-      const ssize_t got = read(fd, bytes.data() + bytes.size, bytes.capacity() - bytes.size);
+      // The file grew while it was read.
+      if (bytes.size() == bytes.capacity()) bytes.Reserve(bytes.capacity() * 2);
+      const ssize_t got = read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
       if (got == 0) break;
       if (got < 0) {
         if (errno == EINTR) continue;
-        error = errno;
+        message = IoErrorText(errno);
         break;
       }
-      bytes.size += static_cast<size_t>(got);
+      bytes.SetSize(bytes.size() + static_cast<size_t>(got));
     }
   } catch (const std::bad_alloc&) {
-    error = ENOMEM;
+    message = IoErrorText(ENOMEM);
   }
   close(fd);
-  return error;
+  return message;
 }
 
 }  // namespace
@@ -244,40 +215,44 @@ int ReadWholeFile(const std::string& path, FileBytes& bytes) {
 Status ParseSongList(std::string_view contents, SongList& list) {
   // Ctrl-Z ends the file.
   if (const size_t eof = contents.find('\x1a'); eof != std::string_view::npos) contents = contents.substr(0, eof);
-  const std::vector<std::string_view> lines = SplitLines(contents);
 
-  const std::string_view last = lines.empty() ? std::string_view() : lines.back();
+  size_t lineCount = 0;
+  std::string_view last;
+  {
+    LineCursor lines(contents);
+    for (std::string_view line; lines.Next(line);) {
+      ++lineCount;
+      last = line;
+    }
+  }
   const std::string_view number = last.substr(SkipChars(last, 2));
   int32_t width = 0;
   if (!ParseWidth(number, width)) return Status{"'" + std::string(number) + "' is not a valid integer value"};
 
-  const size_t count = lines.size() > kFooterLines ? lines.size() - kFooterLines : 0;
-  const std::vector<size_t> artistEnds = ArtistEnds(lines, count, width);
-  const size_t tagBytes = TagBytes(lines, artistEnds);
-  std::vector<SongEntry> entries;
-  entries.reserve(count);
-  for (size_t r = 0; r < count; ++r) CutEntry(lines[r], artistEnds[r], width, tagBytes, entries.emplace_back());
+  const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
+  const size_t tagBytes = TagBytes(contents, count, width);
+  EntryListBuilder entries;
+  try {
+    // Each entry's texts are parts of its line.
+    entries.Reserve(contents.size(), count);
+    LineCursor lines(contents);
+    std::string_view line;
+    for (size_t r = 0; r < count; ++r) {
+      lines.Next(line);
+      CutEntry(line, width, tagBytes, entries);
+    }
+  } catch (const std::bad_alloc&) {
+    return Status{IoErrorText(ENOMEM)};
+  }
 
   list.width = width;
-  list.entries = std::move(entries);
+  list.entries = entries.Finish();
   return Status{};
 }
 
-int PutEntries(std::vector<SongEntry>& entries, SongTable& table) {
-  const int n = static_cast<int>(entries.size());
-  table.Reserve(n + 2);
-  for (int row = 1; row <= n; ++row) {
-    SongEntry& entry = entries[static_cast<size_t>(row - 1)];
-    table.SetCellText(0, row, std::move(entry.artist));
-    table.SetCellText(1, row, std::move(entry.song));
-  }
-  table.SetRowCount(n + 2);
-  return n;
-}
-
 Status ReadSongList(const std::string& path, SongList& list) {
-  FileBytes bytes;
-  if (const int error = ReadWholeFile(path, bytes); error != 0) return Status{IoErrorText(error)};
+  ByteBuffer bytes;
+  if (std::string message = ReadWholeFile(path, bytes); !message.empty()) return Status{std::move(message)};
   return ParseSongList(bytes.view(), list);
 }
 

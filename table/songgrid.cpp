@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-SongGrid::SongGrid(tunevault::SongTable* table, std::initializer_list<int> columnWidths, QWidget* parent)
+SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent)
     : QTableView(parent), model_(new SongTableModel(table, this)), widths_(columnWidths) {
   setModel(model_);
   // The grid keeps the system's colours even on a navy window.

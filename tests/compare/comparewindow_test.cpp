@@ -37,7 +37,7 @@ struct Side {
   void (TForm3::*open)();
   void (TForm3::*clear)();
   void (TForm3::*save)();
-  tunevault::SongTable TForm3::*table;
+  tunevault::CompareTable TForm3::*table;
   int32_t TForm3::*count;
   int32_t TForm3::*width;
   SongGrid* TForm3::*grid;
@@ -58,17 +58,17 @@ struct Snapshot {
 };
 
 Snapshot Take(const Side& side) {
-  const tunevault::SongTable& table = Form3->*side.table;
+  const tunevault::CompareTable& table = Form3->*side.table;
   Snapshot shot{{}, table.RowCount(), Form3->*side.count, Form3->*side.width};
   for (int row = 0; row < std::max(table.StoredRows(), table.RowCount()); ++row)
-    for (int col = 0; col < 2; ++col) shot.cells.push_back(table.CellText(col, row));
+    for (int col = 0; col < 2; ++col) shot.cells.emplace_back(table.CellText(col, row));
   return shot;
 }
 
 // The entries a side holds: rows 1 to count - 1.
 Entries Rows(const Side& side) {
   Entries rows;
-  const tunevault::SongTable& table = Form3->*side.table;
+  const tunevault::CompareTable& table = Form3->*side.table;
   for (int row = 1; row < Form3->*side.count; ++row) rows.push_back({table.CellText(0, row), table.CellText(1, row)});
   return rows;
 }
@@ -163,7 +163,7 @@ class CompareWindowTest : public QObject {
     QVERIFY(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form3->isVisible());
     for (const Side* side : {&kOwn, &kFriend}) {
-      const tunevault::SongTable& table = Form3->*side->table;
+      const tunevault::CompareTable& table = Form3->*side->table;
       QCOMPARE(table.ColCount(), 2);
       QCOMPARE(table.RowCount(), 2);
       QCOMPARE(table.CellText(0, 0), std::string("Artist/Group"));

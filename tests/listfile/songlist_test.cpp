@@ -270,7 +270,7 @@ TEST(ReadSongList, TagRuleKeepsSongEndsAndTakesWholeTags) {
   EXPECT_EQ(Parsed(CompareListText(TableOf(again.entries), 2, again.width)).entries, bothLive);
 
   const std::vector<SongEntry> written = {{"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Queen ", " Bo  Live"}};
-  const std::vector<SongEntry> untagged = Parsed(SaveList(written)).entries;
+  const EntryList untagged = Parsed(SaveList(written)).entries;
   ASSERT_EQ(untagged, (std::vector<SongEntry>{{"Abba ", "SOS"}, {"Beatles ", "Help"}, {"Queen ", "Bo  Live"}}));
   for (const std::string tag : {"a  b", "x  ", "  x", " ", "Live", "  Live", "1  2  3  4"}) {
     EXPECT_EQ(Parsed(SaveList(written, tag)).entries, untagged) << "tag '" << tag << "'";
@@ -341,6 +341,7 @@ TEST(SongListRoundTrip, SaveListThenCompareWindowSaveKeepsEveryEntry) {
     const SongList opened = Parsed(SaveList(c.entries, c.tag));
     const SongTable grid = TableOf(opened.entries);
     const std::string saved = CompareListText(grid, Count(opened.entries), opened.width);
+    EXPECT_EQ(CompareListText(opened.entries, opened.width), saved) << "the list's own writer writes the same bytes";
     const SongList reopened = Parsed(saved);
     EXPECT_EQ(reopened.entries, opened.entries) << "tag '" << c.tag << "'";
     const std::string savedAgain = CompareListText(TableOf(reopened.entries), Count(reopened.entries), reopened.width);
