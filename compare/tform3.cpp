@@ -110,8 +110,7 @@ void TForm3::Open(const Side& side, FileDialog* dialog) {
 void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
-  const tunevault::Status status =
-      tunevault::WriteCompareList(StoredPath(*path), side.table.Entries(), side.width);
+  const tunevault::Status status = tunevault::WriteCompareList(StoredPath(*path), side.table.Entries(), side.width);
   if (!status.ok()) ShowError(this, status.message);
 }
 

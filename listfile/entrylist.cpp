@@ -168,7 +168,8 @@ EntryList EntryList::Kept(const std::vector<bool>& keep) const {
   selection->words.assign((storage_->count + kBlock - 1) >> kBlockShift, 0);
   size_t position = 0;
   auto mark = [&](size_t index) {
-    if (position < keep.size() && keep[position]) selection->words[index >> kBlockShift] |= uint64_t{1} << (index & (kBlock - 1));
+    if (position < keep.size() && keep[position])
+      selection->words[index >> kBlockShift] |= uint64_t{1} << (index & (kBlock - 1));
     ++position;
   };
   if (kept_ == nullptr) {

@@ -19,7 +19,8 @@ std::vector<SongEntry> MixedEntries(size_t count, unsigned seed) {
   std::vector<SongEntry> entries;
   for (size_t i = 0; i < count; ++i) {
     const size_t a = lengths[random() % 8], s = lengths[random() % 8];
-    entries.emplace_back(std::string(a, static_cast<char>('a' + i % 26)), std::string(s, static_cast<char>('A' + i % 26)) + std::to_string(i));
+    entries.emplace_back(std::string(a, static_cast<char>('a' + i % 26)),
+                         std::string(s, static_cast<char>('A' + i % 26)) + std::to_string(i));
   }
   return entries;
 }
@@ -36,7 +37,9 @@ TEST(EntryList, ReadsBackByPositionAndInOrder) {
         auto it = list.begin();
         std::advance(it, i);
         return it.offset();
-      }()), entries[i]) << i;
+      }()),
+                entries[i])
+          << i;
     }
   }
   EXPECT_EQ(EntryList({{"Bj\xc3\xb6rk ", "x"}, {"Abba ", "y"}}).LongestArtist(), 6);  // characters, not bytes
