@@ -28,8 +28,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   setFont(BookmanFont(kWindowFont));
 
   CreateControls();
-  OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false});
-  OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false});
+  // Lists also come as playlists or under other names; the designed filter
+  // stays the first.
+  const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "All files|*"};
+  OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false, moreLists});
+  OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
   Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true});
   Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true});
 

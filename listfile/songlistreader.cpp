@@ -3,6 +3,11 @@
 // cutting the entries) run over that copy. No pass keeps anything per line,
 // so a file of millions of empty lines takes no more memory than its
 // entries do.
+//
+// A list whose last line is a width line is read as designed. Other texts
+// are tried, in turn, as a playlist, as an aligned list that lost its
+// footer, and as a plain list of names; a text that is none of these gives
+// the message for its last line.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +20,10 @@
 
 #include "listfile/bytebuffer.h"
 #include "listfile/ioerror.h"
+#include "listfile/linecursor.h"
+#include "listfile/namelists.h"
 #include "listfile/songlist.h"
+#include "listfile/textdecode.h"
 #include "listfile/utf8chars.h"
 
 namespace tunevault {
@@ -23,41 +31,6 @@ namespace {
 
 constexpr int kFooterLines = 7;
 constexpr int kMaxTagChars = 10;
-
-// Steps through the lines of a text. A line ends at CR, CR LF or a lone
-// LF; a line end at the very end of the text opens no further line.
-class LineCursor {
- public:
-  explicit LineCursor(std::string_view text)
-      : p_(text.data()), end_(text.data() + text.size()), cr_(Find(p_, '\r')), lf_(Find(p_, '\n')) {}
-
-  bool Next(std::string_view& line) {
-    if (p_ == end_) return false;
-    // The next CR and the next LF, each found once by memchr.
-    if (cr_ < p_) cr_ = Find(p_, '\r');
-    if (lf_ < p_) lf_ = Find(p_, '\n');
-    const char* stop = std::min(cr_, lf_);
-    line = std::string_view(p_, static_cast<size_t>(stop - p_));
-    if (stop == end_) {
-      p_ = end_;
-      return true;
-    }
-    if (stop == cr_ && stop + 1 == lf_ && lf_ != end_) ++stop;
-    p_ = stop + 1;
-    return true;
-  }
-
- private:
-  const char* Find(const char* from, char c) const {
-    const void* hit = memchr(from, c, static_cast<size_t>(end_ - from));
-    return hit ? static_cast<const char*>(hit) : end_;
-  }
-
-  const char* p_;
-  const char* const end_;
-  const char* cr_;
-  const char* lf_;
-};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -99,20 +72,71 @@ bool ParseWidth(std::string_view text, int32_t& value) {
 // Where a line's artist window ends: after its first P + 10 characters.
 size_t ArtistEnd(std::string_view line, int32_t width) { return SkipChars(line, int64_t{width} + 10); }
 
-// The file's location tag, as its length in bytes, from the first `count`
-// lines. Save List pads every song to one width, so its lines all have the
-// same length in characters and its tag starts in one column on every line;
-// lines of different lengths carry no tag. The tag is then the longest
-// text of 0 to 10 characters that ends every line and is preceded on every
-// line by two spaces that stand after the artist window: in the compare
-// window's form the song follows the artist's padding directly, and that
-// padding is no sign of a tag. Taking the longest keeps a tag that holds
-// two spaces or ends in spaces whole.
-size_t TagBytes(std::string_view contents, size_t count, int32_t width) {
-  if (count == 0) return 0;
-  LineCursor lines(contents);
-  std::string_view first;
-  lines.Next(first);
+constexpr int kTabStop = 8;
+
+// The line with its tabs expanded to 8-column stops, into `out`; columns
+// count characters.
+void ExpandTabs(std::string_view line, std::string& out) {
+  out.clear();
+  int64_t column = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == '\t') {
+      const int64_t spaces = kTabStop - column % kTabStop;
+      out.append(static_cast<size_t>(spaces), ' ');
+      column += spaces;
+      ++i;
+    } else {
+      const size_t bytes = CharBytesAt(line, i);
+      out.append(line.substr(i, bytes));
+      ++column;
+      i += bytes;
+    }
+  }
+}
+
+// The data lines of a list: the first `count` lines of a text, with their
+// tabs expanded to 8-column stops if asked (an editor may have turned runs
+// of spaces into tabs), and without the empty ones if asked.
+class DataLines {
+ public:
+  DataLines(std::string_view text, size_t count, bool expandTabs, bool skipEmpty)
+      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty) {}
+
+  // The next line, valid until the next call.
+  bool Next(std::string_view& line) {
+    for (;;) {
+      if (left_ == 0 || !cursor_.Next(line)) return false;
+      --left_;
+      if (!skipEmpty_ || !line.empty()) break;
+    }
+    if (expandTabs_ && line.find('\t') != std::string_view::npos) {
+      ExpandTabs(line, expanded_);
+      line = expanded_;
+    }
+    return true;
+  }
+
+ private:
+  LineCursor cursor_;
+  size_t left_;
+  bool expandTabs_;
+  bool skipEmpty_;
+  std::string expanded_;
+};
+
+// The file's location tag, as its length in bytes. Save List pads every
+// song to one width, so its lines all have the same length in characters
+// and its tag starts in one column on every line; lines of different
+// lengths carry no tag. The tag is then the longest text of 0 to 10
+// characters that ends every line and is preceded on every line by two
+// spaces that stand after the artist window: in the compare window's form
+// the song follows the artist's padding directly, and that padding is no
+// sign of a tag. Taking the longest keeps a tag that holds two spaces or
+// ends in spaces whole.
+size_t TagBytes(DataLines lines, int32_t width) {
+  std::string_view line;
+  if (!lines.Next(line)) return 0;
+  const std::string first(line);
   const int64_t chars = CharCount(first);
   // Where the first line's last t characters begin, for t = 0 to 10, and
   // whether every line read so far ends in them after two spaces.
@@ -125,19 +149,16 @@ size_t TagBytes(std::string_view contents, size_t count, int32_t width) {
     ++longest;
   }
   std::fill(shared, shared + longest + 1, true);
-  std::string_view line = first;
-  for (size_t r = 0;;) {
+  do {
+    if (CharCount(line) != chars) return 0;
     const size_t artistEnd = ArtistEnd(line, width);
     for (int t = 0; t <= longest; ++t) {
-      const std::string_view tag = first.substr(starts[t]);
+      const std::string_view tag = std::string_view(first).substr(starts[t]);
       const size_t spaces = line.size() - std::min(line.size(), tag.size() + 2);
       shared[t] = shared[t] && line.size() >= tag.size() + 2 && spaces >= artistEnd && line.ends_with(tag) &&
                   line[spaces] == ' ' && line[spaces + 1] == ' ';
     }
-    if (++r == count) break;
-    lines.Next(line);
-    if (CharCount(line) != chars) return 0;
-  }
+  } while (lines.Next(line));
   for (int t = longest; t >= 0; --t) {
     if (shared[t]) return first.size() - starts[t];
   }
@@ -162,6 +183,116 @@ void CutEntry(std::string_view line, int32_t width, size_t tagBytes, EntryListBu
   while (songEnd > songStart && line[songEnd - 1] == ' ') --songEnd;
   entries.Add(artist, line.substr(songStart, songEnd - songStart));
   entries.NoteArtistChars(CharCount(artist));
+}
+
+// Cuts every data line into an entry, with the songs' column after the
+// first P + 11 characters.
+void CutEntries(const DataLines& lines, int32_t width, size_t textBytes, size_t count, EntryListBuilder& entries) {
+  const size_t tagBytes = TagBytes(lines, width);
+  // Each entry's texts are parts of its line.
+  entries.Reserve(textBytes, count);
+  DataLines cut = lines;
+  for (std::string_view line; cut.Next(line);) CutEntry(line, width, tagBytes, entries);
+}
+
+// Whether the tabs in a list's data lines stand where spaces were: our
+// writers put a space just before the songs' column, after the first
+// P + 10 characters, and a tab inside a name leaves it there, while an
+// editor that turns runs of spaces into tabs moves it.
+bool TabsReplaceSpaces(std::string_view text, size_t count, int32_t width) {
+  if (text.find('\t') == std::string_view::npos) return false;
+  DataLines lines(text, count, false, false);
+  for (std::string_view line; lines.Next(line);) {
+    if (line.find('\t') == std::string_view::npos) continue;
+    const size_t column = ArtistEnd(line, width);
+    if (column >= line.size() || line[column] != ' ') return true;
+  }
+  return false;
+}
+
+// The song column of an aligned list without its footer, as the width
+// line would have said it: every line pads its artist with at least 10
+// spaces, and the songs begin in one column. The column is the last one
+// that every line reaches after at least 10 spaces; for Save List's form
+// (whose songs begin with a space) that is where the reader would take the
+// song from, and for the compare window's form it is where the song
+// begins. False when the lines are not aligned so.
+bool FindSongColumn(DataLines lines, int32_t& width) {
+  constexpr int64_t kPad = 10;
+  // The columns every line so far allows, as ranges [first, last].
+  std::vector<std::pair<int64_t, int64_t>> allowed, line, both;
+  bool any = false;
+  for (std::string_view text; lines.Next(text);) {
+    line.clear();
+    int64_t column = 0, runStart = 0;
+    for (size_t i = 0; i <= text.size(); ++column) {
+      const bool space = i < text.size() && text[i] == ' ';
+      if (!space) {
+        if (column - runStart >= kPad) line.emplace_back(runStart + kPad, column);
+        runStart = column + 1;
+      }
+      i += i < text.size() ? CharBytesAt(text, i) : 1;
+    }
+    if (!any) {
+      allowed = line;
+      any = true;
+    } else {
+      both.clear();
+      for (size_t a = 0, b = 0; a < allowed.size() && b < line.size();) {
+        const int64_t first = std::max(allowed[a].first, line[b].first);
+        const int64_t last = std::min(allowed[a].second, line[b].second);
+        if (first <= last) both.emplace_back(first, last);
+        (allowed[a].second < line[b].second ? a : b) += 1;
+      }
+      allowed.swap(both);
+    }
+    if (allowed.empty()) return false;
+  }
+  if (!any || allowed.back().second - 11 > INT32_MAX) return false;
+  width = static_cast<int32_t>(allowed.back().second - 11);
+  return true;
+}
+
+// The text before its first Ctrl-Z, which ends the file.
+std::string_view UpToCtrlZ(std::string_view text) {
+  const size_t eof = text.find('\x1a');
+  return eof == std::string_view::npos ? text : text.substr(0, eof);
+}
+
+// How many lines a text has, what its width line holds after the first two
+// characters, and its last line that is not empty.
+struct LastLines {
+  explicit LastLines(std::string_view text) {
+    std::string_view last;
+    LineCursor lines(text);
+    for (std::string_view line; lines.Next(line);) {
+      ++count;
+      last = line;
+      if (!line.empty()) lastFilled = line;
+    }
+    number = last.substr(SkipChars(last, 2));
+  }
+  size_t count = 0;
+  std::string_view number;
+  std::string_view lastFilled;
+};
+
+// Whether a line is meant as a width line: "**" and no more, or "**" and a
+// text that does not end in "**" as the footer's other lines do.
+bool IsWidthLine(std::string_view line) {
+  return line.starts_with("**") && (line.size() < 5 || !line.ends_with("**"));
+}
+
+// How many lines of a list without its footer hold entries: all but the
+// empty ones and what is left of a footer at the end.
+size_t LinesBeforeFooter(std::string_view text) {
+  size_t count = 0, kept = 0;
+  LineCursor lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    ++count;
+    if (!line.empty() && !line.starts_with("**")) kept = count;
+  }
+  return kept;
 }
 
 // Reads the whole of a regular file with as few read() calls as its size
@@ -213,33 +344,42 @@ std::string ReadWholeFile(const std::string& path, ByteBuffer& bytes) {
 }  // namespace
 
 Status ParseSongList(std::string_view contents, SongList& list) {
-  // Ctrl-Z ends the file.
-  if (const size_t eof = contents.find('\x1a'); eof != std::string_view::npos) contents = contents.substr(0, eof);
-
-  size_t lineCount = 0;
-  std::string_view last;
-  {
-    LineCursor lines(contents);
-    for (std::string_view line; lines.Next(line);) {
-      ++lineCount;
-      last = line;
-    }
-  }
-  const std::string_view number = last.substr(SkipChars(last, 2));
-  int32_t width = 0;
-  if (!ParseWidth(number, width)) return Status{"'" + std::string(number) + "' is not a valid integer value"};
-
-  const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
-  const size_t tagBytes = TagBytes(contents, count, width);
+  ByteBuffer converted;
   EntryListBuilder entries;
+  int32_t width = 0;
   try {
-    // Each entry's texts are parts of its line.
-    entries.Reserve(contents.size(), count);
-    LineCursor lines(contents);
-    std::string_view line;
-    for (size_t r = 0; r < count; ++r) {
-      lines.Next(line);
-      CutEntry(line, width, tagBytes, entries);
+    contents = DecodeListText(contents, converted, [](std::string_view bytes) {
+      int32_t ignored;
+      return ParseWidth(LastLines(UpToCtrlZ(bytes)).number, ignored);
+    });
+    contents = UpToCtrlZ(contents);
+    const LastLines ends(contents);
+    const std::string_view number = ends.number, lastFilled = ends.lastFilled;
+    const size_t lineCount = ends.count;
+    const auto invalid = [&number] { return Status{"'" + std::string(number) + "' is not a valid integer value"}; };
+    if (ParseWidth(number, width)) {
+      // The designed form: all lines but the last seven are data lines.
+      const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
+      const DataLines lines(contents, count, TabsReplaceSpaces(contents, count, width), false);
+      CutEntries(lines, width, contents.size(), count, entries);
+    } else if (IsWidthLine(lastFilled)) {
+      // A footer that is there but damaged, or followed by empty lines.
+      return invalid();
+    } else if (ReadPlaylist(contents, entries)) {
+    } else {
+      // An aligned list without its footer, as it stands or with its tabs
+      // expanded; else a plain list of names.
+      const size_t count = LinesBeforeFooter(contents);
+      bool aligned = false;
+      for (const bool expand : {false, true}) {
+        const DataLines lines(contents, count, expand, true);
+        if (FindSongColumn(lines, width)) {
+          CutEntries(lines, width, contents.size() * (expand ? 2 : 1), count, entries);
+          aligned = true;
+          break;
+        }
+      }
+      if (!aligned && !ReadPlainList(contents, entries)) return invalid();
     }
   } catch (const std::bad_alloc&) {
     return Status{IoErrorText(ENOMEM)};

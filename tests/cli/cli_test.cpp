@@ -255,6 +255,20 @@ TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// A playlist and a plain list of the same songs as the scan's list pair
+// with all of them.
+TEST_F(CliTest, CompareTakesPlaylistsAndPlainLists) {
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("songs.m3u"), "#EXTM3U\n/m/Abba - SOS.mp3\n/m/Beatles - Help.MP3\n/m/Queen - Bohemian Rhapsody.mp3\n"
+                               "/m/Doors - Riders.mp3\n");
+  WriteFile(Path("songs.txt"), "Doors - Riders\r\nQueen - Bohemian Rhapsody\r\nBeatles - Help\r\nAbba - SOS\r\n");
+  for (const char* other : {"songs.m3u", "songs.txt"}) {
+    const CliResult result = RunCli({"compare", Path("own.txt"), Path(other)});
+    EXPECT_EQ(result.status, 0) << other << ": " << result.err;
+    EXPECT_EQ(result.err, "own: 0 left, friend: 0 left\n") << other;
+  }
+}
+
 // Two lists of millions of empty lines with a damaged width line: the
 // compare holds no more than about three times what it reads, and what is
 // left is padded no further than the lists' artists allow.

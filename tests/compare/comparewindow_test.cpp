@@ -449,6 +449,27 @@ class CompareWindowTest : public QObject {
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), files);
   }
 
+  // A playlist and a plain list of names open like a saved list, and the
+  // open dialogs offer them after the designed filter.
+  void playlistsAndPlainListsOpenAndPair() {
+    for (const FileDialog* dialog : {Form3->OpenDialog1, Form3->OpenDialog2})
+      QCOMPARE(dialog->options().moreFilters, QStringList({"Playlists|*.m3u *.m3u8", "All files|*"}));
+    QFile playlist(Path("mix.m3u8"));
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n#EXTINF:200,Beatles - Help\n/music/Beatles - Help.mp3\nC:\\music\\Yes - Owner.mp3\n");
+    playlist.close();
+    Open(kOwn, Path("mix.m3u8"));
+    QCOMPARE(Rows(kOwn), Entries({{"Beatles ", "Help"}, {"Yes ", "Owner"}}));
+    QFile plain(Path("names.txt"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("Yes - Owner\r\nBeatles - Help\r\nThe Police - Roxanne\r\n");
+    plain.close();
+    Open(kFriend, Path("names.txt"));
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), Entries());
+    QCOMPARE(Rows(kFriend), Entries({{"The Police ", "Roxanne"}}));
+  }
+
   // The close box only hides the window; it comes back as it was.
   void closeOnlyHides() {
     OpenBoth();
