@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compare/comparelists.h"
+#include "compare/comparesummary.h"
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
 #include "listfile/songlist.h"
@@ -120,7 +121,8 @@ int RunCompare(const CompareOptions& options) {
 
   // "Compare lists", then each side's Save with the width of the list opened
   // on that side; each side's grid then holds what is left in rows 1..k.
-  CompareResult result = CompareLists(own.entries, friends.entries);
+  CompareResult result =
+      CompareLists(own.entries, friends.entries, options.loose ? Matching::kLoose : Matching::kExact);
   struct Side {
     const std::optional<std::string>& output;
     std::vector<SongEntry>& left;
@@ -154,7 +156,7 @@ int RunCompare(const CompareOptions& options) {
       return 1;
     }
   }
-  std::fprintf(stderr, "own: %zu left, friend: %zu left\n", result.ownLeft.size(), result.friendLeft.size());
+  std::fprintf(stderr, "%s\n", CompareSummary(result).c_str());
   return 0;
 }
 

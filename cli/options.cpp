@@ -9,14 +9,14 @@ namespace tunevault::cli {
 
 const char kUsage[] =
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--output FILE] FOLDER...\n"
-    "       tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]\n"
+    "                          [--tag TEXT] [--tags] [--output FILE] FOLDER...\n"
+    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n"
     "       tunevault-cli --help | --version\n";
 
 const char kHelp[] =
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--output FILE] FOLDER...\n"
-    "       tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]\n"
+    "                          [--tag TEXT] [--tags] [--output FILE] FOLDER...\n"
+    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n"
     "       tunevault-cli --help | --version\n"
     "\n"
     "Tunevault's searches, song lists and compare without a window. The lists it\n"
@@ -29,6 +29,10 @@ const char kHelp[] =
     "  --inverted         order the other way round (\"Inverted order\")\n"
     "  --tag TEXT         add TEXT (at most 10 characters) to every line, as the\n"
     "                     Extra options window does\n"
+    "  --tags             take the artist and song name from each file's tags\n"
+    "                     (ID3v2, APE, ID3v1) where they hold both, as \"Names\n"
+    "                     from tags\" in Extra options does; other files keep the\n"
+    "                     names cut from their file names\n"
     "  --output FILE      write the list to FILE, which is replaced only once the\n"
     "                     whole list is written; without it the list goes to\n"
     "                     standard output\n"
@@ -36,10 +40,13 @@ const char kHelp[] =
     "\n"
     "compare: opens the song lists OWN and FRIEND, takes away from both every song\n"
     "they share, as \"Compare lists\" does, and writes what is left on each side.\n"
+    "  -l, --loose           then also pair songs spelled differently (case,\n"
+    "                        accents, punctuation, spacing, a leading \"The\",\n"
+    "                        \"&\" for \"and\"), as \"Loose match\" does\n"
     "  --own-output FILE     write what is left of OWN to FILE\n"
     "  --friend-output FILE  write what is left of FRIEND to FILE\n"
     "  A side without an output file is not written. The number of songs left on\n"
-    "  each side goes to standard error.\n"
+    "  each side and of pairs found goes to standard error.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
     "written then), 2 the command line was not understood.\n";
@@ -99,11 +106,11 @@ Command ParseScan(const std::vector<std::string>& args) {
       continue;
     }
     const bool takesValue = name == "--sort" || name == "--tag" || name == "--output";
-    if (!takesValue && name != "--subdirs" && name != "--inverted")
+    if (!takesValue && name != "--subdirs" && name != "--inverted" && name != "--tags")
       return UsageError{"unknown option for scan: " + name};
     if (!takesValue) {
       if (inlineValue) return UsageError{name + " takes no value"};
-      (name == "--subdirs" ? options.subdirs : options.inverted) = true;
+      (name == "--subdirs" ? options.subdirs : name == "--tags" ? options.namesFromTags : options.inverted) = true;
       continue;
     }
     std::optional<std::string> value = reader.Value(inlineValue);
@@ -139,6 +146,11 @@ Command ParseCompare(const std::vector<std::string>& args) {
   while (reader.Next(name, inlineValue, operand)) {
     if (name.empty()) {
       lists.push_back(operand);
+      continue;
+    }
+    if (name == "--loose" || name == "-l") {
+      if (inlineValue) return UsageError{name + " takes no value"};
+      options.loose = true;
       continue;
     }
     if (name != "--own-output" && name != "--friend-output") return UsageError{"unknown option for compare: " + name};

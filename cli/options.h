@@ -1,8 +1,8 @@
 // The command line of tunevault-cli, parsed.
 //
 //   tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]
-//                      [--tag TEXT] [--output FILE] FOLDER...
-//   tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]
+//                      [--tag TEXT] [--tags] [--output FILE] FOLDER...
+//   tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]
 //   tunevault-cli --help | --version
 //
 // Options may stand before, between or after the operands, as "--name VALUE"
@@ -27,6 +27,7 @@ struct ScanOptions {
   int sortColumn = 0;  // the main table's key column: 0 artist, 1 song name, 2 size
   bool inverted = false;
   std::string tag;                    // empty: no tag in force
+  bool namesFromTags = false;         // artist and song from the files' tags where they hold both
   std::optional<std::string> output;  // none: standard output
   std::vector<std::string> folders;   // at least one
 };
@@ -34,6 +35,7 @@ struct ScanOptions {
 struct CompareOptions {
   std::string own;
   std::string friends;
+  bool loose = false;  // pair by loose key after the exact pass
   std::optional<std::string> ownOutput;
   std::optional<std::string> friendOutput;
 };

@@ -165,7 +165,7 @@ class CliWindowTest : public QObject {
                                   "--friend-output", tree_.Path("friend-left.cli.txt")});
     QCOMPARE(cli.status, 0);
     QCOMPARE(cli.err, "own: " + std::to_string(Form3->OwnCount - 1) + " left, friend: " +
-                          std::to_string(Form3->FriendCount - 1) + " left\n");
+                          std::to_string(Form3->FriendCount - 1) + " left, 3 paired (0 loosely)\n");
     QCOMPARE(Form3->OwnCount - 1, 7);     // Abba and the two Band songs are on both lists
     QCOMPARE(Form3->FriendCount - 1, 1);  // Zappa
     QCOMPARE(ReadWholeFile(tree_.Path("own-left.cli.txt")), ReadWholeFile(tree_.Path("own-left.window.txt")));
