@@ -171,6 +171,47 @@ class CliWindowTest : public QObject {
     QCOMPARE(ReadWholeFile(tree_.Path("own-left.cli.txt")), ReadWholeFile(tree_.Path("own-left.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-left.cli.txt")), ReadWholeFile(tree_.Path("friend-left.window.txt")));
   }
+
+  // "Loose match" in the window and --loose on the command line pair the
+  // same songs and write the same sides, and say the same counts.
+  void looseCompareWritesWhatTheCompareWindowWrites() {
+    tree_.File("spelled/ABBA - sos.mp3", 1);
+    tree_.File("spelled/Cafe del Mar - Ete.mp3", 1);
+    tree_.File("spelled/Bade - byte.mp3", 1);
+    tree_.File("spelled/band - song (live).mp3", 1);
+    tree_.File("spelled/The Doors - Riders!.mp3", 1);
+    tree_.File("spelled/Zappa - Peaches.mp3", 1);
+    ChooseSort("artist", false);
+    ChooseTag("");
+    Form1->CheckBox1->setChecked(true);
+    Form1->currentFolder = tree_.Path("music");
+    Form1->searchButtonClick();
+    const std::string own = tree_.Path("own.txt"), friends = tree_.Path("spelled.txt");
+    AnswerDialogsWith(own);
+    Form1->SaveButtonClick();
+    QCOMPARE(RunCli({"scan", "--output", friends, tree_.Path("spelled")}).status, 0);
+
+    AnswerDialogsWith(own);
+    Form3->Button1Click();
+    AnswerDialogsWith(friends);
+    Form3->Button2Click();
+    Form3->CheckBox1->setChecked(true);
+    Form3->Button3Click();
+    Form3->CheckBox1->setChecked(false);
+    AnswerDialogsWith(tree_.Path("own-loose.window.txt"));
+    Form3->Button6Click();
+    AnswerDialogsWith(tree_.Path("friend-loose.window.txt"));
+    Form3->Button7Click();
+    QCOMPARE(errors_, std::vector<std::string>{});
+    QCOMPARE(Form3->Label1->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
+
+    const CliResult cli = RunCli({"compare", "--loose", own, friends, "--own-output", tree_.Path("own-loose.cli.txt"),
+                                  "--friend-output", tree_.Path("friend-loose.cli.txt")});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(cli.err, Form3->Label1->text().toStdString() + "\n");
+    QCOMPARE(ReadWholeFile(tree_.Path("own-loose.cli.txt")), ReadWholeFile(tree_.Path("own-loose.window.txt")));
+    QCOMPARE(ReadWholeFile(tree_.Path("friend-loose.cli.txt")), ReadWholeFile(tree_.Path("friend-loose.window.txt")));
+  }
 };
 
 QTEST_MAIN(CliWindowTest)
