@@ -17,6 +17,7 @@
 #include "listfile/songlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "scan/songtags.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
@@ -90,8 +91,11 @@ int RunScan(const ScanOptions& options) {
   ProgressLine progress;
   for (const std::string& folder : options.folders) {
     std::string currentFolder = folder;
-    const bool found = SearchFolders(currentFolder, options.subdirs, folderQueue, table, state,
-                                     [&progress](const SearchProgress& p) { progress.Update(p); });
+    SearchOptions search;
+    search.subdirs = options.subdirs;
+    search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
+    if (options.namesFromTags) search.songNames = ReadSongTags;
+    const bool found = SearchFolders(currentFolder, folderQueue, table, state, search) == SearchResult::kFound;
     if (found) SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
   }
   progress.Finish();

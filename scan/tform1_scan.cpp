@@ -3,12 +3,15 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "app/forms.h"
 #include "app/text.h"
 #include "app/tform1.h"
+#include "dialogs/tform5.h"
 #include "scan/drivelist.h"
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "scan/songtags.h"
 #include "table/songgrid.h"
 
 namespace {
@@ -37,7 +40,11 @@ void TForm1::searchButtonClick() {
   if (currentFolder.empty()) currentFolder = dir1->directory();
 
   const WaitCursor wait;
-  const bool found = tunevault::SearchFolders(currentFolder, CheckBox1->isChecked(), folderQueue, table, state);
+  tunevault::SearchOptions options;
+  options.subdirs = CheckBox1->isChecked();
+  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::ReadSongTags;
+  const bool found =
+      tunevault::SearchFolders(currentFolder, folderQueue, table, state, options) == tunevault::SearchResult::kFound;
   if (found) {
     SetAutoSizeText(Label3, QString::number(state.songCount));
     SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(state.totalBytes)));
