@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
-#include <vector>
 
 namespace tunevault {
 
@@ -92,13 +91,20 @@ class DescriptorStream final : public TagLib::IOStream {
     TagLib::ByteVector bytes;
   };
 
-  // Read into a buffer of the thread's own first: a TagLib byte vector of a
-  // given size is filled byte by byte before the read would overwrite it.
+  // Small reads go through a buffer of the thread's own: a TagLib byte
+  // vector of a given size is filled byte by byte before the read would
+  // overwrite it.
   TagLib::ByteVector ReadAt(long offset, long count) const {
-    thread_local std::vector<char> buffer;
-    buffer.resize(std::max(buffer.size(), static_cast<size_t>(count)));
-    const ssize_t got = ::pread(fd_, buffer.data(), static_cast<size_t>(count), offset);
-    return got > 0 ? TagLib::ByteVector(buffer.data(), static_cast<unsigned int>(got)) : TagLib::ByteVector();
+    constexpr long kScratch = 64 * 1024 + 1;
+    thread_local char scratch[kScratch];
+    if (count > kScratch) {
+      TagLib::ByteVector bytes(static_cast<unsigned int>(count), '\0');
+      const ssize_t got = ::pread(fd_, bytes.data(), static_cast<size_t>(count), offset);
+      bytes.resize(got > 0 ? static_cast<unsigned int>(got) : 0);
+      return bytes;
+    }
+    const ssize_t got = ::pread(fd_, scratch, static_cast<size_t>(count), offset);
+    return got > 0 ? TagLib::ByteVector(scratch, static_cast<unsigned int>(got)) : TagLib::ByteVector();
   }
 
   // Serves the read from `window`, the `size` bytes from `start` (loaded on
