@@ -7,12 +7,12 @@
 // when the search ends the sorted outcome is swapped in and the grid reset
 // once. Stop drops the search and leaves everything as it was before it.
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <initializer_list>
 
 #include "app/text.h"
 #include "app/tform1.h"

@@ -337,7 +337,10 @@ class SearchWindowTest : public QObject {
       QTimer::singleShot(0, Form1, &QWidget::close);
     else
       QTimer::singleShot(0, Form1->ExitButton, &QPushButton::click);
-    QTimer::singleShot(5000, [] { QApplication::exit(99); });  // fails the test instead of hanging
+    QTimer hang;  // fails the test instead of hanging; gone with this row
+    hang.setSingleShot(true);
+    connect(&hang, &QTimer::timeout, [] { QApplication::exit(99); });
+    hang.start(5000);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!Form1->Searching());
     QVERIFY(Now() == before);
