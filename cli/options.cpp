@@ -60,7 +60,8 @@ const char kHelp[] =
     "but list ends its lines with LF.\n"
     "\n"
     "Options may stand before, between or after the operands; a value may follow\n"
-    "as --name=VALUE or, for a short option, -oFILE. -- ends the options.\n"
+    "as --name=VALUE or right after a short option (-oFILE), and short options\n"
+    "may be grouped (-so FILE). -- ends the options.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
     "written then), 2 the command line was not understood.\n";
