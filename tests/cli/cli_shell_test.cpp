@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,6 @@ class CliShellTest : public ::testing::Test {
   std::string Path(const std::string& relative) const { return tree_.Path(relative); }
   // The absolute path the formats give for a file of the tree.
   std::string Abs(const std::string& relative) const { return root_ + relative; }
-  bool Exists(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
 
   FixtureTree tree_;
   std::string root_;
