@@ -20,6 +20,7 @@
 #include "tests/cli/clirunner.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/taggedmp3.h"
+#include "tests/scan/windowsearch.h"
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
@@ -115,7 +116,7 @@ class CliWindowTest : public QObject {
     Form1->CheckBox1->setChecked(subdirs);
     for (const std::string& folder : folders) {
       Form1->currentFolder = folder;  // as opening it in the folder list does
-      Form1->searchButtonClick();
+      QVERIFY(SearchAndWait(Form1));
     }
     const std::string windowList = tree_.Path("window.txt");
     AnswerDialogsWith(windowList);
@@ -143,7 +144,7 @@ class CliWindowTest : public QObject {
     ChooseTag("");
     Form1->CheckBox1->setChecked(true);
     Form1->currentFolder = tree_.Path("music");
-    Form1->searchButtonClick();
+    QVERIFY(SearchAndWait(Form1));
     const std::string own = tree_.Path("own.txt"), friends = tree_.Path("friend.txt");
     AnswerDialogsWith(own);
     Form1->SaveButtonClick();
@@ -186,7 +187,7 @@ class CliWindowTest : public QObject {
     ChooseTag("");
     Form1->CheckBox1->setChecked(true);
     Form1->currentFolder = tree_.Path("music");
-    Form1->searchButtonClick();
+    QVERIFY(SearchAndWait(Form1));
     const std::string own = tree_.Path("own.txt"), friends = tree_.Path("spelled.txt");
     AnswerDialogsWith(own);
     Form1->SaveButtonClick();
@@ -240,7 +241,7 @@ class CliWindowTest : public QObject {
       Form1->ClearButtonClick();
       Form5->CheckBox1->setChecked(tags);
       Form1->currentFolder = tree_.Path("tagged");
-      Form1->searchButtonClick();
+      QVERIFY(SearchAndWait(Form1));
       Form5->CheckBox1->setChecked(false);
       QCOMPARE(Form1->state.songCount, 6);
       std::vector<std::string> artists;
