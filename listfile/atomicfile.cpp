@@ -18,12 +18,14 @@ constexpr size_t kBufferSize = 256 * 1024;
 // The folder part of a path ("." when it has none) and the name in it.
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {
   const size_t slash = path.rfind('/');
+  // assign() in place of substr(): g++ 12 at -O3 warns (-Wrestrict) on
+  // assigning the temporary.
   if (slash == std::string::npos) {
-    folder = ".";
-    name = path;
+    folder.assign(".");
+    name.assign(path);
   } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
+    folder.assign(path, 0, slash == 0 ? 1 : slash);
+    name.assign(path, slash + 1);
   }
 }
 
