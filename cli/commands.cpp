@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,31 +127,23 @@ int RunCompare(const CompareOptions& options) {
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.width},
                         {options.friendOutput, result.friendLeft, friends.width}};
-  // Both sides are written in full to temporary files beside their targets
-  // before either replaces its target, so a failure while writing either
-  // leaves both targets as they were. The bytes are those the Save button
-  // writes, put through the same atomic file.
-  std::vector<std::unique_ptr<AtomicFile>> files;
-  std::vector<const std::string*> targets;
+  // Both sides are written in full and flushed to the disk before either
+  // replaces its target, so a failure while writing either leaves both
+  // targets as they were. The bytes are those the Save button writes.
+  std::vector<std::string> texts;
+  std::vector<FileText> files;
   for (const Side& side : sides) {
     if (!side.output) continue;
     SongTable table(2);
     const int k = PutEntries(side.left, table);
-    auto file = std::make_unique<AtomicFile>(*side.output);
-    int error = file->Open();
-    if (error == 0) error = file->Append(CompareListText(table, k, side.width));
-    if (error != 0) {
-      Report(*side.output + ": " + IoErrorText(error));
-      return 1;  // the temporary files go with `files`
-    }
-    files.push_back(std::move(file));
-    targets.push_back(&*side.output);
+    texts.push_back(CompareListText(table, k, side.width));
+    files.push_back({*side.output, {}});
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (const int error = files[i]->Commit(); error != 0) {
-      Report(*targets[i] + ": " + IoErrorText(error));
-      return 1;
-    }
+  for (size_t i = 0; i < files.size(); ++i) files[i].bytes = texts[i];
+  size_t failed = 0;
+  if (const int error = WriteFilesTogether(files, failed); error != 0) {
+    Report(files[failed].path + ": " + IoErrorText(error));
+    return 1;
   }
   std::fprintf(stderr, "own: %zu left, friend: %zu left\n", result.ownLeft.size(), result.friendLeft.size());
   return 0;

@@ -7,9 +7,12 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "listfile/tempfiles.h"
 
 int main(int argc, char* argv[]) {
   using namespace tunevault::cli;
+  // Ctrl-C during a save leaves no temporary file beside the list.
+  tunevault::RemoveTemporaryFilesOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Command command = ParseCommandLine(args);
   return std::visit(
