@@ -12,6 +12,7 @@
 #include "compare/comparelists.h"
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
+#include "listfile/shownmessage.h"
 #include "listfile/songlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
@@ -23,7 +24,11 @@ namespace tunevault::cli {
 
 namespace {
 
-void Report(const std::string& message) { std::fprintf(stderr, "tunevault-cli: %s\n", message.c_str()); }
+// Cut and escaped as the window shows it: a message may quote a name or a
+// line of any length and any bytes.
+void Report(const std::string& message) {
+  std::fprintf(stderr, "tunevault-cli: %s\n", ShownMessage(message).c_str());
+}
 
 // A line on standard error that follows a long search, rewritten in place. It
 // shows only on a terminal, only once the search has run for a moment, and at

@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "listfile/shownmessage.h"
 #include "listfile/tempfiles.h"
 
 int main(int argc, char* argv[]) {
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
           std::printf("tunevault-cli (Tunevault) %s\n", TUNEVAULT_VERSION_TEXT);
           return 0;
         } else if constexpr (std::is_same_v<T, UsageError>) {
-          std::fprintf(stderr, "tunevault-cli: %s\n%s", c.reason.c_str(), kUsage);
+          std::fprintf(stderr, "tunevault-cli: %s\n%s", tunevault::ShownMessage(c.reason).c_str(), kUsage);
           return 2;
         } else if constexpr (std::is_same_v<T, ScanOptions>) {
           return RunScan(c);

@@ -372,4 +372,21 @@ TEST_F(CliTest, ASignalDuringASaveLeavesNoTemporaryFile) {
   ::close(sink);
 }
 
+TEST_F(CliTest, MessagesShowControlBytesEscapedAndLongLinesCut) {
+  // A width line "**5" and a NUL, and one of two megabytes: the message
+  // shows the NUL, and the long line only by its beginning and end.
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("nul.txt"), SaveListForm({{"A ", " B"}}) + std::string("**5\0\r\n", 6));
+  WriteFile(Path("long.txt"), SaveListForm({{"A ", " B"}}) + "**" + std::string(2 << 20, '7') + "\r\n");
+  const CliResult nul = RunCli({"compare", Path("nul.txt"), Path("own.txt")});
+  EXPECT_EQ(nul.status, 1);
+  EXPECT_EQ(nul.err, "tunevault-cli: " + Path("nul.txt") + ": '5\\x00' is not a valid integer value\n");
+  const CliResult longLine = RunCli({"compare", Path("own.txt"), Path("long.txt")});
+  EXPECT_EQ(longLine.status, 1);
+  EXPECT_LT(longLine.err.size(), 300u);
+  EXPECT_NE(longLine.err.find("tunevault-cli: " + Path("long.txt") + ": '777"), std::string::npos) << longLine.err;
+  EXPECT_NE(longLine.err.find("777\xE2\x80\xA6" "777"), std::string::npos) << longLine.err;
+  EXPECT_TRUE(longLine.err.ends_with("777' is not a valid integer value\n")) << longLine.err;
+}
+
 }  // namespace
