@@ -86,10 +86,9 @@ class SaveTarget : public ::testing::Test {
     return names;
   }
 
-  // A device node like the system's; skips the test where nodes cannot be made.
-  void Node(const std::string& name, mode_t type, unsigned major, unsigned minor) {
-    if (mknod(Path(name).c_str(), type | 0600, makedev(major, minor)) != 0)
-      GTEST_SKIP() << "cannot make device nodes here: " << strerror(errno);
+  // A device node like the system's; false where nodes cannot be made.
+  bool Node(const std::string& name, mode_t type, unsigned major, unsigned minor) {
+    return mknod(Path(name).c_str(), type | 0600, makedev(major, minor)) == 0;
   }
 
   FixtureTree tree_;
@@ -127,8 +126,8 @@ TEST_F(SaveTarget, StreamsAreWrittenIntoAndStayWhatTheyAre) {
 TEST_F(SaveTarget, CharacterDevicesAreWrittenIntoAndReportTheirErrors) {
   // Nodes of the null and the full device, made here: one takes the list,
   // the other is a disk that is always full.
-  Node("null", S_IFCHR, 1, 3);
-  Node("full", S_IFCHR, 1, 7);
+  if (!Node("null", S_IFCHR, 1, 3) || !Node("full", S_IFCHR, 1, 7))
+    GTEST_SKIP() << "cannot make device nodes here: " << strerror(errno);
   tree_.Link("null", "null-link");
   EXPECT_TRUE(Save(Path("null")).ok());
   EXPECT_TRUE(Save(Path("null-link")).ok());
@@ -141,9 +140,6 @@ TEST_F(SaveTarget, CharacterDevicesAreWrittenIntoAndReportTheirErrors) {
 }
 
 TEST_F(SaveTarget, DisksSocketsAndFoldersAreRefusedAndKept) {
-  // A block device node of a loop device no system has (minor far past any
-  // in use), so that even a wrong open could reach no disk.
-  Node("disk", S_IFBLK, 7, 1000000);
   const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(sock, 0);
   sockaddr_un address{};
@@ -152,26 +148,29 @@ TEST_F(SaveTarget, DisksSocketsAndFoldersAreRefusedAndKept) {
   ASSERT_LT(socketPath.size(), sizeof address.sun_path);
   memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
   ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  tree_.Link("socket", "socket-link");
   tree_.Folder("folder");
-  tree_.Link("disk", "disk-link");
   struct Case {
     std::string name;
     mode_t type;
     std::string message;
   };
-  const Case cases[] = {
-      {"disk", S_IFBLK, "File access denied"},
-      {"disk-link", S_IFLNK, "File access denied"},
+  std::vector<Case> cases = {
       {"socket", S_IFSOCK, "File access denied"},
+      {"socket-link", S_IFLNK, "File access denied"},
       {"folder", S_IFDIR, "Invalid filename"},
   };
+  // A block device node of a loop device no system has (minor far past any
+  // in use), so that even a wrong open could reach no disk; where nodes can
+  // be made.
+  if (Node("disk", S_IFBLK, 7, 1000000)) cases.push_back({"disk", S_IFBLK, "File access denied"});
   for (const Case& c : cases) {
     EXPECT_EQ(Save(Path(c.name)).message, c.message) << c.name;
     EXPECT_EQ(WriteCompareList(Path(c.name), kTable, 2, 8).message, c.message) << c.name;
     EXPECT_EQ(TypeOf(Path(c.name)), c.type) << c.name;
   }
   close(sock);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"disk", "disk-link", "folder", "socket"}));
+  EXPECT_EQ(Names().size(), cases.size()) << "no temporary file";
 }
 
 TEST_F(SaveTarget, ALinkThatLeadsNowhereCreatesTheFileItNames) {
