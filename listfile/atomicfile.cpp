@@ -19,18 +19,18 @@ namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
 
-// The folder part of a path ("." when it has none) and the name in it.
-void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+// The folder part of a path ("." when it has none) and the name in it. Both
+// are constructed, never assigned: g++ 12 at -O3 warns (-Wrestrict, falsely)
+// on assigning to a string here.
+struct PathParts {
+  std::string folder;
+  std::string name;
+};
+
+PathParts SplitPath(const std::string& path) {
   const size_t slash = path.rfind('/');
-  // assign() in place of substr(): g++ 12 at -O3 warns (-Wrestrict) on
-  // assigning the temporary.
-  if (slash == std::string::npos) {
-    folder.assign(".");
-    name.assign(path);
-  } else {
-    folder.assign(path, 0, slash == 0 ? 1 : slash);
-    name.assign(path, slash + 1);
-  }
+  if (slash == std::string::npos) return {std::string(1, '.'), path};
+  return {std::string(path, 0, slash == 0 ? 1 : slash), std::string(path, slash + 1)};
 }
 
 // Where a save goes: the file to replace or create, or the stream to write
@@ -53,11 +53,7 @@ int DanglingLinkTarget(std::string link, std::string& target) {
     if (n < 0) return errno;
     if (n >= PATH_MAX) return ENAMETOOLONG;
     points.resize(static_cast<size_t>(n));
-    if (points.front() != '/') {
-      std::string folder, name;
-      SplitPath(link, folder, name);
-      points.insert(0, folder + "/");
-    }
+    if (points.front() != '/') points.insert(0, SplitPath(link).folder + "/");
     struct stat info;
     if (lstat(points.c_str(), &info) != 0) {
       if (errno != ENOENT) return errno;
@@ -154,8 +150,7 @@ int AtomicFile::Open() {
     return error_;
   }
 
-  std::string folder, name;
-  SplitPath(target_, folder, name);
+  const auto [folder, name] = SplitPath(target_);
   if (name.empty()) return error_ = EISDIR;
   // The rename could replace a file the user may not write; such a file
   // stays protected, as it would be against writing it in place.
@@ -272,9 +267,7 @@ int AtomicFile::Replace() {
   tempPath_.clear();
   // Make the rename itself durable; the file is already in place, so a
   // failure here is not reported.
-  std::string folder, name;
-  SplitPath(target_, folder, name);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(SplitPath(target_).folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     (void)fsync(dir);
     close(dir);
