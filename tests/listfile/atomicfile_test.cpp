@@ -123,6 +123,26 @@ TEST_F(SaveTarget, StreamsAreWrittenIntoAndStayWhatTheyAre) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"fifo", "fifo-link", "stdout-link"})) << "no temporary file";
 }
 
+TEST_F(SaveTarget, AFileWithNoNameLeftIsWrittenInPlace) {
+  // Behind /proc/self/fd a deleted file has no path to rename over: it is
+  // emptied and gets the list, as `> /dev/stdout` would.
+  const int fd = open(Path("gone.txt").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string longer(3000, 'x');  // longer than the list: the save empties it first
+  ASSERT_EQ(write(fd, longer.data(), longer.size()), 3000);
+  unlink(Path("gone.txt").c_str());
+  tree_.Link("/proc/self/fd/" + std::to_string(fd), "fd-link");
+  const Status status = Save(Path("fd-link"));
+  EXPECT_TRUE(status.ok()) << status.message;
+  std::string bytes(4096, '\0');
+  const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+  close(fd);
+  ASSERT_GE(n, 0);
+  bytes.resize(static_cast<size_t>(n));
+  EXPECT_EQ(bytes, ListText());
+  EXPECT_EQ(Names(), std::vector<std::string>{"fd-link"});
+}
+
 TEST_F(SaveTarget, CharacterDevicesAreWrittenIntoAndReportTheirErrors) {
   // Nodes of the null and the full device, made here: one takes the list,
   // the other is a disk that is always full.
