@@ -290,7 +290,8 @@ void AtomicFile::Abandon() {
   }
 }
 
-int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed) {
+int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
+                       const std::function<int()>& beforeReplacing) {
   std::vector<std::unique_ptr<AtomicFile>> opened;
   for (size_t i = 0; i < files.size(); ++i) {
     opened.push_back(std::make_unique<AtomicFile>(files[i].path));
@@ -308,6 +309,12 @@ int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed) {
         failed = i;
         return error;
       }
+    }
+  }
+  if (beforeReplacing) {
+    if (const int error = beforeReplacing(); error != 0) {
+      failed = files.size();
+      return error;
     }
   }
   for (size_t i = 0; i < files.size(); ++i) {

@@ -86,12 +86,15 @@ class AtomicFile {
 // and flushed to the disk before the first target is replaced, so a failure
 // on any of them (a full disk, a missing folder) leaves every target as it
 // was. Files written in place (streams) get their bytes after all the
-// others are finished. Returns 0, or the error and in `failed` the index of
-// the file it belongs to.
+// others are finished, and then `beforeReplacing` runs, when given (a write
+// to standard output, say). Returns 0, or the error and in `failed` the
+// index of the file it belongs to; a nonzero result of `beforeReplacing`
+// comes back as it is, with `failed` set to files.size().
 struct FileText {
   std::string path;
   std::string_view bytes;
 };
-int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed);
+int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
+                       const std::function<int()>& beforeReplacing = nullptr);
 
 }  // namespace tunevault

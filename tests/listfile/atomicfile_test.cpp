@@ -290,7 +290,20 @@ TEST_F(SaveTarget, FilesWrittenTogetherReplaceNothingUntilAllAreOnTheDisk) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"})) << c.why;
   }
   AtomicFileCalls::Current().RestoreDefaults();
+  // A last step (standard output) that fails once both are finished, whose
+  // targets are still untouched then.
   size_t failed = 99;
+  std::vector<std::string> seen;
+  EXPECT_EQ(WriteFilesTogether({{Path("a.txt"), text}, {Path("b.txt"), text}}, failed,
+                               [&] {
+                                 seen = {Contents(Path("a.txt")), Contents(Path("b.txt"))};
+                                 return EPIPE;
+                               }),
+            EPIPE);
+  EXPECT_EQ(failed, 2u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"old a", "old b"}));
+  EXPECT_EQ(Contents(Path("a.txt")), "old a");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"}));
   ASSERT_EQ(WriteFilesTogether({{Path("a.txt"), "new a"}, {Path("b.txt"), "new b"}}, failed), 0);
   EXPECT_EQ(Contents(Path("a.txt")), "new a");
   EXPECT_EQ(Contents(Path("b.txt")), "new b");
