@@ -7,7 +7,6 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "compare/comparesummary.h"
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
+#include "listfile/shownmessage.h"
 #include "listfile/songlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
@@ -30,7 +30,11 @@ namespace tunevault::cli {
 
 namespace {
 
-void Report(const std::string& message) { std::fprintf(stderr, "tunevault-cli: %s\n", message.c_str()); }
+// Cut and escaped as the window shows it: a message may quote a name or a
+// line of any length and any bytes.
+void Report(const std::string& message) {
+  std::fprintf(stderr, "tunevault-cli: %s\n", ShownMessage(message).c_str());
+}
 
 // A line on standard error that follows a long search, rewritten in place. It
 // shows only on a terminal, only once the search has run for a moment, and at
@@ -143,12 +147,11 @@ int RunCompare(const CompareOptions& options) {
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.width},
                         {options.friendOutput, result.friendLeft, friends.width}};
-  // Both sides are written in full to temporary files beside their targets
-  // before either replaces its target, so a failure while writing either
-  // leaves both targets as they were. The bytes are those the Save button
-  // writes, put through the same atomic file.
-  std::vector<std::unique_ptr<AtomicFile>> files;
-  std::vector<const std::string*> targets;
+  // Both sides are written in full and flushed to the disk before either
+  // replaces its target, so a failure while writing either leaves both
+  // targets as they were. The bytes are those the Save button writes.
+  std::vector<std::string> texts;
+  std::vector<FileText> files;
   std::optional<std::string> toStandardOutput;
   for (const Side& side : sides) {
     if (!side.output) continue;
@@ -159,32 +162,24 @@ int RunCompare(const CompareOptions& options) {
       toStandardOutput = std::move(bytes);
       continue;
     }
-    auto file = std::make_unique<AtomicFile>(*side.output);
-    int error = file->Open();
-    if (error == 0) error = file->Append(bytes);
-    if (error != 0) {
-      Report(*side.output + ": " + IoErrorText(error));
-      return 1;  // the temporary files go with `files`
-    }
-    files.push_back(std::move(file));
-    targets.push_back(&*side.output);
+    texts.push_back(std::move(bytes));
+    files.push_back({*side.output, {}});
   }
+  for (size_t i = 0; i < files.size(); ++i) files[i].bytes = texts[i];
   // Standard output comes after the files are written but before they
   // replace their targets, so that a failure there changes no file; a reader
-  // that goes away early makes it fail rather than end the program with the
-  // temporary files left behind.
-  if (toStandardOutput) {
+  // that goes away early makes it fail rather than end the program.
+  Status standardOutput;
+  const auto writeStandardOutput = [&]() -> int {
+    if (!toStandardOutput) return 0;
     if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    if (const Status status = WriteToStandardOutput(*toStandardOutput); !status.ok()) {
-      Report(status.message);
-      return 1;
-    }
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (const int error = files[i]->Commit(); error != 0) {
-      Report(*targets[i] + ": " + IoErrorText(error));
-      return 1;
-    }
+    standardOutput = WriteToStandardOutput(*toStandardOutput);
+    return standardOutput.ok() ? 0 : -1;
+  };
+  size_t failed = 0;
+  if (const int error = WriteFilesTogether(files, failed, writeStandardOutput); error != 0) {
+    Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
+    return 1;
   }
   std::fprintf(stderr, "%s\n", CompareSummary(result).c_str());
   return 0;
