@@ -12,6 +12,7 @@
 
 #include "cli/output.h"
 #include "compare/comparelists.h"
+#include "compare/comparesummary.h"
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
 #include "listfile/shownmessage.h"
@@ -20,6 +21,7 @@
 #include "scan/folderscan.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "scan/songtags.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
@@ -100,8 +102,11 @@ int RunScan(const ScanOptions& options) {
   ProgressLine progress;
   for (const std::string& folder : options.folders) {
     std::string currentFolder = folder;
-    const bool found = SearchFolders(currentFolder, options.subdirs, folderQueue, table, state,
-                                     [&progress](const SearchProgress& p) { progress.Update(p); });
+    SearchOptions search;
+    search.subdirs = options.subdirs;
+    search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
+    if (options.namesFromTags) search.songNames = ReadSongTags;
+    const bool found = SearchFolders(currentFolder, folderQueue, table, state, search) == SearchResult::kFound;
     if (found) {
       SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
     } else if (!options.subdirs) {
@@ -133,7 +138,8 @@ int RunCompare(const CompareOptions& options) {
 
   // "Compare lists", then each side's Save with the width of the list opened
   // on that side; each side's grid then holds what is left in rows 1..k.
-  CompareResult result = CompareLists(own.entries, friends.entries);
+  CompareResult result =
+      CompareLists(own.entries, friends.entries, options.loose ? Matching::kLoose : Matching::kExact);
   struct Side {
     const std::optional<std::string>& output;
     std::vector<SongEntry>& left;
@@ -175,7 +181,7 @@ int RunCompare(const CompareOptions& options) {
     Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
     return 1;
   }
-  std::fprintf(stderr, "own: %zu left, friend: %zu left\n", result.ownLeft.size(), result.friendLeft.size());
+  std::fprintf(stderr, "%s\n", CompareSummary(result).c_str());
   return 0;
 }
 

@@ -180,6 +180,8 @@ TEST_F(CliTest, BadUsageShowsTheUsageAndExits2WritingNothing) {
       {"compare", Path("a.txt"), Path("b.txt"), Path("c.txt")},
       {"compare", Path("a.txt"), Path("b.txt"), "--own-output"},
       {"compare", Path("a.txt"), Path("b.txt"), "--subdirs"},
+      {"compare", Path("a.txt"), Path("b.txt"), "--loose=yes"},
+      {"scan", "--tags=on", "--output", Path("out.txt"), Path("music")},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -243,7 +245,7 @@ TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
   const CliResult result = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--own-output", Path("own-left.txt"),
                                    "--friend-output=" + Path("friend-left.txt")});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "own: 2 left, friend: 1 left\n");
+  EXPECT_EQ(result.err, "own: 2 left, friend: 1 left, 2 paired (0 loosely)\n");
   EXPECT_EQ(ReadWholeFile(Path("own-left.txt")), CompareForm({{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}}, 8));
   EXPECT_EQ(ReadWholeFile(Path("friend-left.txt")), CompareForm({{"Zappa  Frank ", "Peaches"}}, 13));
 
@@ -253,7 +255,7 @@ TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
   const CliResult again = RunCli({"compare", Path("own-left.txt"), Path("friend-left.txt"), "--own-output",
                                   Path("own-again.txt")});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.err, "own: 2 left, friend: 1 left\n");
+  EXPECT_EQ(again.err, "own: 2 left, friend: 1 left, 0 paired (0 loosely)\n");
   EXPECT_EQ(ReadWholeFile(Path("own-again.txt")), CompareForm({{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}}, 7));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(tree_.root())) names.insert(entry.path().filename());
@@ -286,6 +288,30 @@ TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
   // Nothing is left behind beside the targets either.
   for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(CliTest, LooseCompareAlsoPairsOtherSpellings) {
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("friend.txt"), SaveListForm({{"BEATLES ", " help"},
+                                              {"The Doors ", " Riders!"},
+                                              {"Abba ", " S.O.S."},
+                                              {"Queen ", " Bohemian Rhapsody"},
+                                              {"Zappa  Frank ", " Peaches"}}));
+  const Entries ownLeft = {{"Abba ", "SOS"}};
+  const Entries friendLeft = {{"Abba ", "S.O.S."}, {"Zappa  Frank ", "Peaches"}};
+  for (const char* option : {"--loose", "-l"}) {
+    SCOPED_TRACE(option);
+    const CliResult result = RunCli({"compare", option, Path("own.txt"), Path("friend.txt"), "--own-output",
+                                     Path("own-left.txt"), "--friend-output", Path("friend-left.txt")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "own: 1 left, friend: 2 left, 3 paired (2 loosely)\n");
+    // What is left is written as it was read, in each list's own spelling.
+    EXPECT_EQ(ReadWholeFile(Path("own-left.txt")), CompareForm(ownLeft, 8));
+    EXPECT_EQ(ReadWholeFile(Path("friend-left.txt")), CompareForm(friendLeft, 13));
+  }
+  // Without it, only the same spelling pairs, as before.
+  const CliResult exact = RunCli({"compare", Path("own.txt"), Path("friend.txt")});
+  EXPECT_EQ(exact.err, "own: 3 left, friend: 4 left, 1 paired (0 loosely)\n");
 }
 
 TEST_F(CliTest, OutputIntoAStreamWritesIntoIt) {

@@ -218,7 +218,8 @@ done
 step "Compare, open both lists, Compare lists, save both sides"
 e2e_click "$MAIN" 112 316 || fail "Compare not clickable"
 e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window"
-[ "$(e2e_size "$COMPARE")" = "571 362" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
+# The designed 571 x 362 and the strip below it with "Loose match" and the counts.
+[ "$(e2e_size "$COMPARE")" = "571 386" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
 shot compare-start "$COMPARE"
 e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
@@ -241,6 +242,24 @@ compare_list_form 8 'Abba ' 'SOS' 'Queen ' 'Bohemian Rhapsody' >"$E2E_DIR/expect
 compare_list_form 12 'Frank Zappa ' 'Peaches en Regalia' >"$E2E_DIR/expected-friend-left.txt"
 same_bytes "$E2E_DIR/expected-own-left.txt" "$out/own left.txt" "the own side after the compare"
 same_bytes "$E2E_DIR/expected-friend-left.txt" "$out/friend left.txt" "the friend's side after the compare"
+
+step "Loose match: the own list against a friend's that spells the songs otherwise"
+loose_friend=$E2E_DIR/friend-spelled.txt
+save_list_form '' 'beatles ' ' HELP' 'The Doors ' ' Riders On The Storm' 'Queen ' ' Bohemian Rhapsody!' \
+  'Frank Zappa ' ' Peaches en Regalia' >"$loose_friend"
+e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
+e2e_click "$COMPARE" 368 316 || fail "Open your friends file not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$loose_friend" || fail "the open dialog did not take the friend's list"
+e2e_click "$COMPARE" 40 374 || fail "Loose match not clickable"
+e2e_click "$COMPARE" 284 348 || fail "Compare lists not clickable"
+sleep 0.2
+shot compare-loose "$COMPARE"
+e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+e2e_file_dialog "$SAVE_DIALOG" "$out/own loose.txt" || fail "the save dialog did not take the own side's name"
+e2e_wait_file "$out/own loose.txt" || fail "the own side was not saved after the loose compare"
+compare_list_form 8 'Abba ' 'SOS' >"$E2E_DIR/expected-own-loose.txt"
+same_bytes "$E2E_DIR/expected-own-loose.txt" "$out/own loose.txt" "the own side after the loose compare"
 
 step "Exit ends the program at once, with status 0"
 e2e_raise "$MAIN" || fail "cannot raise the main window"
