@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/loosepairs.h"
+
 namespace tunevault {
 
 namespace {
@@ -101,7 +103,7 @@ class JoinedTexts {
 
 }  // namespace
 
-CompareResult CompareLists(const EntryList& own, const EntryList& friends) {
+CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching) {
   JoinedTexts texts(friends);
   std::string joined;
   for (auto it = friends.begin(); it != friends.end(); ++it) {
@@ -139,7 +141,10 @@ CompareResult CompareLists(const EntryList& own, const EntryList& friends) {
       ++position;
     }
   }
-  return {own.Kept(ownKept), friends.Kept(friendKept)};
+  CompareResult result{own.Kept(ownKept), friends.Kept(friendKept)};
+  if (matching == Matching::kLoose) result.looselyPaired = PairLoosely(result.ownLeft, result.friendLeft);
+  result.paired = own.size() - result.ownLeft.size();
+  return result;
 }
 
 }  // namespace tunevault

@@ -11,21 +11,32 @@
 // lists written from file names rely on the joined form, which is the file
 // name the entry was cut from.
 //
+// A loose compare (Matching::kLoose) then pairs what is left on each side by
+// loose key, one for one in list order (compare/loosepairs.h); the exact
+// pass comes first, so an entry that has an exact partner never takes
+// another's loose one.
+//
 // The entries left share the texts of the lists given (EntryList::Kept):
-// nothing is copied. Runs in expected linear time in the total length of
-// both lists, with memory for each distinct text of the friend's list and
-// one bit per entry.
+// nothing is copied. The exact pass runs in expected linear time in the
+// total length of both lists, with memory for each distinct text of the
+// friend's list and one bit per entry.
 #pragma once
+
+#include <cstddef>
 
 #include "listfile/entrylist.h"
 
 namespace tunevault {
 
+enum class Matching { kExact, kLoose };
+
 struct CompareResult {
   EntryList ownLeft;
   EntryList friendLeft;
+  size_t paired = 0;         // pairs found, each taking one entry from each side
+  size_t looselyPaired = 0;  // of those, the pairs found by loose key
 };
 
-CompareResult CompareLists(const EntryList& own, const EntryList& friends);
+CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching = Matching::kExact);
 
 }  // namespace tunevault

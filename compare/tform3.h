@@ -11,6 +11,12 @@
 // pads with. The grids read the entries in place from the lists they were
 // opened from. Closing the window only hides it; everything stays for the
 // run.
+//
+// Below the designed controls, in a strip of its own, the "Loose match" box
+// (off at start) makes "Compare lists" also pair songs spelled differently,
+// and a label shows what the last compare found: what is left on each side
+// and how many songs paired, how many of them loosely. Opening or clearing a
+// side empties the label, since its counts then no longer hold.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +25,8 @@
 #include "compare/comparetable.h"
 
 class FileDialog;
+class QCheckBox;
+class QLabel;
 class QPushButton;
 class SongGrid;
 
@@ -39,6 +47,8 @@ class TForm3 : public QWidget {
   QPushButton* Button7;  // "Save", friend's list
   SongGrid* StringGrid1;
   SongGrid* StringGrid2;
+  QCheckBox* CheckBox1;  // "Loose match"
+  QLabel* Label1;        // the counts of the last compare
   FileDialog* OpenDialog1;
   FileDialog* OpenDialog2;
   FileDialog* Save1;
@@ -76,5 +86,5 @@ class TForm3 : public QWidget {
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
   void Save(const Side& side, FileDialog* dialog);
-  static void Clear(const Side& side);
+  void Clear(const Side& side);
 };

@@ -356,7 +356,13 @@ Status ParseSongList(std::string_view contents, SongList& list) {
     const LastLines ends(contents);
     const std::string_view number = ends.number, lastFilled = ends.lastFilled;
     const size_t lineCount = ends.count;
-    const auto invalid = [&number] { return Status{"'" + std::string(number) + "' is not a valid integer value"}; };
+    const auto invalid = [&number] {
+      // Appended in place: g++ 12 at -O3 warns (-Wrestrict) on the
+      // "'" + std::string(...) form.
+      std::string message = "'";
+      message.append(number).append("' is not a valid integer value");
+      return Status{std::move(message)};
+    };
     if (ParseWidth(number, width)) {
       // The designed form: all lines but the last seven are data lines.
       const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;

@@ -16,6 +16,8 @@ namespace tunevault::testing {
 struct LiteralResult {
   std::vector<SongEntry> ownLeft;
   std::vector<SongEntry> friendLeft;
+  size_t paired = 0;
+  size_t looselyPaired = 0;
 };
 
 inline LiteralResult LiteralCompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends) {
