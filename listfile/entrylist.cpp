@@ -246,6 +246,13 @@ void EntryListBuilder::Add(std::string_view artist, std::string_view song) {
 
 size_t EntryListBuilder::size() const { return storage_->count; }
 
+void EntryListBuilder::Clear() {
+  storage_->bytes.SetSize(0);
+  storage_->blocks.clear();
+  storage_->count = 0;
+  longestArtist_ = 0;
+}
+
 EntryList EntryListBuilder::Finish() {
   EntryList list;
   list.longestArtist_ = longestArtist_;

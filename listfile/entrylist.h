@@ -150,6 +150,8 @@ class EntryListBuilder {
     if (chars > longestArtist_) longestArtist_ = chars;
   }
   size_t size() const;
+  // Drops every entry added, keeping the room.
+  void Clear();
   EntryList Finish();
 
  private:

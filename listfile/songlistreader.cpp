@@ -19,6 +19,7 @@
 #include <new>
 
 #include "listfile/bytebuffer.h"
+#include "listfile/entrycutter.h"
 #include "listfile/ioerror.h"
 #include "listfile/linecursor.h"
 #include "listfile/namelists.h"
@@ -30,7 +31,6 @@ namespace tunevault {
 namespace {
 
 constexpr int kFooterLines = 7;
-constexpr int kMaxTagChars = 10;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -102,6 +102,8 @@ class DataLines {
   DataLines(std::string_view text, size_t count, bool expandTabs, bool skipEmpty)
       : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty) {}
 
+  bool Failed() const { return false; }
+
   // The next line, valid until the next call.
   bool Next(std::string_view& line) {
     for (;;) {
@@ -124,75 +126,12 @@ class DataLines {
   std::string expanded_;
 };
 
-// The file's location tag, as its length in bytes. Save List pads every
-// song to one width, so its lines all have the same length in characters
-// and its tag starts in one column on every line; lines of different
-// lengths carry no tag. The tag is then the longest text of 0 to 10
-// characters that ends every line and is preceded on every line by two
-// spaces that stand after the artist window: in the compare window's form
-// the song follows the artist's padding directly, and that padding is no
-// sign of a tag. Taking the longest keeps a tag that holds two spaces or
-// ends in spaces whole.
-size_t TagBytes(DataLines lines, int32_t width) {
-  std::string_view line;
-  if (!lines.Next(line)) return 0;
-  const std::string first(line);
-  const int64_t chars = CharCount(first);
-  // Where the first line's last t characters begin, for t = 0 to 10, and
-  // whether every line read so far ends in them after two spaces.
-  size_t starts[kMaxTagChars + 1];
-  bool shared[kMaxTagChars + 1];
-  int longest = 0;
-  starts[0] = first.size();
-  while (longest < kMaxTagChars && starts[longest] > 0) {
-    starts[longest + 1] = PrevCharStart(first, starts[longest]);
-    ++longest;
-  }
-  std::fill(shared, shared + longest + 1, true);
-  do {
-    if (CharCount(line) != chars) return 0;
-    const size_t artistEnd = ArtistEnd(line, width);
-    for (int t = 0; t <= longest; ++t) {
-      const std::string_view tag = std::string_view(first).substr(starts[t]);
-      const size_t spaces = line.size() - std::min(line.size(), tag.size() + 2);
-      shared[t] = shared[t] && line.size() >= tag.size() + 2 && spaces >= artistEnd && line.ends_with(tag) &&
-                  line[spaces] == ' ' && line[spaces + 1] == ' ';
-    }
-  } while (lines.Next(line));
-  for (int t = longest; t >= 0; --t) {
-    if (shared[t]) return first.size() - starts[t];
-  }
-  return 0;
-}
-
-void CutEntry(std::string_view line, int32_t width, size_t tagBytes, EntryListBuilder& entries) {
-  // The artist and its padding, with the padding shortened to one space:
-  // the first of its spaces.
-  const size_t artistEnd = ArtistEnd(line, width);
-  size_t trimmed = artistEnd;
-  while (trimmed > 0 && line[trimmed - 1] == ' ') --trimmed;
-  const std::string_view artist = line.substr(0, trimmed < artistEnd ? trimmed + 1 : artistEnd);
-
-  // The song: after the first P + 11 characters, up to the tag, without
-  // trailing spaces.
-  const int64_t songChars = int64_t{width} + 11;
-  const size_t songStart = songChars <= 0                ? 0
-                           : artistEnd < line.size() ? artistEnd + CharBytesAt(line, artistEnd)
-                                                     : line.size();
-  size_t songEnd = std::max(songStart, line.size() - std::min(tagBytes, line.size()));
-  while (songEnd > songStart && line[songEnd - 1] == ' ') --songEnd;
-  entries.Add(artist, line.substr(songStart, songEnd - songStart));
-  entries.NoteArtistChars(CharCount(artist));
-}
-
 // Cuts every data line into an entry, with the songs' column after the
 // first P + 11 characters.
 void CutEntries(const DataLines& lines, int32_t width, size_t textBytes, size_t count, EntryListBuilder& entries) {
-  const size_t tagBytes = TagBytes(lines, width);
   // Each entry's texts are parts of its line.
   entries.Reserve(textBytes, count);
-  DataLines cut = lines;
-  for (std::string_view line; cut.Next(line);) CutEntry(line, width, tagBytes, entries);
+  CutAllLines([&lines] { return lines; }, width, entries);
 }
 
 // Whether the tabs in a list's data lines stand where spaces were: our

@@ -276,6 +276,13 @@ TEST(ReadSongList, TagRuleKeepsSongEndsAndTakesWholeTags) {
   for (const std::string tag : {"a  b", "x  ", "  x", " ", "Live", "  Live", "1  2  3  4"}) {
     EXPECT_EQ(Parsed(SaveList(written, tag)).entries, untagged) << "tag '" << tag << "'";
   }
+  // The first line alone would take "Live" for a tag; the second says no.
+  const std::vector<SongEntry> twoEnds = {{"Queen ", " Bo  Live"}, {"Abba ", " SOS  Now"}};
+  for (const std::string tag : {"", "Cd1"}) {
+    EXPECT_EQ(Parsed(SaveList(twoEnds, tag)).entries,
+              (std::vector<SongEntry>{{"Queen ", "Bo  Live"}, {"Abba ", "SOS  Now"}}))
+        << "tag '" << tag << "'";
+  }
 }
 
 TEST(ReadSongList, ShortAndEmptyLinesGiveShortEntries) {
