@@ -23,51 +23,16 @@
 #include "listfile/ioerror.h"
 #include "listfile/linecursor.h"
 #include "listfile/namelists.h"
+#include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "listfile/textdecode.h"
 #include "listfile/utf8chars.h"
+#include "listfile/widthline.h"
 
 namespace tunevault {
 namespace {
 
 constexpr int kFooterLines = 7;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The number on the width line, from the text after its first two
-// characters: leading spaces, then an optional sign and decimal digits or
-// '$' and hexadecimal digits, nothing after, within the 32-bit range.
-bool ParseWidth(std::string_view text, int32_t& value) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i == text.size()) return false;
-  int64_t magnitude = 0;
-  bool negative = false;
-  size_t digits = 0;
-  constexpr int64_t kLimit = int64_t{1} << 40;  // beyond any 32-bit value; stops overflow
-  if (text[i] == '$') {
-    for (++i; i < text.size() && HexValue(text[i]) >= 0; ++i, ++digits) {
-      magnitude = std::min(magnitude * 16 + HexValue(text[i]), kLimit);
-    }
-  } else {
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-      magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
-    }
-  }
-  if (digits == 0 || i != text.size()) return false;
-  const int64_t signedValue = negative ? -magnitude : magnitude;
-  if (signedValue > INT32_MAX || signedValue < INT32_MIN) return false;
-  value = static_cast<int32_t>(signedValue);
-  return true;
-}
 
 // Where a line's artist window ends: after its first P + 10 characters.
 size_t ArtistEnd(std::string_view line, int32_t width) { return SkipChars(line, int64_t{width} + 10); }
@@ -216,12 +181,6 @@ struct LastLines {
   std::string_view lastFilled;
 };
 
-// Whether a line is meant as a width line: "**" and no more, or "**" and a
-// text that does not end in "**" as the footer's other lines do.
-bool IsWidthLine(std::string_view line) {
-  return line.starts_with("**") && (line.size() < 5 || !line.ends_with("**"));
-}
-
 // How many lines of a list without its footer hold entries: all but the
 // empty ones and what is left of a footer at the end.
 size_t LinesBeforeFooter(std::string_view text) {
@@ -234,16 +193,14 @@ size_t LinesBeforeFooter(std::string_view text) {
   return kept;
 }
 
-// Reads the whole of a regular file with as few read() calls as its size
-// allows: one that fills the buffer and one that finds the end. Anything
-// but a regular file is refused before a byte is read: the file is opened
-// without waiting (a pipe that no one writes to would block the open for
-// ever) and looked at first. The message of a failure, or the empty text.
-std::string ReadWholeFile(const std::string& path, ByteBuffer& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens a list file for reading. Anything but a regular file is refused
+// before a byte is read: the file is opened without waiting (a pipe that no
+// one writes to would block the open for ever) and looked at first. The
+// message of a failure, or the empty text.
+std::string OpenList(const std::string& path, int& fd, struct stat& info) {
+  fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   // A socket, or a device that is not there, cannot be opened at all.
   if (fd < 0) return errno == ENXIO ? "Not a regular file" : IoErrorText(errno);
-  struct stat info;
   std::string message;
   if (fstat(fd, &info) != 0) {
     message = IoErrorText(errno);
@@ -252,10 +209,15 @@ std::string ReadWholeFile(const std::string& path, ByteBuffer& bytes) {
   } else if (!S_ISREG(info.st_mode)) {
     message = "Not a regular file";
   }
-  if (!message.empty()) {
-    close(fd);
-    return message;
-  }
+  if (!message.empty()) close(fd);
+  return message;
+}
+
+// Reads the whole of an open file with as few read() calls as its size
+// allows: one that fills the buffer and one that finds the end. The message
+// of a failure, or the empty text.
+std::string ReadWholeFile(int fd, const struct stat& info, ByteBuffer& bytes) {
+  std::string message;
   try {
     // One byte more than the size, so the read that finds the end needs no
     // larger buffer. Files whose size the system does not know (it says 0)
@@ -276,7 +238,6 @@ std::string ReadWholeFile(const std::string& path, ByteBuffer& bytes) {
   } catch (const std::bad_alloc&) {
     message = IoErrorText(ENOMEM);
   }
-  close(fd);
   return message;
 }
 
@@ -336,9 +297,23 @@ Status ParseSongList(std::string_view contents, SongList& list) {
 }
 
 Status ReadSongList(const std::string& path, SongList& list) {
-  ByteBuffer bytes;
-  if (std::string message = ReadWholeFile(path, bytes); !message.empty()) return Status{std::move(message)};
-  return ParseSongList(bytes.view(), list);
+  int fd = -1;
+  struct stat info;
+  if (std::string message = OpenList(path, fd, info); !message.empty()) return Status{std::move(message)};
+  // A list as Tunevault writes it is cut as it is read; any other is read
+  // whole first. (A file whose size the system does not know is read whole.)
+  std::string message;
+  const SavedListRead saved =
+      info.st_size > 0 ? ReadSavedList(fd, static_cast<uint64_t>(info.st_size), list, message) : SavedListRead::kOther;
+  if (saved == SavedListRead::kOther) {
+    ByteBuffer bytes;
+    message = ReadWholeFile(fd, info, bytes);
+    close(fd);
+    if (!message.empty()) return Status{std::move(message)};
+    return ParseSongList(bytes.view(), list);
+  }
+  close(fd);
+  return Status{std::move(message)};
 }
 
 }  // namespace tunevault
