@@ -1,24 +1,23 @@
 #include "compare/comparelists.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compare/loosepairs.h"
+#include "listfile/bytebuffer.h"
 
 namespace tunevault {
 
 namespace {
 
 constexpr std::string_view kJoin = " - ";
-
-void Join(std::string& out, EntryView entry) {
-  out.assign(entry.artist);
-  out.append(kJoin);
-  out.append(entry.song);
-}
 
 bool JoinsTo(EntryView entry, std::string_view joined) {
   return joined.size() == entry.artist.size() + kJoin.size() + entry.song.size() && joined.starts_with(entry.artist) &&
@@ -32,91 +31,136 @@ bool JoinsTo(EntryView entry, std::string_view joined) {
 //
 // Open addressing with linear probing; a slot names its text by where one
 // friend entry with that text lies in the list's bytes, so the table holds
-// no text of its own. It grows with the number of distinct texts, not of
-// entries, so a list of a million equal lines needs one slot.
+// no text of its own. It has room for twice as many texts as the list has
+// entries, so it never grows and a slot never moves; its memory comes from
+// the system zeroed, and an all-zero slot is empty, so the memory costs
+// only where slots are used: a list of a million equal lines touches one
+// page of it. Large pages, where the system offers them, spare the
+// processor's page cache the misses of a large table looked up at random.
 class JoinedTexts {
  public:
   struct Slot {
-    uint32_t hash = 0;
-    uint32_t offsetLow = 0;
-    uint32_t offsetHigh = kEmpty;
-    uint32_t friendsLeft = 0;
-    uint32_t ownPaired = 0;
+    uint32_t hash;
+    uint32_t nameLow;  // the naming entry's offset + 1; 0 in an empty slot
+    uint32_t nameHigh;
+    uint32_t friendsLeft;
+    uint32_t ownPaired;
+    bool empty() const { return nameLow == 0 && nameHigh == 0; }
+    uint64_t offset() const { return (uint64_t{nameHigh} << 32 | nameLow) - 1; }
   };
 
-  explicit JoinedTexts(const EntryList& friends) : friends_(friends), slots_(16) {}
-
-  Slot& Add(std::string_view joined, uint64_t offset) {
-    const uint32_t hash = Hash(joined);
-    Slot& slot = Probe(joined, hash);
-    if (slot.offsetHigh != kEmpty) return slot;
-    slot.hash = hash;
-    slot.offsetLow = static_cast<uint32_t>(offset);
-    slot.offsetHigh = static_cast<uint32_t>(offset >> 32);
-    if (++used_ * 2 > slots_.size()) return Grow(hash, joined);
-    return slot;
+  explicit JoinedTexts(const EntryList& friends)
+      : friends_(friends), mask_(std::bit_ceil(2 * std::max<size_t>(8, friends.size())) - 1) {
+    slots_.ReserveZeroed((mask_ + 1) * sizeof(Slot));
   }
-
-  Slot* Find(std::string_view joined) {
-    Slot& slot = Probe(joined, Hash(joined));
-    return slot.offsetHigh == kEmpty ? nullptr : &slot;
-  }
-
- private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
 
   static uint32_t Hash(std::string_view text) {
     const size_t h = std::hash<std::string_view>{}(text);
     return static_cast<uint32_t>(h ^ (h >> 32));
   }
 
-  // The slot holding `joined`, or the empty slot where it belongs. The
-  // table is never more than half full, so an empty slot ends every probe.
-  Slot& Probe(std::string_view joined, uint32_t hash) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot& slot = slots_[i];
-      if (slot.offsetHigh == kEmpty) return slot;
-      if (slot.hash == hash && JoinsTo(friends_.AtOffset(uint64_t{slot.offsetHigh} << 32 | slot.offsetLow), joined))
-        return slot;
-    }
+  // Asks for the memory where a text of this hash is looked up, and once
+  // that is there, for the text that the slot names.
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&At(hash & mask_)); }
+  void PrefetchText(uint32_t hash) const {
+    const Slot& slot = At(hash & mask_);
+    if (!slot.empty()) __builtin_prefetch(friends_.BytesAt(slot.offset()));
   }
 
-  // Doubles the table and returns the slot of `joined`, just added.
-  Slot& Grow(uint32_t hash, std::string_view joined) {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.offsetHigh == kEmpty) continue;
-      size_t i = slot.hash & mask;
-      while (slots_[i].offsetHigh != kEmpty) i = (i + 1) & mask;
-      slots_[i] = slot;
+  // The slot of `joined`, made when there is none; its number in `index`.
+  Slot& Add(std::string_view joined, uint32_t hash, uint64_t offset, size_t& index) {
+    Slot& slot = Probe(joined, hash, index);
+    if (slot.empty()) {
+      slot.hash = hash;
+      slot.nameLow = static_cast<uint32_t>(offset + 1);
+      slot.nameHigh = static_cast<uint32_t>((offset + 1) >> 32);
     }
-    return Probe(joined, hash);
+    return slot;
+  }
+
+  Slot* Find(std::string_view joined, uint32_t hash) {
+    size_t index;
+    Slot& slot = Probe(joined, hash, index);
+    return slot.empty() ? nullptr : &slot;
+  }
+
+  Slot& operator[](size_t index) { return At(index); }
+
+ private:
+  Slot& At(size_t i) { return reinterpret_cast<Slot*>(slots_.data())[i]; }
+  const Slot& At(size_t i) const { return reinterpret_cast<const Slot*>(slots_.data())[i]; }
+
+  // The slot holding `joined`, or the empty slot where it belongs. The
+  // table is never more than half full, so an empty slot ends every probe.
+  Slot& Probe(std::string_view joined, uint32_t hash, size_t& index) {
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      Slot& slot = At(i);
+      if (slot.empty() || (slot.hash == hash && JoinsTo(friends_.AtOffset(slot.offset()), joined))) {
+        index = i;
+        return slot;
+      }
+    }
   }
 
   const EntryList& friends_;
-  std::vector<Slot> slots_;
-  size_t used_ = 0;
+  size_t mask_;
+  ByteBuffer slots_;
 };
+
+// Calls fn(position, offset, joined, hash) for every entry of the list, in
+// order. The entries go through a pipeline: each one's text is joined and
+// hashed and the table's memory for it asked for first; 16 entries later,
+// the text its slot names is asked for; 16 more later, it is handed on. So
+// the misses of many look-ups overlap instead of coming one after another.
+template <class Fn>
+void ForEachJoined(const EntryList& list, const JoinedTexts& texts, const Fn& fn) {
+  constexpr size_t kStep = 16;
+  constexpr size_t kRing = 2 * kStep;
+  struct Pending {
+    size_t position = 0;
+    uint64_t offset = 0;
+    uint32_t hash = 0;
+    std::string joined;
+  };
+  std::vector<Pending> ring(kRing);
+  size_t taken = 0;  // entries joined so far
+  size_t handed = 0;
+  const auto handOn = [&] {
+    const Pending& p = ring[handed++ % kRing];
+    fn(p.position, p.offset, std::string_view(p.joined), p.hash);
+  };
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (taken - handed == kRing) handOn();
+    Pending& p = ring[taken % kRing];
+    const EntryView entry = *it;
+    p.joined.assign(entry.artist).append(kJoin).append(entry.song);
+    p.hash = JoinedTexts::Hash(p.joined);
+    p.position = taken++;
+    p.offset = it.offset();
+    texts.Prefetch(p.hash);
+    if (taken > kStep) texts.PrefetchText(ring[(taken - 1 - kStep) % kRing].hash);
+  }
+  while (handed < taken) handOn();
+}
 
 }  // namespace
 
 CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching) {
   JoinedTexts texts(friends);
-  std::string joined;
-  for (auto it = friends.begin(); it != friends.end(); ++it) {
-    Join(joined, *it);
-    ++texts.Add(joined, it.offset()).friendsLeft;
-  }
+  // Each friend entry's slot, for the last pass, when the entries are long
+  // enough that four bytes more each are little beside their texts.
+  std::vector<uint32_t> slotOf;
+  if (friends.MemoryBytes() >= 16 * friends.size()) slotOf.resize(friends.size());
+  ForEachJoined(friends, texts, [&](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
+    size_t index;
+    ++texts.Add(joined, hash, offset, index).friendsLeft;
+    if (!slotOf.empty()) slotOf[position] = static_cast<uint32_t>(index);
+  });
 
   std::vector<bool> ownKept(own.size(), false);
-  size_t position = 0;
   size_t pairs = 0;
-  for (const EntryView entry : own) {
-    Join(joined, entry);
-    JoinedTexts::Slot* slot = texts.Find(joined);
+  ForEachJoined(own, texts, [&](size_t position, uint64_t, std::string_view joined, uint32_t hash) {
+    JoinedTexts::Slot* slot = texts.Find(joined, hash);
     if (slot != nullptr && slot->friendsLeft > 0) {
       --slot->friendsLeft;
       ++slot->ownPaired;
@@ -124,22 +168,24 @@ CompareResult CompareLists(const EntryList& own, const EntryList& friends, Match
     } else {
       ownKept[position] = true;
     }
-    ++position;
-  }
+  });
 
+  // A friend entry pairs when an own entry paired with its text and no
+  // earlier friend entry of that text took that pair.
   std::vector<bool> friendKept(friends.size(), pairs == 0);
-  if (pairs > 0) {
-    position = 0;
-    for (const EntryView entry : friends) {
-      Join(joined, entry);
-      JoinedTexts::Slot* slot = texts.Find(joined);
-      if (slot->ownPaired > 0) {
-        --slot->ownPaired;
-      } else {
-        friendKept[position] = true;
-      }
-      ++position;
+  const auto take = [&friendKept](size_t position, JoinedTexts::Slot& slot) {
+    if (slot.ownPaired > 0) {
+      --slot.ownPaired;
+    } else {
+      friendKept[position] = true;
     }
+  };
+  if (pairs > 0 && !slotOf.empty()) {
+    for (size_t j = 0; j < slotOf.size(); ++j) take(j, texts[slotOf[j]]);
+  } else if (pairs > 0) {
+    ForEachJoined(friends, texts, [&](size_t position, uint64_t, std::string_view joined, uint32_t hash) {
+      take(position, *texts.Find(joined, hash));
+    });
   }
   CompareResult result{own.Kept(ownKept), friends.Kept(friendKept)};
   if (matching == Matching::kLoose) result.looselyPaired = PairLoosely(result.ownLeft, result.friendLeft);

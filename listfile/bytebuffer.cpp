@@ -61,6 +61,12 @@ void ByteBuffer::Reserve(size_t capacity) {
   mapped_ = mapped;
 }
 
+void ByteBuffer::ReserveZeroed(size_t capacity) {
+  Release();
+  Reserve(capacity);
+  if (mapped_ == 0) memset(data_, 0, capacity_);
+}
+
 void ByteBuffer::Append(std::string_view bytes) {
   if (bytes.size() > capacity_ - size_) Reserve(std::max(size_ + bytes.size(), capacity_ * 2));
   if (!bytes.empty()) memcpy(data_ + size_, bytes.data(), bytes.size());

@@ -34,6 +34,10 @@ class ByteBuffer {
 
   // Makes room for at least `capacity` bytes in all.
   void Reserve(size_t capacity);
+  // Makes an empty buffer room for `capacity` bytes that all read as zero.
+  // Mapped memory comes from the system zeroed, so pages never written
+  // still cost nothing.
+  void ReserveZeroed(size_t capacity);
   // Sets how many of the bytes are held; at most capacity().
   void SetSize(size_t size) { size_ = size; }
   void Append(std::string_view bytes);

@@ -134,6 +134,8 @@ EntryView EntryList::operator[](size_t position) const {
   return AtOffset(static_cast<uint64_t>(p - storage_->bytes.data()));
 }
 
+const void* EntryList::StorageBytes() const { return storage_ ? storage_->bytes.data() : nullptr; }
+
 EntryView EntryList::AtOffset(uint64_t offset) const {
   const_iterator it;
   it.at_ = storage_->bytes.data() + offset;

@@ -81,6 +81,8 @@ class EntryList {
   // iterator's offset() gives it: code that keeps many entries at hand (an
   // index over the list) keeps these numbers instead of the texts.
   EntryView AtOffset(uint64_t offset) const;
+  // Where that entry's bytes lie, to ask for them ahead of time.
+  const char* BytesAt(uint64_t offset) const { return reinterpret_cast<const char*>(StorageBytes()) + offset; }
 
   // The memory this list holds, its shared buffer counted whole.
   size_t MemoryBytes() const;
@@ -95,6 +97,7 @@ class EntryList {
 
   // The storage index of the entry at `position`.
   size_t StorageIndex(size_t position) const;
+  const void* StorageBytes() const;
 
   std::shared_ptr<const Storage> storage_;
   std::shared_ptr<const Selection> kept_;  // null: every entry of the storage

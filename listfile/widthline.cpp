@@ -42,8 +42,6 @@ bool ParseWidth(std::string_view text, int32_t& value) {
   return true;
 }
 
-bool IsWidthLine(std::string_view line) {
-  return line.starts_with("**") && (line.size() < 5 || !line.ends_with("**"));
-}
+bool IsWidthLine(std::string_view line) { return line.starts_with("**") && (line.size() < 5 || !line.ends_with("**")); }
 
 }  // namespace tunevault
