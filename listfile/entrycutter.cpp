@@ -28,9 +28,19 @@ bool IsAscii(std::string_view text) {
   return (bits & kHighBits) == 0;
 }
 
-// Where the run of spaces that ends at `end` begins, not before `start`.
+// Where the run of spaces that ends at `end` begins, not before `start`:
+// eight bytes at a time, the last ones counted from the first byte that is
+// not a space.
 size_t SpacesStart(std::string_view line, size_t start, size_t end) {
-  while (end - start >= 8 && Load(line.data() + end - 8) == kSpaces) end -= 8;
+  while (end - start >= 8) {
+    const uint64_t others = Load(line.data() + end - 8) ^ kSpaces;  // zero bytes: spaces
+    if (others != 0) {
+      const int spaces =
+          std::endian::native == std::endian::little ? std::countl_zero(others) : std::countr_zero(others);
+      return end - static_cast<size_t>(spaces / 8);
+    }
+    end -= 8;
+  }
   while (end > start && line[end - 1] == ' ') --end;
   return end;
 }
@@ -45,8 +55,9 @@ EntryCutter::EntryCutter(int32_t width, EntryListBuilder& entries)
 EntryCutter::EntryCutter(int32_t width, size_t tagBytes, EntryListBuilder& entries)
     : width_(width), artistChars_(int64_t{width} + 10), entries_(entries), learning_(false), cutBytes_(tagBytes) {}
 
-void EntryCutter::Cut(std::string_view line) {
-  const bool ascii = IsAscii(line);
+void EntryCutter::Cut(std::string_view line) { Cut(line, IsAscii(line)); }
+
+void EntryCutter::Cut(std::string_view line, bool ascii) {
   const size_t artistEnd =
       !ascii              ? SkipChars(line, artistChars_)
       : artistChars_ <= 0 ? 0
@@ -92,14 +103,17 @@ void EntryCutter::LearnTag(std::string_view line, bool ascii, size_t artistEnd) 
     return;
   }
   // The tags this line allows too: it ends in them, after two spaces that
-  // stand after the artist window.
-  for (unsigned bits = allowed_; bits != 0; bits &= bits - 1) {
-    const int t = std::countr_zero(bits);
+  // stand after the artist window. The shorter tags are the longer ones'
+  // ends, so a line that ends in the longest still allowed ends in them all.
+  size_t shared = 0;  // bytes of the first line's end that this line is known to end in
+  for (unsigned bits = allowed_; bits != 0;) {
+    const int t = std::bit_width(bits) - 1;
+    bits &= ~(1u << t);
     const size_t bytes = tagBytes_[t];
+    if (bytes > shared && line.ends_with(std::string_view(firstEnd_).substr(firstEnd_.size() - bytes))) shared = bytes;
     const size_t spaces = line.size() - std::min(line.size(), bytes + 2);
-    const bool allows = line.size() >= bytes + 2 && spaces >= artistEnd && line[spaces] == ' ' &&
-                        line[spaces + 1] == ' ' &&
-                        line.ends_with(std::string_view(firstEnd_).substr(firstEnd_.size() - bytes));
+    const bool allows = bytes <= shared && line.size() >= bytes + 2 && spaces >= artistEnd && line[spaces] == ' ' &&
+                        line[spaces + 1] == ' ';
     if (!allows) allowed_ &= ~(1u << t);
   }
   const int longest = allowed_ == 0 ? -1 : std::bit_width(allowed_) - 1;

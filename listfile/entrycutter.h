@@ -35,6 +35,8 @@ class EntryCutter {
   EntryCutter(int32_t width, size_t tagBytes, EntryListBuilder& entries);
 
   void Cut(std::string_view line);
+  // The same for a line known to be ASCII, or not (`ascii` false).
+  void Cut(std::string_view line, bool ascii);
 
   // Whether the lines must be cut again with TagBytes().
   bool SecondRun() const { return secondRun_; }
@@ -75,20 +77,21 @@ class EntryCutter {
 namespace tunevault {
 
 // Cuts every line of a list: `open()` makes a source of its data lines from
-// the first, whose Next(line) gives each line and whose Failed() says
-// whether it stopped before the end. The lines are cut a second time when
+// the first, whose Next(line) gives each line, CutWith(cutter, line) cuts it
+// (with what the source knows of it) and Failed() says whether it stopped
+// before the end. The lines are cut a second time when
 // the tag found asks for it. False when a source failed.
 template <class Open>
 bool CutAllLines(const Open& open, int32_t width, EntryListBuilder& entries) {
   auto lines = open();
   EntryCutter cutter(width, entries);
-  for (std::string_view line; lines.Next(line);) cutter.Cut(line);
+  for (std::string_view line; lines.Next(line);) lines.CutWith(cutter, line);
   if (lines.Failed()) return false;
   if (!cutter.SecondRun()) return true;
   entries.Clear();
   auto again = open();
   EntryCutter withTag(width, cutter.TagBytes(), entries);
-  for (std::string_view line; again.Next(line);) withTag.Cut(line);
+  for (std::string_view line; again.Next(line);) again.CutWith(withTag, line);
   return !again.Failed();
 }
 

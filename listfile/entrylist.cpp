@@ -8,15 +8,6 @@
 
 namespace tunevault {
 
-// The texts, entry after entry: the artist's length, the artist, the song's
-// length, the song. A length takes 7 bits a byte, low bits first, the top
-// bit set on every byte but the last.
-struct EntryList::Storage {
-  ByteBuffer bytes;
-  std::vector<uint64_t> blocks;  // where entries 0, 64, 128, ... begin
-  size_t count = 0;
-};
-
 // Which entries of a storage a list keeps: bit i of the words is entry i.
 struct EntryList::Selection {
   std::vector<uint64_t> words;
@@ -27,16 +18,6 @@ namespace {
 
 constexpr size_t kBlockShift = 6;  // 64 entries a block
 constexpr size_t kBlock = size_t{1} << kBlockShift;
-constexpr size_t kMaxLengthBytes = 10;  // of a 64-bit length
-
-char* PutLength(char* p, size_t n) {
-  while (n >= 0x80) {
-    *p++ = static_cast<char>((n & 0x7F) | 0x80);
-    n >>= 7;
-  }
-  *p++ = static_cast<char>(n);
-  return p;
-}
 
 const char* GetLength(const char* p, size_t& n) {
   unsigned byte = static_cast<unsigned char>(*p++);
@@ -231,19 +212,9 @@ void EntryListBuilder::Reserve(size_t textBytes, size_t entries) {
   s.blocks.reserve(s.blocks.size() + entries / kBlock + 1);
 }
 
-void EntryListBuilder::Add(std::string_view artist, std::string_view song) {
+void EntryListBuilder::Grow(size_t needed) {
   EntryList::Storage& s = *storage_;
-  const size_t needed = artist.size() + song.size() + 2 * kMaxLengthBytes;
-  if (s.bytes.capacity() - s.bytes.size() < needed) {
-    s.bytes.Reserve(std::max(s.bytes.size() + needed, s.bytes.capacity() * 2));
-  }
-  if ((s.count & (kBlock - 1)) == 0) s.blocks.push_back(s.bytes.size());
-  char* p = PutLength(s.bytes.data() + s.bytes.size(), artist.size());
-  if (!artist.empty()) memcpy(p, artist.data(), artist.size());
-  p = PutLength(p + artist.size(), song.size());
-  if (!song.empty()) memcpy(p, song.data(), song.size());
-  s.bytes.SetSize(static_cast<size_t>(p + song.size() - s.bytes.data()));
-  ++s.count;
+  s.bytes.Reserve(std::max(s.bytes.size() + needed, s.bytes.capacity() * 2));
 }
 
 size_t EntryListBuilder::size() const { return storage_->count; }

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -92,7 +93,14 @@ class EntryList {
 
  private:
   friend class EntryListBuilder;
-  struct Storage;
+  // The texts, entry after entry: the artist's length, the artist, the
+  // song's length, the song. A length takes 7 bits a byte, low bits first,
+  // the top bit set on every byte but the last.
+  struct Storage {
+    ByteBuffer bytes;
+    std::vector<uint64_t> blocks;  // where entries 0, 64, 128, ... begin
+    size_t count = 0;
+  };
   struct Selection;
 
   // The storage index of the entry at `position`.
@@ -147,7 +155,18 @@ class EntryListBuilder {
   // Makes room for `entries` entries whose texts take `textBytes` bytes in
   // all. Room that is never filled costs no memory.
   void Reserve(size_t textBytes, size_t entries);
-  void Add(std::string_view artist, std::string_view song);
+  void Add(std::string_view artist, std::string_view song) {
+    Storage& s = *storage_;
+    const size_t needed = artist.size() + song.size() + 2 * kMaxLengthBytes;
+    if (s.bytes.capacity() - s.bytes.size() < needed) Grow(needed);
+    if ((s.count & 63) == 0) s.blocks.push_back(s.bytes.size());
+    char* p = PutLength(s.bytes.data() + s.bytes.size(), artist.size());
+    if (!artist.empty()) memcpy(p, artist.data(), artist.size());
+    p = PutLength(p + artist.size(), song.size());
+    if (!song.empty()) memcpy(p, song.data(), song.size());
+    s.bytes.SetSize(static_cast<size_t>(p + song.size() - s.bytes.data()));
+    ++s.count;
+  }
   // The length in characters of an artist added, for LongestArtist().
   void NoteArtistChars(int64_t chars) {
     if (chars > longestArtist_) longestArtist_ = chars;
@@ -158,7 +177,20 @@ class EntryListBuilder {
   EntryList Finish();
 
  private:
-  std::shared_ptr<EntryList::Storage> storage_;
+  using Storage = EntryList::Storage;
+  static constexpr size_t kMaxLengthBytes = 10;  // of a 64-bit length
+
+  static char* PutLength(char* p, size_t n) {
+    while (n >= 0x80) {
+      *p++ = static_cast<char>((n & 0x7F) | 0x80);
+      n >>= 7;
+    }
+    *p++ = static_cast<char>(n);
+    return p;
+  }
+  void Grow(size_t needed);
+
+  std::shared_ptr<Storage> storage_;
   int64_t longestArtist_ = 0;
 };
 

@@ -49,8 +49,14 @@ void FileName(std::string_view line, std::string& name) {
   const std::string_view tail = slash == std::string_view::npos ? line : line.substr(slash + 1);
   name.clear();
   for (size_t i = 0; i < tail.size(); ++i) {
-    if (address && tail[i] == '%' && i + 2 < tail.size() && HexDigit(tail[i + 1]) >= 0 && HexDigit(tail[i + 2]) >= 0) {
-      name.push_back(static_cast<char>(HexDigit(tail[i + 1]) * 16 + HexDigit(tail[i + 2])));
+    const int byte =
+        address && tail[i] == '%' && i + 2 < tail.size() && HexDigit(tail[i + 1]) >= 0 && HexDigit(tail[i + 2]) >= 0
+            ? HexDigit(tail[i + 1]) * 16 + HexDigit(tail[i + 2])
+            : -1;
+    // An escape for a byte that ends a line or the file stays as it is: no
+    // entry holds one.
+    if (byte >= 0 && byte != '\r' && byte != '\n' && byte != '\x1a') {
+      name.push_back(static_cast<char>(byte));
       i += 2;
     } else {
       name.push_back(tail[i]);

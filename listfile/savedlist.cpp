@@ -43,21 +43,34 @@ int ReadAt(int fd, char* out, size_t size, uint64_t offset) {
   return 0;
 }
 
-// The first CR or LF in [p, end), or end.
-const char* FindLineEnd(const char* p, const char* end) {
+// The first CR or LF in [p, end), or end; `ascii` says whether every byte
+// before it is ASCII, which spares the cutter looking again.
+const char* FindLineEnd(const char* p, const char* end, bool& ascii) {
+  unsigned high = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  for (; end - p >= 32; p += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
     const unsigned hits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-    if (hits != 0) return p + std::countr_zero(hits);
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf)))) |
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)))) << 16;
+    const unsigned bytes = static_cast<unsigned>(_mm_movemask_epi8(a)) | static_cast<unsigned>(_mm_movemask_epi8(b))
+                                                                             << 16;
+    if (hits != 0) {
+      const int at = std::countr_zero(hits);
+      ascii = (high | (bytes & ((1u << at) - 1))) == 0;
+      return p + at;
+    }
+    high |= bytes;
   }
 #endif
   for (; p < end; ++p) {
-    if (*p == '\r' || *p == '\n') return p;
+    if (*p == '\r' || *p == '\n') break;
+    high |= static_cast<unsigned char>(*p) & 0x80;
   }
-  return end;
+  ascii = high == 0;
+  return p;
 }
 
 // Whether [p, end) holds a tab or a Ctrl-Z, which this pass leaves to the
@@ -165,13 +178,14 @@ class FileLines {
   FileLines(int fd, uint64_t begin, uint64_t end, Stop& stop) : fd_(fd), next_(begin), end_(end), stop_(stop) {}
 
   bool Failed() const { return stop_.error != 0 || stop_.other; }
+  void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line, ascii_); }
 
   bool Next(std::string_view& line) {
     for (;;) {
       const char* data = buffer_.data();
       const char* p = data + pos_;
       const char* end = data + buffer_.size();
-      const char* stop = FindLineEnd(p, end);
+      const char* stop = FindLineEnd(p, end, ascii_);
       // A CR at the end of the buffer may be the first half of CR LF.
       if (stop < end && !(*stop == '\r' && stop + 1 == end && next_ < end_)) {
         line = std::string_view(p, static_cast<size_t>(stop - p));
@@ -224,6 +238,7 @@ class FileLines {
   Stop& stop_;
   ByteBuffer buffer_;
   size_t pos_ = 0;
+  bool ascii_ = false;  // of the line last given
 };
 
 }  // namespace

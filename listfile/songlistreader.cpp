@@ -68,6 +68,7 @@ class DataLines {
       : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty) {}
 
   bool Failed() const { return false; }
+  void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line); }
 
   // The next line, valid until the next call.
   bool Next(std::string_view& line) {

@@ -118,8 +118,9 @@ TEST(ListShapes, EdgesBetweenTheShapes) {
 
   // Playlist lines that are not MP3 files are no entries; a plain line
   // keeps a " - " inside its song.
-  EXPECT_EQ(Parsed("#EXTM3U\r\n#EXTINF:1,x\r\nradio.pls\r\nhttp://host/a%20-%20b.mp3\r\n").entries,
-            (std::vector<SongEntry>{{"a ", "b"}}));
+  EXPECT_EQ(Parsed("#EXTM3U\r\n#EXTINF:1,x\r\nradio.pls\r\nhttp://host/a%20-%20b.mp3\r\nfile:///c%0D%0A%1a%20-%20d.mp3\n")
+                .entries,
+            (std::vector<SongEntry>{{"a ", "b"}, {"c%0D%0A%1a ", "d"}}));
   EXPECT_EQ(Parsed("  Abba - SOS - Live  \n\nAbba - SOS.MP3\n").entries,
             (std::vector<SongEntry>{{"Abba ", "SOS - Live"}, {"Abba ", "SOS"}}));
 

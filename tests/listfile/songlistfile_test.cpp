@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <random>
 #include <sstream>
 
 #include "listfile/atomicfile.h"
@@ -115,6 +116,47 @@ TEST_F(SongListFile, LargeListsReadLikeTheirBytes) {
   ASSERT_TRUE(ReadSongList(Path("big.txt"), fromFile).ok());
   EXPECT_EQ(fromFile.width, expected.width);
   EXPECT_TRUE(fromFile.entries == expected.entries);
+}
+
+// A list file is cut as its pieces are read; wherever a piece ends (inside
+// a CR LF, inside a line longer than a piece), the entries are those of the
+// whole text read at once.
+TEST_F(SongListFile, ListsReadPieceByPieceAsWhole) {
+  constexpr size_t kPiece = 256 * 1024;
+  const std::string footer = "\r\n\r\n1\r\n2\r\n3\r\n4\r\n**7\r\n";
+  std::mt19937 random(5);
+  auto lines = [&](size_t bytes, const std::vector<std::string>& ends) {
+    std::string text;
+    while (text.size() < bytes) {
+      text += "Artist " + std::to_string(random() % 100) + std::string(random() % 12, ' ') + " Song" +
+              std::string(random() % 200, 'x') + std::string(random() % 4, ' ') + ends[random() % ends.size()];
+    }
+    return text;
+  };
+  std::vector<std::string> texts;
+  // A CR LF split between the first two pieces.
+  std::string split = lines(kPiece - 400, {"\r\n"});
+  split += std::string(kPiece - 1 - split.size(), 'a') + "\r\n" + lines(kPiece, {"\r\n"});
+  texts.push_back(split + footer);
+  // A line longer than a piece, and every kind of line end.
+  texts.push_back(lines(kPiece, {"\r\n", "\n", "\r"}) + "Long" + std::string(3 * kPiece, 'y') + "\n" +
+                  lines(kPiece / 2, {"\n"}) + footer);
+  // A tag the first lines allow longer than the rest do; a UTF-8 mark.
+  int width = 0;
+  texts.push_back("\xEF\xBB\xBF" + SongListText(TableOf({{"Queen ", " Bo  Live"}, {"Abba ", " SOS  Now"}}), 2, "Cd1", width));
+  // What the pieces leave to the whole reader: a Ctrl-Z, a tab, UTF-16.
+  texts.push_back(lines(kPiece, {"\r\n"}) + "\x1a" + footer);
+  texts.push_back(lines(kPiece, {"\r\n"}) + "A\tB\r\n" + footer);
+  texts.push_back(std::string("\xFF\xFE" "A\0\r\0\n\0", 8));
+  for (const std::string& text : texts) {
+    SongList whole, pieces;
+    const Status wholeStatus = ParseSongList(text, whole);
+    Put(Path("list.txt"), text);
+    const Status piecesStatus = ReadSongList(Path("list.txt"), pieces);
+    EXPECT_EQ(piecesStatus.message, wholeStatus.message);
+    EXPECT_EQ(pieces.width, whole.width);
+    EXPECT_TRUE(pieces.entries == whole.entries) << pieces.entries.size() << " entries, " << whole.entries.size();
+  }
 }
 
 // A pipe no one writes to, a device or a socket is refused at once with a
