@@ -72,7 +72,7 @@ double Seconds(const std::function<void()>& run) {
 
 class CountingSink final : public tunevault::Mp3Sink {
  public:
-  void Mp3File(std::string_view name, int64_t bytes) override {
+  void Mp3File(int, std::string_view name, int64_t bytes) override {
     ++files;
     total += bytes + static_cast<int64_t>(name.size());
   }
