@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "scan/folderreader.h"
 #include "scan/folderscan.h"
@@ -62,8 +63,8 @@ struct Task {
 // and folders read whole.
 class Pool {
  public:
-  Pool(int maxThreads, const std::atomic<bool>& cancel, const SongNamesFn* songNames)
-      : maxThreads_(maxThreads), cancel_(cancel), songNames_(songNames) {}
+  Pool(int maxThreads, size_t budget, const std::atomic<bool>& cancel, const SongNamesFn* songNames)
+      : maxThreads_(maxThreads), budget_(budget), cancel_(cancel), songNames_(songNames) {}
   ~Pool() { Shutdown(); }
 
   // Queues a listing (from the walk's thread only), starting a thread when
@@ -91,6 +92,9 @@ class Pool {
     std::lock_guard lock(mutex_);
     if (failure_) std::rethrow_exception(failure_);
   }
+
+  // A descriptor kept for a folder's sub-folders was closed.
+  void Released() { kept_.fetch_sub(1, std::memory_order_relaxed); }
 
   void Shutdown() {
     {
@@ -220,12 +224,20 @@ class Pool {
     }
   }
 
-  // The folder is read whole: its descriptor stays open only when its
-  // sub-folders will be opened from it.
+  // The folder is read whole: its descriptor stays open when its sub-folders
+  // will be opened from it, as long as the budget allows (always for the
+  // start folder, from which the others are opened past it).
   void Finish(Work& work) {
-    if (work.fd >= 0 && work.read.folders.empty()) {
-      ::close(work.fd);
-      work.fd = -1;
+    if (work.fd >= 0) {
+      bool keep = false;
+      if (!work.read.folders.empty()) {
+        keep = kept_.fetch_add(1, std::memory_order_relaxed) < budget_ || work.node == 0;
+        if (!keep) Released();
+      }
+      if (!keep) {
+        ::close(work.fd);
+        work.fd = -1;
+      }
     }
     std::lock_guard lock(mutex_);
     done_.push_back(&work);
@@ -233,6 +245,8 @@ class Pool {
   }
 
   const int maxThreads_;
+  const size_t budget_;
+  std::atomic<size_t> kept_{0};  // descriptors kept for sub-folders
   const std::atomic<bool>& cancel_;
   const SongNamesFn* songNames_;
   std::vector<std::thread> threads_;  // touched by the walk's thread only
@@ -275,8 +289,7 @@ class Walk {
         queueBase_(queue.size()),
         settings_(settings),
         visitor_(visitor),
-        budget_(DescriptorBudget()),
-        pool_(ThreadsFor(settings.threads), cancel_, settings.songNames) {}
+        pool_(ThreadsFor(settings.threads), DescriptorBudget(), cancel_, settings.songNames) {}
 
   ~Walk() {
     cancel_ = true;
@@ -358,15 +371,7 @@ class Walk {
       --nodes_[node.base].users;
       CloseWhenDone(node.base);
     }
-    if (work.fd >= 0) {
-      if (work.node == 0 || kept_ < budget_) {
-        node.fd = work.fd;
-        ++kept_;
-      } else {
-        ::close(work.fd);
-      }
-      work.fd = -1;
-    }
+    node.fd = std::exchange(work.fd, -1);
   }
 
   // The folder, in queue order: its sub-folders join the queue, then the
@@ -401,7 +406,7 @@ class Walk {
     if (index == 0 || node.fd < 0 || !node.merged || node.childrenLeft > 0 || node.users > 0) return;
     ::close(node.fd);
     node.fd = -1;
-    --kept_;
+    pool_.Released();
   }
 
   const std::string& start_;
@@ -409,13 +414,11 @@ class Walk {
   const size_t queueBase_;
   const WalkSettings& settings_;
   WalkVisitor& visitor_;
-  const size_t budget_;
   std::atomic<bool> cancel_{false};
   Pool pool_;
   std::vector<Node> nodes_;  // 0 the start folder, k the queue's k-th folder of this walk
   size_t sent_ = 0;
   size_t merged_ = 0;
-  size_t kept_ = 0;
   size_t namesHeld_ = 0;
 };
 
