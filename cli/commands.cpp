@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "listfile/songlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
@@ -57,11 +59,45 @@ class ProgressLine {
   Clock::time_point last_{};
 };
 
-// Writes the bytes to standard output, all of them or fails.
-Status WriteToStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-    return {"standard output: " + IoErrorText(errno)};
-  return {};
+// The search's rows, kept as compactly as the list allows.
+class RowsOfList final : public SongRowSink {
+ public:
+  explicit RowsOfList(SongRows& rows) : rows_(rows) {}
+  void AddRow(const FoundSong& song) override { rows_.Add(song.artist, song.song, song.bytes); }
+
+ private:
+  SongRows& rows_;
+};
+
+// A path as a line on a terminal shows it: bytes that would break the line
+// or steer the terminal are written as \xNN.
+std::string ShownPath(std::string_view path) {
+  if (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  std::string shown;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// Says which folders could not be read: the first ones each on a line of its
+// own, the rest as a count.
+void ReportUnreadable(const std::vector<FolderError>& errors) {
+  constexpr size_t kShown = 20;
+  for (size_t i = 0; i < errors.size() && i < kShown; ++i)
+    Report("cannot read " + ShownPath(errors[i].folder) + ": " + std::strerror(errors[i].error));
+  if (errors.size() > kShown) {
+    const size_t more = errors.size() - kShown;
+    Report(std::to_string(more) + (more == 1 ? " more folder" : " more folders") + " could not be read");
+  }
 }
 
 }  // namespace
@@ -83,27 +119,37 @@ int RunScan(const ScanOptions& options) {
 
   // The main window's table and counters, and one press of "Search" per
   // folder, each that found a file followed by the sort, as in the window.
-  SongTable table(3);
+  // The rows are kept compactly rather than in a table of strings: a million
+  // songs then take little more memory than the list written from them.
+  SongRows rows;
+  RowsOfList sink(rows);
   MainTableState state;
   std::vector<std::string> folderQueue;
+  std::vector<FolderError> unreadable;
   ProgressLine progress;
+  SearchOptions search;
+  search.subdirs = options.subdirs;
+  search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
+  search.folderErrors = &unreadable;
   for (const std::string& folder : options.folders) {
     std::string currentFolder = folder;
-    const bool found = SearchFolders(currentFolder, options.subdirs, folderQueue, table, state,
-                                     [&progress](const SearchProgress& p) { progress.Update(p); });
-    if (found) SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
+    if (SearchFolders(currentFolder, folderQueue, sink, state, search) == SearchResult::kFound)
+      rows.Sort(options.sortColumn, options.inverted);
   }
   progress.Finish();
+  ReportUnreadable(unreadable);
 
   // Save List, to the file or, formatted by the same code, to standard output.
-  const Status status =
-      options.output ? WriteSongList(*options.output, table, state.songCount, options.tag, state.artistWidth)
-                     : WriteToStandardOutput(SongListText(table, state.songCount, options.tag, state.artistWidth));
+  const Status status = options.output ? WriteSongList(*options.output, rows, options.tag, state.artistWidth)
+                                       : StreamSongList(STDOUT_FILENO, rows, options.tag, state.artistWidth);
   if (!status.ok()) {
-    Report(options.output ? *options.output + ": " + status.message : status.message);
+    Report(options.output ? *options.output + ": " + status.message : "standard output: " + status.message);
     return 1;
   }
-  std::fprintf(stderr, "%d files, %s\n", state.songCount, MegabyteText(state.totalBytes).c_str());
+  std::string skipped;
+  if (!unreadable.empty())
+    skipped = ", " + std::to_string(unreadable.size()) + (unreadable.size() == 1 ? " folder" : " folders") + " skipped";
+  std::fprintf(stderr, "%d files, %s%s\n", state.songCount, MegabyteText(state.totalBytes).c_str(), skipped.c_str());
   return 0;
 }
 
