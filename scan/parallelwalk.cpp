@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,27 +64,50 @@ struct Task {
 // and folders read whole.
 class Pool {
  public:
-  Pool(int maxThreads, size_t budget, const std::atomic<bool>& cancel, const SongNamesFn* songNames)
-      : maxThreads_(maxThreads), budget_(budget), cancel_(cancel), songNames_(songNames) {}
+  Pool(int maxThreads, size_t budget, const std::atomic<bool>& cancel, const std::atomic<bool>* stop,
+       const SongNamesFn* songNames)
+      : maxThreads_(maxThreads), budget_(budget), cancel_(cancel), stop_(stop), songNames_(songNames) {}
+
+  int Threads() const { return static_cast<int>(threads_.size()); }
+  int MaxThreads() const { return maxThreads_; }
+  size_t Waiting() {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+  }
+  // Lets `more` threads more run, and starts them while work waits.
+  void Grow(int more) {
+    maxThreads_ += more;
+    for (size_t waiting = Waiting(); more > 0 && waiting > 0; --more, --waiting)
+      threads_.emplace_back([this] { Run(); });
+  }
   ~Pool() { Shutdown(); }
 
-  // Queues a listing (from the walk's thread only), starting a thread when
-  // none is free to take it.
-  void Push(Work* work) {
-    bool spawn = false;
+  // Queues listings (from the walk's thread only), starting threads while
+  // none is free to take them.
+  void Push(std::vector<Work*>& works) {
+    if (works.empty()) return;
+    size_t spawn = 0;
     {
       std::lock_guard lock(mutex_);
-      tasks_.push_back({work, 0, 0});
-      spawn = tasks_.size() > idle_ && static_cast<int>(threads_.size()) < maxThreads_;
-      if (!spawn) taskReady_.notify_one();
+      for (Work* work : works) tasks_.push_back({work, 0, 0});
+      for (size_t k = std::min(idle_, works.size()); k > 0; --k) taskReady_.notify_one();
+      if (tasks_.size() > idle_ && Threads() < maxThreads_)
+        spawn = std::min(tasks_.size() - idle_, static_cast<size_t>(maxThreads_ - Threads()));
     }
-    if (spawn) threads_.emplace_back([this] { Run(); });
+    works.clear();
+    for (; spawn > 0; --spawn) threads_.emplace_back([this] { Run(); });
   }
 
-  // Waits a little for folders read whole and moves them into `done`.
-  void TakeDone(std::vector<Work*>& done) {
+  // Moves the folders read whole into `done`, having waited a little for
+  // the folder `awaited` (the next the walk can take) when it is not among
+  // them. Threads wake the walk for that folder alone, so the walk is not
+  // woken for folders it cannot take yet.
+  void TakeDone(std::vector<Work*>& done, size_t awaited) {
     std::unique_lock lock(mutex_);
-    if (done_.empty()) folderDone_.wait_for(lock, kStopPoll, [this] { return !done_.empty() || failure_; });
+    awaited_ = awaited;
+    awaitedDone_ = std::any_of(done_.begin(), done_.end(), [&](const Work* w) { return w->node == awaited; });
+    folderDone_.wait_for(lock, kStopPoll, [this] { return awaitedDone_ || failure_; });
+    awaited_ = kNoFolder;
     done.swap(done_);
   }
 
@@ -138,7 +162,7 @@ class Pool {
   // Opens and lists the folder, then sizes its first files and shares out
   // the rest.
   void List(Work& work, std::vector<char>& buffer) {
-    if (cancel_.load(std::memory_order_relaxed)) return;
+    if (Cancelled()) return;
     ReadFolder& read = work.read;
     work.fd = OpenFolderAt(work.baseFd, work.relative, O_RDONLY | (work.follow ? 0 : O_NOFOLLOW));
     if (work.fd < 0) {
@@ -146,7 +170,7 @@ class Pool {
       return;
     }
     for (;;) {
-      if (cancel_.load(std::memory_order_relaxed)) return;
+      if (Cancelled()) return;
       const ssize_t got = ::getdents64(work.fd, buffer.data(), buffer.size());
       if (got == 0) break;
       if (got < 0) {
@@ -208,7 +232,7 @@ class Pool {
     ReadFolder& read = work.read;
     const bool names = !read.tags.empty();
     for (uint32_t i = begin; i < end; ++i) {
-      if (cancel_.load(std::memory_order_relaxed)) return;
+      if (Cancelled()) return;
       ReadFolder::File& file = read.files[i];
       const char* name = read.NameAt(file.name);
       if (file.bytes == kToBeSized) {
@@ -241,13 +265,22 @@ class Pool {
     }
     std::lock_guard lock(mutex_);
     done_.push_back(&work);
-    folderDone_.notify_one();
+    if (work.node == awaited_) {
+      awaitedDone_ = true;
+      folderDone_.notify_one();
+    }
   }
 
-  const int maxThreads_;
+  int maxThreads_;  // touched by the walk's thread only
   const size_t budget_;
   std::atomic<size_t> kept_{0};  // descriptors kept for sub-folders
+  // The walk ends, or the caller said stop: what is left is not needed.
+  bool Cancelled() const {
+    return cancel_.load(std::memory_order_relaxed) || (stop_ != nullptr && stop_->load(std::memory_order_relaxed));
+  }
+
   const std::atomic<bool>& cancel_;
+  const std::atomic<bool>* stop_;
   const SongNamesFn* songNames_;
   std::vector<std::thread> threads_;  // touched by the walk's thread only
 
@@ -255,6 +288,9 @@ class Pool {
   std::condition_variable taskReady_, folderDone_;
   std::deque<Task> tasks_;
   std::vector<Work*> done_;
+  static constexpr size_t kNoFolder = ~size_t{0};
+  size_t awaited_ = kNoFolder;  // the folder the walk waits for
+  bool awaitedDone_ = false;
   size_t idle_ = 0;
   bool quit_ = false;
   std::exception_ptr failure_;
@@ -271,12 +307,75 @@ size_t OpenFileLimit() {
 // program's files always find room.
 size_t DescriptorBudget() { return std::clamp<size_t>(OpenFileLimit() / 4, 4, 4096); }
 
+// Makes the process's table of descriptors large enough for the walk's at
+// once, before its threads run: growing it while several threads share it
+// waits for an RCU grace period (tens of milliseconds) each time it doubles,
+// and every open meanwhile waits too. F_DUPFD takes the lowest free number
+// from the one given, so no descriptor in use is touched.
+void ReserveDescriptors(size_t count) {
+  const int top = static_cast<int>(std::min(count, OpenFileLimit() - 1));
+  const int any = ::open("/", O_PATH | O_CLOEXEC);
+  if (any < 0) return;
+  const int high = ::fcntl(any, F_DUPFD_CLOEXEC, top);
+  if (high >= 0) ::close(high);
+  ::close(any);
+}
+
+constexpr int kMostThreads = 64;
+
 // Each thread holds a descriptor or two at a time; under a low limit fewer
 // threads run.
-int ThreadsFor(int asked) {
-  const int wanted = asked > 0 ? asked : DefaultWalkThreads();
+int ThreadsFor(int wanted) {
   return static_cast<int>(std::clamp<size_t>(OpenFileLimit() / 8, 1, static_cast<size_t>(wanted)));
 }
+
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// When the machine's count of threads is not told, the walk adds threads
+// while they wait for the disk rather than work: listing and sizing on a slow
+// disk is mostly waiting, and more calls under way at once then finish
+// sooner, while on a fast one more threads than processors only get in each
+// other's way. Every so often the walk looks at how much processor time the
+// program used: when folders wait to be read and the threads used less than a
+// quarter of the time they had, twice running, it lets more threads run.
+class ThreadGrowth {
+ public:
+  ThreadGrowth(bool enabled, int step) : enabled_(enabled), step_(step), limit_(ThreadsFor(kMostThreads)) {}
+
+  void Check(Pool& pool) {
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kEvery) return;
+    const double cpu = CpuSeconds();
+    const double wall = std::chrono::duration<double>(now - last_).count();
+    const bool started = last_ != std::chrono::steady_clock::time_point{};
+    last_ = now;
+    const double used = cpu - lastCpu_;
+    lastCpu_ = cpu;
+    if (!started || pool.Threads() < pool.MaxThreads() || pool.MaxThreads() >= limit_) return;
+    // Threads that wait for a processor on a busy machine use little time
+    // too, but rarely as little as a quarter twice running.
+    waitedBefore_ = waited_;
+    waited_ = used < 0.25 * wall * pool.Threads() && pool.Waiting() > 0;
+    if (waited_ && waitedBefore_) {
+      pool.Grow(std::min(step_, limit_ - pool.MaxThreads()));
+      waited_ = false;
+    }
+  }
+
+ private:
+  static constexpr auto kEvery = std::chrono::milliseconds(20);
+  const bool enabled_;
+  const int step_;
+  const int limit_;
+  std::chrono::steady_clock::time_point last_{};
+  double lastCpu_ = 0;
+  bool waited_ = false, waitedBefore_ = false;
+};
 
 // The walk's own thread: the queue, which folder is read where, and the
 // descriptors kept.
@@ -289,7 +388,9 @@ class Walk {
         queueBase_(queue.size()),
         settings_(settings),
         visitor_(visitor),
-        pool_(ThreadsFor(settings.threads), DescriptorBudget(), cancel_, settings.songNames) {}
+        pool_(ThreadsFor(settings.threads > 0 ? settings.threads : DefaultWalkThreads()), DescriptorBudget(), cancel_,
+              settings.stop, settings.songNames),
+        growth_(settings.threads <= 0, DefaultWalkThreads()) {}
 
   ~Walk() {
     cancel_ = true;
@@ -299,14 +400,17 @@ class Walk {
   }
 
   bool Run() {
+    if (settings_.subdirs) ReserveDescriptors(DescriptorBudget() + 3 * static_cast<size_t>(kMostThreads) + 16);
     nodes_.emplace_back();
     Send(sent_++);
+    pool_.Push(sending_);
     std::vector<Work*> done;
     size_t read = 0;
     while (merged_ < nodes_.size()) {
       if (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed)) return false;
-      pool_.TakeDone(done);
+      pool_.TakeDone(done, merged_);
       pool_.CheckFailure();
+      growth_.Check(pool_);
       for (Work* work : done) Received(*work);
       done.clear();
       const size_t before = merged_;
@@ -316,6 +420,7 @@ class Walk {
         visitor_.Round(read, nodes_.size(), Path(merged_ - 1));
       }
       while (sent_ < nodes_.size() && sent_ - merged_ < kFoldersAhead && namesHeld_ < kNamesAhead) Send(sent_++);
+      pool_.Push(sending_);
     }
     return true;
   }
@@ -358,9 +463,8 @@ class Walk {
       --parent.childrenLeft;
       CloseWhenDone(node.parent);
     }
-    Work* raw = work.get();
+    sending_.push_back(work.get());
     node.work = std::move(work);
-    pool_.Push(raw);
   }
 
   void Received(Work& work) {
@@ -416,6 +520,8 @@ class Walk {
   WalkVisitor& visitor_;
   std::atomic<bool> cancel_{false};
   Pool pool_;
+  ThreadGrowth growth_;
+  std::vector<Work*> sending_;  // sent, to be queued for the threads at once
   std::vector<Node> nodes_;  // 0 the start folder, k the queue's k-th folder of this walk
   size_t sent_ = 0;
   size_t merged_ = 0;
@@ -426,7 +532,7 @@ class Walk {
 
 int DefaultWalkThreads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(2u * cores, 4u, 32u));
+  return static_cast<int>(std::clamp(cores, 4u, 32u));
 }
 
 bool ParallelWalk(const std::string& start, std::vector<std::string>& queue, const WalkSettings& settings,

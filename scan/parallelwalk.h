@@ -77,7 +77,7 @@ class WalkVisitor {
 
 struct WalkSettings {
   bool subdirs = false;
-  int threads = 0;  // 0: DefaultWalkThreads()
+  int threads = 0;  // 0: DefaultWalkThreads() to start with, more while they wait for the disk
   const std::atomic<bool>* stop = nullptr;
   const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable
 };
@@ -89,8 +89,9 @@ struct WalkSettings {
 bool ParallelWalk(const std::string& start, std::vector<std::string>& queue, const WalkSettings& settings,
                   WalkVisitor& visitor);
 
-// Threads for a walk when not told: enough to keep a slow disk busy, from the
-// machine's processor count.
+// Threads a walk starts with when not told: the machine's processors (at
+// least 4, at most 32). While they mostly wait for the disk rather than
+// work, the walk adds that many again, up to 64 threads in all.
 int DefaultWalkThreads();
 
 }  // namespace tunevault

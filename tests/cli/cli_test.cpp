@@ -243,8 +243,8 @@ TEST_F(CliTest, ScanNamesTheFoldersItCannotReadAndListsTheRest) {
   EXPECT_EQ(manyLines[21], "4 files, 9.35 Mb, 26 folders skipped");
 }
 
-// Interrupted at any moment, a scan leaves its output file as it was, or,
-// when it got to the end first, holds the whole new list.
+// Interrupted at any moment, a scan leaves its output file as it was or,
+// when it got far enough first, holding the whole new list; never part of it.
 TEST_F(CliTest, ScanInterruptedLeavesTheOutputAsItWas) {
   for (int a = 0; a < 100; ++a)
     for (int s = 0; s < 100; ++s)
@@ -269,13 +269,14 @@ TEST_F(CliTest, ScanInterruptedLeavesTheOutputAsItWas) {
     ::kill(pid, SIGINT);
     int status = 0;
     ::waitpid(pid, &status, 0);
+    // Stopped after the new list took the old one's place, it is whole.
     const std::string now = ReadWholeFile(list);
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
-      EXPECT_EQ(now, whole);
+      EXPECT_TRUE(now == whole) << now.size() << " bytes";
     } else {
       EXPECT_EQ(WTERMSIG(status), SIGINT);
-      EXPECT_EQ(now, "old list");
+      EXPECT_TRUE(now == "old list" || now == whole) << now.size() << " bytes";
     }
   }
 }
