@@ -67,6 +67,7 @@ class Pool {
   Pool(int maxThreads, size_t budget, const std::atomic<bool>& cancel, const std::atomic<bool>* stop,
        const SongNamesFn* songNames)
       : maxThreads_(maxThreads), budget_(budget), cancel_(cancel), stop_(stop), songNames_(songNames) {}
+  ~Pool() { Shutdown(); }
 
   int Threads() const { return static_cast<int>(threads_.size()); }
   int MaxThreads() const { return maxThreads_; }
@@ -80,7 +81,6 @@ class Pool {
     for (size_t waiting = Waiting(); more > 0 && waiting > 0; --more, --waiting)
       threads_.emplace_back([this] { Run(); });
   }
-  ~Pool() { Shutdown(); }
 
   // Queues listings (from the walk's thread only), starting threads while
   // none is free to take them.
@@ -193,10 +193,16 @@ class Pool {
           // The file system does not say: look, without following a link.
           struct stat st;
           if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
-          if (S_ISDIR(st.st_mode)) type = DT_DIR;
-          else if (S_ISLNK(st.st_mode)) type = DT_LNK;
-          else if (S_ISREG(st.st_mode)) type = DT_REG, bytes = static_cast<int64_t>(st.st_size);
-          else continue;
+          if (S_ISDIR(st.st_mode)) {
+            type = DT_DIR;
+          } else if (S_ISLNK(st.st_mode)) {
+            type = DT_LNK;
+          } else if (S_ISREG(st.st_mode)) {
+            type = DT_REG;
+            bytes = static_cast<int64_t>(st.st_size);
+          } else {
+            continue;
+          }
         }
         if (type == DT_DIR) {
           if (!work.subfolders) continue;
@@ -271,14 +277,14 @@ class Pool {
     }
   }
 
-  int maxThreads_;  // touched by the walk's thread only
-  const size_t budget_;
-  std::atomic<size_t> kept_{0};  // descriptors kept for sub-folders
   // The walk ends, or the caller said stop: what is left is not needed.
   bool Cancelled() const {
     return cancel_.load(std::memory_order_relaxed) || (stop_ != nullptr && stop_->load(std::memory_order_relaxed));
   }
 
+  int maxThreads_;  // touched by the walk's thread only
+  const size_t budget_;
+  std::atomic<size_t> kept_{0};  // descriptors kept for sub-folders
   const std::atomic<bool>& cancel_;
   const std::atomic<bool>* stop_;
   const SongNamesFn* songNames_;
