@@ -4,9 +4,13 @@
 
 #include "app/forms.h"
 #include "app/tform1.h"
+#include "listfile/tempfiles.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // Ending the program from a terminal or the session during a save leaves
+  // no temporary file beside the list.
+  tunevault::RemoveTemporaryFilesOnSignals();
   CreateForms();
   Form1->show();
   app.exec();

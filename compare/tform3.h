@@ -9,6 +9,12 @@
 // the entries are always rows 1 to counter - 1, and its width is the number
 // on the width line of the file last opened into it, which that side's save
 // pads with. Closing the window only hides it; everything stays for the run.
+//
+// Below the designed controls, in a strip of its own, the "Loose match" box
+// (off at start) makes "Compare lists" also pair songs spelled differently,
+// and a label shows what the last compare found: what is left on each side
+// and how many songs paired, how many of them loosely. Opening or clearing a
+// side empties the label, since its counts then no longer hold.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +23,8 @@
 #include "table/songtable.h"
 
 class FileDialog;
+class QCheckBox;
+class QLabel;
 class QPushButton;
 class SongGrid;
 
@@ -37,6 +45,8 @@ class TForm3 : public QWidget {
   QPushButton* Button7;  // "Save", friend's list
   SongGrid* StringGrid1;
   SongGrid* StringGrid2;
+  QCheckBox* CheckBox1;  // "Loose match"
+  QLabel* Label1;        // the counts of the last compare
   FileDialog* OpenDialog1;
   FileDialog* OpenDialog2;
   FileDialog* Save1;
@@ -74,5 +84,5 @@ class TForm3 : public QWidget {
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
   void Save(const Side& side, FileDialog* dialog);
-  static void Clear(const Side& side);
+  void Clear(const Side& side);
 };

@@ -1,5 +1,6 @@
 #include "dialogs/tform5.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,11 @@
 
 namespace {
 
+// The designed client area is 182 x 163; "Names from tags" stands in a strip
+// below it, so that no designed control moves.
+constexpr int kDesignedHeight = 163;
+constexpr int kStripHeight = 24;
+
 QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
   auto* label = new QLabel(text, parent);
   label->setGeometry(x, y, width, 18);
@@ -23,7 +29,7 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
 }  // namespace
 
 TForm5::TForm5(QWidget* parent) : QWidget(parent) {
-  SetUpFixedWindow(this, "Extra options", {182, 163}, {318, 184}, TitleButtons::CloseOnly);
+  SetUpFixedWindow(this, "Extra options", {182, kDesignedHeight + kStripHeight}, {318, 184}, TitleButtons::CloseOnly);
   setFont(SansFont(11));
 
   Label1 = MakeLabel(this, "Special option", 8, 8, 92);
@@ -46,7 +52,12 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   Edit2->setGeometry(128, 16, 41, 21);
   Edit2->hide();
 
-  SetTabOrder({Button1, Button2, Edit1});
+  CheckBox1 = new QCheckBox("Names from tags", this);
+  CheckBox1->setGeometry(8, kDesignedHeight + 3, 166, 18);
+  CheckBox1->setFont(BookmanFont(13));
+  CheckBox1->setToolTip("Search: take each song's artist and name from the MP3 file's tags where they hold both");
+
+  SetTabOrder({Button1, Button2, Edit1, CheckBox1});
 
   connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
@@ -57,6 +68,8 @@ std::string TForm5::TagInForce() const {
   if (Edit2->text() != QLatin1String("true")) return {};
   return StoredText(Edit1->text());
 }
+
+bool TForm5::NamesFromTags() const { return CheckBox1->isChecked(); }
 
 void TForm5::FormCreate() {
   Edit2->setText("false");

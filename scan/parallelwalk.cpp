@@ -411,19 +411,18 @@ class Walk {
     Send(sent_++);
     pool_.Push(sending_);
     std::vector<Work*> done;
-    size_t read = 0;
     while (merged_ < nodes_.size()) {
-      if (settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed)) return false;
+      if (Stopped()) return false;
       pool_.TakeDone(done, merged_);
       pool_.CheckFailure();
       growth_.Check(pool_);
       for (Work* work : done) Received(*work);
       done.clear();
-      const size_t before = merged_;
-      while (merged_ < nodes_.size() && nodes_[merged_].received) Merge(merged_++);
-      if (merged_ > before) {
-        read += merged_ - before;
-        visitor_.Round(read, nodes_.size(), Path(merged_ - 1));
+      // The visitor may say stop while it takes a folder: no folder is
+      // handed over after that.
+      while (merged_ < nodes_.size() && nodes_[merged_].received) {
+        Merge(merged_++);
+        if (Stopped()) return false;
       }
       while (sent_ < nodes_.size() && sent_ - merged_ < kFoldersAhead && namesHeld_ < kNamesAhead) Send(sent_++);
       pool_.Push(sending_);
@@ -442,6 +441,8 @@ class Walk {
     bool merged = false;      // handed to the visitor; its sub-folders are nodes
     std::unique_ptr<Work> work;
   };
+
+  bool Stopped() const { return settings_.stop != nullptr && settings_.stop->load(std::memory_order_relaxed); }
 
   const std::string& Path(size_t node) const { return node == 0 ? start_ : queue_[queueBase_ + node - 1]; }
 

@@ -65,11 +65,8 @@ struct ReadFolder {
 class WalkVisitor {
  public:
   // The next folder in queue order; its accepted sub-folders are in the
-  // queue already.
+  // queue already. When `stop` is true after the call, no folder follows.
   virtual void Folder(const ReadFolder& folder) = 0;
-  // After one or more folders were handed over, `foldersRead` of them in
-  // all; the queue then holds `queued` folders of the walk.
-  virtual void Round(size_t foldersRead, size_t queued, const std::string& lastFolder) = 0;
 
  protected:
   ~WalkVisitor() = default;

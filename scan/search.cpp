@@ -14,10 +14,13 @@ namespace {
 // the counters; the start folder's files wait until the end.
 class RowTaker final : public WalkVisitor {
  public:
-  RowTaker(SongRowSink& rows, MainTableState& state, const SearchOptions& options)
-      : rows_(rows), state_(state), options_(options) {}
+  RowTaker(SongRowSink& rows, MainTableState& state, const std::vector<std::string>& queue,
+           const SearchOptions& options)
+      : rows_(rows), state_(state), queue_(queue), first_(queue.size()), options_(options) {}
 
+  // Progress follows each folder taken, as in the folder-by-folder search.
   void Folder(const ReadFolder& folder) override {
+    ++read_;
     if (folder.error != 0 && options_.folderErrors != nullptr)
       options_.folderErrors->push_back({*folder.path, folder.error});
     if (options_.subdirs && !holding_) {
@@ -26,16 +29,17 @@ class RowTaker final : public WalkVisitor {
       return;
     }
     Take(folder);
+    // With sub-folders, the start folder joins the queue at the end.
+    const size_t queued = queue_.size() - first_;
+    Report(read_, options_.subdirs ? queued + 1 : queued, *folder.path);
   }
 
-  void Round(size_t foldersRead, size_t queued, const std::string& lastFolder) override {
-    if (options_.progress)
-      options_.progress({foldersRead, queued, state_.songCount, state_.totalBytes, lastFolder});
-  }
-
-  // The start folder's files, last.
+  // The start folder's files, last, once it has joined the queue.
   void TakeHeld() {
-    if (holding_) Take(held_);
+    if (!holding_) return;
+    Take(held_);
+    const size_t queued = queue_.size() - first_;
+    Report(queued, queued, *held_.path);
   }
 
  private:
@@ -50,9 +54,16 @@ class RowTaker final : public WalkVisitor {
     }
   }
 
+  void Report(size_t foldersRead, size_t known, const std::string& folder) {
+    if (options_.progress) options_.progress({foldersRead, known, state_.songCount, state_.totalBytes, folder});
+  }
+
   SongRowSink& rows_;
   MainTableState& state_;
+  const std::vector<std::string>& queue_;
+  const size_t first_;
   const SearchOptions& options_;
+  size_t read_ = 0;
   bool holding_ = false;
   ReadFolder held_;
 };
@@ -70,6 +81,7 @@ void TableRows::AddRow(const FoundSong& song) {
     path.append(song.folder).append(song.name);
     table_.SetCellText(3, song.row, std::move(path));
   }
+  if (table_.ColCount() > 4) table_.SetCellText(4, song.row, std::to_string(song.bytes));
 }
 
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongRowSink& rows,
@@ -83,15 +95,12 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
     settings.threads = options.threads;
     settings.stop = options.stop;
     settings.songNames = &options.songNames;
-    RowTaker taker(rows, state, options);
-    const size_t first = folderQueue.size();
+    RowTaker taker(rows, state, folderQueue, options);
     if (options.subdirs) {
       complete = ParallelWalk(currentFolder, folderQueue, settings, taker);
       if (complete) {
         folderQueue.push_back(currentFolder);
         taker.TakeHeld();
-        const size_t queued = folderQueue.size() - first;
-        taker.Round(queued, queued, currentFolder);
       }
     } else {
       folderQueue.push_back(currentFolder);

@@ -92,7 +92,8 @@ struct SearchOptions {
 };
 
 // A table with a fourth column gets each row's full path there (the folder
-// path + the file name), which moves with the row when the table is sorted.
+// path + the file name), which moves with the row when the table is sorted;
+// a fifth column gets its size in bytes, in decimal, in the same way.
 enum class SearchResult { kNothingFound, kFound, kStopped };
 
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
@@ -104,7 +105,8 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
 
 // Puts each row into the table as its next entry row: RowCount = row + 2,
 // column 0 the artist (AddToRow), 1 the song name, 2 MegabyteText of the
-// size and, in a table with a fourth column, 3 the full path.
+// size and, in a table with a fourth column, 3 the full path, and with a
+// fifth, 4 the size in bytes.
 class TableRows final : public SongRowSink {
  public:
   explicit TableRows(SongTable& table) : table_(table) {}

@@ -35,9 +35,8 @@ work=$(mktemp -d "$parent/tunevault-tree-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 own_tree=$work/own friend_tree=$work/friend big_tree=$work/big
 
-# make_artists TREE FIRST LAST, from collection.sh.
-# shellcheck source=bench/tree/collection.sh
-. "$(dirname "$0")/collection.sh"
+# make_artists TREE FIRST LAST: artist folders FIRST..LAST with their albums.
+make_artists() { "$(dirname "$0")/make_tree.sh" "$@"; }
 
 now() { date +%s%N; }
 # time_ms CMD...: milliseconds one run of CMD takes (its output discarded).
@@ -120,7 +119,6 @@ if [ "$million" != 0 ]; then
   rm -rf "$friend_tree"  # only the big one from here on
   echo "tree_bench: making the collection of 1,000,000 songs ..." >&2
   make_artists "$big_tree" 1 2000
-  rm -f "$work/files" "$work/folders"
   find_mp3 "$big_tree" >/dev/null  # warm the cache
   b_find=() b_fd=() b_scan=() s_small=()
   for ((i = 0; i < runs; ++i)); do

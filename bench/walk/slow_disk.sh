@@ -22,10 +22,7 @@ export LC_ALL=C
 
 work=$(mktemp -d "$parent/tunevault-slow-disk.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=bench/tree/collection.sh
-. "$(dirname "$0")/../tree/collection.sh"
-make_artists "$work/songs" 1 20
-rm -f "$work/files" "$work/folders"
+"$(dirname "$0")/../tree/make_tree.sh" "$work/songs" 1 20
 
 slow() {
   strace -f -qq -o /dev/null -e trace=getdents64,newfstatat \

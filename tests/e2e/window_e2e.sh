@@ -2,7 +2,8 @@
 # End-to-end test of the real program in a real X server: starts
 # build/bin/tunevault under Xvfb in a folder of MP3 files and drives it with
 # mouse clicks and keystrokes at the windows' control positions, as a person
-# would: About, Extra options, Sub-dirs, Search, Save List with a typed file
+# would: About, Extra options, Sub-dirs, Search (waiting for it to end, as it
+# runs beside the window), Save List with a typed file
 # name, the sort menu on the table's header, a location tag, the overwrite
 # question, and the compare window with two lists opened, compared and both
 # sides saved. Then it checks the bytes of every file the
@@ -146,8 +147,19 @@ e2e_wait_gone "$EXTRA" || fail "Extra options still open after Cancel"
 
 step "Sub-dirs, Search: the songs of the whole folder tree"
 e2e_click "$MAIN" 48 252 || fail "Sub-dirs not clickable"
+# The search runs beside the window, with Save List disabled until it ends:
+# wait until the file count shows and Save List looks as it did before.
+look() { e2e_shot "$E2E_DIR/look.png" "$MAIN" && convert "$E2E_DIR/look.png" -crop "$1" +repage -format '%#' info:; }
+if command -v convert >/dev/null; then
+  files_before=$(look 120x18+211+344) save_before=$(look 65x25+8+304)
+fi
+searched() { [ "$(look 120x18+211+344)" != "$files_before" ] && [ "$(look 65x25+8+304)" = "$save_before" ]; }
 e2e_click "$MAIN" 40 284 || fail "Search not clickable"
-sleep 0.3
+if command -v convert >/dev/null; then
+  _e2e_until 20 searched || fail "the search did not end"
+else
+  sleep 1
+fi
 shot main-searched "$MAIN"
 
 own_list=$out/my\ songs.txt
@@ -206,7 +218,8 @@ done
 step "Compare, open both lists, Compare lists, save both sides"
 e2e_click "$MAIN" 112 316 || fail "Compare not clickable"
 e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window"
-[ "$(e2e_size "$COMPARE")" = "571 362" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
+# The designed 571 x 362 and the strip below it with "Loose match" and the counts.
+[ "$(e2e_size "$COMPARE")" = "571 386" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
 shot compare-start "$COMPARE"
 e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
@@ -229,6 +242,24 @@ compare_list_form 8 'Abba ' 'SOS' 'Queen ' 'Bohemian Rhapsody' >"$E2E_DIR/expect
 compare_list_form 12 'Frank Zappa ' 'Peaches en Regalia' >"$E2E_DIR/expected-friend-left.txt"
 same_bytes "$E2E_DIR/expected-own-left.txt" "$out/own left.txt" "the own side after the compare"
 same_bytes "$E2E_DIR/expected-friend-left.txt" "$out/friend left.txt" "the friend's side after the compare"
+
+step "Loose match: the own list against a friend's that spells the songs otherwise"
+loose_friend=$E2E_DIR/friend-spelled.txt
+save_list_form '' 'beatles ' ' HELP' 'The Doors ' ' Riders On The Storm' 'Queen ' ' Bohemian Rhapsody!' \
+  'Frank Zappa ' ' Peaches en Regalia' >"$loose_friend"
+e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
+e2e_click "$COMPARE" 368 316 || fail "Open your friends file not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$loose_friend" || fail "the open dialog did not take the friend's list"
+e2e_click "$COMPARE" 40 374 || fail "Loose match not clickable"
+e2e_click "$COMPARE" 284 348 || fail "Compare lists not clickable"
+sleep 0.2
+shot compare-loose "$COMPARE"
+e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+e2e_file_dialog "$SAVE_DIALOG" "$out/own loose.txt" || fail "the save dialog did not take the own side's name"
+e2e_wait_file "$out/own loose.txt" || fail "the own side was not saved after the loose compare"
+compare_list_form 8 'Abba ' 'SOS' >"$E2E_DIR/expected-own-loose.txt"
+same_bytes "$E2E_DIR/expected-own-loose.txt" "$out/own loose.txt" "the own side after the loose compare"
 
 step "Exit ends the program at once, with status 0"
 e2e_raise "$MAIN" || fail "cannot raise the main window"

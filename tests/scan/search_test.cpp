@@ -13,6 +13,8 @@
 
 #include "scan/collectsubfolders.h"
 #include "scan/search.h"
+#include "scan/sequentialsearch.h"
+#include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 
 using tunevault::MainTableState;
@@ -197,13 +199,18 @@ TEST_F(SearchTest, AFolderThatVanishesDuringTheWalkIsSkipped) {
   tree.File("m/5.mp3", 5);
   current = tree.Path("m");
   // Once the first sub-folder is read, the other one goes away, with the
-  // folder below it that is not queued yet.
+  // folder below it that is not queued yet. Only the folder-by-folder search
+  // reads nothing ahead of its progress; the parallel one is held against it
+  // with folders that vanish in tests/scan/parallelsearch_test.cpp.
   std::string gone;
-  EXPECT_TRUE(SearchFolders(current, true, queue, table, state, [&](const tunevault::SearchProgress&) {
+  tunevault::SearchOptions options;
+  options.subdirs = true;
+  options.progress = [&](const tunevault::SearchProgress&) {
     if (!gone.empty()) return;
     gone = queue[0] == current + "a/" ? current + "b/" : current + "a/";
     std::filesystem::remove_all(gone);
-  }));
+  };
+  EXPECT_EQ(tunevault::SequentialSearch(current, queue, table, state, options), tunevault::SearchResult::kFound);
   ASSERT_FALSE(gone.empty());
   EXPECT_EQ(state.songCount, 3);  // the first sub-folder's two files and the start folder's
   EXPECT_EQ(Artists().back(), "5.mp3");
@@ -261,12 +268,13 @@ TEST_F(SearchTest, OptionsGivePathsNamesFromTheFileAndUnreadableFolders) {
     title = "Tag Song";
     return true;
   };
-  // Once the first sub-folder is read, the last one queued goes away.
+  // Once the first sub-folder is read, the last one queued goes away (in the
+  // folder-by-folder search, which reads nothing ahead of its progress).
   std::string gone;
   options.progress = [&](const tunevault::SearchProgress&) {
     if (gone.empty()) std::filesystem::remove_all(gone = queue.back());
   };
-  EXPECT_EQ(SearchFolders(current, queue, withPaths, state, options), tunevault::SearchResult::kFound);
+  EXPECT_EQ(tunevault::SequentialSearch(current, queue, withPaths, state, options), tunevault::SearchResult::kFound);
   ASSERT_EQ(state.songCount, 2);
   for (int row = 1; row <= 2; ++row) {
     const std::string& path = withPaths.CellText(3, row);
@@ -282,6 +290,29 @@ TEST_F(SearchTest, OptionsGivePathsNamesFromTheFileAndUnreadableFolders) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].folder, gone);
   EXPECT_EQ(errors[0].error, ENOENT);
+}
+
+TEST_F(SearchTest, PathAndSizeColumnsLeaveTheRowsAsTheyAreAndMoveWithTheSort) {
+  tree.File("m/Zed - Big.mp3", 3000000);
+  tree.File("m/sub/Abba - SOS.mp3", 5);
+  tree.File("m/sub/Cher - Believe.mp3", 2500000000);
+  ASSERT_TRUE(Search(tree.Path("m"), true));
+  tunevault::SortSongRows(table, state.songCount, 2, false);
+
+  current = tree.Path("m");
+  SongTable wide{5};
+  MainTableState wideState;
+  ASSERT_TRUE(SearchFolders(current, true, queue, wide, wideState));
+  tunevault::SortSongRows(wide, wideState.songCount, 2, false);
+  ASSERT_EQ(wideState.songCount, 3);
+  const std::string expected[][2] = {{"m/sub/Abba - SOS.mp3", "5"},
+                                     {"m/Zed - Big.mp3", "3000000"},
+                                     {"m/sub/Cher - Believe.mp3", "2500000000"}};
+  for (int row = 1; row <= 3; ++row) {
+    for (int col = 0; col < 3; ++col) EXPECT_EQ(wide.CellText(col, row), table.CellText(col, row));
+    EXPECT_EQ(wide.CellText(3, row), tree.Path(expected[row - 1][0]));
+    EXPECT_EQ(wide.CellText(4, row), expected[row - 1][1]);
+  }
 }
 
 }  // namespace
