@@ -15,7 +15,8 @@
 //                                   one search of TREE, its time in ms on
 //                                   standard output (for bench/walk/slow_disk.sh)
 //        walk_bench phases TREE     what tunevault-cli scan --subdirs does, in
-//                                   its parts: search, sort, write
+//                                   its parts: search, sort, write; and how
+//                                   soon a stop ends a search of TREE
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,33 @@ class RowsOfList final : public tunevault::SongRowSink {
   tunevault::SongRows& rows_;
 };
 
+// How long a search into a table takes to end once told to stop, stopped at
+// 20 moments spread over a search's run of `whole` seconds.
+std::vector<double> StopTimes(const std::string& tree, double whole) {
+  std::vector<double> times;
+  for (int i = 1; i <= 20; ++i) {
+    std::atomic<bool> stop{false};
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(whole * i / 25));
+      stopped = std::chrono::steady_clock::now();
+      stop = true;
+    });
+    SearchResult result;
+    Search(tree, true, 0, &stop, &result);
+    const auto ended = std::chrono::steady_clock::now();
+    stopper.join();
+    if (result == SearchResult::kStopped) times.push_back(std::chrono::duration<double>(ended - stopped).count());
+  }
+  return times;
+}
+
+void PrintStopTimes(const std::vector<double>& times) {
+  if (times.empty()) return;
+  std::printf("stop to return: median %.2f ms, longest %.2f ms (%zu stops)\n", Median(times) * 1e3,
+              *std::max_element(times.begin(), times.end()) * 1e3, times.size());
+}
+
 int Phases(const std::string& tree) {
   std::vector<double> tSearch, tSort, tWrite;
   const std::string list = std::filesystem::temp_directory_path().string() + "/walk_bench-list.txt";
@@ -172,6 +200,9 @@ int Phases(const std::string& tree) {
   std::printf("search into the rows   %8.1f ms  %4.0f%%\n", Median(tSearch) * 1e3, 100 * Median(tSearch) / total);
   std::printf("sort by artist         %8.1f ms  %4.0f%%\n", Median(tSort) * 1e3, 100 * Median(tSort) / total);
   std::printf("write the list         %8.1f ms  %4.0f%%\n", Median(tWrite) * 1e3, 100 * Median(tWrite) / total);
+  // Stops of the table's search, which the window runs.
+  const double whole = Seconds([&] { Search(tree, true, 0); });
+  PrintStopTimes(StopTimes(tree, whole));
   return 0;
 }
 
@@ -240,24 +271,8 @@ int main(int argc, char** argv) {
       tThreads[k].push_back(Seconds([&] { search(true, threadCounts[k], false); }));
   }
 
-  // Stop: how long a search takes to end once told to, stopped at moments
-  // spread over a search's run.
   const double whole = Median(tParallel);
-  std::vector<double> tStop;
-  for (int i = 1; i <= 20; ++i) {
-    std::atomic<bool> stop{false};
-    std::chrono::steady_clock::time_point stopped;
-    std::thread stopper([&] {
-      std::this_thread::sleep_for(std::chrono::duration<double>(whole * i / 25));
-      stopped = std::chrono::steady_clock::now();
-      stop = true;
-    });
-    SearchResult result;
-    Search(root, true, 0, &stop, &result);
-    const auto ended = std::chrono::steady_clock::now();
-    stopper.join();
-    if (result == SearchResult::kStopped) tStop.push_back(std::chrono::duration<double>(ended - stopped).count());
-  }
+  const std::vector<double> tStop = StopTimes(root, whole);
 
   const double f = Median(tFind), d = Median(tFd), s = Median(tSequential);
   std::printf("files listed: %lld, rows: %d (median of %d runs, warm cache, %u CPUs, default %d threads)\n",
@@ -278,9 +293,7 @@ int main(int argc, char** argv) {
     std::printf("  %2d threads %23s %8.1f ms   %.2fx find   %.2fx fd   %.2fx sequential\n", threadCounts[k], "",
                 t * 1e3, t / f, t / d, t / s);
   }
-  if (!tStop.empty())
-    std::printf("stop to return: median %.2f ms, longest %.2f ms (%zu stops)\n", Median(tStop) * 1e3,
-                *std::max_element(tStop.begin(), tStop.end()) * 1e3, tStop.size());
+  PrintStopTimes(tStop);
 
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
