@@ -63,7 +63,8 @@ class TForm1 : public QWidget {
   std::string currentFolder;
   std::vector<std::string> folderQueue;
 
-  // Sets a label that grows and shrinks with its text.
+  // Sets a label that grows and shrinks with its text. A total too long for
+  // its place moves left so that it always shows whole.
   static void SetAutoSizeText(QLabel* label, const QString& text);
 
  public slots:
@@ -92,4 +93,5 @@ class TForm1 : public QWidget {
   void CreateControls();
   void CreateSortMenu();
   void ConnectHandlers();
+  void KeepTotalInside();
 };
