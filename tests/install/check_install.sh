@@ -24,7 +24,7 @@ if [ "$gui" = ON ]; then
   [ -f "$desktop" ] || fail "share/applications/tunevault.desktop missing"
   [ -f "$icon" ] || fail "share/icons/hicolor/32x32/apps/tunevault.png missing"
   grep -qx 'Type=Application' "$desktop" || fail "desktop entry is not an application"
-  grep -qx 'Exec=tunevault' "$desktop" || fail "desktop entry does not start tunevault"
+  grep -qx 'Exec=tunevault %F' "$desktop" || fail "desktop entry does not start tunevault with the files given"
   grep -qx 'Icon=tunevault' "$desktop" || fail "desktop entry does not name the installed icon"
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop entry does not validate"
