@@ -75,14 +75,21 @@ class FocusOnNavyStyle : public QProxyStyle {
   }
 };
 
-// Puts a window back on its screen each time it is shown. It looks once the
-// window system has placed the window, when its frame is known.
+// Puts a window back on its screen each time it is shown, once the window
+// system has placed it, and again when its frame turns out other than it
+// was: a window manager tells the size of its frame only after the window is
+// shown. A window the user moves keeps its frame, and is left where it is.
 class ScreenKeeper : public QObject {
  public:
   explicit ScreenKeeper(QWidget* window) : QObject(window), window_(window) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Show) {
+    if (watched != window_) return false;
+    const QEvent::Type type = event->type();
+    const bool newFrame = (type == QEvent::Move || type == QEvent::Resize) && window_->isVisible() &&
+                          window_->frameGeometry().size() != frame_;
+    if (type == QEvent::Show || newFrame) {
+      frame_ = window_->frameGeometry().size();
       auto keep = [this] {
         if (window_->isVisible()) KeepOnScreen(window_);
       };
@@ -93,6 +100,7 @@ class ScreenKeeper : public QObject {
 
  private:
   QWidget* window_;
+  QSize frame_;
 };
 
 }  // namespace
