@@ -9,7 +9,10 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "app/text.h"
 
@@ -81,14 +84,38 @@ int SongGrid::DividerAt(int x) const {
 }
 
 int SongGrid::sizeHintForColumn(int column) const {
-  // Every row counts, measured by its text: asking the delegate cell by cell,
-  // as the view would, takes too long on a table of 100,000 songs.
+  // Every row counts, measured by its text alone: asking the delegate cell by
+  // cell, as the view would, takes too long on a table of 100,000 songs. Each
+  // text gets a cheap upper bound first, the sum of its characters' widths
+  // with room for kerning, every byte of a non-ASCII character counted as the
+  // font's widest; texts are measured from the widest bound down until no
+  // text left can be wider, each distinct text once.
   const QFontMetricsF metrics(font());
-  qreal widest = 0;
+  const qreal widestCharacter = std::max(metrics.maxWidth(), metrics.height());
+  constexpr qreal kKerningRoom = 0.5;
+  std::array<qreal, 256> byteWidth;
+  for (int byte = 0; byte < 256; ++byte)
+    byteWidth[byte] = byte < 0x80 ? metrics.horizontalAdvance(QChar(byte)) + kKerningRoom : widestCharacter;
+
   const tunevault::SongTable& songs = table();
+  std::vector<std::pair<qreal, std::string_view>> texts;
+  texts.reserve(static_cast<size_t>(std::max(0, songs.RowCount() - 1)));
   for (int row = 1; row < songs.RowCount(); ++row) {
     const std::string& text = songs.CellText(column, row);
-    if (!text.empty()) widest = std::max(widest, metrics.horizontalAdvance(ShownText(text)));
+    qreal bound = 1;
+    for (unsigned char byte : text) bound += byteWidth[byte];
+    if (!text.empty()) texts.emplace_back(bound, text);
+  }
+  std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  qreal widest = 0;
+  std::string_view last;
+  for (const auto& [bound, text] : texts) {
+    if (bound <= widest) break;
+    if (text == last) continue;
+    last = text;
+    widest = std::max(widest, metrics.horizontalAdvance(ShownText(text)));
   }
   // The delegate's room around the text, on either side.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;

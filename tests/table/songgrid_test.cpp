@@ -155,27 +155,33 @@ class SongGridTest : public QObject {
   // header's included, also rows far below the first thousand.
   void doubleClickFitsTheColumn_data() {
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("longest");
+    QTest::addColumn<QString>("widest");
     QTest::addColumn<int>("at");
-    QTest::newRow("long artist, last of 1500") << 0 << "David Bowie & The Spiders From Mars " << 1500;
-    QTest::newRow("long song, first") << 1 << " Heroes (Remastered 2017 Version)" << 1;
-    QTest::newRow("big size") << 2 << "2500.00 Mb" << 700;
-    QTest::newRow("header wider than the texts") << 2 << "1 Mb" << 3;
-    QTest::newRow("non-ASCII") << 0 << QString::fromUtf8("Sigur Rós — Ágætis byrjun ") << 12;
+    QTest::addColumn<QString>("others");  // every other row of the column
+    QTest::newRow("long artist, last of 1500") << 0 << "David Bowie & The Spiders From Mars " << 1500 << "Abba ";
+    QTest::newRow("long song, first") << 1 << " Heroes (Remastered 2017 Version)" << 1 << " SOS";
+    QTest::newRow("big size") << 2 << "2500.00 Mb" << 700 << "1.00 Mb";
+    QTest::newRow("header wider than the texts") << 2 << "1 Mb" << 3 << "2 Mb";
+    QTest::newRow("non-ASCII") << 0 << QString::fromUtf8("Sigur Rós — Ágætis byrjun ") << 12 << "Abba ";
+    QTest::newRow("CJK") << 0 << QString::fromUtf8("坂本龍一 坂本龍一 坂本龍一 ") << 9 << "Abba ";
+    QTest::newRow("wide letters beat many narrow ones") << 1 << "WWWWWWWWWWWWWW" << 800 << "iiiiiiiiiiiiiiiiiiii";
   }
   void doubleClickFitsTheColumn() {
     QFETCH(int, column);
-    QFETCH(QString, longest);
+    QFETCH(QString, widest);
     QFETCH(int, at);
-    std::vector<std::array<std::string, 3>> rows(1500, {"Abba ", " SOS", "1.00 Mb"});
-    rows[at - 1][column] = longest.toStdString();
+    QFETCH(QString, others);
+    std::array<std::string, 3> filler{"Abba ", " SOS", "1.00 Mb"};
+    filler[column] = others.toStdString();
+    std::vector<std::array<std::string, 3>> rows(1500, filler);
+    rows[at - 1][column] = widest.toStdString();
     FillMain(rows);
     SetWidths({40, 40, 40});
     const QPoint divider(DividerX(column) - 1, 9);
     QTest::mouseDClick(Header(), Qt::LeftButton, Qt::NoModifier, divider);
     const QString header = QString::fromStdString(Form1->table.CellText(column, 0));
     const int fit = Form1->string1->columnWidth(column);
-    const int qt = QtFit(header, {longest, "Abba ", " SOS", "1.00 Mb"});
+    const int qt = QtFit(header, {widest, others});
     QVERIFY2(fit >= qt && fit <= qt + 2, qPrintable(QString("%1 against Qt's %2").arg(fit).arg(qt)));
     QVERIFY(!Form1->PopupMenu1->isVisible());
     Form1->ClearButtonClick();
