@@ -100,6 +100,15 @@ class SongGridTest : public QObject {
     QCOMPARE(Form1->string1->DividerAt(DividerX(2) - 1), 2);  // the last column's right edge
   }
 
+  // The pointer shows where a divider can be dragged.
+  void thePointerMarksADivider() {
+    QVERIFY(Header()->hasMouseTracking() || Form1->string1->horizontalHeader()->hasMouseTracking());
+    QTest::mouseMove(Header(), QPoint(DividerX(0), 9));
+    QCOMPARE(Form1->string1->horizontalHeader()->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(Header(), QPoint(60, 9));
+    QCOMPARE(Form1->string1->horizontalHeader()->cursor().shape(), Qt::ArrowCursor);
+  }
+
   // A left-button drag on a divider widens the column and opens no menu.
   void dragOnADividerResizes_data() {
     QTest::addColumn<int>("column");
