@@ -9,6 +9,7 @@
 #include "app/forms.h"
 #include "app/startarguments.h"
 #include "app/tform1.h"
+#include "listfile/tempfiles.h"
 
 int main(int argc, char* argv[]) {
   using tunevault::StartArguments;
@@ -30,6 +31,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tunevault: %s\n%s", start.reason.c_str(), tunevault::kStartUsage);
     return 2;
   }
+  // Ending the program from a terminal or the session during a save leaves
+  // no temporary file beside the list.
+  tunevault::RemoveTemporaryFilesOnSignals();
   CreateForms();
   Form1->show();
   // Once the loop runs, so that a message about a list stands over the

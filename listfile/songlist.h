@@ -18,7 +18,9 @@
 //
 // Every write is atomic: the list goes to a temporary file beside the target,
 // which replaces the target only once all of it is written and flushed. A
-// failed write leaves the previous file as it was and no temporary file.
+// failed write leaves the previous file as it was and no temporary file. A
+// pipe, a terminal or a character device is written into instead
+// (listfile/atomicfile.h).
 //
 // Failures come back as a Status whose message is the text to show the user
 // ("File not found", "Disk full", "'x' is not a valid integer value", ...).

@@ -1,7 +1,16 @@
 // tunevault-cli run as a user runs it: on fixture trees and lists, checking
 // the bytes it writes, what it says on standard error and its exit status.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +21,8 @@
 
 #include "tests/cli/clirunner.h"
 #include "tests/scan/fixturetree.h"
+
+extern "C" char** environ;
 
 namespace {
 
@@ -70,6 +81,31 @@ class CliTest : public ::testing::Test {
 
   FixtureTree tree_;
 };
+
+// Starts tunevault-cli with standard output into `out` and standard error
+// into the file `errPath`, and does not wait for it.
+pid_t StartCli(const std::vector<std::string>& args, int out, const std::string& errPath) {
+  std::vector<std::string> argv{TUNEVAULT_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// How a child ended: its exit status, or 128 + the signal that ended it.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 const Entries kMusicByArtist = {
     {"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Doors ", " Riders"}, {"Queen ", " Bohemian Rhapsody"}};
@@ -249,6 +285,108 @@ TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
   // Nothing is left behind beside the targets either.
   for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(CliTest, OutputIntoAStreamWritesIntoIt) {
+  // --output /dev/stdout, here a link of our own to /proc/self/fd/1, with
+  // standard output a pipe: the list comes through the pipe, for both
+  // commands, and the link stays.
+  ASSERT_EQ(::symlink("/proc/self/fd/1", Path("stdout").c_str()), 0);
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"scan", "--subdirs", "--output", Path("stdout"), Path("music")},
+        std::vector<std::string>{"compare", Path("own.txt"), Path("own.txt"), "--friend-output", Path("stdout")}}) {
+    SCOPED_TRACE(args[0]);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = StartCli(args, fds[1], Path("err.txt"));
+    ::close(fds[1]);
+    ASSERT_GT(pid, 0);
+    std::string out;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+    ::close(fds[0]);
+    EXPECT_EQ(WaitFor(pid), 0) << ReadWholeFile(Path("err.txt"));
+    if (args[0] == "scan")
+      EXPECT_EQ(out, SaveListForm(kMusicByArtist));
+    else
+      EXPECT_EQ(out, CompareForm({}, 8));
+    struct stat info {};
+    ASSERT_EQ(::lstat(Path("stdout").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
+}
+
+TEST_F(CliTest, CompareReplacesNeitherSideWhenOneCannotBeWritten) {
+  // The friend's side goes to a disk that is always full (a node of the
+  // full device, made here): the own side, complete, is not put in place.
+  if (::mknod(Path("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("own-left.txt"), "the previous list");
+  const CliResult result =
+      RunCli({"compare", Path("own.txt"), Path("own.txt"), "--own-output", Path("own-left.txt"), "--friend-output",
+              Path("full")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "tunevault-cli: " + Path("full") + ": Disk full\n");
+  EXPECT_EQ(ReadWholeFile(Path("own-left.txt")), "the previous list");
+  struct stat info {};
+  ASSERT_EQ(::lstat(Path("full").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device is written into, never replaced";
+  for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(CliTest, ASignalDuringASaveLeavesNoTemporaryFile) {
+  // Compare writes the own side to a temporary file, then waits for a
+  // reader of the FIFO it was given for the friend's side; none comes. A
+  // signal then ends it as the signal would, without the temporary file.
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  tree_.Fifo("fifo");
+  const int sink = ::open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(sink, 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t pid = StartCli({"compare", Path("own.txt"), Path("own.txt"), "--own-output", Path("left.txt"),
+                                "--friend-output", Path("fifo")},
+                               sink, Path("err.txt"));
+    ASSERT_GT(pid, 0);
+    auto temporaryFiles = [&] {
+      int count = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
+        count += entry.path().filename().string().starts_with(".left.txt.");
+      return count;
+    };
+    bool waiting = false;
+    for (int i = 0; i < 2000 && !waiting; ++i) {
+      waiting = temporaryFiles() == 1;
+      if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!waiting) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(waiting) << "the save never waited for the FIFO's reader";
+    ::kill(pid, signal);
+    EXPECT_EQ(WaitFor(pid), 128 + signal);
+    EXPECT_EQ(temporaryFiles(), 0);
+    EXPECT_FALSE(Exists("left.txt"));
+  }
+  ::close(sink);
+}
+
+TEST_F(CliTest, MessagesShowControlBytesEscapedAndLongLinesCut) {
+  // A width line "**5" and a NUL, and one of two megabytes: the message
+  // shows the NUL, and the long line only by its beginning and end.
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("nul.txt"), SaveListForm({{"A ", " B"}}) + std::string("**5\0\r\n", 6));
+  WriteFile(Path("long.txt"), SaveListForm({{"A ", " B"}}) + "**" + std::string(2 << 20, '7') + "\r\n");
+  const CliResult nul = RunCli({"compare", Path("nul.txt"), Path("own.txt")});
+  EXPECT_EQ(nul.status, 1);
+  EXPECT_EQ(nul.err, "tunevault-cli: " + Path("nul.txt") + ": '5\\x00' is not a valid integer value\n");
+  const CliResult longLine = RunCli({"compare", Path("own.txt"), Path("long.txt")});
+  EXPECT_EQ(longLine.status, 1);
+  EXPECT_LT(longLine.err.size(), 300u);
+  EXPECT_NE(longLine.err.find("tunevault-cli: " + Path("long.txt") + ": '777"), std::string::npos) << longLine.err;
+  EXPECT_NE(longLine.err.find("777\xE2\x80\xA6" "777"), std::string::npos) << longLine.err;
+  EXPECT_TRUE(longLine.err.ends_with("777' is not a valid integer value\n")) << longLine.err;
 }
 
 }  // namespace

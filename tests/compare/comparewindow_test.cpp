@@ -363,6 +363,11 @@ class CompareWindowTest : public QObject {
       const char* name = side == &kOwn ? "own" : "friend's";
       QTest::addRow("%s, missing file", name) << side << "missing.txt" << "File not found";
       QTest::addRow("%s, width line not a number", name) << side << "badwidth.txt" << "'x' is not a valid integer value";
+      // Control bytes are shown escaped, and a long line by its ends.
+      QTest::addRow("%s, width line with a NUL", name) << side << "nulwidth.txt" << "'5\\x00' is not a valid integer value";
+      QTest::addRow("%s, width line of a megabyte", name)
+          << side << "longwidth.txt"
+          << "'" + QString(99, '7') + QChar(0x2026) + QString(70, '7') + "' is not a valid integer value";
     }
   }
   void failedOpenChangesNothing() {
@@ -373,6 +378,12 @@ class CompareWindowTest : public QObject {
       QFile bad(Path("badwidth.txt"));
       QVERIFY(bad.open(QIODevice::WriteOnly));
       bad.write("Abba           SOS\r\nYes            Owner\r\n\r\n\r\n** 1 **\r\n** 2 **\r\n** 3 **\r\n** 4 **\r\n**x\r\n");
+    }
+    for (const auto& [name, widthLine] : {std::pair{"nulwidth.txt", QByteArray("**5\0\r\n", 6)},
+                                          std::pair{"longwidth.txt", "**" + QByteArray(1 << 20, '7') + "\r\n"}}) {
+      QFile bad(Path(name));
+      QVERIFY(bad.open(QIODevice::WriteOnly));
+      bad.write("Abba           SOS\r\n\r\n\r\n** 1 **\r\n** 2 **\r\n** 3 **\r\n** 4 **\r\n" + widthLine);
     }
     // A long list, then a shorter one over it, so rows below the entries
     // have been in use.
