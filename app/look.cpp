@@ -49,6 +49,7 @@ void PaintWhiteOnNavy(QWidget* control) {
   palette.setColor(QPalette::WindowText, Qt::white);
   palette.setColor(QPalette::Window, kNavy);
   control->setPalette(palette);
+  if (control->focusPolicy() != Qt::NoFocus) ShowFocusOnNavy(control);
 }
 
 namespace {

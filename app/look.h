@@ -30,7 +30,8 @@ QIcon ProgramIcon();
 
 // Gives a window the navy background.
 void PaintNavy(QWidget* window);
-// White text on the navy background, for labels and check boxes.
+// White text on the navy background, for labels and check boxes. A control
+// that takes the focus gets ShowFocusOnNavy as well.
 void PaintWhiteOnNavy(QWidget* control);
 // Draws the keyboard focus mark of a control on the navy background (a check
 // box) in white, where the style's own mark would be navy on navy.

@@ -44,7 +44,6 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* text, int x, int y, int wid
   box->setGeometry(x, y, width, 25);
   box->setFont(BookmanFont(kControlFont));
   PaintWhiteOnNavy(box);
-  ShowFocusOnNavy(box);
   return box;
 }
 
