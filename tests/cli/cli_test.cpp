@@ -223,6 +223,7 @@ TEST_F(CliTest, ScanErrorsExit1AndWriteNothing) {
   EXPECT_NE(noFolder.err.find("tunevault-cli: "), std::string::npos);
   EXPECT_EQ(noFolder.out, "");
   if (::geteuid() != 0) {
+    tree_.Folder("locked");
     WriteFile(Path("locked/out.txt"), "old list");
     tree_.Mode("locked", 0555);
     const CliResult locked = RunCli({"scan", "--output", Path("locked/out.txt"), Path("music")});
