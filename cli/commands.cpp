@@ -7,6 +7,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "scan/megabytetext.h"
 #include "scan/search.h"
 #include "scan/songtags.h"
+#include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
@@ -77,6 +79,31 @@ void NoteSubfolders(const std::string& folder) {
     Report("'" + folder + "' holds no .mp3 file but has sub-folders; --subdirs would search them");
 }
 
+// The search's rows, kept as compactly as the song list allows.
+class RowsOfList final : public SongRowSink {
+ public:
+  explicit RowsOfList(SongRows& rows) : rows_(rows) {}
+  void AddRow(const FoundSong& song) override { rows_.Add(song.artist, song.song, song.bytes); }
+
+ private:
+  SongRows& rows_;
+};
+
+// Says which folders could not be read: the first ones each on a line of its
+// own, the rest as a count.
+void ReportUnreadable(const std::vector<FolderError>& errors) {
+  constexpr size_t kShown = 20;
+  for (size_t i = 0; i < errors.size() && i < kShown; ++i) {
+    std::string_view folder = errors[i].folder;
+    if (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    Report("cannot read " + std::string(folder) + ": " + std::strerror(errors[i].error));
+  }
+  if (errors.size() > kShown) {
+    const size_t more = errors.size() - kShown;
+    Report(std::to_string(more) + (more == 1 ? " more folder" : " more folders") + " could not be read");
+  }
+}
+
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
@@ -96,32 +123,49 @@ int RunScan(const ScanOptions& options) {
 
   // The main window's table and counters, and one press of "Search" per
   // folder, each that found a file followed by the sort, as in the window.
-  SongTable table(ScanTableColumns(options));
+  // For the song list the rows are kept compactly rather than as a table of
+  // strings, so that a million songs take little more memory than the list
+  // written from them; the exports take the table, with paths and sizes.
+  const bool compact = !options.format;
+  SongRows rows;
+  RowsOfList rowsOfList(rows);
+  SongTable table(compact ? 1 : ScanTableColumns(options));
+  TableRows tableRows(table);
+  SongRowSink& sink = compact ? static_cast<SongRowSink&>(rowsOfList) : tableRows;
   MainTableState state;
   std::vector<std::string> folderQueue;
+  std::vector<FolderError> unreadable;
   ProgressLine progress;
   for (const std::string& folder : options.folders) {
     std::string currentFolder = folder;
     SearchOptions search;
     search.subdirs = options.subdirs;
     search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
+    search.folderErrors = &unreadable;
     if (options.namesFromTags) search.songNames = ReadSongTags;
-    const bool found = SearchFolders(currentFolder, folderQueue, table, state, search) == SearchResult::kFound;
+    const bool found = SearchFolders(currentFolder, folderQueue, sink, state, search) == SearchResult::kFound;
     if (found) {
-      SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
+      if (compact)
+        rows.Sort(options.sortColumn, options.inverted);
+      else
+        SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
     } else if (!options.subdirs) {
       progress.Finish();  // the note takes a line of its own
       NoteSubfolders(folder);
     }
   }
   progress.Finish();
+  ReportUnreadable(unreadable);
 
-  const Status status = WriteScanOutput(options, table, state);
+  const Status status = compact ? WriteScanOutput(options, rows, state) : WriteScanOutput(options, table, state);
   if (!status.ok()) {
     Report(status.message);
     return 1;
   }
-  std::fprintf(stderr, "%d files, %s\n", state.songCount, MegabyteText(state.totalBytes).c_str());
+  std::string skipped;
+  if (!unreadable.empty())
+    skipped = ", " + std::to_string(unreadable.size()) + (unreadable.size() == 1 ? " folder" : " folders") + " skipped";
+  std::fprintf(stderr, "%d files, %s%s\n", state.songCount, MegabyteText(state.totalBytes).c_str(), skipped.c_str());
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "compare/tform3.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -78,6 +79,13 @@ void TForm3::CreateControls() {
   StringGrid1->setGeometry(0, 0, 281, 297);
   StringGrid2 = new SongGrid(&friendTable, {129, 130}, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
+  // A list dropped on a grid opens on that side.
+  StringGrid1->AcceptListDrops();
+  StringGrid2->AcceptListDrops();
+  connect(StringGrid1, &SongGrid::listDropped, this,
+          [this](const QByteArray& path) { OpenOwnList(path.toStdString()); });
+  connect(StringGrid2, &SongGrid::listDropped, this,
+          [this](const QByteArray& path) { OpenFriendList(path.toStdString()); });
 
   CheckBox1 = new QCheckBox("Loose match", this);
   CheckBox1->setGeometry(4, kDesignedHeight + 3, 116, 18);
@@ -115,11 +123,23 @@ void TForm3::Button7Click() { Save(Friend(), Save2); }
 void TForm3::Open(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
+  OpenPath(side, StoredPath(*path));
+}
+
+void TForm3::OpenOwnList(const std::string& path) { OpenGiven(Own(), OpenDialog1, path); }
+void TForm3::OpenFriendList(const std::string& path) { OpenGiven(Friend(), OpenDialog2, path); }
+
+void TForm3::OpenGiven(const Side& side, FileDialog* dialog, const std::string& path) {
+  dialog->Remember(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath());
+  OpenPath(side, path);
+}
+
+void TForm3::OpenPath(const Side& side, const std::string& path) {
   // The whole file is read before the grid is touched, so a file that
   // cannot be read, or whose width line is no number, leaves the grid, its
   // counter and its width exactly as they were.
   tunevault::SongList list;
-  const tunevault::Status status = tunevault::ReadSongList(StoredPath(*path), list);
+  const tunevault::Status status = tunevault::ReadSongList(path, list);
   if (!status.ok()) {
     ShowError(this, status.message);
     return;

@@ -21,6 +21,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 #include "compare/comparetable.h"
 
@@ -62,6 +63,14 @@ class TForm3 : public QWidget {
   int32_t OwnWidth = 0;
   int32_t FriendWidth = 0;
 
+  // Opens the song list at `path` (the file system's bytes) into the own or
+  // the friend's grid as if it had been chosen in that side's open dialog:
+  // the same messages, nothing changed when it cannot be read, and the dialog
+  // offers its name the next time. A list given on the command line or
+  // dropped on a grid comes in this way.
+  void OpenOwnList(const std::string& path);
+  void OpenFriendList(const std::string& path);
+
  public slots:
   void FormCreate();
   void Button1Click();
@@ -85,6 +94,8 @@ class TForm3 : public QWidget {
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
+  void OpenGiven(const Side& side, FileDialog* dialog, const std::string& path);
+  void OpenPath(const Side& side, const std::string& path);
   void Save(const Side& side, FileDialog* dialog);
   void Clear(const Side& side);
 };

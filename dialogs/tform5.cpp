@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,7 +45,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   Edit1->setGeometry(88, 112, 89, 21);
   Edit1->setMaxLength(kMaxTagLength);
 
-  // Neither button answers Enter or Escape.
+  // Enter and Escape are taken by keyPressEvent: the buttons keep their look.
   Button1 = MakeButton(this, "Ok", {16, 136, 57, 25}, SansFont(11));
   Button2 = MakeButton(this, "Cancel", {104, 136, 57, 25}, SansFont(11));
 
@@ -93,6 +94,20 @@ void TForm5::closeEvent(QCloseEvent* event) {
   // The close box only hides the window; the tag and the flag stay.
   event->ignore();
   FormClose();
+}
+
+void TForm5::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    (focusWidget() == Button2 ? Button2 : Button1)->click();
+    return;
+  }
+  if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
+    Button2->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm5::BackToMainWindow() {

@@ -7,6 +7,7 @@
 // exactly when the flag reads "true". Ok sets the flag from whether the box
 // holds text, Cancel empties the box and sets "false", and the close box
 // leaves both as they are. Each way back shows the main window again.
+// Enter presses Ok (Cancel when that button has the focus), Escape Cancel.
 //
 // Below the designed controls, in a strip of its own, the "Names from tags"
 // box (off at start) makes the main window's searches take each song's artist
@@ -58,6 +59,7 @@ class TForm5 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BackToMainWindow();

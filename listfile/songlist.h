@@ -37,6 +37,7 @@
 namespace tunevault {
 
 class AtomicFile;
+class SongRows;
 
 struct Status {
   std::string message;  // empty on success
@@ -48,6 +49,14 @@ struct Status {
 // `width` is the longest artist's length, the number on the width line.
 Status WriteSongList(const std::string& path, const SongTable& table, int entryCount, std::string_view tag,
                      int& width);
+
+// The same for the rows of SongRows, in their order.
+Status WriteSongList(const std::string& path, const SongRows& rows, std::string_view tag, int& width);
+// The same form written to the open descriptor `fd` (standard output) in
+// pieces as it is made, so that no list needs memory of its size; a failed
+// write ends it. Nothing there can be taken back: the bytes before a failure
+// stay written.
+Status StreamSongList(int fd, const SongRows& rows, std::string_view tag, int& width);
 
 // Writes rows 1..entryCount of `table` in the compare window's form with the
 // width V held for that grid. Artists longer than V are padded to their own

@@ -221,6 +221,13 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
 
 std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted) {
   const size_t n = songCount > 0 ? static_cast<size_t>(songCount) : 0;
+  std::vector<std::string_view> texts(n);
+  for (size_t k = 0; k < n; ++k) texts[k] = table.CellText(column, static_cast<int>(k) + 1);
+  return KeyRanks(texts, column, inverted);
+}
+
+std::vector<int> KeyRanks(const std::vector<std::string_view>& texts, int column, bool inverted) {
+  const size_t n = texts.size();
   // Sorting (prefix, row) pairs keeps most comparisons in one cache line;
   // only rows with equal prefixes read their texts again.
   struct Keyed {
@@ -228,20 +235,17 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
     int row;
   };
   std::vector<Keyed> keyed(n);
-  for (size_t k = 0; k < n; ++k) {
-    const int row = static_cast<int>(k) + 1;
-    keyed[k] = {SortKeyPrefix(column, table.CellText(column, row)), row};
-  }
+  for (size_t k = 0; k < n; ++k) keyed[k] = {SortKeyPrefix(column, texts[k]), static_cast<int>(k)};
   auto compare = [&](const Keyed& a, const Keyed& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return CompareSortKey(column, table.CellText(column, a.row), table.CellText(column, b.row));
+    return CompareSortKey(column, texts[static_cast<size_t>(a.row)], texts[static_cast<size_t>(b.row)]);
   };
   std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) { return compare(a, b) < 0; });
   std::vector<int> ranks(n);
   int rank = 0;
   for (size_t k = 0; k < n; ++k) {
     if (k > 0 && compare(keyed[k - 1], keyed[k]) != 0) ++rank;
-    ranks[static_cast<size_t>(keyed[k].row - 1)] = rank;
+    ranks[static_cast<size_t>(keyed[k].row)] = rank;
   }
   if (inverted)
     for (int& r : ranks) r = rank - r;

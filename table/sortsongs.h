@@ -12,6 +12,7 @@
 // applies it to a table by moving each row's texts once.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "table/songtable.h"
@@ -27,6 +28,9 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks);
 // CompareSortKey; reversed when `inverted`, so that a smaller rank always
 // orders first.
 std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted);
+// The same for key texts held elsewhere: texts[k] is the key of the entry at
+// 0-based position k.
+std::vector<int> KeyRanks(const std::vector<std::string_view>& texts, int column, bool inverted);
 
 // Orders rows 1..songCount of the table by `column` (0, 1 or 2; any other
 // value leaves the table as it is), ascending or inverted, into the

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,6 +233,88 @@ TEST_F(CliTest, ScanErrorsExit1AndWriteNothing) {
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(ReadWholeFile(Path("locked/out.txt")), "old list");
     tree_.Mode("locked", 0755);
+  }
+}
+
+// Folders that cannot be read are named on standard error, the first twenty
+// each on a line of its own; the list holds everything else, the exit status
+// is 0 and the summary says how many were skipped.
+TEST_F(CliTest, ScanNamesTheFoldersItCannotReadAndListsTheRest) {
+  tree_.Mode("", 0777);  // read and written by another user when the test runs as root
+  tree_.File("music/locked/Lost - Song.mp3", 1);
+  tree_.Folder("music/locked/below");
+  tree_.Folder("music/rock/bad\nname\x1b[2J");
+  tree_.Mode("music/locked", 0000);
+  tree_.Mode("music/rock/bad\nname\x1b[2J", 0000);
+
+  const CliResult two = RunCli({"scan", "--subdirs", Path("music")}, ".", true);
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out, SaveListForm(kMusicByArtist));
+  const std::set<std::string> lines = {
+      "tunevault-cli: cannot read " + Path("music/locked") + ": Permission denied",
+      "tunevault-cli: cannot read " + Path("music/rock/bad\\nname\\x1b[2J") + ": Permission denied"};
+  std::set<std::string> said;
+  std::istringstream err(two.err);
+  for (std::string line; std::getline(err, line);) said.insert(line);
+  EXPECT_EQ(said.size(), 3u) << two.err;
+  for (const std::string& line : lines) EXPECT_EQ(said.count(line), 1u) << two.err;
+  EXPECT_TRUE(two.err.ends_with("\n4 files, 9.35 Mb, 2 folders skipped\n")) << two.err;
+
+  // Past twenty, a count stands for the rest; the file gets the same list.
+  for (int i = 0; i < 24; ++i) {
+    tree_.Folder("music/closed " + std::to_string(i));
+    tree_.Mode("music/closed " + std::to_string(i), 0000);
+  }
+  const CliResult many = RunCli({"scan", "--subdirs", "--output", Path("list.txt"), Path("music")}, ".", true);
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(ReadWholeFile(Path("list.txt")), SaveListForm(kMusicByArtist));
+  std::vector<std::string> manyLines;
+  std::istringstream manyErr(many.err);
+  for (std::string line; std::getline(manyErr, line);) manyLines.push_back(line);
+  ASSERT_EQ(manyLines.size(), 22u) << many.err;
+  for (size_t i = 0; i < 20; ++i) {
+    EXPECT_TRUE(manyLines[i].starts_with("tunevault-cli: cannot read " + Path("music/"))) << manyLines[i];
+    EXPECT_TRUE(manyLines[i].ends_with(": Permission denied")) << manyLines[i];
+  }
+  EXPECT_EQ(manyLines[20], "tunevault-cli: 6 more folders could not be read");
+  EXPECT_EQ(manyLines[21], "4 files, 9.35 Mb, 26 folders skipped");
+}
+
+// Interrupted at any moment, a scan leaves its output file as it was or,
+// when it got far enough first, holding the whole new list; never part of it.
+TEST_F(CliTest, ScanInterruptedLeavesTheOutputAsItWas) {
+  for (int a = 0; a < 100; ++a)
+    for (int s = 0; s < 100; ++s)
+      tree_.File("big/a" + std::to_string(a) + "/Artist " + std::to_string(s) + " - Song.mp3", s);
+  const std::string list = Path("list.txt");
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", list, Path("big")}).status, 0);
+  const std::string whole = ReadWholeFile(list);
+  for (int delayMs : {0, 1, 2, 5, 10, 20, 40, 80}) {
+    SCOPED_TRACE(delayMs);
+    WriteFile(list, "old list");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(TUNEVAULT_CLI_PATH, TUNEVAULT_CLI_PATH, "scan", "--subdirs", "--output", list.c_str(),
+              Path("big").c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Stopped after the new list took the old one's place, it is whole.
+    const std::string now = ReadWholeFile(list);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_TRUE(now == whole) << now.size() << " bytes";
+    } else {
+      EXPECT_EQ(WTERMSIG(status), SIGINT);
+      EXPECT_TRUE(now == "old list" || now == whole) << now.size() << " bytes";
+    }
   }
 }
 
