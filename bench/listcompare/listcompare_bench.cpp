@@ -86,10 +86,14 @@ void Run(std::vector<std::string> args) {
 void MakeLists(int entries, tunevault::SongTable& own, tunevault::SongTable& friends) {
   std::mt19937 random(7);
   const char* words[] = {"Love", "Night", "Blue", "Song", "Heart", "Rain", "Fire", "Dream", "Road", "Live"};
+  // Built by appending, which g++ 12's false -Wrestrict at -O3 lets pass.
   auto song = [&](int n) {
-    std::string text = " " + std::to_string(n);
-    for (unsigned w = 0, count = 2 + random() % 4; w < count; ++w) text += std::string(" ") + words[random() % 10];
-    return std::pair{"Artist " + std::to_string(random() % 5000) + " ", text};
+    std::string text(" ");
+    text.append(std::to_string(n));
+    for (unsigned w = 0, count = 2 + random() % 4; w < count; ++w) text.append(" ").append(words[random() % 10]);
+    std::string artist("Artist ");
+    artist.append(std::to_string(random() % 5000)).append(" ");
+    return std::pair{artist, text};
   };
   std::vector<std::pair<std::string, std::string>> a, b;
   int n = 0;
