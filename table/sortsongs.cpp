@@ -141,6 +141,54 @@ std::vector<int> PositionsByRank(const std::vector<int>& ranks) {
   return byRank;
 }
 
+
+// A row's number to sort on, and the row's 0-based position; for the size
+// column the top bit of the position tells that the text is not a plain size
+// text.
+struct Keyed {
+  std::uint64_t key;
+  std::uint32_t index;
+};
+constexpr std::uint32_t kNotPlain = std::uint32_t{1} << 31;
+constexpr std::uint32_t kIndexBits = kNotPlain - 1;
+
+// Sorts rows by key, through `scratch` (as many rows); the result ends in
+// `rows`. A least-significant-byte-first radix sort that skips every byte on
+// which all keys agree, so keys that share their high bytes cost nothing for
+// them.
+void SortByKey(Keyed* rows, Keyed* scratch, size_t n) {
+  if (n < 128) {
+    std::sort(rows, rows + n, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    return;
+  }
+  std::uint32_t counts[8][256] = {};
+  for (size_t k = 0; k < n; ++k) {
+    const std::uint64_t key = rows[k].key;
+    for (int d = 0; d < 8; ++d) ++counts[d][(key >> (8 * d)) & 0xFF];
+  }
+  Keyed* from = rows;
+  Keyed* to = scratch;
+  for (int d = 0; d < 8; ++d) {
+    std::uint32_t* count = counts[d];
+    if (count[(from[0].key >> (8 * d)) & 0xFF] == n) continue;
+    std::uint32_t offset = 0;
+    for (int b = 0; b < 256; ++b) offset += std::exchange(count[b], offset);
+    for (size_t k = 0; k < n; ++k) to[count[(from[k].key >> (8 * d)) & 0xFF]++] = from[k];
+    std::swap(from, to);
+  }
+  if (from != rows) std::copy(from, from + n, rows);
+}
+
+// Rows whose size keys share one SortKeyPrefix: equal keys when every text is
+// a plain size text, otherwise ordered by the full comparison, rare enough
+// that reading the texts again costs nothing.
+template <typename Text>
+void SplitSizeTie(const Text& text, Keyed* first, Keyed* last, unsigned char* classStart) {
+  if (std::none_of(first, last, [](const Keyed& row) { return (row.index & kNotPlain) != 0; })) return;
+  auto compare = [&](const Keyed& a, const Keyed& b) { return CompareSizeText(text(a.index), text(b.index)); };
+  std::sort(first, last, [&](const Keyed& a, const Keyed& b) { return compare(a, b) < 0; });
+  for (Keyed* row = first + 1; row != last; ++row) classStart[row - first] = compare(row[-1], row[0]) != 0;
+}
 }  // namespace
 
 std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
@@ -152,25 +200,48 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
   std::vector<int> byRank = PositionsByRank(ranks);
   auto rankAt = [&](int pos) { return ranks[static_cast<size_t>(pos - 1)]; };
 
-  Fenwick smaller(n);
+  // Every count of smaller rows the classes need, F(p) for each row and F(c0)
+  // for each class, in one sweep down the positions over a tree of classes:
+  // far fewer classes than rows in a real table, so the tree stays in cache.
+  std::vector<int> classBegin;  // c0 of each class: its first index in byRank
+  std::vector<int> smallerAbove(static_cast<size_t>(n) + 1);  // first the class of each position, then F
+  for (size_t k = 0; k < byRank.size(); ++k) {
+    if (k == 0 || rankAt(byRank[k]) != rankAt(byRank[k - 1])) classBegin.push_back(static_cast<int>(k));
+    smallerAbove[static_cast<size_t>(byRank[k])] = static_cast<int>(classBegin.size()) - 1;
+  }
+  const int classes = static_cast<int>(classBegin.size());
+  std::vector<int> smallerAtC0(static_cast<size_t>(classes), 0);
+  {
+    Fenwick seen(classes);
+    int next = 1;  // class 0 has c0 = 0 and F(0) = 0
+    for (int p = 1; p <= n; ++p) {
+      const int cls = smallerAbove[static_cast<size_t>(p)];
+      smallerAbove[static_cast<size_t>(p)] = seen.Prefix(cls);
+      seen.Add(cls + 1, 1);
+      if (next < classes && classBegin[static_cast<size_t>(next)] == p) {
+        smallerAtC0[static_cast<size_t>(next)] = seen.Prefix(next);
+        ++next;
+      }
+    }
+  }
+
   std::vector<int> front(static_cast<size_t>(n) + 1, 0);  // row of the front event at an index, 0 = none
   std::vector<std::pair<int, int>> absorbed;              // (index, row)
   std::vector<int> indices;
-  int c0 = 0;
-  for (size_t begin = 0; begin < byRank.size();) {
+  for (int cls = 0; cls < classes; ++cls) {
+    const size_t begin = static_cast<size_t>(classBegin[static_cast<size_t>(cls)]);
+    const size_t end = cls + 1 < classes ? static_cast<size_t>(classBegin[static_cast<size_t>(cls) + 1]) : byRank.size();
     const int v = rankAt(byRank[begin]);
-    size_t end = begin;
-    while (end < byRank.size() && rankAt(byRank[end]) == v) ++end;
+    const int c0 = static_cast<int>(begin);
     const int c1 = static_cast<int>(end - begin);
-    const int fc0 = smaller.Prefix(c0);
-    const long long d = c0 - fc0;
+    const long long d = c0 - smallerAtC0[static_cast<size_t>(cls)];
 
     Ring ring;
     absorbed.clear();
     indices.clear();
     for (size_t k = begin; k < end; ++k) {
       const int p = byRank[k];
-      const int fp = smaller.Prefix(p);
+      const int fp = smallerAbove[static_cast<size_t>(p)];
       if (p <= c0) {
         const int index = p - fp;
         front[static_cast<size_t>(index)] = p;
@@ -211,37 +282,94 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
       const int row = rankAt(i) <= v ? q[bottom++] : q[--top];
       result[static_cast<size_t>(i - 1)] = row - 1;
     }
-
-    for (size_t k = begin; k < end; ++k) smaller.Add(byRank[k], 1);
-    c0 += c1;
-    begin = end;
   }
   return result;
 }
 
 std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted) {
   const size_t n = songCount > 0 ? static_cast<size_t>(songCount) : 0;
-  // Sorting (prefix, row) pairs keeps most comparisons in one cache line;
-  // only rows with equal prefixes read their texts again.
-  struct Keyed {
-    std::uint64_t prefix;
-    int row;
+  auto text = [&](std::uint32_t index) -> std::string_view {
+    return table.CellText(column, static_cast<int>(index & kIndexBits) + 1);
   };
+
+  // Rows are sorted on a number per row, then rows whose numbers tie on the
+  // next number, and so on, so no comparison reads a text from its start
+  // again however long the beginnings that keys share. The numbers at one
+  // depth are taken in a pass down the table, not in sorted order, as the
+  // texts lie in memory in table order: the first two in one pass for every
+  // row (in a real table most rows share their artist with others), deeper
+  // ones for the rows still tied when there are many of them.
   std::vector<Keyed> keyed(n);
+  std::vector<Keyed> scratch(n);
+  std::vector<std::uint64_t> next(column != 2 ? n : 0);  // of each row, the number at the depth being sorted
   for (size_t k = 0; k < n; ++k) {
-    const int row = static_cast<int>(k) + 1;
-    keyed[k] = {SortKeyPrefix(column, table.CellText(column, row)), row};
+    const std::string_view t = table.CellText(column, static_cast<int>(k) + 1);
+    auto index = static_cast<std::uint32_t>(k);
+    if (column != 2) {
+      next[k] = FoldedChunk(t, 7);
+    } else if (!IsPlainSizeText(t)) {
+      index |= kNotPlain;
+    }
+    keyed[k] = {SortKeyPrefix(column, t), index};
   }
-  auto compare = [&](const Keyed& a, const Keyed& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-    return CompareSortKey(column, table.CellText(column, a.row), table.CellText(column, b.row));
+  SortByKey(keyed.data(), scratch.data(), n);
+
+  std::vector<unsigned char> classStart(n, 0);  // 1 where a class of equal keys begins
+  struct Tie {
+    size_t begin, end;  // rows keyed[begin..end) agree on their keys' bytes before the depth
   };
-  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) { return compare(a, b) < 0; });
+  std::vector<Tie> ties;
+  std::vector<Tie> deeper;
+  size_t tiedRows = 0;
+  // Marks the classes of a sorted run of rows and sets aside the ties that
+  // more bytes can still tell apart.
+  auto split = [&](size_t begin, size_t end) {
+    size_t run = begin;
+    for (size_t k = begin + 1; k <= end; ++k) {
+      if (k < end && keyed[k].key == keyed[run].key) continue;
+      classStart[run] = 1;
+      if (k - run > 1) {
+        if (column != 2) {
+          if ((keyed[run].key & 0xFF) == 7) {
+            deeper.push_back({run, k});
+            tiedRows += k - run;
+          }
+        } else {
+          SplitSizeTie(text, keyed.data() + run, keyed.data() + k, classStart.data() + run);
+        }
+      }
+      run = k;
+    }
+  };
+  split(0, n);
+  std::vector<unsigned char> wanted;
+  for (size_t depth = 7; !deeper.empty(); depth += 7) {
+    std::swap(ties, deeper);
+    deeper.clear();
+    const bool inOrder = depth > 7 && tiedRows >= n / 16;
+    tiedRows = 0;
+    if (inOrder) {
+      wanted.assign(n, 0);
+      for (const Tie& tie : ties)
+        for (size_t k = tie.begin; k < tie.end; ++k) wanted[keyed[k].index] = 1;
+      for (size_t k = 0; k < n; ++k)
+        if (wanted[k]) next[k] = FoldedChunk(text(static_cast<std::uint32_t>(k)), depth);
+    }
+    for (const Tie& tie : ties) {
+      for (size_t k = tie.begin; k < tie.end; ++k) {
+        const std::uint32_t index = keyed[k].index;
+        keyed[k].key = depth == 7 || inOrder ? next[index] : FoldedChunk(text(index), depth);
+      }
+      SortByKey(keyed.data() + tie.begin, scratch.data() + tie.begin, tie.end - tie.begin);
+      split(tie.begin, tie.end);
+    }
+  }
+
   std::vector<int> ranks(n);
-  int rank = 0;
+  int rank = -1;
   for (size_t k = 0; k < n; ++k) {
-    if (k > 0 && compare(keyed[k - 1], keyed[k]) != 0) ++rank;
-    ranks[static_cast<size_t>(keyed[k].row - 1)] = rank;
+    rank += classStart[k];
+    ranks[keyed[k].index & kIndexBits] = rank;
   }
   if (inverted)
     for (int& r : ranks) r = rank - r;
@@ -250,25 +378,40 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
 
 void SortSongRows(SongTable& table, int songCount, int column, bool inverted) {
   if (songCount < 2 || column < 0 || column > 2) return;
-  const std::vector<int> order = ExchangeOrder(KeyRanks(table, songCount, column, inverted));
+  std::vector<int> order = ExchangeOrder(KeyRanks(table, songCount, column, inverted));
 
-  // Move each row's texts along the permutation's cycles, one row held aside.
+  // Move each row's texts along the permutation's cycles, one row held aside;
+  // a moved position is marked by pointing it at itself. The rows lie all
+  // over memory, so the walk fetches the rows a few steps ahead of it.
   const int cols = table.ColCount();
   std::string* first = table.RowCells(songCount);  // gives every entry row storage at once
   first = table.RowCells(0);
   auto row = [&](int pos) { return first + static_cast<ptrdiff_t>(pos + 1) * cols; };
+  auto fetch = [&](int pos) {
+    const char* bytes = reinterpret_cast<const char*>(row(pos));
+    for (size_t offset = 0; offset < sizeof(std::string) * static_cast<size_t>(cols); offset += 64)
+      __builtin_prefetch(bytes + offset, 1);
+  };
+  constexpr int kAhead = 8;
   std::vector<std::string> held(static_cast<size_t>(cols));
-  std::vector<bool> done(order.size(), false);
   for (int start = 0; start < songCount; ++start) {
-    if (done[static_cast<size_t>(start)] || order[static_cast<size_t>(start)] == start) continue;
+    if (order[static_cast<size_t>(start)] == start) continue;
     std::move(row(start), row(start) + cols, held.begin());
+    int ahead = start;
+    for (int k = 0; k < kAhead && (k == 0 || ahead != start); ++k) {
+      ahead = order[static_cast<size_t>(ahead)];
+      fetch(ahead);
+    }
     int pos = start;
     while (true) {
-      done[static_cast<size_t>(pos)] = true;
-      const int src = order[static_cast<size_t>(pos)];
+      const int src = std::exchange(order[static_cast<size_t>(pos)], pos);
       if (src == start) {
         std::move(held.begin(), held.end(), row(pos));
         break;
+      }
+      if (ahead != start) {
+        ahead = order[static_cast<size_t>(ahead)];
+        fetch(ahead);
       }
       std::move(row(src), row(src) + cols, row(pos));
       pos = src;
