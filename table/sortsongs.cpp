@@ -1,6 +1,7 @@
 #include "table/sortsongs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
@@ -53,7 +54,13 @@ namespace {
 // Counts marked positions 1..n.
 class Fenwick {
  public:
-  explicit Fenwick(int n) : tree_(static_cast<size_t>(n) + 1, 0) {}
+  // All positions unmarked, or all marked.
+  explicit Fenwick(int n, bool marked = false) : tree_(static_cast<size_t>(n) + 1, marked ? 1 : 0) {
+    if (!marked) return;
+    tree_[0] = 0;
+    for (size_t pos = 1; pos < tree_.size(); ++pos)
+      if (const size_t up = pos + (pos & (~pos + 1)); up < tree_.size()) tree_[up] += tree_[pos];
+  }
   void Add(int pos, int delta) {
     for (; pos < static_cast<int>(tree_.size()); pos += pos & -pos) tree_[static_cast<size_t>(pos)] += delta;
   }
@@ -62,16 +69,22 @@ class Fenwick {
     for (; pos > 0; pos -= pos & -pos) sum += tree_[static_cast<size_t>(pos)];
     return sum;
   }
-  // The smallest position whose prefix count reaches k (1 <= k <= total).
-  int FindKth(int k) const {
+  // Unmarks and returns the k-th marked position (1 <= k <= count marked).
+  // The descent passes through exactly the nodes that count that position:
+  // those it does not step past.
+  int TakeKth(int k) {
     int pos = 0;
     int step = 1;
     while (step * 2 < static_cast<int>(tree_.size())) step *= 2;
     for (; step > 0; step /= 2) {
       const int next = pos + step;
-      if (next < static_cast<int>(tree_.size()) && tree_[static_cast<size_t>(next)] < k) {
+      if (next >= static_cast<int>(tree_.size())) continue;
+      int& node = tree_[static_cast<size_t>(next)];
+      if (node < k) {
         pos = next;
-        k -= tree_[static_cast<size_t>(next)];
+        k -= node;
+      } else {
+        --node;
       }
     }
     return pos + 1;
@@ -82,12 +95,20 @@ class Fenwick {
 };
 
 // The ring of one class, built by recording its insertions and placing them
-// afterwards, so each insertion costs O(log n) however the cut moves.
+// afterwards, so each insertion costs O(log n) however the cut moves. One ring
+// serves class after class, so their many small rings allocate nothing.
 class Ring {
  public:
+  void Clear() {
+    size_ = 0;
+    cut_ = 0;
+    inserts_.clear();
+  }
   void Rotate(long long r) {
     if (size_ == 0) return;
-    cut_ = static_cast<int>(((cut_ - r) % size_ + size_) % size_);
+    long long cut = cut_ - r;
+    if (cut < 0 || cut >= size_) cut = (cut % size_ + size_) % size_;
+    cut_ = static_cast<int>(cut);
   }
   // Makes the row the new bottom.
   void Insert(int row) {
@@ -100,22 +121,26 @@ class Ring {
     ++size_;
   }
   // The rows read bottom to top.
-  std::vector<int> ReadOut() const {
-    std::vector<int> list(static_cast<size_t>(size_));
-    // The last insertion's index is final; earlier ones take the free slot of
-    // their index among those later insertions left free.
-    Fenwick free(size_);
-    for (int slot = 1; slot <= size_; ++slot) free.Add(slot, 1);
-    for (size_t k = inserts_.size(); k-- > 0;) {
-      const int slot = free.FindKth(inserts_[k].first + 1);
-      free.Add(slot, -1);
-      list[static_cast<size_t>(slot - 1)] = inserts_[k].second;
+  void ReadOut(std::vector<int>& list) const {
+    list.clear();
+    if (size_ <= kSmall) {
+      // Carrying the insertions out costs less than placing them.
+      for (const auto& [index, row] : inserts_) list.insert(list.begin() + index, row);
+    } else {
+      // The last insertion's index is final; earlier ones take the free slot
+      // of their index among those later insertions left free.
+      list.resize(static_cast<size_t>(size_));
+      Fenwick free(size_, true);
+      for (size_t k = inserts_.size(); k-- > 0;) {
+        const int slot = free.TakeKth(inserts_[k].first + 1);
+        list[static_cast<size_t>(slot - 1)] = inserts_[k].second;
+      }
     }
     std::rotate(list.begin(), list.begin() + cut_, list.end());
-    return list;
   }
 
  private:
+  static constexpr int kSmall = 48;
   int size_ = 0;
   int cut_ = 0;
   std::vector<std::pair<int, int>> inserts_;  // (index, row)
@@ -189,6 +214,13 @@ void SplitSizeTie(const Text& text, Keyed* first, Keyed* last, unsigned char* cl
   std::sort(first, last, [&](const Keyed& a, const Keyed& b) { return compare(a, b) < 0; });
   for (Keyed* row = first + 1; row != last; ++row) classStart[row - first] = compare(row[-1], row[0]) != 0;
 }
+// Asks for the cache lines of a row of `cols` texts ahead of its use. A plain
+// function, as GCC 12 left the hint out when it stood in a lambda.
+void Prefetch(const std::string* cells, int cols) {
+  const auto* bytes = reinterpret_cast<const char*>(cells);
+  for (size_t offset = 0; offset < sizeof(std::string) * static_cast<size_t>(cols); offset += 64)
+    __builtin_prefetch(bytes + offset);
+}
 }  // namespace
 
 std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
@@ -225,9 +257,8 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
     }
   }
 
-  std::vector<int> front(static_cast<size_t>(n) + 1, 0);  // row of the front event at an index, 0 = none
-  std::vector<std::pair<int, int>> absorbed;              // (index, row)
-  std::vector<int> indices;
+  Ring ring;
+  std::vector<int> q;  // the class's ring, read out
   for (int cls = 0; cls < classes; ++cls) {
     const size_t begin = static_cast<size_t>(classBegin[static_cast<size_t>(cls)]);
     const size_t end = cls + 1 < classes ? static_cast<size_t>(classBegin[static_cast<size_t>(cls) + 1]) : byRank.size();
@@ -236,46 +267,39 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
     const int c1 = static_cast<int>(end - begin);
     const long long d = c0 - smallerAtC0[static_cast<size_t>(cls)];
 
-    Ring ring;
-    absorbed.clear();
-    indices.clear();
-    for (size_t k = begin; k < end; ++k) {
-      const int p = byRank[k];
-      const int fp = smallerAbove[static_cast<size_t>(p)];
-      if (p <= c0) {
-        const int index = p - fp;
-        front[static_cast<size_t>(index)] = p;
-        indices.push_back(index);
-      } else if (const int g = c0 - fp; g == 0) {
-        ring.Append(p);  // the initial block, in ascending position, cut 0
-      } else {
-        absorbed.push_back({g, p});
-        indices.push_back(g);
-      }
-    }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    // Rows absorbed at one index enter highest position first.
-    std::sort(absorbed.begin(), absorbed.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+    // The class's rows in ascending position: first those at or above c0,
+    // whose front-event indices p - F(p) rise, then those below it, whose
+    // g = c0 - F(p) falls down to the initial block (g = 0). So both kinds of
+    // event come in order of index without sorting: fronts read forwards,
+    // absorbed rows backwards, which also puts the highest position first
+    // within one index.
+    auto smaller = [&](size_t k) { return smallerAbove[static_cast<size_t>(byRank[k])]; };
+    size_t split = begin;
+    while (split < end && byRank[split] <= c0) ++split;
+    size_t block = end;
+    while (block > split && c0 == smaller(block - 1)) --block;
+    ring.Clear();
+    for (size_t k = block; k < end; ++k) ring.Append(byRank[k]);  // in ascending position, cut 0
 
     long long kcur = 0;
-    size_t next = 0;
-    for (int kk : indices) {
-      const int row = front[static_cast<size_t>(kk)];
-      if (row != 0) {
+    size_t front = begin;
+    size_t absorbed = block;  // the rows absorbed next are below it
+    while (front < split || absorbed > split) {
+      const int frontIndex = front < split ? byRank[front] - smaller(front) : INT_MAX;
+      const int absorbedIndex = absorbed > split ? c0 - smaller(absorbed - 1) : INT_MAX;
+      const int kk = std::min(frontIndex, absorbedIndex);
+      if (frontIndex == kk) {
         ring.Rotate(kk - 1 - kcur);
-        ring.Insert(row);
-        front[static_cast<size_t>(kk)] = 0;
+        ring.Insert(byRank[front++]);
       } else {
         ring.Rotate(kk - kcur);
       }
-      for (; next < absorbed.size() && absorbed[next].first == kk; ++next) ring.Insert(absorbed[next].second);
+      for (; absorbed > split && c0 - smaller(absorbed - 1) == kk; --absorbed) ring.Insert(byRank[absorbed - 1]);
       kcur = kk;
     }
     ring.Rotate(d - kcur);
 
-    const std::vector<int> q = ring.ReadOut();
+    ring.ReadOut(q);
     size_t bottom = 0;
     size_t top = q.size();
     for (int i = c0 + 1; i <= c0 + c1; ++i) {
@@ -380,42 +404,36 @@ void SortSongRows(SongTable& table, int songCount, int column, bool inverted) {
   if (songCount < 2 || column < 0 || column > 2) return;
   std::vector<int> order = ExchangeOrder(KeyRanks(table, songCount, column, inverted));
 
-  // Move each row's texts along the permutation's cycles, one row held aside;
-  // a moved position is marked by pointing it at itself. The rows lie all
-  // over memory, so the walk fetches the rows a few steps ahead of it.
+  // Move each row's texts along the permutation's cycles, one row held aside.
+  // Each cycle is first read out of `order` alone (a moved position is marked
+  // by pointing it at itself), and only then are its rows moved: the rows lie
+  // all over memory, and with the positions known in advance their fetches
+  // overlap instead of each waiting for the one before.
   const int cols = table.ColCount();
   std::string* first = table.RowCells(songCount);  // gives every entry row storage at once
   first = table.RowCells(0);
   auto row = [&](int pos) { return first + static_cast<ptrdiff_t>(pos + 1) * cols; };
-  auto fetch = [&](int pos) {
-    const char* bytes = reinterpret_cast<const char*>(row(pos));
-    for (size_t offset = 0; offset < sizeof(std::string) * static_cast<size_t>(cols); offset += 64)
-      __builtin_prefetch(bytes + offset, 1);
-  };
-  constexpr int kAhead = 8;
+  constexpr size_t kAhead = 8;
   std::vector<std::string> held(static_cast<size_t>(cols));
+  std::vector<int> cycle;
+  cycle.reserve(order.size());
   for (int start = 0; start < songCount; ++start) {
     if (order[static_cast<size_t>(start)] == start) continue;
-    std::move(row(start), row(start) + cols, held.begin());
-    int ahead = start;
-    for (int k = 0; k < kAhead && (k == 0 || ahead != start); ++k) {
-      ahead = order[static_cast<size_t>(ahead)];
-      fetch(ahead);
-    }
+    cycle.clear();
     int pos = start;
-    while (true) {
-      const int src = std::exchange(order[static_cast<size_t>(pos)], pos);
-      if (src == start) {
-        std::move(held.begin(), held.end(), row(pos));
-        break;
-      }
-      if (ahead != start) {
-        ahead = order[static_cast<size_t>(ahead)];
-        fetch(ahead);
-      }
-      std::move(row(src), row(src) + cols, row(pos));
-      pos = src;
+    do {
+      cycle.push_back(pos);
+      pos = std::exchange(order[static_cast<size_t>(pos)], pos);
+    } while (pos != start);
+    // Position cycle[k] takes the row from cycle[k + 1], the last the first.
+    const size_t length = cycle.size();
+    const int* at = cycle.data();
+    std::move(row(start), row(start) + cols, held.begin());
+    for (size_t k = 0; k + 1 < length; ++k) {
+      if (k + kAhead < length) Prefetch(row(at[k + kAhead]), cols);
+      std::move(row(at[k + 1]), row(at[k + 1]) + cols, row(at[k]));
     }
+    std::move(held.begin(), held.end(), row(at[length - 1]));
   }
 }
 
