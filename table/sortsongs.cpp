@@ -366,7 +366,18 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
     }
   };
   split(0, n);
+  // Past the first two numbers rows still tie in numbers only where keys
+  // share long beginnings. Their texts are then copied once, from byte 14 on,
+  // into one block in table order: after an earlier sort a table's texts no
+  // longer lie in memory in table order, and each further step would fetch
+  // them again from all over it.
+  constexpr size_t kGatheredFrom = 14;
+  std::string block;
+  std::vector<std::string_view> tails;  // of each row in `block`, its text from byte 14 on
   std::vector<unsigned char> wanted;
+  auto chunk = [&](std::uint32_t index, size_t depth) {
+    return tails.empty() ? FoldedChunk(text(index), depth) : FoldedChunk(tails[index], depth - kGatheredFrom);
+  };
   for (size_t depth = 7; !deeper.empty(); depth += 7) {
     std::swap(ties, deeper);
     deeper.clear();
@@ -376,13 +387,26 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
       wanted.assign(n, 0);
       for (const Tie& tie : ties)
         for (size_t k = tie.begin; k < tie.end; ++k) wanted[keyed[k].index] = 1;
+      if (depth == kGatheredFrom) {
+        size_t size = 0;
+        for (size_t k = 0; k < n; ++k)
+          if (wanted[k]) size += text(static_cast<std::uint32_t>(k)).size() - kGatheredFrom;
+        block.reserve(size);  // the views below stay valid
+        tails.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+          if (!wanted[k]) continue;
+          const std::string_view tail = text(static_cast<std::uint32_t>(k)).substr(kGatheredFrom);
+          tails[k] = std::string_view(block.data() + block.size(), tail.size());
+          block.append(tail);
+        }
+      }
       for (size_t k = 0; k < n; ++k)
-        if (wanted[k]) next[k] = FoldedChunk(text(static_cast<std::uint32_t>(k)), depth);
+        if (wanted[k]) next[k] = chunk(static_cast<std::uint32_t>(k), depth);
     }
     for (const Tie& tie : ties) {
       for (size_t k = tie.begin; k < tie.end; ++k) {
         const std::uint32_t index = keyed[k].index;
-        keyed[k].key = depth == 7 || inOrder ? next[index] : FoldedChunk(text(index), depth);
+        keyed[k].key = depth == 7 || inOrder ? next[index] : chunk(index, depth);
       }
       SortByKey(keyed.data() + tie.begin, scratch.data() + tie.begin, tie.end - tie.begin);
       split(tie.begin, tie.end);

@@ -3,7 +3,9 @@
 // words; sizes of a few megabytes) at 10k, 100k and 1M rows, every key, both
 // directions; then on the same tables with every artist behind one shared
 // beginning of 10 bytes and of 40 bytes, which no short prefix of the keys
-// tells apart. Each time is set beside
+// tells apart. Each table is sorted from the order the search leaves, and
+// again key after key, each sort from the order the one before left. Each
+// time is set beside
 //  - std::stable_sort of the same rows by the same comparison, in the same
 //    run, and
 //  - the literal exchange procedure through the spare row, at 5k and 10k
@@ -97,30 +99,57 @@ int main(int argc, char** argv) {
 
   const std::pair<const char*, std::string> artists[] = {
       {"realistic", ""}, {"shared10", "Collected "}, {"shared40", "The Complete Collected Recordings Of The "}};
-  std::printf("%-9s %-10s %-9s %-9s %12s %12s %8s\n", "rows", "artists", "key", "order", "sort s", "stable s", "ratio");
+  std::printf("%-9s %-10s %-7s %-9s %-9s %12s %12s %8s\n", "rows", "artists", "from", "key", "order", "sort s",
+              "stable s", "ratio");
   for (int n : {10'000, 100'000, 1'000'000}) {
     if (n > largest) break;
+    const int runs = n >= 1'000'000 ? 2 : 5;
     double worstSeconds = 0;
     double worstRatio = 0;
+    auto report = [&](const char* artistsName, const char* from, int column, bool inverted, double fast, double stable) {
+      std::printf("%-9d %-10s %-7s %-9s %-9s %12.4f %12.4f %8.2f\n", n, artistsName, from, keys[column],
+                  inverted ? "inverted" : "ascending", fast, stable, fast / stable);
+      worstSeconds = std::max(worstSeconds, fast);
+      worstRatio = std::max(worstRatio, fast / stable);
+    };
+    auto stableSort = [&](std::vector<Row>& r, int column, bool inverted) {
+      std::stable_sort(r.begin(), r.end(), [&](const Row& a, const Row& b) {
+        const int c = tunevault::CompareSortKey(column, a[static_cast<size_t>(column)], b[static_cast<size_t>(column)]);
+        return inverted ? c > 0 : c < 0;
+      });
+    };
     for (const auto& [artistsName, shared] : artists) {
       const std::vector<Row> rows = MakeRows(n, 1, shared);
+      // From the order the search leaves.
       for (int column = 0; column < 3; ++column) {
         for (bool inverted : {false, true}) {
-          const int runs = n >= 1'000'000 ? 2 : 5;
           const double fast = Best(runs, [&] { return MakeTable(rows); },
                                    [&](SongTable& t) { tunevault::SortSongRows(t, n, column, inverted); });
-          const double stable = Best(runs, [&] { return rows; }, [&](std::vector<Row>& r) {
-            std::stable_sort(r.begin(), r.end(), [&](const Row& a, const Row& b) {
-              const int c = tunevault::CompareSortKey(column, a[static_cast<size_t>(column)], b[static_cast<size_t>(column)]);
-              return inverted ? c > 0 : c < 0;
-            });
-          });
-          std::printf("%-9d %-10s %-9s %-9s %12.4f %12.4f %8.2f\n", n, artistsName, keys[column],
-                      inverted ? "inverted" : "ascending", fast, stable, fast / stable);
-          worstSeconds = std::max(worstSeconds, fast);
-          worstRatio = std::max(worstRatio, fast / stable);
+          const double stable =
+              Best(runs, [&] { return rows; }, [&](std::vector<Row>& r) { stableSort(r, column, inverted); });
+          report(artistsName, "search", column, inverted, fast, stable);
         }
       }
+      // From the previous line's order, as choices in the sort menu follow
+      // one another: the texts no longer lie in memory in table order.
+      std::vector<double> fast(6, 1e300);
+      std::vector<double> stable(6, 1e300);
+      for (int run = 0; run < runs; ++run) {
+        SongTable table = MakeTable(rows);
+        std::vector<Row> copy = rows;
+        tunevault::SortSongRows(table, n, 0, false);
+        stableSort(copy, 0, false);
+        for (int k = 0; k < 6; ++k) {
+          const int column = (k / 2 + 1) % 3;
+          const bool inverted = k % 2 == 0;
+          fast[static_cast<size_t>(k)] = std::min(fast[static_cast<size_t>(k)],
+                                                  Seconds([&] { tunevault::SortSongRows(table, n, column, inverted); }));
+          stable[static_cast<size_t>(k)] =
+              std::min(stable[static_cast<size_t>(k)], Seconds([&] { stableSort(copy, column, inverted); }));
+        }
+      }
+      for (int k = 0; k < 6; ++k)
+        report(artistsName, "sorted", (k / 2 + 1) % 3, k % 2 == 0, fast[static_cast<size_t>(k)], stable[static_cast<size_t>(k)]);
     }
     std::printf("%d rows: slowest sort %.4f s, highest ratio to std::stable_sort %.2f\n\n", n, worstSeconds, worstRatio);
   }
