@@ -166,7 +166,6 @@ std::vector<int> PositionsByRank(const std::vector<int>& ranks) {
   return byRank;
 }
 
-
 // A row's number to sort on, and the row's 0-based position; for the size
 // column the top bit of the position tells that the text is not a plain size
 // text.

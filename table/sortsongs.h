@@ -25,7 +25,9 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks);
 
 // The dense ranks of the keys of rows 1..songCount in `column`, compared by
 // CompareSortKey; reversed when `inverted`, so that a smaller rank always
-// orders first.
+// orders first. The keys are radix-sorted seven folded bytes at a time
+// (FoldedChunk), so keys that share long beginnings cost little more than
+// others, and no text is compared from its start twice.
 std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted);
 
 // Orders rows 1..songCount of the table by `column` (0, 1 or 2; any other
