@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/filedialog.h"
 #include "app/forms.h"
@@ -13,6 +14,7 @@
 #include "compare/tform3.h"
 #include "dialogs/tform2.h"
 #include "dialogs/tform5.h"
+#include "scan/backgroundsearch.h"
 #include "scan/drivelist.h"
 #include "scan/folderlist.h"
 #include "table/songgrid.h"
@@ -58,8 +60,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-  // The grid reads the table, which is destroyed before the window's
-  // children: take the grid down first.
+  // A search still running reads the table: stop it first. The grid reads the
+  // table too, which is destroyed before the window's children: take the
+  // grid down next.
+  search_.reset();
   delete string1;
   delete SAVE1;
 }
@@ -90,6 +94,17 @@ void TForm1::CreateControls() {
   Label4 = MakeLabel(this, "", 473, 344, 0);
   SetAutoSizeText(Label3, "");
   SetAutoSizeText(Label4, "0");
+
+  // In the strip between the grid and the counters, in a smaller face, so
+  // that no designed control moves.
+  searchFolderLabel = new QLabel(this);
+  searchFolderLabel->setGeometry(162, 330, 391, 13);
+  searchFolderLabel->setFont(BookmanFont(kWindowFont));
+  searchFolderLabel->setTextFormat(Qt::PlainText);
+  PaintWhiteOnNavy(searchFolderLabel);
+  searchFolderLabel->hide();
+  searchProgressTimer_ = new QTimer(this);
+  searchProgressTimer_->setInterval(100);
 
   // Keyboard order as designed: the drive list, Sub-dirs, the six buttons,
   // the grid, the folder list, Info.
@@ -132,6 +147,7 @@ void TForm1::ConnectHandlers() {
   connect(Size1, &QAction::triggered, this, &TForm1::Size1Click);
   connect(Songname1, &QAction::triggered, this, &TForm1::Songname1Click);
   connect(Inverstorder1, &QAction::triggered, this, &TForm1::Inverstorder1Click);
+  connect(searchProgressTimer_, &QTimer::timeout, this, &TForm1::ShowSearchProgress);
 }
 
 void TForm1::SetAutoSizeText(QLabel* label, const QString& text) {
@@ -150,6 +166,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ClearButtonClick() {
+  if (Searching()) return;  // the button is disabled; the search reads the table
   for (int row = 1; row <= state.songCount; ++row) table.ClearRow(row);
   state.songCount = 0;
   table.SetRowCount(2);
@@ -175,7 +192,9 @@ void TForm1::ExitButtonClick() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program at once, whatever else is open,
-  // with nothing asked and nothing saved.
+  // with nothing asked and nothing saved. A running search is stopped; its
+  // thread winds down by itself.
+  if (Searching()) StopSearch();
   event->accept();
   QApplication::exit(0);
 }

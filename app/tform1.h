@@ -6,12 +6,19 @@
 // after its control and event; the handlers of a feature are defined in that
 // feature's folder (the search in scan/, the sort in table/, Save List in
 // listfile/), the navigation and Clear list here.
+//
+// Search runs beside the window (see scan/tform1_scan.cpp): while it runs the
+// Search button reads "Stop", the controls that could change the table or
+// the current folder are disabled, and the counters under the table follow
+// the search; the table itself changes once, when the search has ended.
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "scan/search.h"
 #include "table/songtable.h"
 #include "table/tablestate.h"
 
@@ -20,10 +27,14 @@ class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
+class QTimer;
 class DriveList;
 class FolderList;
 class SongGrid;
 class FileDialog;
+namespace tunevault {
+class BackgroundSearch;
+}
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -48,6 +59,8 @@ class TForm1 : public QWidget {
   QLabel* Label3;
   QLabel* Label4;
   QLabel* Label5;
+  // The folder a running search reads, under the table; hidden otherwise.
+  QLabel* searchFolderLabel;
   QMenu* PopupMenu1;
   QAction* Name1;
   QAction* Size1;
@@ -65,6 +78,20 @@ class TForm1 : public QWidget {
 
   // Sets a label that grows and shrinks with its text.
   static void SetAutoSizeText(QLabel* label, const QString& text);
+
+  // The options Search searches with, from the window's controls.
+  tunevault::SearchOptions WindowSearchOptions() const;
+  // True from Search until the search has ended or been stopped.
+  bool Searching() const { return search_ != nullptr; }
+  // Called on the searching thread after each folder a search started by
+  // Search has read; empty in the program. Tests set it to hold a search
+  // where they choose.
+  tunevault::SearchProgressFn searchProgressHook;
+
+ signals:
+  // A search started by Search has ended, found nothing or been stopped, and
+  // the window shows its outcome.
+  void searchFinished();
 
  public slots:
   void FormCreate();
@@ -92,4 +119,17 @@ class TForm1 : public QWidget {
   void CreateControls();
   void CreateSortMenu();
   void ConnectHandlers();
+  // The key column the sort menu's marks choose, or -1 for none.
+  int SortColumn() const;
+  void StopSearch();
+  void SearchEnded();
+  void ShowSearchProgress();
+  void ShowSearching(bool searching);
+
+  std::unique_ptr<tunevault::BackgroundSearch> search_;
+  QTimer* searchProgressTimer_;
+  // The counters' texts when the running search began, shown again when it
+  // is stopped or finds nothing.
+  QString countBefore_;
+  QString totalBefore_;
 };

@@ -4,16 +4,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/output.h"
 #include "compare/comparelists.h"
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
 #include "listfile/songlist.h"
+#include "scan/collectsubfolders.h"
+#include "scan/folderscan.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
 #include "table/songtable.h"
@@ -57,11 +61,14 @@ class ProgressLine {
   Clock::time_point last_{};
 };
 
-// Writes the bytes to standard output, all of them or fails.
-Status WriteToStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-    return {"standard output: " + IoErrorText(errno)};
-  return {};
+// A search without sub-folders that found nothing in a folder that has some
+// most likely wanted them: says so, as a hint, not as an error.
+void NoteSubfolders(const std::string& folder) {
+  std::string path = folder;
+  EnsureTrailingSeparator(path);
+  std::vector<std::string> subfolders;
+  if (ScanFolder(path, &subfolders, nullptr) && !subfolders.empty())
+    Report("'" + folder + "' holds no .mp3 file but has sub-folders; --subdirs would search them");
 }
 
 }  // namespace
@@ -83,7 +90,7 @@ int RunScan(const ScanOptions& options) {
 
   // The main window's table and counters, and one press of "Search" per
   // folder, each that found a file followed by the sort, as in the window.
-  SongTable table(3);
+  SongTable table(ScanTableColumns(options));
   MainTableState state;
   std::vector<std::string> folderQueue;
   ProgressLine progress;
@@ -91,16 +98,18 @@ int RunScan(const ScanOptions& options) {
     std::string currentFolder = folder;
     const bool found = SearchFolders(currentFolder, options.subdirs, folderQueue, table, state,
                                      [&progress](const SearchProgress& p) { progress.Update(p); });
-    if (found) SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
+    if (found) {
+      SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
+    } else if (!options.subdirs) {
+      progress.Finish();  // the note takes a line of its own
+      NoteSubfolders(folder);
+    }
   }
   progress.Finish();
 
-  // Save List, to the file or, formatted by the same code, to standard output.
-  const Status status =
-      options.output ? WriteSongList(*options.output, table, state.songCount, options.tag, state.artistWidth)
-                     : WriteToStandardOutput(SongListText(table, state.songCount, options.tag, state.artistWidth));
+  const Status status = WriteScanOutput(options, table, state);
   if (!status.ok()) {
-    Report(options.output ? *options.output + ": " + status.message : status.message);
+    Report(status.message);
     return 1;
   }
   std::fprintf(stderr, "%d files, %s\n", state.songCount, MegabyteText(state.totalBytes).c_str());
@@ -134,19 +143,36 @@ int RunCompare(const CompareOptions& options) {
   // writes, put through the same atomic file.
   std::vector<std::unique_ptr<AtomicFile>> files;
   std::vector<const std::string*> targets;
+  std::optional<std::string> toStandardOutput;
   for (const Side& side : sides) {
     if (!side.output) continue;
     SongTable table(2);
     const int k = PutEntries(side.left, table);
+    std::string bytes = CompareSideText(options, table, k, side.width);
+    if (IsStandardOutput(*side.output)) {
+      toStandardOutput = std::move(bytes);
+      continue;
+    }
     auto file = std::make_unique<AtomicFile>(*side.output);
     int error = file->Open();
-    if (error == 0) error = file->Append(CompareListText(table, k, side.width));
+    if (error == 0) error = file->Append(bytes);
     if (error != 0) {
       Report(*side.output + ": " + IoErrorText(error));
       return 1;  // the temporary files go with `files`
     }
     files.push_back(std::move(file));
     targets.push_back(&*side.output);
+  }
+  // Standard output comes after the files are written but before they
+  // replace their targets, so that a failure there changes no file; a reader
+  // that goes away early makes it fail rather than end the program with the
+  // temporary files left behind.
+  if (toStandardOutput) {
+    if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
+    if (const Status status = WriteToStandardOutput(*toStandardOutput); !status.ok()) {
+      Report(status.message);
+      return 1;
+    }
   }
   for (size_t i = 0; i < files.size(); ++i) {
     if (const int error = files[i]->Commit(); error != 0) {

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "listfile/utf8chars.h"
@@ -9,14 +10,18 @@ namespace tunevault::cli {
 
 const char kUsage[] =
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--output FILE] FOLDER...\n"
+    "                          [--tag TEXT] [--output FILE] [--format FORMAT]\n"
+    "                          FOLDER...\n"
     "       tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]\n"
+    "                             [--format FORMAT]\n"
     "       tunevault-cli --help | --version\n";
 
 const char kHelp[] =
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--output FILE] FOLDER...\n"
+    "                          [--tag TEXT] [--output FILE] [--format FORMAT]\n"
+    "                          FOLDER...\n"
     "       tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]\n"
+    "                             [--format FORMAT]\n"
     "       tunevault-cli --help | --version\n"
     "\n"
     "Tunevault's searches, song lists and compare without a window. The lists it\n"
@@ -24,49 +29,83 @@ const char kHelp[] =
     "\n"
     "scan: searches each FOLDER in turn for .mp3 files, as \"Search\" does, adding to\n"
     "one song list, and writes the list as \"Save List\" does.\n"
-    "  --subdirs          also search every folder below each FOLDER (\"Sub-dirs\")\n"
-    "  --sort KEY         order by artist (the default), songname or size\n"
-    "  --inverted         order the other way round (\"Inverted order\")\n"
-    "  --tag TEXT         add TEXT (at most 10 characters) to every line, as the\n"
-    "                     Extra options window does\n"
-    "  --output FILE      write the list to FILE, which is replaced only once the\n"
-    "                     whole list is written; without it the list goes to\n"
-    "                     standard output\n"
-    "  The number of files and their total size go to standard error.\n"
+    "  -s, --subdirs         also search every folder below each FOLDER (\"Sub-dirs\")\n"
+    "      --sort KEY        order by artist (the default), songname or size\n"
+    "      --inverted        order the other way round (\"Inverted order\")\n"
+    "  -t, --tag TEXT        add TEXT (at most 10 characters) to every line, as the\n"
+    "                        Extra options window does\n"
+    "  -o, --output FILE     write the list to FILE, which is replaced only once the\n"
+    "                        whole list is written; without it, or with FILE -, the\n"
+    "                        list goes to standard output\n"
+    "      --format FORMAT   list (the default), tsv, csv, json or m3u\n"
+    "  The number of files and their total size go to standard error, and a note\n"
+    "  when a FOLDER searched without --subdirs holds no .mp3 file but has\n"
+    "  sub-folders.\n"
     "\n"
     "compare: opens the song lists OWN and FRIEND, takes away from both every song\n"
     "they share, as \"Compare lists\" does, and writes what is left on each side.\n"
-    "  --own-output FILE     write what is left of OWN to FILE\n"
-    "  --friend-output FILE  write what is left of FRIEND to FILE\n"
-    "  A side without an output file is not written. The number of songs left on\n"
-    "  each side goes to standard error.\n"
+    "      --own-output FILE     write what is left of OWN to FILE\n"
+    "      --friend-output FILE  write what is left of FRIEND to FILE\n"
+    "      --format FORMAT       list (the default), tsv, csv or json\n"
+    "  A side without an output file is not written; FILE - is standard output,\n"
+    "  for one side at most. The number of songs left on each side goes to\n"
+    "  standard error.\n"
+    "\n"
+    "Formats: list is the song list the windows save. tsv, csv and json give one\n"
+    "record per song, with the fields artist and song and, for scan, size (in\n"
+    "bytes) and path (absolute); the artist and the song are those of the list\n"
+    "without its column padding. tsv writes tab, line breaks and backslash as \\t,\n"
+    "\\n, \\r and \\\\; csv quotes as RFC 4180 does; csv and json write bytes that\n"
+    "are not UTF-8 as U+FFFD. m3u is a playlist of the songs found. Every format\n"
+    "but list ends its lines with LF.\n"
+    "\n"
+    "Options may stand before, between or after the operands; a value may follow\n"
+    "as --name=VALUE or right after a short option (-oFILE), and short options\n"
+    "may be grouped (-so FILE). -- ends the options.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
     "written then), 2 the command line was not understood.\n";
 
 namespace {
 
+// A one-letter option and the long option it stands for.
+struct ShortOption {
+  char letter;
+  std::string_view name;
+  bool takesValue;
+};
+
+constexpr ShortOption kScanShortOptions[] = {{'s', "--subdirs", false}, {'o', "--output", true}, {'t', "--tag", true}};
+
 // Walks the arguments after the sub-command, splitting options from operands.
+// Short options are read as getopt reads them: "-s -o FILE", "-soFILE" and
+// "-so FILE" are the same; each comes back under its long name.
 class ArgumentReader {
  public:
-  ArgumentReader(const std::vector<std::string>& args, size_t first) : args_(args), next_(first) {}
+  ArgumentReader(const std::vector<std::string>& args, size_t first, std::span<const ShortOption> shortOptions = {})
+      : args_(args), next_(first), shortOptions_(shortOptions) {}
 
   // Reads the next argument. Returns false at the end. An option comes back
-  // with `name` set ("--output") and, for "--output=x", `inlineValue`.
+  // with `name` set ("--output") and, for "--output=x" or "-ox",
+  // `inlineValue`. A letter that is no short option comes back as "-x".
   bool Next(std::string& name, std::optional<std::string>& inlineValue, std::string& operand) {
     name.clear();
     inlineValue.reset();
     operand.clear();
+    if (!letters_.empty()) return NextLetter(name, inlineValue);
     while (next_ < args_.size()) {
       const std::string& arg = args_[next_++];
       if (!optionsEnded_ && arg == "--") {
         optionsEnded_ = true;
         continue;
       }
-      if (!optionsEnded_ && arg.size() > 1 && arg[0] == '-') {
+      if (!optionsEnded_ && arg.starts_with("--")) {
         const size_t equals = arg.find('=');
         name = arg.substr(0, equals);
         if (equals != std::string::npos) inlineValue = arg.substr(equals + 1);
+      } else if (!optionsEnded_ && arg.size() > 1 && arg[0] == '-') {
+        letters_ = arg.substr(1);
+        return NextLetter(name, inlineValue);
       } else {
         operand = arg;
       }
@@ -83,14 +122,43 @@ class ArgumentReader {
   }
 
  private:
+  // The first of the letters left of a group such as "-so"; an option that
+  // takes a value takes the rest of the group as it.
+  bool NextLetter(std::string& name, std::optional<std::string>& inlineValue) {
+    const char letter = letters_[0];
+    letters_.erase(0, 1);
+    name = std::string("-") + letter;
+    for (const ShortOption& option : shortOptions_) {
+      if (option.letter != letter) continue;
+      name = option.name;
+      if (option.takesValue && !letters_.empty()) {
+        inlineValue = letters_;
+        letters_.clear();
+      }
+    }
+    return true;
+  }
+
   const std::vector<std::string>& args_;
   size_t next_;
+  std::span<const ShortOption> shortOptions_;
+  std::string letters_;  // of a group of short options, those not yet read
   bool optionsEnded_ = false;
 };
 
+// The --format value: "list", the song list, gives none.
+bool ParseFormat(const std::string& value, bool playlists, std::optional<ExportFormat>& format) {
+  if (value == "list") {
+    format.reset();
+    return true;
+  }
+  format = ParseExportFormat(value);
+  return format && (playlists || *format != ExportFormat::kM3u);
+}
+
 Command ParseScan(const std::vector<std::string>& args) {
   ScanOptions options;
-  ArgumentReader reader(args, 1);
+  ArgumentReader reader(args, 1, kScanShortOptions);
   std::string name, operand;
   std::optional<std::string> inlineValue;
   while (reader.Next(name, inlineValue, operand)) {
@@ -98,7 +166,7 @@ Command ParseScan(const std::vector<std::string>& args) {
       options.folders.push_back(operand);
       continue;
     }
-    const bool takesValue = name == "--sort" || name == "--tag" || name == "--output";
+    const bool takesValue = name == "--sort" || name == "--tag" || name == "--output" || name == "--format";
     if (!takesValue && name != "--subdirs" && name != "--inverted")
       return UsageError{"unknown option for scan: " + name};
     if (!takesValue) {
@@ -121,9 +189,15 @@ Command ParseScan(const std::vector<std::string>& args) {
       if (CharCount(*value) > kMaxTagCharacters)
         return UsageError{"--tag takes at most " + std::to_string(kMaxTagCharacters) + " characters"};
       options.tag = *value;
+    } else if (name == "--format") {
+      if (!ParseFormat(*value, true, options.format))
+        return UsageError{"--format takes list, tsv, csv, json or m3u, not '" + *value + "'"};
     } else {
       if (value->empty()) return UsageError{"--output needs a file name"};
-      options.output = *value;
+      if (*value == kStandardOutput)
+        options.output.reset();
+      else
+        options.output = *value;
     }
   }
   if (options.folders.empty()) return UsageError{"scan needs at least one FOLDER"};
@@ -141,12 +215,21 @@ Command ParseCompare(const std::vector<std::string>& args) {
       lists.push_back(operand);
       continue;
     }
+    if (name == "--format") {
+      std::optional<std::string> value = reader.Value(inlineValue);
+      if (!value) return UsageError{"--format needs a value"};
+      if (!ParseFormat(*value, false, options.format))
+        return UsageError{"--format takes list, tsv, csv or json for compare, not '" + *value + "'"};
+      continue;
+    }
     if (name != "--own-output" && name != "--friend-output") return UsageError{"unknown option for compare: " + name};
     std::optional<std::string> value = reader.Value(inlineValue);
     if (!value || value->empty()) return UsageError{name + " needs a file name"};
     (name == "--own-output" ? options.ownOutput : options.friendOutput) = *value;
   }
   if (lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
+  if (options.ownOutput == kStandardOutput && options.friendOutput == kStandardOutput)
+    return UsageError{"only one of --own-output and --friend-output can be - (standard output)"};
   options.own = lists[0];
   options.friends = lists[1];
   return options;

@@ -39,6 +39,7 @@ class RowWriter final : public Mp3Sink {
     }
     table_.SetCellText(2, row, MegabyteText(bytes));
     if (table_.ColCount() > 3) table_.SetCellText(3, row, std::move(path));
+    if (table_.ColCount() > 4) table_.SetCellText(4, row, std::to_string(bytes));
     state_.totalBytes += bytes;
   }
 

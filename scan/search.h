@@ -81,7 +81,8 @@ struct SearchOptions {
 };
 
 // A table with a fourth column gets each row's full path there (the folder
-// path + the file name), which moves with the row when the table is sorted.
+// path + the file name), which moves with the row when the table is sorted;
+// a fifth column gets its size in bytes, in decimal, in the same way.
 enum class SearchResult { kNothingFound, kFound, kStopped };
 
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,

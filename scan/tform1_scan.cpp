@@ -1,28 +1,27 @@
 // The main window's folder selection and search handlers.
-#include <QApplication>
+//
+// Search runs the song search on a thread of its own (BackgroundSearch), so
+// the window keeps painting and answering while folders are read. It never
+// reads or writes the table the grid shows while it runs: the grid goes on
+// showing the rows from before, nothing the user can press changes them, and
+// when the search ends the sorted outcome is swapped in and the grid reset
+// once. Stop drops the search and leaves everything as it was before it.
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <initializer_list>
 
 #include "app/text.h"
 #include "app/tform1.h"
+#include "scan/backgroundsearch.h"
 #include "scan/drivelist.h"
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
 #include "table/songgrid.h"
-
-namespace {
-
-// The wait cursor for as long as a handler runs.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
 
@@ -32,15 +31,85 @@ void TForm1::CheckBox1Click() {
   if (!CheckBox1->isChecked()) folderQueue.clear();
 }
 
-void TForm1::searchButtonClick() {
-  // Until the user opens a folder, search the one the folder list shows.
-  if (currentFolder.empty()) currentFolder = dir1->directory();
+tunevault::SearchOptions TForm1::WindowSearchOptions() const {
+  tunevault::SearchOptions options;
+  options.subdirs = CheckBox1->isChecked();
+  options.progress = searchProgressHook;
+  return options;
+}
 
-  const WaitCursor wait;
-  const bool found = tunevault::SearchFolders(currentFolder, CheckBox1->isChecked(), folderQueue, table, state);
-  if (found) {
+void TForm1::searchButtonClick() {
+  if (Searching()) {  // the button reads "Stop"
+    StopSearch();
+    return;
+  }
+  // Until the user opens a folder, search the one the folder list shows.
+  std::string folder = currentFolder.empty() ? dir1->directory() : currentFolder;
+  countBefore_ = Label3->text();
+  totalBefore_ = Label4->text();
+  search_ = std::make_unique<tunevault::BackgroundSearch>(
+      table, state, std::move(folder), WindowSearchOptions(), SortColumn(), Inverstorder1->isChecked(),
+      [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); });
+  ShowSearching(true);
+}
+
+void TForm1::StopSearch() {
+  search_.reset();
+  SetAutoSizeText(Label3, countBefore_);
+  SetAutoSizeText(Label4, totalBefore_);
+  ShowSearching(false);
+  emit searchFinished();
+}
+
+void TForm1::SearchEnded() {
+  // The word of a search that was stopped after it had finished comes late.
+  if (!Searching() || !search_->Ready()) return;
+  const tunevault::SearchResult result = search_->Take(table, state, currentFolder);
+  search_.reset();
+  ShowSearching(false);
+  if (result == tunevault::SearchResult::kFound) {
     SetAutoSizeText(Label3, QString::number(state.songCount));
     SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(state.totalBytes)));
-    SortSongs();  // shows the new rows too
+    string1->TableChanged();
+  } else {
+    SetAutoSizeText(Label3, countBefore_);
+    SetAutoSizeText(Label4, totalBefore_);
+  }
+  emit searchFinished();
+}
+
+void TForm1::ShowSearchProgress() {
+  if (!Searching()) return;
+  const tunevault::BackgroundSearch::Progress now = search_->Now();
+  // Until a file turns up the counters keep what they showed.
+  if (now.songCount != state.songCount) {
+    SetAutoSizeText(Label3, QString::number(now.songCount));
+    SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(now.totalBytes)));
+  }
+  if (!now.folder.empty()) {
+    const QString folder = ShownText(now.folder);
+    searchFolderLabel->setText(
+        searchFolderLabel->fontMetrics().elidedText(folder, Qt::ElideMiddle, searchFolderLabel->width()));
+    searchFolderLabel->setToolTip(folder);
+  }
+}
+
+void TForm1::ShowSearching(bool searching) {
+  searchButton->setText(searching ? "Stop" : "Search");
+  // Nothing that could change the table, the current folder or what the
+  // search reads may run while it does; About and Exit stay.
+  for (QWidget* control : std::initializer_list<QWidget*>{ClearButton, SaveButton, CompareButton, drive1, dir1,
+                                                           CheckBox1, CheckBox2})
+    control->setEnabled(!searching);
+  PopupMenu1->setEnabled(!searching);
+  if (searching) {
+    PopupMenu1->hide();
+    searchFolderLabel->clear();
+    searchFolderLabel->setToolTip({});
+    searchFolderLabel->show();
+    searchProgressTimer_->start();
+  } else {
+    searchProgressTimer_->stop();
+    searchFolderLabel->hide();
   }
 }

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev libclang-rt-dev
   fonts-urw-base35 fonts-dejavu-core
   xvfb xdotool x11-utils x11-apps imagemagick
-  dpkg-dev file desktop-file-utils appstream bash-completion librsvg2-bin
+  dpkg-dev file desktop-file-utils appstream bash-completion librsvg2-bin groff-base
   libutf8proc-dev libtag1-dev
   fd-find bfs hyperfine strace
 )

@@ -22,6 +22,7 @@ bool CheckedBeforeClick(const QObject* sender, const QAction* item) {
 
 void TForm1::mouse(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
   if (y >= kSortMenuBand) return;
+  if (Searching()) return;  // the search sorts its outcome by the marks it began with
   PopupCentred(PopupMenu1, SortMenuPoint(pos(), string1->pos(), x, y));
 }
 
@@ -45,13 +46,16 @@ void TForm1::Inverstorder1Click() {
   SortSongs();
 }
 
+int TForm1::SortColumn() const {
+  // Artist first; with none checked nothing moves.
+  return Name1->isChecked() ? 0 : Songname1->isChecked() ? 1 : Size1->isChecked() ? 2 : -1;
+}
+
 void TForm1::SortSongs() {
   QPushButton* const buttons[] = {searchButton, SaveButton, ClearButton, CompareButton, AboutButton, ExitButton};
   for (QPushButton* button : buttons) button->setEnabled(false);
 
-  // The key column from the marks, Artist first; with none checked nothing moves.
-  const int column = Name1->isChecked() ? 0 : Songname1->isChecked() ? 1 : Size1->isChecked() ? 2 : -1;
-  tunevault::SortSongRows(table, state.songCount, column, Inverstorder1->isChecked());
+  tunevault::SortSongRows(table, state.songCount, SortColumn(), Inverstorder1->isChecked());
 
   for (QPushButton* button : buttons) button->setEnabled(true);
   string1->TableChanged();

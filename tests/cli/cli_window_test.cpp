@@ -19,6 +19,7 @@
 #include "dialogs/tform5.h"
 #include "tests/cli/clirunner.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/windowsearch.h"
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
@@ -114,7 +115,7 @@ class CliWindowTest : public QObject {
     Form1->CheckBox1->setChecked(subdirs);
     for (const std::string& folder : folders) {
       Form1->currentFolder = folder;  // as opening it in the folder list does
-      Form1->searchButtonClick();
+      QVERIFY(SearchAndWait(Form1));
     }
     const std::string windowList = tree_.Path("window.txt");
     AnswerDialogsWith(windowList);
@@ -142,7 +143,7 @@ class CliWindowTest : public QObject {
     ChooseTag("");
     Form1->CheckBox1->setChecked(true);
     Form1->currentFolder = tree_.Path("music");
-    Form1->searchButtonClick();
+    QVERIFY(SearchAndWait(Form1));
     const std::string own = tree_.Path("own.txt"), friends = tree_.Path("friend.txt");
     AnswerDialogsWith(own);
     Form1->SaveButtonClick();

@@ -2,7 +2,8 @@
 # End-to-end test of the real program in a real X server: starts
 # build/bin/tunevault under Xvfb in a folder of MP3 files and drives it with
 # mouse clicks and keystrokes at the windows' control positions, as a person
-# would: About, Extra options, Sub-dirs, Search, Save List with a typed file
+# would: About, Extra options, Sub-dirs, Search (waiting for it to end, as it
+# runs beside the window), Save List with a typed file
 # name, the sort menu on the table's header, a location tag, the overwrite
 # question, and the compare window with two lists opened, compared and both
 # sides saved. Then it checks the bytes of every file the
@@ -146,8 +147,19 @@ e2e_wait_gone "$EXTRA" || fail "Extra options still open after Cancel"
 
 step "Sub-dirs, Search: the songs of the whole folder tree"
 e2e_click "$MAIN" 48 252 || fail "Sub-dirs not clickable"
+# The search runs beside the window, with Save List disabled until it ends:
+# wait until the file count shows and Save List looks as it did before.
+look() { e2e_shot "$E2E_DIR/look.png" "$MAIN" && convert "$E2E_DIR/look.png" -crop "$1" +repage -format '%#' info:; }
+if command -v convert >/dev/null; then
+  files_before=$(look 120x18+211+344) save_before=$(look 65x25+8+304)
+fi
+searched() { [ "$(look 120x18+211+344)" != "$files_before" ] && [ "$(look 65x25+8+304)" = "$save_before" ]; }
 e2e_click "$MAIN" 40 284 || fail "Search not clickable"
-sleep 0.3
+if command -v convert >/dev/null; then
+  _e2e_until 20 searched || fail "the search did not end"
+else
+  sleep 1
+fi
 shot main-searched "$MAIN"
 
 own_list=$out/my\ songs.txt

@@ -13,6 +13,7 @@
 #include "scan/folderlist.h"
 #include "table/songgrid.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/windowsearch.h"
 
 class ScanWindowTest : public QObject {
   Q_OBJECT
@@ -37,7 +38,7 @@ class ScanWindowTest : public QObject {
     Form1->dir1->OpenFolder(folder);  // false when it is open already
     QCOMPARE(Form1->dir1->directory() + "/", folder + "/");
     Form1->CheckBox1->setChecked(subdirs);
-    Form1->searchButtonClick();
+    QVERIFY(SearchAndWait(Form1));
   }
 
   FixtureTree tree_;
@@ -82,10 +83,10 @@ class ScanWindowTest : public QObject {
     QVERIFY(Form1->dir1->OpenFolder(fresh.directory()));
     Form1->currentFolder.clear();
     Form1->CheckBox1->setChecked(false);
-    Form1->searchButtonClick();
+    QVERIFY(SearchAndWait(Form1));
     QCOMPARE(Form1->currentFolder, tree_.Path("three/"));
     QCOMPARE(Form1->state.songCount, 3);
-    QVERIFY(QApplication::overrideCursor() == nullptr);  // the wait cursor is gone again
+    QVERIFY(QApplication::overrideCursor() == nullptr);  // no wait cursor: the window answers
   }
 
   void folderListShowsTheWayDownAndTheSubfolders() {

@@ -13,6 +13,7 @@
 
 #include "scan/collectsubfolders.h"
 #include "scan/search.h"
+#include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 
 using tunevault::MainTableState;
@@ -282,6 +283,29 @@ TEST_F(SearchTest, OptionsGivePathsNamesFromTheFileAndUnreadableFolders) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].folder, gone);
   EXPECT_EQ(errors[0].error, ENOENT);
+}
+
+TEST_F(SearchTest, PathAndSizeColumnsLeaveTheRowsAsTheyAreAndMoveWithTheSort) {
+  tree.File("m/Zed - Big.mp3", 3000000);
+  tree.File("m/sub/Abba - SOS.mp3", 5);
+  tree.File("m/sub/Cher - Believe.mp3", 2500000000);
+  ASSERT_TRUE(Search(tree.Path("m"), true));
+  tunevault::SortSongRows(table, state.songCount, 2, false);
+
+  current = tree.Path("m");
+  SongTable wide{5};
+  MainTableState wideState;
+  ASSERT_TRUE(SearchFolders(current, true, queue, wide, wideState));
+  tunevault::SortSongRows(wide, wideState.songCount, 2, false);
+  ASSERT_EQ(wideState.songCount, 3);
+  const std::string expected[][2] = {{"m/sub/Abba - SOS.mp3", "5"},
+                                     {"m/Zed - Big.mp3", "3000000"},
+                                     {"m/sub/Cher - Believe.mp3", "2500000000"}};
+  for (int row = 1; row <= 3; ++row) {
+    for (int col = 0; col < 3; ++col) EXPECT_EQ(wide.CellText(col, row), table.CellText(col, row));
+    EXPECT_EQ(wide.CellText(3, row), tree.Path(expected[row - 1][0]));
+    EXPECT_EQ(wide.CellText(4, row), expected[row - 1][1]);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Times ExportText in every format on 100,000 and 1,000,000 songs and sets
+// each time beside SongListText, the song list form of the same songs, which
+// the scan writes by default. The songs look like a real library's: artist,
+// song name and a path of some 80 bytes, a few with a comma, a quote or an
+// accent. Each figure is the best of several runs, in memory: writing the
+// bytes out costs the same for every format of the same size.
+//
+// Usage: export_bench [songs...]   (default: 100000 1000000)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "listfile/songexport.h"
+#include "listfile/songlist.h"
+#include "table/songtable.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 5;
+
+double BestSeconds(const std::function<void()>& work) {
+  double best = 1e9;
+  for (int run = 0; run < kRuns; ++run) {
+    const Clock::time_point start = Clock::now();
+    work();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+std::string Word(std::mt19937& random) {
+  static const char* const kWords[] = {"Blue", "Harbour", "Salt", "and", "Rain", "Cora", "Lind", "Paper",
+                                       "Moon", "(live)", "Caf\xC3\xA9", "Night,", "\"Hey\"", "Stone", "River"};
+  return kWords[random() % (sizeof kWords / sizeof *kWords)];
+}
+
+std::string Words(std::mt19937& random, int count) {
+  std::string text = Word(random);
+  for (int i = 1; i < count; ++i) text += " " + Word(random);
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+
+  for (const int count : sizes) {
+    std::mt19937 random(42);
+    tunevault::SongTable table(2);
+    table.Reserve(count + 2);
+    std::vector<std::string> paths;
+    std::vector<tunevault::SongRecord> records;
+    paths.reserve(static_cast<size_t>(count));
+    for (int row = 1; row <= count; ++row) {
+      const std::string artist = Words(random, 2), song = Words(random, 3);
+      table.SetCellText(0, row, artist + " ");
+      table.SetCellText(1, row, " " + song);
+      paths.push_back("/home/user/Music/" + artist + "/" + Words(random, 2) + "/" + artist + " - " + song + ".mp3");
+    }
+    table.SetRowCount(count + 2);
+    for (int row = 1; row <= count; ++row)
+      records.push_back(tunevault::SearchRecord(table.CellText(0, row), table.CellText(1, row),
+                                                static_cast<int64_t>(random() % 10000000), paths[row - 1]));
+
+    size_t bytes = 0;
+    int width = 0;
+    const double list = BestSeconds([&] { bytes = tunevault::SongListText(table, count, "", width).size(); });
+    std::printf("%d songs: list %.3f s (%zu bytes)\n", count, list, bytes);
+    const struct {
+      const char* name;
+      tunevault::ExportFormat format;
+    } formats[] = {{"tsv", tunevault::ExportFormat::kTsv},
+                   {"csv", tunevault::ExportFormat::kCsv},
+                   {"json", tunevault::ExportFormat::kJson},
+                   {"m3u", tunevault::ExportFormat::kM3u}};
+    for (const auto& f : formats) {
+      const double seconds = BestSeconds([&] { bytes = tunevault::ExportText(f.format, records, true).size(); });
+      std::printf("  %-4s %.3f s (%zu bytes), %.2fx the list\n", f.name, seconds, bytes, seconds / list);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,187 @@
+// Measures how the main window answers while Search runs on a big tree: a
+// repeating 10 ms timer's lag (how late each tick comes) is recorded
+//  - with the window idle, the peer: what the event loop does anyway;
+//  - while the window's Search runs, from the press to the outcome shown
+//    (the swap and the grid's reset included);
+// and set beside the freeze the same search and sort cost when they ran on
+// the window's own thread, measured in the same run. Then the time a Stop
+// takes: until the window is back, and until the search's thread has ended.
+//
+// Usage: window_bench TREE   (run under QT_QPA_PLATFORM=offscreen or a real
+// X server; bench/window/window_bench.sh makes a 1M-song tree and runs it)
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/forms.h"
+#include "app/tform1.h"
+#include "scan/backgroundsearch.h"
+#include "scan/search.h"
+#include "table/songgrid.h"
+#include "table/sortsongs.h"
+
+namespace {
+
+constexpr int kTickMs = 10;
+
+// A repeating timer that records how late each tick is.
+class LagProbe {
+ public:
+  LagProbe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(kTickMs);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+      lags_.push_back(std::max(0.0, now - last_ - kTickMs));
+      last_ = now;
+    });
+  }
+  void Start() {
+    lags_.clear();
+    clock_.start();
+    last_ = 0;
+    timer_.start();
+  }
+  void Stop() { timer_.stop(); }
+  double Max() const { return lags_.empty() ? 0 : *std::max_element(lags_.begin(), lags_.end()); }
+  double Percentile(double p) const {
+    if (lags_.empty()) return 0;
+    std::vector<double> sorted = lags_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
+  }
+  size_t Ticks() const { return lags_.size(); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  double last_ = 0;
+  std::vector<double> lags_;
+};
+
+double Ms(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+void RunEventsFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void Report(const char* what, const LagProbe& probe) {
+  std::printf("%-48s max %7.1f ms   p99 %6.1f ms   (%zu ticks)\n", what, probe.Max(), probe.Percentile(0.99),
+              probe.Ticks());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_bench TREE\n");
+    return 2;
+  }
+  const std::string tree = argv[1];
+  CreateForms();
+  Form1->show();
+  RunEventsFor(300);
+
+  // The freeze as it was: the same search and sort on the window's thread,
+  // into the window's table, and the grid's reset. Run twice, the first to
+  // warm the cache; the second is the peer.
+  double freeze = 0;
+  int32_t songs = 0;
+  for (int run = 0; run < 2; ++run) {
+    Form1->ClearButtonClick();
+    const auto start = std::chrono::steady_clock::now();
+    std::string current = tree;
+    std::vector<std::string> queue;
+    tunevault::SearchFolders(current, true, queue, Form1->table, Form1->state);
+    tunevault::SortSongRows(Form1->table, Form1->state.songCount, 0, false);
+    Form1->string1->TableChanged();
+    freeze = Ms(start);
+    songs = Form1->state.songCount;
+    Form1->ClearButtonClick();
+    RunEventsFor(200);
+  }
+  std::printf("tree %s: %d songs, %u CPUs\n\n", tree.c_str(), songs, std::thread::hardware_concurrency());
+
+  LagProbe probe;
+  probe.Start();
+  RunEventsFor(2000);
+  probe.Stop();
+  Report("event-loop lag, window idle (peer)", probe);
+
+  // Search beside the window, from the press to the outcome shown.
+  Form1->ClearButtonClick();
+  Form1->currentFolder = tree;
+  Form1->CheckBox1->setChecked(true);
+  QSignalSpy finished(Form1, &TForm1::searchFinished);
+  probe.Start();
+  const auto start = std::chrono::steady_clock::now();
+  Form1->searchButtonClick();
+  while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double beside = Ms(start);
+  RunEventsFor(200);  // the first paint of the new rows
+  probe.Stop();
+  Report("event-loop lag, during Search (goal 50 ms)", probe);
+  std::printf("%-48s %7.1f ms   (%d rows shown)\n", "freeze of the search on the window's thread", freeze,
+              Form1->state.songCount);
+  std::printf("%-48s %7.2fx\n", "max lag / that freeze", probe.Max() / freeze);
+  std::printf("%-48s %7.1f ms   %.2fx the freeze\n", "Search beside the window, press to outcome", beside,
+              beside / freeze);
+
+  // A second search onto the million rows: the rows from before are copied
+  // beside the window too.
+  Form1->currentFolder = tree;
+  finished.clear();
+  probe.Start();
+  Form1->searchButtonClick();
+  while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  RunEventsFor(200);
+  probe.Stop();
+  Report("event-loop lag, Search onto those rows", probe);
+  std::printf("%-48s %7d\n", "rows then", Form1->state.songCount);
+
+  // Stop in the middle of the walk, then later, while the outcome is built:
+  // the window is back at once; the thread ends soon after, except inside
+  // the final sort, which runs to its end.
+  Form1->ClearButtonClick();
+  RunEventsFor(200);
+  for (const int after : {300, static_cast<int>(freeze * 0.8)}) {
+    Form1->currentFolder = tree;
+    Form1->searchButtonClick();
+    RunEventsFor(after);
+    const auto stop = std::chrono::steady_clock::now();
+    Form1->searchButtonClick();
+    const double back = Ms(stop);
+    std::printf("Stop after %5d ms: window back in %6.2f ms, %s\n", after, back,
+                Form1->state.songCount == 0 ? "table as before" : "TABLE CHANGED");
+    RunEventsFor(500);
+  }
+  for (const double share : {0.1, 0.5, 0.65, 0.75, 0.85, 0.95}) {
+    const int after = static_cast<int>(freeze * share);
+    tunevault::SearchOptions options;
+    options.subdirs = true;
+    tunevault::BackgroundSearch search(Form1->table, Form1->state, tree, options, 0, false, [] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(after));
+    const auto stop = std::chrono::steady_clock::now();
+    search.Stop();
+    const bool ended = search.WaitUntilEnded(std::chrono::seconds(30));
+    std::printf("Stop after %5d ms: search thread %s in %6.1f ms\n", after, ended ? "ended" : "NOT ENDED",
+                Ms(stop));
+  }
+
+  DestroyForms();
+  return 0;
+}

@@ -1,0 +1,102 @@
+#include "cli/output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "listfile/atomicfile.h"
+#include "listfile/ioerror.h"
+#include "listfile/songexport.h"
+#include "scan/absolutepath.h"
+
+namespace tunevault::cli {
+namespace {
+
+constexpr int kPathColumn = 3;
+constexpr int kBytesColumn = 4;
+
+// The working folder, to make the paths of relative FOLDERs absolute.
+bool WorkingFolder(std::string& folder, int& error) {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      error = errno;
+      return false;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  folder = buffer.c_str();
+  return true;
+}
+
+// A failure's message, led by the name of the file it concerns.
+Status NamingFile(const std::string& path, Status status) {
+  if (!status.ok()) status.message = path + ": " + status.message;
+  return status;
+}
+
+Status WriteWholeFile(const std::string& path, std::string_view bytes) {
+  AtomicFile file(path);
+  int error = file.Open();
+  if (error == 0) error = file.Append(bytes);
+  if (error == 0) error = file.Commit();
+  if (error != 0) return {IoErrorText(error)};
+  return {};
+}
+
+Status WriteText(const std::optional<std::string>& output, const std::string& bytes) {
+  if (!output) return WriteToStandardOutput(bytes);
+  return NamingFile(*output, WriteWholeFile(*output, bytes));
+}
+
+}  // namespace
+
+int ScanTableColumns(const ScanOptions& options) { return options.format ? kBytesColumn + 1 : 3; }
+
+Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainTableState& state) {
+  const int count = state.songCount;
+  if (!options.format) {
+    // Save List, to the file or, formatted by the same code, to standard output.
+    if (!options.output) return WriteToStandardOutput(SongListText(table, count, options.tag, state.artistWidth));
+    return NamingFile(*options.output, WriteSongList(*options.output, table, count, options.tag, state.artistWidth));
+  }
+  std::string workingFolder;
+  for (int row = 1; row <= count && workingFolder.empty(); ++row) {
+    if (table.CellText(kPathColumn, row).starts_with('/')) continue;
+    if (int error = 0; !WorkingFolder(workingFolder, error)) return {"working folder: " + IoErrorText(error)};
+  }
+  std::vector<std::string> paths;
+  paths.reserve(static_cast<size_t>(count));
+  std::vector<SongRecord> records;
+  records.reserve(static_cast<size_t>(count));
+  for (int row = 1; row <= count; ++row) {
+    const std::string& bytesText = table.CellText(kBytesColumn, row);
+    int64_t bytes = 0;
+    std::from_chars(bytesText.data(), bytesText.data() + bytesText.size(), bytes);
+    paths.push_back(AbsolutePath(table.CellText(kPathColumn, row), workingFolder));
+    records.push_back(SearchRecord(table.CellText(0, row), table.CellText(1, row), bytes, paths.back()));
+  }
+  return WriteText(options.output, ExportText(*options.format, records, true));
+}
+
+std::string CompareSideText(const CompareOptions& options, const SongTable& table, int entryCount, int32_t width) {
+  if (!options.format) return CompareListText(table, entryCount, width);
+  std::vector<SongRecord> records;
+  records.reserve(static_cast<size_t>(entryCount));
+  for (int row = 1; row <= entryCount; ++row) records.push_back(ListRecord(table.CellText(0, row), table.CellText(1, row)));
+  return ExportText(*options.format, records, false);
+}
+
+bool IsStandardOutput(const std::string& output) { return output == kStandardOutput; }
+
+Status WriteToStandardOutput(const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+    return {"standard output: " + IoErrorText(errno)};
+  return {};
+}
+
+}  // namespace tunevault::cli

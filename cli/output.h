@@ -1,0 +1,35 @@
+// What a command writes, in the form --format asks for: the song list form
+// the windows save, or one of the exports of listfile/songexport.h; to its
+// file, which is replaced only once it is written whole, or to standard
+// output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cli/options.h"
+#include "listfile/songlist.h"
+#include "table/songtable.h"
+#include "table/tablestate.h"
+
+namespace tunevault::cli {
+
+// The columns of the scan's table: the main table's three, then the path
+// and the size in bytes the exports need (see SearchFolders).
+int ScanTableColumns(const ScanOptions& options);
+
+// Writes rows 1..songCount of the scan's table where and as the options say.
+// The song list form sets state.artistWidth, as Save List does. A failure's
+// message names the file that could not be written.
+Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainTableState& state);
+
+// The bytes of one side of a compare: rows 1..entryCount of a two-column
+// table, in the compare window's form with `width` or in the export format.
+std::string CompareSideText(const CompareOptions& options, const SongTable& table, int entryCount, int32_t width);
+
+bool IsStandardOutput(const std::string& output);
+
+// Writes the bytes to standard output, all of them or fails.
+Status WriteToStandardOutput(const std::string& bytes);
+
+}  // namespace tunevault::cli

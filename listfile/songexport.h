@@ -1,0 +1,71 @@
+// Song lists in the forms other programs read: tab-separated values,
+// comma-separated values, JSON and M3U playlists.
+//
+// Each song is one record with the fields artist and song and, for songs
+// that come from a search, size (in bytes) and path; songs read from a song
+// list have no file and carry only the first two. Records are written in the
+// order given. Every format is UTF-8 text with LF line ends, no byte-order
+// mark, and ends with a line end.
+//
+//   tsv   a header line of the field names, then one line per record, the
+//         fields separated by one tab. Tab, LF, CR and backslash inside a
+//         field are written as \t, \n, \r and \\; every other byte is
+//         written as it is, so names that are not UTF-8 keep their bytes.
+//   csv   the same lines with fields separated by commas and quoted as RFC
+//         4180 says: a field holding a comma, a double quote, CR or LF is
+//         put in double quotes, its double quotes doubled. (Line ends are LF,
+//         not RFC 4180's CR LF.)
+//   json  one array of objects, one object per line, with the fields as
+//         keys in the order above; size is a number, the others strings.
+//   m3u   "#EXTM3U", then for each record "#EXTINF:-1," with its title
+//         (artist, " - ", song; the artist alone when the song is empty) and
+//         a line with its path. -1 says the length is unknown: the files are
+//         never opened. Needs records with files, whose paths are absolute.
+//         A path holding CR or LF, which no line of a playlist can hold, is
+//         written as a file: URI instead; a title shows them as '?'.
+//
+// In csv and json, bytes that are not part of well-formed UTF-8 are written
+// as U+FFFD, one for each such byte, which is how the song lists count such
+// bytes as characters. tsv and m3u keep the bytes: they name the files the
+// file system holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tunevault {
+
+enum class ExportFormat { kTsv, kCsv, kJson, kM3u };
+
+// "tsv", "csv", "json" or "m3u"; anything else gives none.
+std::optional<ExportFormat> ParseExportFormat(std::string_view name);
+
+struct SongRecord {
+  std::string_view artist;
+  std::string_view song;
+  int64_t bytes = 0;      // with files only
+  std::string_view path;  // with files only
+};
+
+// A search's row as a record. The name split leaves the spaces of " - " on
+// the artist's end and the song's start ("Abba - SOS.mp3" gives "Abba " and
+// " SOS"); the record drops exactly those two spaces, one from the end of
+// the artist and one from the start of the song where they are there, so
+// that artist, " - " and song give the file name's stem back. Rows from
+// tags have the same spacing and give the tags' texts.
+SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t bytes, std::string_view path);
+
+// An entry read from a song list as a record. The reader already leaves the
+// song without the space after " - " and ends the artist with exactly one
+// space; the record drops that space, so the same song read from a list and
+// found by a search gives the same artist and song.
+SongRecord ListRecord(std::string_view artist, std::string_view song);
+
+// The records in `format`. `withFiles` adds the fields size and path (and
+// must be true for m3u).
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles);
+
+}  // namespace tunevault

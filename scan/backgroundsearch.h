@@ -1,0 +1,86 @@
+// BackgroundSearch: one search of the main song table, run on a thread of its
+// own so that the window that started it stays live while folders are read.
+//
+// The search never writes the caller's table, counters or current folder.
+// It lists the new files into a table of its own. When it found some, it
+// builds the whole outcome beside the caller's table: the caller's rows,
+// then the new rows in the order SearchFolders gives them, sorted by
+// SortSongRows with the given key, with the counters and the current folder
+// that go with it, so the caller ends up with exactly the table a search into
+// its own table followed by that sort would have left. The caller takes the
+// outcome on its own thread with Take(), which costs a swap; the table it
+// gives up is freed on the search's thread.
+//
+// Threads:
+//  - the caller's table is read (never written) from the search's thread
+//    while the outcome is built, so the caller leaves it unchanged until the
+//    search is Ready() or Stop() has returned;
+//  - `finished` is called on the search's thread once the outcome is ready,
+//    and never after Stop() has returned; it must not call the search back
+//    (a window posts itself a message from it);
+//  - the other members are called on the caller's thread.
+//
+// Stop() returns at once (at most a few milliseconds of copying rows) and
+// hands the caller nothing: its table, counters and current folder stay as
+// they were. The thread winds down by itself, owning everything it still
+// uses, and ends as soon as the search notices the stop, so neither Stop()
+// nor the destructor, which stops a search that is still running, waits for
+// a folder read that hangs.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "scan/search.h"
+#include "table/songtable.h"
+#include "table/tablestate.h"
+
+namespace tunevault {
+
+class BackgroundSearch {
+ public:
+  struct Progress {
+    int32_t songCount = 0;  // the caller's entries and the files found so far
+    int64_t totalBytes = 0;
+    std::string folder;     // the folder read last; empty before the first
+  };
+
+  // Starts searching `currentFolder` (which may lack its trailing '/') with
+  // `options`, whose `stop` and `folderErrors` are its own business and left
+  // unset (a set `progress` is called on the searching thread after the
+  // search's own bookkeeping). `sortColumn` and `inverted` are those of
+  // SortSongRows.
+  BackgroundSearch(const SongTable& table, const MainTableState& state, std::string currentFolder,
+                   SearchOptions options, int sortColumn, bool inverted, std::function<void()> finished);
+  ~BackgroundSearch();
+  BackgroundSearch(const BackgroundSearch&) = delete;
+  BackgroundSearch& operator=(const BackgroundSearch&) = delete;
+
+  // What the search has found so far, counted on from the caller's counters.
+  Progress Now() const;
+
+  // True once the outcome is ready and until it is taken.
+  bool Ready() const;
+
+  // Hands over a ready outcome. kFound: the caller's table is swapped with
+  // the sorted result, and the counters and the current folder are set;
+  // kNothingFound: only the current folder changes (it gains its trailing
+  // '/'). Returns kStopped, changing nothing, when nothing is ready.
+  SearchResult Take(SongTable& table, MainTableState& state, std::string& currentFolder);
+
+  // Stops the search; after it returns the caller's table is no longer read.
+  void Stop();
+
+  // Waits until the search's thread has ended, at most `timeout`: true when
+  // it has. For measuring how soon a stop takes effect.
+  bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
+
+ private:
+  struct Job;
+  std::shared_ptr<Job> job_;
+};
+
+}  // namespace tunevault

@@ -1,0 +1,233 @@
+// tunevault-cli as users of other command-line tools expect it: short
+// options, "-" for standard output, a hint when --subdirs was likely
+// forgotten, and the lists in machine-readable formats, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scan/absolutepath.h"
+#include "tests/cli/clirunner.h"
+#include "tests/scan/fixturetree.h"
+
+namespace {
+
+class CliShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Names with what each format must escape or quote: a comma, double
+    // quotes, a tab, a line break, a backslash, UTF-8 and a byte that is
+    // not UTF-8.
+    tree_.File("music/Abba - SOS.mp3", 3620864);
+    tree_.File("music/Crosby, Stills & Nash - Say \"Hi\".mp3", 5);
+    tree_.File("music/Intro.mp3", 20000);
+    tree_.File("music/sub/Tab\there - Line\nbreak.mp3", 1048576);
+    tree_.File("music/sub/Back\\slash - Caf\xC3\xA9.mp3", 2);
+    tree_.File("music/sub/Bad\x80 - Song.mp3", 10);
+    root_ = tunevault::AbsolutePath(tree_.root(), "/") + "/";
+  }
+  std::string Path(const std::string& relative) const { return tree_.Path(relative); }
+  // The absolute path the formats give for a file of the tree.
+  std::string Abs(const std::string& relative) const { return root_ + relative; }
+
+  FixtureTree tree_;
+  std::string root_;
+};
+
+TEST_F(CliShellTest, ScanFormatsGiveEveryFieldExactly) {
+  // In artist order: Abba, Back\slash, Bad\x80, Crosby, Intro.mp3, Tab\there.
+  const std::string tsv = "artist\tsong\tsize\tpath\n"
+                          "Abba\tSOS\t3620864\t" + Abs("music/Abba - SOS.mp3") + "\n"
+                          "Back\\\\slash\tCaf\xC3\xA9\t2\t" + Abs("music/sub/Back\\\\slash - Caf\xC3\xA9.mp3") + "\n"
+                          "Bad\x80\tSong\t10\t" + Abs("music/sub/Bad\x80 - Song.mp3") + "\n"
+                          "Crosby, Stills & Nash\tSay \"Hi\"\t5\t" + Abs("music/Crosby, Stills & Nash - Say \"Hi\".mp3") + "\n"
+                          "Intro.mp3\t\t20000\t" + Abs("music/Intro.mp3") + "\n"
+                          "Tab\\there\tLine\\nbreak\t1048576\t" + Abs("music/sub/Tab\\there - Line\\nbreak.mp3") + "\n";
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string csv = "artist,song,size,path\n"
+                          "Abba,SOS,3620864," + Abs("music/Abba - SOS.mp3") + "\n"
+                          "Back\\slash,Caf\xC3\xA9,2," + Abs("music/sub/Back\\slash - Caf\xC3\xA9.mp3") + "\n"
+                          "Bad" + fffd + ",Song,10," + Abs("music/sub/Bad" + fffd + " - Song.mp3") + "\n"
+                          "\"Crosby, Stills & Nash\",\"Say \"\"Hi\"\"\",5,\"" +
+                          Abs("music/Crosby, Stills & Nash - Say \"\"Hi\"\".mp3") + "\"\n"
+                          "Intro.mp3,,20000," + Abs("music/Intro.mp3") + "\n"
+                          "Tab\there,\"Line\nbreak\",1048576,\"" + Abs("music/sub/Tab\there - Line\nbreak.mp3") + "\"\n";
+  const std::string json =
+      "[\n"
+      "{\"artist\": \"Abba\", \"song\": \"SOS\", \"size\": 3620864, \"path\": \"" + Abs("music/Abba - SOS.mp3") + "\"},\n"
+      "{\"artist\": \"Back\\\\slash\", \"song\": \"Caf\xC3\xA9\", \"size\": 2, \"path\": \"" +
+      Abs("music/sub/Back\\\\slash - Caf\xC3\xA9.mp3") + "\"},\n"
+      "{\"artist\": \"Bad" + fffd + "\", \"song\": \"Song\", \"size\": 10, \"path\": \"" +
+      Abs("music/sub/Bad" + fffd + " - Song.mp3") + "\"},\n"
+      "{\"artist\": \"Crosby, Stills & Nash\", \"song\": \"Say \\\"Hi\\\"\", \"size\": 5, \"path\": \"" +
+      Abs("music/Crosby, Stills & Nash - Say \\\"Hi\\\".mp3") + "\"},\n"
+      "{\"artist\": \"Intro.mp3\", \"song\": \"\", \"size\": 20000, \"path\": \"" + Abs("music/Intro.mp3") + "\"},\n"
+      "{\"artist\": \"Tab\\there\", \"song\": \"Line\\nbreak\", \"size\": 1048576, \"path\": \"" +
+      Abs("music/sub/Tab\\there - Line\\nbreak.mp3") + "\"}\n"
+      "]\n";
+  std::string uriRoot;  // the root as a file: URI path
+  for (const char c : root_) uriRoot += c == ' ' ? std::string("%20") : std::string(1, c);
+  const std::string m3u = "#EXTM3U\n"
+                          "#EXTINF:-1,Abba - SOS\n" + Abs("music/Abba - SOS.mp3") + "\n"
+                          "#EXTINF:-1,Back\\slash - Caf\xC3\xA9\n" + Abs("music/sub/Back\\slash - Caf\xC3\xA9.mp3") + "\n"
+                          "#EXTINF:-1,Bad\x80 - Song\n" + Abs("music/sub/Bad\x80 - Song.mp3") + "\n"
+                          "#EXTINF:-1,Crosby, Stills & Nash - Say \"Hi\"\n" +
+                          Abs("music/Crosby, Stills & Nash - Say \"Hi\".mp3") + "\n"
+                          "#EXTINF:-1,Intro.mp3\n" + Abs("music/Intro.mp3") + "\n"
+                          "#EXTINF:-1,Tab\there - Line?break\n"
+                          "file://" + uriRoot + "music/sub/Tab%09here%20-%20Line%0Abreak.mp3\n";
+  const struct {
+    std::string format, bytes;
+  } cases[] = {{"tsv", tsv}, {"csv", csv}, {"json", json}, {"m3u", m3u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const CliResult result = RunCli({"scan", "--subdirs", "--format", c.format, Path("music")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.bytes);
+    EXPECT_EQ(result.err, "6 files, 4.47 Mb\n");
+    // The same bytes to a file; a relative FOLDER gives the same absolute
+    // paths.
+    const CliResult toFile =
+        RunCli({"scan", "-s", "--format=" + c.format, "-o", "out." + c.format, "./music/"}, tree_.root());
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadWholeFile(Path("out." + c.format)), c.bytes);
+  }
+  // The sort key applies as to the list (the largest last); "list" is the
+  // list itself.
+  const CliResult bySize = RunCli({"scan", "-s", "--sort", "size", "--format", "tsv", Path("music")});
+  EXPECT_TRUE(bySize.out.ends_with("\nAbba\tSOS\t3620864\t" + Abs("music/Abba - SOS.mp3") + "\n")) << bySize.out;
+  EXPECT_EQ(RunCli({"scan", "-s", "--format", "list", Path("music")}).out, RunCli({"scan", "-s", Path("music")}).out);
+  // An empty scan gives the header alone.
+  tree_.Folder("empty");
+  EXPECT_EQ(RunCli({"scan", "--format", "csv", Path("empty")}).out, "artist,song,size,path\n");
+}
+
+TEST_F(CliShellTest, ShortOptionsAndDashDashActAsTheLongOnes) {
+  const CliResult longForm =
+      RunCli({"scan", "--subdirs", "--tag", "Cd 1", "--output", Path("long.txt"), Path("music")});
+  ASSERT_EQ(longForm.status, 0) << longForm.err;
+  const std::string list = ReadWholeFile(Path("long.txt"));
+  const std::vector<std::vector<std::string>> shortForms = {
+      {"scan", "-s", "-t", "Cd 1", "-o", Path("short.txt"), Path("music")},
+      {"scan", "-st", "Cd 1", "-o" + Path("short.txt"), Path("music")},
+      {"scan", Path("music"), "-so", Path("short.txt"), "-tCd 1"},
+      {"scan", "--output=" + Path("short.txt"), "-s", "--tag=Cd 1", "--", Path("music")},
+  };
+  for (const auto& args : shortForms) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    std::filesystem::remove(Path("short.txt"));
+    const CliResult result = RunCli(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadWholeFile(Path("short.txt")), list);
+  }
+  // After "--" a folder may begin with '-', and "-o -" is standard output.
+  tree_.File("-odd/Odd - One.mp3", 1);
+  const CliResult odd = RunCli({"scan", "-o", "-", "--", "-odd"}, tree_.root());
+  ASSERT_EQ(odd.status, 0) << odd.err;
+  EXPECT_EQ(odd.out.substr(0, odd.out.find("\r\n")), "Odd " + std::string(10, ' ') + " One  ");
+  EXPECT_EQ(RunCli({"scan", "-odd"}, tree_.root()).status, 2);  // -o dd: no FOLDER
+}
+
+TEST_F(CliShellTest, CommandLinesItCannotTakeExit2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"scan", "-x", Path("music")},
+      {"scan", "-sx", Path("music")},
+      {"scan", Path("music"), "-o"},
+      {"scan", "-o", "", Path("music")},
+      {"scan", "--format", "xml", Path("music")},
+      {"scan", "--format", "TSV", Path("music")},
+      {"scan", Path("music"), "--format"},
+      {"compare", Path("a.txt"), Path("b.txt"), "--format", "m3u"},
+      {"compare", Path("a.txt"), Path("b.txt"), "--format"},
+      {"compare", Path("a.txt"), Path("b.txt"), "--own-output", "-", "--friend-output", "-"},
+      {"compare", Path("a.txt"), Path("b.txt"), "-s"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("Usage: tunevault-cli scan"), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(CliShellTest, AScanWithoutSubdirsThatFindsNothingAboveSubfoldersSaysSo) {
+  tree_.Folder("parent/child");
+  tree_.Folder("hidden-only/.cache");
+  tree_.Folder("bare");
+  const std::string note = "tunevault-cli: '" + Path("parent") +
+                           "' holds no .mp3 file but has sub-folders; --subdirs would search them\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"scan", Path("parent")}, note + "0 files, 0.00 Mb\n"},
+      // One note per folder, before the summary; the other folders' songs count.
+      {{"scan", Path("parent"), Path("music")}, note + "3 files, 3.47 Mb\n"},
+      // Nothing to say: the sub-folders were searched, there are none (a
+      // hidden one is never searched), or files were found.
+      {{"scan", "-s", Path("parent")}, "0 files, 0.00 Mb\n"},
+      {{"scan", Path("bare")}, "0 files, 0.00 Mb\n"},
+      {{"scan", Path("hidden-only")}, "0 files, 0.00 Mb\n"},
+      {{"scan", Path("music")}, "3 files, 3.47 Mb\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliResult result = RunCli(c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+TEST_F(CliShellTest, CompareWritesEitherSideToStandardOutputInAnyFormat) {
+  ASSERT_EQ(RunCli({"scan", "-s", "-o", Path("own.txt"), Path("music")}).status, 0);
+  tree_.File("friend/Abba - SOS.mp3", 1);
+  tree_.File("friend/Zappa - Peaches.mp3", 1);
+  tree_.File("friend/Queen, The - Say \"Yes\".mp3", 1);
+  ASSERT_EQ(RunCli({"scan", "-o", Path("friend.txt"), Path("friend")}).status, 0);
+
+  // Only artist and song: a list holds no size in bytes and no path.
+  const CliResult csv = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--format", "csv", "--friend-output",
+                                "-", "--own-output", Path("own-left.csv")});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.err, "own: 5 left, friend: 2 left\n");
+  EXPECT_EQ(csv.out, "artist,song\n\"Queen, The\",\"Say \"\"Yes\"\"\"\nZappa,Peaches\n");
+  // The list form writes line breaks as '?'.
+  EXPECT_EQ(ReadWholeFile(Path("own-left.csv")),
+            "artist,song\n"
+            "Back\\slash,Caf\xC3\xA9\n"
+            "Bad\xEF\xBF\xBD,Song\n"
+            "\"Crosby, Stills & Nash\",\"Say \"\"Hi\"\"\"\n"
+            "Intro.mp3,\n"
+            "Tab\there,Line?break\n");
+
+  const struct {
+    std::string format, bytes;
+  } cases[] = {
+      {"tsv", "artist\tsong\nQueen, The\tSay \"Yes\"\nZappa\tPeaches\n"},
+      {"json",
+       "[\n{\"artist\": \"Queen, The\", \"song\": \"Say \\\"Yes\\\"\"},\n{\"artist\": \"Zappa\", \"song\": "
+       "\"Peaches\"}\n]\n"},
+  };
+  for (const auto& c : cases) {
+    const CliResult result =
+        RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--format=" + c.format, "--friend-output=-"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.bytes);
+  }
+  // The list form, as the file would hold it.
+  ASSERT_EQ(RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--own-output", Path("own-left.txt")}).status, 0);
+  EXPECT_EQ(RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--own-output", "-"}).out,
+            ReadWholeFile(Path("own-left.txt")));
+
+  // When the other side cannot be written, nothing goes to standard output.
+  const CliResult failed = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--own-output", "-",
+                                   "--friend-output", Path("no/such/folder/x.txt")});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "");
+}
+
+}  // namespace
