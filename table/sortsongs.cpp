@@ -1,15 +1,19 @@
 #include "table/sortsongs.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "table/comparetext.h"
+#include "table/parallelparts.h"
 
 // How the exchange procedure's arrangement is found without carrying it out.
 //
@@ -203,16 +207,68 @@ void SortByKey(Keyed* rows, Keyed* scratch, size_t n) {
   if (from != rows) std::copy(from, from + n, rows);
 }
 
+// SortByKey over all rows in parts: each byte's pass counts, then moves, each
+// part's share of the rows on a thread of its own; a part's rows go to the
+// places after those of the parts before it, so the order stays stable.
+void SortByKeyInParts(Keyed* rows, Keyed* scratch, size_t n, int parts) {
+  if (parts <= 1 || n < 128) {
+    SortByKey(rows, scratch, n);
+    return;
+  }
+  using Counts = std::array<std::uint32_t, 256>;
+  std::vector<std::array<Counts, 8>> counts(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    auto& count = counts[static_cast<size_t>(part)];
+    for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
+      for (int d = 0; d < 8; ++d) ++count[static_cast<size_t>(d)][(rows[k].key >> (8 * d)) & 0xFF];
+  });
+  Keyed* from = rows;
+  Keyed* to = scratch;
+  bool counted = true;  // whether `counts` still describe `from` part by part
+  for (int d = 0; d < 8; ++d) {
+    const size_t byte = (rows[0].key >> (8 * d)) & 0xFF;
+    std::uint32_t same = 0;
+    for (const auto& count : counts) same += count[static_cast<size_t>(d)][byte];
+    if (same == n) continue;  // every key has this byte
+    if (!counted) {
+      RunParts(parts, [&](int part) {
+        Counts& count = counts[static_cast<size_t>(part)][static_cast<size_t>(d)];
+        count.fill(0);
+        for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) ++count[(from[k].key >> (8 * d)) & 0xFF];
+      });
+    }
+    std::uint32_t offset = 0;
+    for (size_t b = 0; b < 256; ++b)
+      for (auto& count : counts) offset += std::exchange(count[static_cast<size_t>(d)][b], offset);
+    RunParts(parts, [&](int part) {
+      Counts& place = counts[static_cast<size_t>(part)][static_cast<size_t>(d)];
+      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
+        to[place[(from[k].key >> (8 * d)) & 0xFF]++] = from[k];
+    });
+    std::swap(from, to);
+    counted = false;
+  }
+  if (from != rows) {
+    RunParts(parts, [&](int part) {
+      const auto [k, end] = PartRange(n, parts, part);
+      std::copy(from + k, from + end, rows + k);
+    });
+  }
+}
+
 // Rows whose size keys share one SortKeyPrefix: equal keys when every text is
 // a plain size text, otherwise ordered by the full comparison, rare enough
 // that reading the texts again costs nothing.
 template <typename Text>
 void SplitSizeTie(const Text& text, Keyed* first, Keyed* last, unsigned char* classStart) {
   if (std::none_of(first, last, [](const Keyed& row) { return (row.index & kNotPlain) != 0; })) return;
-  auto compare = [&](const Keyed& a, const Keyed& b) { return CompareSizeText(text(a.index), text(b.index)); };
+  auto compare = [&](const Keyed& a, const Keyed& b) {
+    return CompareSizeText(text(a.index & kIndexBits), text(b.index & kIndexBits));
+  };
   std::sort(first, last, [&](const Keyed& a, const Keyed& b) { return compare(a, b) < 0; });
   for (Keyed* row = first + 1; row != last; ++row) classStart[row - first] = compare(row[-1], row[0]) != 0;
 }
+
 // Asks for the cache lines of a row of `cols` texts ahead of its use. A plain
 // function, as GCC 12 left the hint out when it stood in a lambda.
 void Prefetch(const std::string* cells, int cols) {
@@ -222,7 +278,7 @@ void Prefetch(const std::string* cells, int cols) {
 }
 }  // namespace
 
-std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
+std::vector<int> ExchangeOrder(const std::vector<int>& ranks, int threads) {
   const int n = static_cast<int>(ranks.size());
   std::vector<int> result(ranks.size());
   if (n == 0) return result;
@@ -256,160 +312,217 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks) {
     }
   }
 
-  Ring ring;
-  std::vector<int> q;  // the class's ring, read out
-  for (int cls = 0; cls < classes; ++cls) {
-    const size_t begin = static_cast<size_t>(classBegin[static_cast<size_t>(cls)]);
-    const size_t end = cls + 1 < classes ? static_cast<size_t>(classBegin[static_cast<size_t>(cls) + 1]) : byRank.size();
-    const int v = rankAt(byRank[begin]);
-    const int c0 = static_cast<int>(begin);
-    const int c1 = static_cast<int>(end - begin);
-    const long long d = c0 - smallerAtC0[static_cast<size_t>(cls)];
-
-    // The class's rows in ascending position: first those at or above c0,
-    // whose front-event indices p - F(p) rise, then those below it, whose
-    // g = c0 - F(p) falls down to the initial block (g = 0). So both kinds of
-    // event come in order of index without sorting: fronts read forwards,
-    // absorbed rows backwards, which also puts the highest position first
-    // within one index.
-    auto smaller = [&](size_t k) { return smallerAbove[static_cast<size_t>(byRank[k])]; };
-    size_t split = begin;
-    while (split < end && byRank[split] <= c0) ++split;
-    size_t block = end;
-    while (block > split && c0 == smaller(block - 1)) --block;
-    ring.Clear();
-    for (size_t k = block; k < end; ++k) ring.Append(byRank[k]);  // in ascending position, cut 0
-
-    long long kcur = 0;
-    size_t front = begin;
-    size_t absorbed = block;  // the rows absorbed next are below it
-    while (front < split || absorbed > split) {
-      const int frontIndex = front < split ? byRank[front] - smaller(front) : INT_MAX;
-      const int absorbedIndex = absorbed > split ? c0 - smaller(absorbed - 1) : INT_MAX;
-      const int kk = std::min(frontIndex, absorbedIndex);
-      if (frontIndex == kk) {
-        ring.Rotate(kk - 1 - kcur);
-        ring.Insert(byRank[front++]);
-      } else {
-        ring.Rotate(kk - kcur);
-      }
-      for (; absorbed > split && c0 - smaller(absorbed - 1) == kk; --absorbed) ring.Insert(byRank[absorbed - 1]);
-      kcur = kk;
-    }
-    ring.Rotate(d - kcur);
-
-    ring.ReadOut(q);
-    size_t bottom = 0;
-    size_t top = q.size();
-    for (int i = c0 + 1; i <= c0 + c1; ++i) {
-      const int row = rankAt(i) <= v ? q[bottom++] : q[--top];
-      result[static_cast<size_t>(i - 1)] = row - 1;
-    }
+  // With those counts each class is settled on its own, so the classes are
+  // shared out in parts of about equal numbers of rows.
+  const int parts = std::min(threads > 0 ? threads : PartsFor(static_cast<size_t>(n)), classes);
+  std::vector<int> partClass(static_cast<size_t>(parts) + 1, classes);  // the first class of each part
+  for (int part = 0, cls = 0; part < parts; ++part) {
+    const size_t from = PartRange(static_cast<size_t>(n), parts, part).first;
+    while (cls < classes && static_cast<size_t>(classBegin[static_cast<size_t>(cls)]) < from) ++cls;
+    partClass[static_cast<size_t>(part)] = cls;
   }
+  RunParts(parts, [&](int part) {
+    Ring ring;
+    std::vector<int> q;  // the class's ring, read out
+    for (int cls = partClass[static_cast<size_t>(part)]; cls < partClass[static_cast<size_t>(part) + 1]; ++cls) {
+      const size_t begin = static_cast<size_t>(classBegin[static_cast<size_t>(cls)]);
+      const size_t end =
+          cls + 1 < classes ? static_cast<size_t>(classBegin[static_cast<size_t>(cls) + 1]) : byRank.size();
+      const int v = rankAt(byRank[begin]);
+      const int c0 = static_cast<int>(begin);
+      const int c1 = static_cast<int>(end - begin);
+      const long long d = c0 - smallerAtC0[static_cast<size_t>(cls)];
+
+      // The class's rows in ascending position: first those at or above c0,
+      // whose front-event indices p - F(p) rise, then those below it, whose
+      // g = c0 - F(p) falls down to the initial block (g = 0). So both kinds of
+      // event come in order of index without sorting: fronts read forwards,
+      // absorbed rows backwards, which also puts the highest position first
+      // within one index.
+      auto smaller = [&](size_t k) { return smallerAbove[static_cast<size_t>(byRank[k])]; };
+      size_t split = begin;
+      while (split < end && byRank[split] <= c0) ++split;
+      size_t block = end;
+      while (block > split && c0 == smaller(block - 1)) --block;
+      ring.Clear();
+      for (size_t k = block; k < end; ++k) ring.Append(byRank[k]);  // in ascending position, cut 0
+
+      long long kcur = 0;
+      size_t front = begin;
+      size_t absorbed = block;  // the rows absorbed next are below it
+      while (front < split || absorbed > split) {
+        const int frontIndex = front < split ? byRank[front] - smaller(front) : INT_MAX;
+        const int absorbedIndex = absorbed > split ? c0 - smaller(absorbed - 1) : INT_MAX;
+        const int kk = std::min(frontIndex, absorbedIndex);
+        if (frontIndex == kk) {
+          ring.Rotate(kk - 1 - kcur);
+          ring.Insert(byRank[front++]);
+        } else {
+          ring.Rotate(kk - kcur);
+        }
+        for (; absorbed > split && c0 - smaller(absorbed - 1) == kk; --absorbed) ring.Insert(byRank[absorbed - 1]);
+        kcur = kk;
+      }
+      ring.Rotate(d - kcur);
+
+      ring.ReadOut(q);
+      size_t bottom = 0;
+      size_t top = q.size();
+      for (int i = c0 + 1; i <= c0 + c1; ++i) {
+        const int row = rankAt(i) <= v ? q[bottom++] : q[--top];
+        result[static_cast<size_t>(i - 1)] = row - 1;
+      }
+    }
+  });
   return result;
 }
 
-std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted) {
+std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted, int threads) {
   const size_t n = songCount > 0 ? static_cast<size_t>(songCount) : 0;
-  auto text = [&](std::uint32_t index) -> std::string_view {
-    return table.CellText(column, static_cast<int>(index & kIndexBits) + 1);
-  };
+  auto partsFor = [&](size_t items) { return threads > 0 ? threads : PartsFor(items); };
+  const int parts = partsFor(n);
+  auto cell = [&](size_t k) -> std::string_view { return table.CellText(column, static_cast<int>(k) + 1); };
 
   // Rows are sorted on a number per row, then rows whose numbers tie on the
   // next number, and so on, so no comparison reads a text from its start
-  // again however long the beginnings that keys share. The numbers at one
-  // depth are taken in a pass down the table, not in sorted order, as the
-  // texts lie in memory in table order: the first two in one pass for every
-  // row (in a real table most rows share their artist with others), deeper
-  // ones for the rows still tied when there are many of them.
-  std::vector<Keyed> keyed(n);
-  std::vector<Keyed> scratch(n);
-  std::vector<std::uint64_t> next(column != 2 ? n : 0);  // of each row, the number at the depth being sorted
-  for (size_t k = 0; k < n; ++k) {
-    const std::string_view t = table.CellText(column, static_cast<int>(k) + 1);
-    auto index = static_cast<std::uint32_t>(k);
-    if (column != 2) {
-      next[k] = FoldedChunk(t, 7);
-    } else if (!IsPlainSizeText(t)) {
-      index |= kNotPlain;
-    }
-    keyed[k] = {SortKeyPrefix(column, t), index};
+  // again however long the beginnings that keys share. Each text is read
+  // once, in one pass down the table: the first two numbers are taken, and
+  // the bytes past them copied into one block in table order, from which the
+  // deeper numbers come. (After an earlier sort the texts no longer lie in
+  // memory in table order, so each read of a text is a fetch from anywhere.)
+  // Left uninitialised, so that the threads that fill them first touch them.
+  const auto keyed = std::make_unique_for_overwrite<Keyed[]>(n);
+  const auto scratch = std::make_unique_for_overwrite<Keyed[]>(n);
+  std::unique_ptr<std::uint64_t[]> next;  // of each row, the number at the depth being sorted
+  std::unique_ptr<size_t[]> tailAt;       // where each row's bytes past kTail begin in `block`, and the end
+  std::unique_ptr<char[]> block;
+  constexpr size_t kTail = 14;
+  auto tail = [&](std::uint32_t index) {
+    return std::string_view(block.get() + tailAt[index], tailAt[index + 1] - tailAt[index]);
+  };
+  if (column == 2) {
+    RunParts(parts, [&](int part) {
+      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) {
+        const std::string_view t = cell(k);
+        keyed[k] = {SortKeyPrefix(column, t), static_cast<std::uint32_t>(k) | (IsPlainSizeText(t) ? 0 : kNotPlain)};
+      }
+    });
+  } else {
+    next = std::make_unique_for_overwrite<std::uint64_t[]>(n);
+    tailAt = std::make_unique_for_overwrite<size_t[]>(n + 1);
+    std::vector<size_t> partBytes(static_cast<size_t>(parts) + 1, 0);
+    RunParts(parts, [&](int part) {
+      size_t bytes = 0;
+      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) 
+        bytes += cell(k).size() - std::min(cell(k).size(), kTail);
+      partBytes[static_cast<size_t>(part) + 1] = bytes;
+    });
+    for (size_t part = 1; part < partBytes.size(); ++part) partBytes[part] += partBytes[part - 1];
+    block = std::make_unique_for_overwrite<char[]>(partBytes.back());
+    RunParts(parts, [&](int part) {
+      size_t at = partBytes[static_cast<size_t>(part)];
+      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) {
+        const std::string_view t = cell(k);
+        keyed[k] = {FoldedChunk(t, 0), static_cast<std::uint32_t>(k)};
+        next[k] = FoldedChunk(t, 7);
+        tailAt[k] = at;
+        if (t.size() > kTail) {
+          std::memcpy(block.get() + at, t.data() + kTail, t.size() - kTail);
+          at += t.size() - kTail;
+        }
+      }
+    });
+    tailAt[n] = partBytes.back();
   }
-  SortByKey(keyed.data(), scratch.data(), n);
+  SortByKeyInParts(keyed.get(), scratch.get(), n, parts);
 
   std::vector<unsigned char> classStart(n, 0);  // 1 where a class of equal keys begins
   struct Tie {
     size_t begin, end;  // rows keyed[begin..end) agree on their keys' bytes before the depth
   };
-  std::vector<Tie> ties;
-  std::vector<Tie> deeper;
-  size_t tiedRows = 0;
   // Marks the classes of a sorted run of rows and sets aside the ties that
   // more bytes can still tell apart.
-  auto split = [&](size_t begin, size_t end) {
+  auto split = [&](size_t begin, size_t end, std::vector<Tie>& deeper) {
     size_t run = begin;
     for (size_t k = begin + 1; k <= end; ++k) {
       if (k < end && keyed[k].key == keyed[run].key) continue;
       classStart[run] = 1;
       if (k - run > 1) {
         if (column != 2) {
-          if ((keyed[run].key & 0xFF) == 7) {
-            deeper.push_back({run, k});
-            tiedRows += k - run;
-          }
+          if ((keyed[run].key & 0xFF) == 7) deeper.push_back({run, k});
         } else {
-          SplitSizeTie(text, keyed.data() + run, keyed.data() + k, classStart.data() + run);
+          SplitSizeTie(cell, keyed.get() + run, keyed.get() + k, classStart.data() + run);
         }
       }
       run = k;
     }
   };
-  split(0, n);
-  // Past the first two numbers rows still tie in numbers only where keys
-  // share long beginnings. Their texts are then copied once, from byte 14 on,
-  // into one block in table order: after an earlier sort a table's texts no
-  // longer lie in memory in table order, and each further step would fetch
-  // them again from all over it.
-  constexpr size_t kGatheredFrom = 14;
-  std::string block;
-  std::vector<std::string_view> tails;  // of each row in `block`, its text from byte 14 on
+  std::vector<Tie> ties;
+  split(0, n, ties);
   std::vector<unsigned char> wanted;
-  auto chunk = [&](std::uint32_t index, size_t depth) {
-    return tails.empty() ? FoldedChunk(text(index), depth) : FoldedChunk(tails[index], depth - kGatheredFrom);
-  };
-  for (size_t depth = 7; !deeper.empty(); depth += 7) {
-    std::swap(ties, deeper);
-    deeper.clear();
+  for (size_t depth = 7; !ties.empty(); depth += 7) {
+    size_t tiedRows = 0;
+    for (const Tie& tie : ties) tiedRows += tie.end - tie.begin;
+    // The deeper numbers of many rows are taken in table order, which reads
+    // the block from front to back; of a few, straight from their places.
     const bool inOrder = depth > 7 && tiedRows >= n / 16;
-    tiedRows = 0;
     if (inOrder) {
       wanted.assign(n, 0);
       for (const Tie& tie : ties)
         for (size_t k = tie.begin; k < tie.end; ++k) wanted[keyed[k].index] = 1;
-      if (depth == kGatheredFrom) {
-        size_t size = 0;
-        for (size_t k = 0; k < n; ++k)
-          if (wanted[k]) size += text(static_cast<std::uint32_t>(k)).size() - kGatheredFrom;
-        block.reserve(size);  // the views below stay valid
-        tails.resize(n);
-        for (size_t k = 0; k < n; ++k) {
-          if (!wanted[k]) continue;
-          const std::string_view tail = text(static_cast<std::uint32_t>(k)).substr(kGatheredFrom);
-          tails[k] = std::string_view(block.data() + block.size(), tail.size());
-          block.append(tail);
-        }
-      }
-      for (size_t k = 0; k < n; ++k)
-        if (wanted[k]) next[k] = chunk(static_cast<std::uint32_t>(k), depth);
+      RunParts(parts, [&](int part) {
+        for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
+          if (wanted[k]) next[k] = FoldedChunk(tail(static_cast<std::uint32_t>(k)), depth - kTail);
+      });
     }
-    for (const Tie& tie : ties) {
-      for (size_t k = tie.begin; k < tie.end; ++k) {
+    auto keyTie = [&](size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k) {
         const std::uint32_t index = keyed[k].index;
-        keyed[k].key = depth == 7 || inOrder ? next[index] : chunk(index, depth);
+        keyed[k].key = depth == 7 || inOrder ? next[index] : FoldedChunk(tail(index), depth - kTail);
       }
-      SortByKey(keyed.data() + tie.begin, scratch.data() + tie.begin, tie.end - tie.begin);
-      split(tie.begin, tie.end);
+    };
+    // A tie that holds a part's share of the rows or more (with artists
+    // sharing a beginning, the first one holds them all) is sorted alone, in
+    // parts; the others are sorted apart from one another, in parts of about
+    // equal numbers of rows.
+    const int tieParts = partsFor(tiedRows);
+    std::vector<Tie> small;
+    std::vector<std::vector<Tie>> deeper(static_cast<size_t>(tieParts) + 1);
+    size_t smallRows = 0;
+    for (const Tie& tie : ties) {
+      const size_t size = tie.end - tie.begin;
+      if (tieParts == 1 || size * static_cast<size_t>(tieParts) < tiedRows) {
+        small.push_back(tie);
+        smallRows += size;
+        continue;
+      }
+      const int bigParts = partsFor(size);
+      RunParts(bigParts, [&](int part) {
+        const auto [begin, end] = PartRange(size, bigParts, part);
+        keyTie(tie.begin + begin, tie.begin + end);
+      });
+      SortByKeyInParts(keyed.get() + tie.begin, scratch.get() + tie.begin, size, bigParts);
+      split(tie.begin, tie.end, deeper.back());
     }
+    const int smallParts = std::max(1, std::min(tieParts, static_cast<int>(small.size())));
+    std::vector<size_t> partTie(static_cast<size_t>(smallParts) + 1, small.size());  // the first tie of each part
+    for (size_t part = 0, t = 0, rows = 0; part + 1 < partTie.size(); ++part) {
+      while (t < small.size() && rows < PartRange(smallRows, smallParts, static_cast<int>(part)).first) {
+        rows += small[t].end - small[t].begin;
+        ++t;
+      }
+      partTie[part] = t;
+    }
+    RunParts(smallParts, [&](int part) {
+      for (size_t t = partTie[static_cast<size_t>(part)]; t < partTie[static_cast<size_t>(part) + 1]; ++t) {
+        const Tie tie = small[t];
+        keyTie(tie.begin, tie.end);
+        SortByKey(keyed.get() + tie.begin, scratch.get() + tie.begin, tie.end - tie.begin);
+        split(tie.begin, tie.end, deeper[static_cast<size_t>(part)]);
+      }
+    });
+    ties.clear();
+    for (const std::vector<Tie>& more : deeper) ties.insert(ties.end(), more.begin(), more.end());
   }
 
   std::vector<int> ranks(n);
@@ -423,11 +536,11 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
   return ranks;
 }
 
-void SortSongRows(SongTable& table, int songCount, int column, bool inverted) {
+void SortSongRows(SongTable& table, int songCount, int column, bool inverted, int threads) {
   if (songCount < 2 || column < 0 || column > 2) return;
-  std::vector<int> order = ExchangeOrder(KeyRanks(table, songCount, column, inverted));
+  std::vector<int> order = ExchangeOrder(KeyRanks(table, songCount, column, inverted, threads), threads);
 
-  // Move each row's texts along the permutation's cycles, one row held aside.
+  // Move each row's texts along the permutation's cycles, a row held aside.
   // Each cycle is first read out of `order` alone (a moved position is marked
   // by pointing it at itself), and only then are its rows moved: the rows lie
   // all over memory, and with the positions known in advance their fetches
@@ -438,6 +551,7 @@ void SortSongRows(SongTable& table, int songCount, int column, bool inverted) {
   auto row = [&](int pos) { return first + static_cast<ptrdiff_t>(pos + 1) * cols; };
   constexpr size_t kAhead = 8;
   std::vector<std::string> held(static_cast<size_t>(cols));
+  std::vector<std::vector<std::string>> holds;  // of a cycle cut into segments, the first row of each
   std::vector<int> cycle;
   cycle.reserve(order.size());
   for (int start = 0; start < songCount; ++start) {
@@ -449,14 +563,34 @@ void SortSongRows(SongTable& table, int songCount, int column, bool inverted) {
       pos = std::exchange(order[static_cast<size_t>(pos)], pos);
     } while (pos != start);
     // Position cycle[k] takes the row from cycle[k + 1], the last the first.
+    // A long cycle is cut into segments, moved on threads of their own: the
+    // first row of each is held aside beforehand, for the segment before it
+    // to take at its end.
     const size_t length = cycle.size();
     const int* at = cycle.data();
-    std::move(row(start), row(start) + cols, held.begin());
-    for (size_t k = 0; k + 1 < length; ++k) {
-      if (k + kAhead < length) Prefetch(row(at[k + kAhead]), cols);
-      std::move(row(at[k + 1]), row(at[k + 1]) + cols, row(at[k]));
+    const int parts =
+        static_cast<int>(std::clamp<size_t>(threads > 0 ? threads : PartsFor(length), 1, length / 2));
+    auto moveAlong = [&](size_t begin, size_t end, std::vector<std::string>& last) {
+      for (size_t k = begin; k + 1 < end; ++k) {
+        if (k + kAhead < end) Prefetch(row(at[k + kAhead]), cols);
+        std::move(row(at[k + 1]), row(at[k + 1]) + cols, row(at[k]));
+      }
+      std::move(last.begin(), last.end(), row(at[end - 1]));
+    };
+    if (holds.size() < static_cast<size_t>(parts)) holds.resize(static_cast<size_t>(parts), held);
+    if (parts == 1) {
+      std::move(row(start), row(start) + cols, held.begin());
+      moveAlong(0, length, held);
+      continue;
     }
-    std::move(held.begin(), held.end(), row(at[length - 1]));
+    for (int part = 0; part < parts; ++part) {
+      const int head = at[PartRange(length, parts, part).first];
+      std::move(row(head), row(head) + cols, holds[static_cast<size_t>(part)].begin());
+    }
+    RunParts(parts, [&](int part) {
+      const auto [begin, end] = PartRange(length, parts, part);
+      moveAlong(begin, end, holds[static_cast<size_t>(part + 1 < parts ? part + 1 : 0)]);
+    });
   }
 }
 

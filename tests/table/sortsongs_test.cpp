@@ -276,5 +276,38 @@ TEST(ExchangeOrder, MatchesTheProcedureOnLongSequencesWithFewValues) {
   }
 }
 
+
+// The work shared among threads gives what one thread gives, at sizes where
+// the parts are few rows each, so every way of cutting it comes up: ties that
+// hold most rows and ties of one row, classes wider than a part, cycles cut
+// into segments of two rows.
+TEST(SortSongRows, SharingTheWorkAmongThreadsChangesNothing) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 240; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round < 180 ? 40 : 300)(rng);
+    const std::vector<Entry> entries = TieEntries(rng, n);
+    const int column = round % 3;
+    const bool inverted = (round / 3) % 2 == 1;
+    const int threads = 2 + round % 7;
+    SongTable expected = MakeTable(entries);
+    LiteralExchangeSort(expected, n, column, inverted);
+    SongTable table = MakeTable(entries);
+    ASSERT_EQ(KeyRanks(table, n, column, inverted, threads), KeyRanks(table, n, column, inverted, 1)) << "round " << round;
+    SortSongRows(table, n, column, inverted, threads);
+    ASSERT_EQ(Rows(table, n + 1), Rows(expected, n + 1)) << "round " << round << " threads " << threads;
+  }
+}
+
+TEST(ExchangeOrder, SharingTheWorkAmongThreadsChangesNothing) {
+  std::mt19937 rng(12);
+  for (int round = 0; round < 2000; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round < 1500 ? 40 : 400)(rng);
+    const std::vector<int> ranks = Shape(rng, n, round % 5);
+    ASSERT_EQ(ExchangeOrder(ranks, 2 + round % 7), LiteralExchangeOrder(ranks).first) << ::testing::PrintToString(ranks);
+  }
+  const std::vector<int> ranks = Shape(rng, 200'000, 0);
+  EXPECT_EQ(ExchangeOrder(ranks, 8), ExchangeOrder(ranks, 1));
+}
+
 }  // namespace
 }  // namespace tunevault
