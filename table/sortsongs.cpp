@@ -390,6 +390,7 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
   // the bytes past them copied into one block in table order, from which the
   // deeper numbers come. (After an earlier sort the texts no longer lie in
   // memory in table order, so each read of a text is a fetch from anywhere.)
+  //
   // Left uninitialised, so that the threads that fill them first touch them.
   const auto keyed = std::make_unique_for_overwrite<Keyed[]>(n);
   const auto scratch = std::make_unique_for_overwrite<Keyed[]>(n);
@@ -413,7 +414,7 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
     std::vector<size_t> partBytes(static_cast<size_t>(parts) + 1, 0);
     RunParts(parts, [&](int part) {
       size_t bytes = 0;
-      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) 
+      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
         bytes += cell(k).size() - std::min(cell(k).size(), kTail);
       partBytes[static_cast<size_t>(part) + 1] = bytes;
     });
