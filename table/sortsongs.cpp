@@ -172,9 +172,16 @@ std::vector<int> PositionsByRank(const std::vector<int>& ranks) {
 
 // A row's number to sort on, and the row's 0-based position; for the size
 // column the top bit of the position tells that the text is not a plain size
-// text.
+// text. Three 32-bit words, not a 64-bit number beside the position, which
+// would be padded to 16 bytes: a million rows take 8 MB less this way.
 struct Keyed {
-  std::uint64_t key;
+  static Keyed Of(std::uint64_t key, std::uint32_t index) {
+    return {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), index};
+  }
+  std::uint64_t Key() const { return std::uint64_t{high} << 32 | low; }
+  void SetKey(std::uint64_t key) { *this = Of(key, index); }
+
+  std::uint32_t high, low;  // the number
   std::uint32_t index;
 };
 constexpr std::uint32_t kNotPlain = std::uint32_t{1} << 31;
@@ -186,22 +193,22 @@ constexpr std::uint32_t kIndexBits = kNotPlain - 1;
 // them.
 void SortByKey(Keyed* rows, Keyed* scratch, size_t n) {
   if (n < 128) {
-    std::sort(rows, rows + n, [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::sort(rows, rows + n, [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); });
     return;
   }
   std::uint32_t counts[8][256] = {};
   for (size_t k = 0; k < n; ++k) {
-    const std::uint64_t key = rows[k].key;
+    const std::uint64_t key = rows[k].Key();
     for (int d = 0; d < 8; ++d) ++counts[d][(key >> (8 * d)) & 0xFF];
   }
   Keyed* from = rows;
   Keyed* to = scratch;
   for (int d = 0; d < 8; ++d) {
     std::uint32_t* count = counts[d];
-    if (count[(from[0].key >> (8 * d)) & 0xFF] == n) continue;
+    if (count[(from[0].Key() >> (8 * d)) & 0xFF] == n) continue;
     std::uint32_t offset = 0;
     for (int b = 0; b < 256; ++b) offset += std::exchange(count[b], offset);
-    for (size_t k = 0; k < n; ++k) to[count[(from[k].key >> (8 * d)) & 0xFF]++] = from[k];
+    for (size_t k = 0; k < n; ++k) to[count[(from[k].Key() >> (8 * d)) & 0xFF]++] = from[k];
     std::swap(from, to);
   }
   if (from != rows) std::copy(from, from + n, rows);
@@ -220,13 +227,13 @@ void SortByKeyInParts(Keyed* rows, Keyed* scratch, size_t n, int parts) {
   RunParts(parts, [&](int part) {
     auto& count = counts[static_cast<size_t>(part)];
     for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
-      for (int d = 0; d < 8; ++d) ++count[static_cast<size_t>(d)][(rows[k].key >> (8 * d)) & 0xFF];
+      for (int d = 0; d < 8; ++d) ++count[static_cast<size_t>(d)][(rows[k].Key() >> (8 * d)) & 0xFF];
   });
   Keyed* from = rows;
   Keyed* to = scratch;
   bool counted = true;  // whether `counts` still describe `from` part by part
   for (int d = 0; d < 8; ++d) {
-    const size_t byte = (rows[0].key >> (8 * d)) & 0xFF;
+    const size_t byte = (rows[0].Key() >> (8 * d)) & 0xFF;
     std::uint32_t same = 0;
     for (const auto& count : counts) same += count[static_cast<size_t>(d)][byte];
     if (same == n) continue;  // every key has this byte
@@ -234,7 +241,7 @@ void SortByKeyInParts(Keyed* rows, Keyed* scratch, size_t n, int parts) {
       RunParts(parts, [&](int part) {
         Counts& count = counts[static_cast<size_t>(part)][static_cast<size_t>(d)];
         count.fill(0);
-        for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) ++count[(from[k].key >> (8 * d)) & 0xFF];
+        for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) ++count[(from[k].Key() >> (8 * d)) & 0xFF];
       });
     }
     std::uint32_t offset = 0;
@@ -243,7 +250,7 @@ void SortByKeyInParts(Keyed* rows, Keyed* scratch, size_t n, int parts) {
     RunParts(parts, [&](int part) {
       Counts& place = counts[static_cast<size_t>(part)][static_cast<size_t>(d)];
       for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
-        to[place[(from[k].key >> (8 * d)) & 0xFF]++] = from[k];
+        to[place[(from[k].Key() >> (8 * d)) & 0xFF]++] = from[k];
     });
     std::swap(from, to);
     counted = false;
@@ -393,24 +400,25 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
   //
   // Left uninitialised, so that the threads that fill them first touch them.
   const auto keyed = std::make_unique_for_overwrite<Keyed[]>(n);
-  const auto scratch = std::make_unique_for_overwrite<Keyed[]>(n);
+  auto scratch = std::make_unique_for_overwrite<Keyed[]>(n);
   std::unique_ptr<std::uint64_t[]> next;  // of each row, the number at the depth being sorted
-  std::unique_ptr<size_t[]> tailAt;       // where each row's bytes past kTail begin in `block`, and the end
+  std::unique_ptr<std::uint32_t[]> tailAt;  // where each row's bytes past kTail begin in `block`, and the end
   std::unique_ptr<char[]> block;
   constexpr size_t kTail = 14;
   auto tail = [&](std::uint32_t index) {
+    if (!block) return cell(index).substr(std::min(cell(index).size(), kTail));
     return std::string_view(block.get() + tailAt[index], tailAt[index + 1] - tailAt[index]);
   };
   if (column == 2) {
     RunParts(parts, [&](int part) {
       for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) {
         const std::string_view t = cell(k);
-        keyed[k] = {SortKeyPrefix(column, t), static_cast<std::uint32_t>(k) | (IsPlainSizeText(t) ? 0 : kNotPlain)};
+        const std::uint32_t index = static_cast<std::uint32_t>(k) | (IsPlainSizeText(t) ? 0 : kNotPlain);
+        keyed[k] = Keyed::Of(SortKeyPrefix(column, t), index);
       }
     });
   } else {
     next = std::make_unique_for_overwrite<std::uint64_t[]>(n);
-    tailAt = std::make_unique_for_overwrite<size_t[]>(n + 1);
     std::vector<size_t> partBytes(static_cast<size_t>(parts) + 1, 0);
     RunParts(parts, [&](int part) {
       size_t bytes = 0;
@@ -419,21 +427,27 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
       partBytes[static_cast<size_t>(part) + 1] = bytes;
     });
     for (size_t part = 1; part < partBytes.size(); ++part) partBytes[part] += partBytes[part - 1];
-    block = std::make_unique_for_overwrite<char[]>(partBytes.back());
+    // Past 4 GiB of such bytes the deeper numbers come from the table itself.
+    const bool gather = partBytes.back() <= UINT32_MAX;
+    if (gather) {
+      tailAt = std::make_unique_for_overwrite<std::uint32_t[]>(n + 1);
+      block = std::make_unique_for_overwrite<char[]>(partBytes.back());
+    }
     RunParts(parts, [&](int part) {
       size_t at = partBytes[static_cast<size_t>(part)];
       for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) {
         const std::string_view t = cell(k);
-        keyed[k] = {FoldedChunk(t, 0), static_cast<std::uint32_t>(k)};
+        keyed[k] = Keyed::Of(FoldedChunk(t, 0), static_cast<std::uint32_t>(k));
         next[k] = FoldedChunk(t, 7);
-        tailAt[k] = at;
+        if (!gather) continue;
+        tailAt[k] = static_cast<std::uint32_t>(at);
         if (t.size() > kTail) {
           std::memcpy(block.get() + at, t.data() + kTail, t.size() - kTail);
           at += t.size() - kTail;
         }
       }
     });
-    tailAt[n] = partBytes.back();
+    if (gather) tailAt[n] = static_cast<std::uint32_t>(partBytes.back());
   }
   SortByKeyInParts(keyed.get(), scratch.get(), n, parts);
 
@@ -446,11 +460,11 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
   auto split = [&](size_t begin, size_t end, std::vector<Tie>& deeper) {
     size_t run = begin;
     for (size_t k = begin + 1; k <= end; ++k) {
-      if (k < end && keyed[k].key == keyed[run].key) continue;
+      if (k < end && keyed[k].Key() == keyed[run].Key()) continue;
       classStart[run] = 1;
       if (k - run > 1) {
         if (column != 2) {
-          if ((keyed[run].key & 0xFF) == 7) deeper.push_back({run, k});
+          if ((keyed[run].Key() & 0xFF) == 7) deeper.push_back({run, k});
         } else {
           SplitSizeTie(cell, keyed.get() + run, keyed.get() + k, classStart.data() + run);
         }
@@ -479,7 +493,7 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
     auto keyTie = [&](size_t begin, size_t end) {
       for (size_t k = begin; k < end; ++k) {
         const std::uint32_t index = keyed[k].index;
-        keyed[k].key = depth == 7 || inOrder ? next[index] : FoldedChunk(tail(index), depth - kTail);
+        keyed[k].SetKey(depth == 7 || inOrder ? next[index] : FoldedChunk(tail(index), depth - kTail));
       }
     };
     // A tie that holds a part's share of the rows or more (with artists
@@ -526,6 +540,12 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
     for (const std::vector<Tie>& more : deeper) ties.insert(ties.end(), more.begin(), more.end());
   }
 
+  // What the ties needed goes before the ranks take room of their own.
+  scratch.reset();
+  next.reset();
+  tailAt.reset();
+  block.reset();
+  std::vector<unsigned char>().swap(wanted);
   std::vector<int> ranks(n);
   int rank = -1;
   for (size_t k = 0; k < n; ++k) {
