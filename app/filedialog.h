@@ -34,6 +34,9 @@ class FileDialog {
 
   const FileDialogOptions& options() const { return options_; }
   const QString& lastName() const { return lastName_; }
+  // Takes `name` as the name last chosen, for a file the user gave another
+  // way (a drop, the command line).
+  void Remember(const QString& name) { lastName_ = name; }
 
   // The function every dialog asks through. Assign to replace it.
   static Asker& Ask();

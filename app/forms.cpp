@@ -40,3 +40,9 @@ void DestroyForms() {
   Form2 = nullptr;
   Form1 = nullptr;
 }
+
+void OpenGivenLists(const std::vector<std::string>& lists) {
+  Form1->CompareButtonClick();
+  if (!lists.empty()) Form3->OpenOwnList(lists[0]);
+  if (lists.size() > 1) Form3->OpenFriendList(lists[1]);
+}

@@ -2,6 +2,9 @@
 // the program ends. Windows reach one another through these instances.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class TForm1;
 class TForm2;
 class TForm3;
@@ -18,3 +21,8 @@ extern TForm5* Form5;
 void CreateForms();
 // Destroys the windows in the reverse order.
 void DestroyForms();
+
+// Shows the compare window and opens the lists given on the command line in
+// it: the first as the own list, the second as the friend's, each as if
+// chosen in that side's open dialog.
+void OpenGivenLists(const std::vector<std::string>& lists);

@@ -30,8 +30,12 @@ QIcon ProgramIcon();
 
 // Gives a window the navy background.
 void PaintNavy(QWidget* window);
-// White text on the navy background, for labels and check boxes.
+// White text on the navy background, for labels and check boxes. A control
+// that takes the focus gets ShowFocusOnNavy as well.
 void PaintWhiteOnNavy(QWidget* control);
+// Draws the keyboard focus mark of a control on the navy background (a check
+// box) in white, where the style's own mark would be navy on navy.
+void ShowFocusOnNavy(QWidget* control);
 
 // The title-bar buttons of the program's fixed-size windows.
 enum class TitleButtons {
@@ -42,8 +46,18 @@ enum class TitleButtons {
 
 // Makes `window` a fixed-size top-level window: its caption, a client area
 // of `client` pixels, its outer (frame) position, and the title-bar buttons.
+// Each time the window is shown it is kept on its screen (KeepOnScreen).
 void SetUpFixedWindow(QWidget* window, const QString& title, QSize client, QPoint outerPosition,
                       TitleButtons buttons);
+
+// Where a window whose frame is `frame` stands so that it lies within
+// `available`: where it is when it fits, otherwise moved just enough to fit,
+// and when it is larger than the area, with its top left corner at the
+// area's, so the title bar stays reachable.
+QPoint FittedPosition(const QRect& frame, const QRect& available);
+// Moves a shown top-level window to its FittedPosition on the available area
+// (without the panels) of the screen that holds its top left corner.
+void KeepOnScreen(QWidget* window);
 
 // A push button that is never the window's default (Enter) button.
 QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QFont& font);

@@ -1,14 +1,44 @@
 // Tunevault: finds MP3 files, lists them as artist, song name and size, saves
 // the list as aligned text and compares it with a friend's.
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/forms.h"
+#include "app/startarguments.h"
 #include "app/tform1.h"
+#include "listfile/tempfiles.h"
 
 int main(int argc, char* argv[]) {
+  using tunevault::StartArguments;
+  // --help and --version are answered before there is any window system.
+  const StartArguments early = tunevault::ParseStartArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (early.action == StartArguments::Action::ShowHelp) {
+    std::fputs(tunevault::kStartHelp, stdout);
+    return 0;
+  }
+  if (early.action == StartArguments::Action::ShowVersion) {
+    std::printf("tunevault (Tunevault) %s\n", TUNEVAULT_VERSION_TEXT);
+    return 0;
+  }
+
   QApplication app(argc, argv);
+  // What is left once Qt has taken its own options out.
+  const StartArguments start = tunevault::ParseStartArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (start.action != StartArguments::Action::OpenWindows) {
+    std::fprintf(stderr, "tunevault: %s\n%s", start.reason.c_str(), tunevault::kStartUsage);
+    return 2;
+  }
+  // Ending the program from a terminal or the session during a save leaves
+  // no temporary file beside the list.
+  tunevault::RemoveTemporaryFilesOnSignals();
   CreateForms();
   Form1->show();
+  // Once the loop runs, so that a message about a list stands over the
+  // windows that are already shown.
+  if (!start.lists.empty()) QTimer::singleShot(0, [&start] { OpenGivenLists(start.lists); });
   app.exec();
   DestroyForms();
   return 0;

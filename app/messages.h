@@ -1,8 +1,9 @@
 // ShowError: the message box in which a handler reports a failed file
 // operation or an invalid number, and then ends.
 //
-// The box carries the application title and the message as given (bytes,
-// shown decoded as UTF-8). It is modal and has a single OK button. Every
+// The box carries the application title and the message (bytes, shown
+// decoded as UTF-8), cut to its beginning and end when long and with its
+// control bytes escaped (listfile/shownmessage.h); the hook gets it so. It is modal and has a single OK button. Every
 // handler reports through ShowError(), which calls ShowErrorHook(); tests
 // assign that hook to capture the message without a real modal box.
 #pragma once

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "app/filedialog.h"
 #include "app/forms.h"
@@ -25,6 +27,8 @@ constexpr int kClientWidth = 556;
 constexpr int kClientHeight = 366;
 constexpr int kWindowFont = 11;   // the window's own font, used by the lists and the grid
 constexpr int kControlFont = 13;  // labels, check boxes and buttons
+constexpr int kTotalCaptionLeft = 392;  // "Total Size :"
+constexpr int kTotalLeft = 473;         // the total
 
 QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
   auto* label = new QLabel(text, parent);
@@ -90,8 +94,8 @@ void TForm1::CreateControls() {
 
   Label2 = MakeLabel(this, "Files : ", 168, 344, 44);
   Label3 = MakeLabel(this, "", 211, 344, 0);
-  Label5 = MakeLabel(this, "Total Size :", 392, 344, 73);
-  Label4 = MakeLabel(this, "", 473, 344, 0);
+  Label5 = MakeLabel(this, "Total Size :", kTotalCaptionLeft, 344, 73);
+  Label4 = MakeLabel(this, "", kTotalLeft, 344, 0);
   SetAutoSizeText(Label3, "");
   SetAutoSizeText(Label4, "0");
 
@@ -152,7 +156,20 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::SetAutoSizeText(QLabel* label, const QString& text) {
   label->setText(text);
-  label->resize(label->fontMetrics().horizontalAdvance(text), label->height());
+  // Wide enough for the whole text: its advance, and any ink beyond it.
+  const QFontMetricsF metrics(label->font());
+  const qreal width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+  label->resize(static_cast<int>(std::ceil(width)), label->height());
+  if (auto* form = qobject_cast<TForm1*>(label->parentWidget())) form->KeepTotalInside();
+}
+
+void TForm1::KeepTotalInside() {
+  if (Label4 == nullptr || Label5 == nullptr) return;
+  // A total too long to end inside the window moves left, "Total Size :"
+  // with it, just as far as it needs; otherwise both stand as laid out.
+  const int shift = std::max(0, kTotalLeft + Label4->width() - kClientWidth);
+  Label5->move(kTotalCaptionLeft - shift, Label5->y());
+  Label4->move(kTotalLeft - shift, Label4->y());
 }
 
 void TForm1::FormCreate() {

@@ -76,7 +76,8 @@ class TForm1 : public QWidget {
   std::string currentFolder;
   std::vector<std::string> folderQueue;
 
-  // Sets a label that grows and shrinks with its text.
+  // Sets a label that grows and shrinks with its text. A total too long for
+  // its place moves left so that it always shows whole.
   static void SetAutoSizeText(QLabel* label, const QString& text);
 
   // The options Search searches with, from the window's controls.
@@ -119,6 +120,7 @@ class TForm1 : public QWidget {
   void CreateControls();
   void CreateSortMenu();
   void ConnectHandlers();
+  void KeepTotalInside();
   // The key column the sort menu's marks choose, or -1 for none.
   int SortColumn() const;
   void StopSearch();

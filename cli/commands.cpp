@@ -7,19 +7,23 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/output.h"
 #include "compare/comparelists.h"
+#include "compare/comparesummary.h"
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
+#include "listfile/shownmessage.h"
 #include "listfile/songlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "scan/songtags.h"
+#include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
@@ -28,7 +32,11 @@ namespace tunevault::cli {
 
 namespace {
 
-void Report(const std::string& message) { std::fprintf(stderr, "tunevault-cli: %s\n", message.c_str()); }
+// Cut and escaped as the window shows it: a message may quote a name or a
+// line of any length and any bytes.
+void Report(const std::string& message) {
+  std::fprintf(stderr, "tunevault-cli: %s\n", ShownMessage(message).c_str());
+}
 
 // A line on standard error that follows a long search, rewritten in place. It
 // shows only on a terminal, only once the search has run for a moment, and at
@@ -71,6 +79,31 @@ void NoteSubfolders(const std::string& folder) {
     Report("'" + folder + "' holds no .mp3 file but has sub-folders; --subdirs would search them");
 }
 
+// The search's rows, kept as compactly as the song list allows.
+class RowsOfList final : public SongRowSink {
+ public:
+  explicit RowsOfList(SongRows& rows) : rows_(rows) {}
+  void AddRow(const FoundSong& song) override { rows_.Add(song.artist, song.song, song.bytes); }
+
+ private:
+  SongRows& rows_;
+};
+
+// Says which folders could not be read: the first ones each on a line of its
+// own, the rest as a count.
+void ReportUnreadable(const std::vector<FolderError>& errors) {
+  constexpr size_t kShown = 20;
+  for (size_t i = 0; i < errors.size() && i < kShown; ++i) {
+    std::string_view folder = errors[i].folder;
+    if (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    Report("cannot read " + std::string(folder) + ": " + std::strerror(errors[i].error));
+  }
+  if (errors.size() > kShown) {
+    const size_t more = errors.size() - kShown;
+    Report(std::to_string(more) + (more == 1 ? " more folder" : " more folders") + " could not be read");
+  }
+}
+
 }  // namespace
 
 int RunScan(const ScanOptions& options) {
@@ -90,29 +123,49 @@ int RunScan(const ScanOptions& options) {
 
   // The main window's table and counters, and one press of "Search" per
   // folder, each that found a file followed by the sort, as in the window.
-  SongTable table(ScanTableColumns(options));
+  // For the song list the rows are kept compactly rather than as a table of
+  // strings, so that a million songs take little more memory than the list
+  // written from them; the exports take the table, with paths and sizes.
+  const bool compact = !options.format;
+  SongRows rows;
+  RowsOfList rowsOfList(rows);
+  SongTable table(compact ? 1 : ScanTableColumns(options));
+  TableRows tableRows(table);
+  SongRowSink& sink = compact ? static_cast<SongRowSink&>(rowsOfList) : tableRows;
   MainTableState state;
   std::vector<std::string> folderQueue;
+  std::vector<FolderError> unreadable;
   ProgressLine progress;
   for (const std::string& folder : options.folders) {
     std::string currentFolder = folder;
-    const bool found = SearchFolders(currentFolder, options.subdirs, folderQueue, table, state,
-                                     [&progress](const SearchProgress& p) { progress.Update(p); });
+    SearchOptions search;
+    search.subdirs = options.subdirs;
+    search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
+    search.folderErrors = &unreadable;
+    if (options.namesFromTags) search.songNames = ReadSongTags;
+    const bool found = SearchFolders(currentFolder, folderQueue, sink, state, search) == SearchResult::kFound;
     if (found) {
-      SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
+      if (compact)
+        rows.Sort(options.sortColumn, options.inverted);
+      else
+        SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
     } else if (!options.subdirs) {
       progress.Finish();  // the note takes a line of its own
       NoteSubfolders(folder);
     }
   }
   progress.Finish();
+  ReportUnreadable(unreadable);
 
-  const Status status = WriteScanOutput(options, table, state);
+  const Status status = compact ? WriteScanOutput(options, rows, state) : WriteScanOutput(options, table, state);
   if (!status.ok()) {
     Report(status.message);
     return 1;
   }
-  std::fprintf(stderr, "%d files, %s\n", state.songCount, MegabyteText(state.totalBytes).c_str());
+  std::string skipped;
+  if (!unreadable.empty())
+    skipped = ", " + std::to_string(unreadable.size()) + (unreadable.size() == 1 ? " folder" : " folders") + " skipped";
+  std::fprintf(stderr, "%d files, %s%s\n", state.songCount, MegabyteText(state.totalBytes).c_str(), skipped.c_str());
   return 0;
 }
 
@@ -129,7 +182,8 @@ int RunCompare(const CompareOptions& options) {
 
   // "Compare lists", then each side's Save with the width of the list opened
   // on that side; each side's grid then holds what is left in rows 1..k.
-  CompareResult result = CompareLists(own.entries, friends.entries);
+  CompareResult result =
+      CompareLists(own.entries, friends.entries, options.loose ? Matching::kLoose : Matching::kExact);
   struct Side {
     const std::optional<std::string>& output;
     std::vector<SongEntry>& left;
@@ -137,12 +191,11 @@ int RunCompare(const CompareOptions& options) {
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.width},
                         {options.friendOutput, result.friendLeft, friends.width}};
-  // Both sides are written in full to temporary files beside their targets
-  // before either replaces its target, so a failure while writing either
-  // leaves both targets as they were. The bytes are those the Save button
-  // writes, put through the same atomic file.
-  std::vector<std::unique_ptr<AtomicFile>> files;
-  std::vector<const std::string*> targets;
+  // Both sides are written in full and flushed to the disk before either
+  // replaces its target, so a failure while writing either leaves both
+  // targets as they were. The bytes are those the Save button writes.
+  std::vector<std::string> texts;
+  std::vector<FileText> files;
   std::optional<std::string> toStandardOutput;
   for (const Side& side : sides) {
     if (!side.output) continue;
@@ -153,34 +206,26 @@ int RunCompare(const CompareOptions& options) {
       toStandardOutput = std::move(bytes);
       continue;
     }
-    auto file = std::make_unique<AtomicFile>(*side.output);
-    int error = file->Open();
-    if (error == 0) error = file->Append(bytes);
-    if (error != 0) {
-      Report(*side.output + ": " + IoErrorText(error));
-      return 1;  // the temporary files go with `files`
-    }
-    files.push_back(std::move(file));
-    targets.push_back(&*side.output);
+    texts.push_back(std::move(bytes));
+    files.push_back({*side.output, {}});
   }
+  for (size_t i = 0; i < files.size(); ++i) files[i].bytes = texts[i];
   // Standard output comes after the files are written but before they
   // replace their targets, so that a failure there changes no file; a reader
-  // that goes away early makes it fail rather than end the program with the
-  // temporary files left behind.
-  if (toStandardOutput) {
+  // that goes away early makes it fail rather than end the program.
+  Status standardOutput;
+  const auto writeStandardOutput = [&]() -> int {
+    if (!toStandardOutput) return 0;
     if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    if (const Status status = WriteToStandardOutput(*toStandardOutput); !status.ok()) {
-      Report(status.message);
-      return 1;
-    }
+    standardOutput = WriteToStandardOutput(*toStandardOutput);
+    return standardOutput.ok() ? 0 : -1;
+  };
+  size_t failed = 0;
+  if (const int error = WriteFilesTogether(files, failed, writeStandardOutput); error != 0) {
+    Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
+    return 1;
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (const int error = files[i]->Commit(); error != 0) {
-      Report(*targets[i] + ": " + IoErrorText(error));
-      return 1;
-    }
-  }
-  std::fprintf(stderr, "own: %zu left, friend: %zu left\n", result.ownLeft.size(), result.friendLeft.size());
+  std::fprintf(stderr, "%s\n", CompareSummary(result).c_str());
   return 0;
 }
 

@@ -7,9 +7,13 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
+#include "listfile/shownmessage.h"
+#include "listfile/tempfiles.h"
 
 int main(int argc, char* argv[]) {
   using namespace tunevault::cli;
+  // Ctrl-C during a save leaves no temporary file beside the list.
+  tunevault::RemoveTemporaryFilesOnSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   const Command command = ParseCommandLine(args);
   return std::visit(
@@ -22,7 +26,7 @@ int main(int argc, char* argv[]) {
           std::printf("tunevault-cli (Tunevault) %s\n", TUNEVAULT_VERSION_TEXT);
           return 0;
         } else if constexpr (std::is_same_v<T, UsageError>) {
-          std::fprintf(stderr, "tunevault-cli: %s\n%s", c.reason.c_str(), kUsage);
+          std::fprintf(stderr, "tunevault-cli: %s\n%s", tunevault::ShownMessage(c.reason).c_str(), kUsage);
           return 2;
         } else if constexpr (std::is_same_v<T, ScanOptions>) {
           return RunScan(c);

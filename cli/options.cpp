@@ -10,17 +10,17 @@ namespace tunevault::cli {
 
 const char kUsage[] =
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--output FILE] [--format FORMAT]\n"
+    "                          [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]\n"
     "                          FOLDER...\n"
-    "       tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]\n"
+    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n"
     "                             [--format FORMAT]\n"
     "       tunevault-cli --help | --version\n";
 
 const char kHelp[] =
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--output FILE] [--format FORMAT]\n"
+    "                          [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]\n"
     "                          FOLDER...\n"
-    "       tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]\n"
+    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n"
     "                             [--format FORMAT]\n"
     "       tunevault-cli --help | --version\n"
     "\n"
@@ -34,6 +34,10 @@ const char kHelp[] =
     "      --inverted        order the other way round (\"Inverted order\")\n"
     "  -t, --tag TEXT        add TEXT (at most 10 characters) to every line, as the\n"
     "                        Extra options window does\n"
+    "      --tags            take the artist and song name from each file's tags\n"
+    "                        (ID3v2, APE, ID3v1) where they hold both, as \"Names\n"
+    "                        from tags\" in Extra options does; other files keep\n"
+    "                        the names cut from their file names\n"
     "  -o, --output FILE     write the list to FILE, which is replaced only once the\n"
     "                        whole list is written; without it, or with FILE -, the\n"
     "                        list goes to standard output\n"
@@ -44,12 +48,15 @@ const char kHelp[] =
     "\n"
     "compare: opens the song lists OWN and FRIEND, takes away from both every song\n"
     "they share, as \"Compare lists\" does, and writes what is left on each side.\n"
+    "  -l, --loose               then also pair songs spelled differently (case,\n"
+    "                            accents, punctuation, spacing, a leading \"The\",\n"
+    "                            \"&\" for \"and\"), as \"Loose match\" does\n"
     "      --own-output FILE     write what is left of OWN to FILE\n"
     "      --friend-output FILE  write what is left of FRIEND to FILE\n"
     "      --format FORMAT       list (the default), tsv, csv or json\n"
     "  A side without an output file is not written; FILE - is standard output,\n"
-    "  for one side at most. The number of songs left on each side goes to\n"
-    "  standard error.\n"
+    "  for one side at most. The number of songs left on each side and of pairs\n"
+    "  found goes to standard error.\n"
     "\n"
     "Formats: list is the song list the windows save. tsv, csv and json give one\n"
     "record per song, with the fields artist and song and, for scan, size (in\n"
@@ -76,6 +83,7 @@ struct ShortOption {
 };
 
 constexpr ShortOption kScanShortOptions[] = {{'s', "--subdirs", false}, {'o', "--output", true}, {'t', "--tag", true}};
+constexpr ShortOption kCompareShortOptions[] = {{'l', "--loose", false}};
 
 // Walks the arguments after the sub-command, splitting options from operands.
 // Short options are read as getopt reads them: "-s -o FILE", "-soFILE" and
@@ -167,11 +175,11 @@ Command ParseScan(const std::vector<std::string>& args) {
       continue;
     }
     const bool takesValue = name == "--sort" || name == "--tag" || name == "--output" || name == "--format";
-    if (!takesValue && name != "--subdirs" && name != "--inverted")
+    if (!takesValue && name != "--subdirs" && name != "--inverted" && name != "--tags")
       return UsageError{"unknown option for scan: " + name};
     if (!takesValue) {
       if (inlineValue) return UsageError{name + " takes no value"};
-      (name == "--subdirs" ? options.subdirs : options.inverted) = true;
+      (name == "--subdirs" ? options.subdirs : name == "--tags" ? options.namesFromTags : options.inverted) = true;
       continue;
     }
     std::optional<std::string> value = reader.Value(inlineValue);
@@ -207,12 +215,17 @@ Command ParseScan(const std::vector<std::string>& args) {
 Command ParseCompare(const std::vector<std::string>& args) {
   CompareOptions options;
   std::vector<std::string> lists;
-  ArgumentReader reader(args, 1);
+  ArgumentReader reader(args, 1, kCompareShortOptions);
   std::string name, operand;
   std::optional<std::string> inlineValue;
   while (reader.Next(name, inlineValue, operand)) {
     if (name.empty()) {
       lists.push_back(operand);
+      continue;
+    }
+    if (name == "--loose") {
+      if (inlineValue) return UsageError{name + " takes no value"};
+      options.loose = true;
       continue;
     }
     if (name == "--format") {

@@ -1,9 +1,9 @@
 // The command line of tunevault-cli, parsed.
 //
 //   tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]
-//                      [--tag TEXT] [--output FILE] [--format FORMAT]
+//                      [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]
 //                      FOLDER...
-//   tunevault-cli compare OWN FRIEND [--own-output FILE] [--friend-output FILE]
+//   tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]
 //                         [--format FORMAT]
 //   tunevault-cli --help | --version
 //
@@ -38,6 +38,7 @@ struct ScanOptions {
   int sortColumn = 0;  // the main table's key column: 0 artist, 1 song name, 2 size
   bool inverted = false;
   std::string tag;                    // empty: no tag in force
+  bool namesFromTags = false;         // artist and song from the files' tags where they hold both
   std::optional<std::string> output;  // none: standard output
   std::optional<ExportFormat> format;  // none: the song list form
   std::vector<std::string> folders;   // at least one
@@ -46,6 +47,7 @@ struct ScanOptions {
 struct CompareOptions {
   std::string own;
   std::string friends;
+  bool loose = false;  // pair by loose key after the exact pass
   std::optional<std::string> ownOutput;
   std::optional<std::string> friendOutput;  // either, not both, may be kStandardOutput
   std::optional<ExportFormat> format;       // none: the song list form; never m3u

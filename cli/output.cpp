@@ -83,6 +83,15 @@ Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainT
   return WriteText(options.output, ExportText(*options.format, records, true));
 }
 
+Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state) {
+  if (!options.output) {
+    Status status = StreamSongList(STDOUT_FILENO, rows, options.tag, state.artistWidth);
+    if (!status.ok()) status.message = "standard output: " + status.message;
+    return status;
+  }
+  return NamingFile(*options.output, WriteSongList(*options.output, rows, options.tag, state.artistWidth));
+}
+
 std::string CompareSideText(const CompareOptions& options, const SongTable& table, int entryCount, int32_t width) {
   if (!options.format) return CompareListText(table, entryCount, width);
   std::vector<SongRecord> records;

@@ -9,6 +9,7 @@
 
 #include "cli/options.h"
 #include "listfile/songlist.h"
+#include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/tablestate.h"
 
@@ -22,6 +23,9 @@ int ScanTableColumns(const ScanOptions& options);
 // The song list form sets state.artistWidth, as Save List does. A failure's
 // message names the file that could not be written.
 Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainTableState& state);
+// The song list form of the compact rows, to the file or streamed to
+// standard output as it is made.
+Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state);
 
 // The bytes of one side of a compare: rows 1..entryCount of a two-column
 // table, in the compare window's form with `width` or in the export format.

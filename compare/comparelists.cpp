@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "compare/loosepairs.h"
+
 namespace tunevault {
 
 namespace {
@@ -101,7 +103,7 @@ class FriendIndex {
 
 }  // namespace
 
-CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends) {
+CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends, Matching matching) {
   FriendIndex index(friends);
   std::vector<bool> friendPaired(friends.size(), false);
   CompareResult result;
@@ -121,6 +123,8 @@ CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongE
   for (size_t j = 0; j < friends.size(); ++j) {
     if (!friendPaired[j]) result.friendLeft.push_back(friends[j]);
   }
+  if (matching == Matching::kLoose) result.looselyPaired = PairLoosely(result.ownLeft, result.friendLeft);
+  result.paired = own.size() - result.ownLeft.size();
   return result;
 }
 

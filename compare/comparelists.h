@@ -11,9 +11,15 @@
 // lists written from file names rely on the joined form, which is the file
 // name the entry was cut from.
 //
+// A loose compare (Matching::kLoose) then pairs what is left on each side by
+// loose key, one for one in list order (compare/loosepairs.h); the exact
+// pass comes first, so an entry that has an exact partner never takes
+// another's loose one.
+//
 // Runs in expected linear time in the total length of both lists.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -21,11 +27,16 @@
 
 namespace tunevault {
 
+enum class Matching { kExact, kLoose };
+
 struct CompareResult {
   std::vector<SongEntry> ownLeft;
   std::vector<SongEntry> friendLeft;
+  size_t paired = 0;         // pairs found, each taking one entry from each side
+  size_t looselyPaired = 0;  // of those, the pairs found by loose key
 };
 
-CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends);
+CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends,
+                           Matching matching = Matching::kExact);
 
 }  // namespace tunevault

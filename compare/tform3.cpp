@@ -1,5 +1,8 @@
 #include "compare/tform3.h"
 
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 #include <optional>
@@ -11,6 +14,7 @@
 #include "app/messages.h"
 #include "app/text.h"
 #include "compare/comparelists.h"
+#include "compare/comparesummary.h"
 #include "listfile/songlist.h"
 #include "table/songgrid.h"
 
@@ -18,6 +22,10 @@ namespace {
 
 constexpr int kButtonFont = 13;
 constexpr int kWindowFont = 11;  // the window's own font, which the grids use
+// The designed client area is 571 x 362; the loose-match box and the counts
+// stand in a strip below it, so that no designed control moves.
+constexpr int kDesignedHeight = 362;
+constexpr int kStripHeight = 24;
 
 // The entries of rows 1 to count - 1. The texts are moved out: every caller
 // empties these rows right after.
@@ -34,7 +42,8 @@ std::vector<tunevault::SongEntry> TakeEntries(tunevault::SongTable& table, int32
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent) {
-  SetUpFixedWindow(this, "Compare lists", {571, 362}, {203, 122}, TitleButtons::CloseAndMinimise);
+  SetUpFixedWindow(this, "Compare lists", {571, kDesignedHeight + kStripHeight}, {203, 122},
+                   TitleButtons::CloseAndMinimise);
   setWindowIcon(ProgramIcon());
   PaintNavy(this);
   setFont(BookmanFont(kWindowFont));
@@ -79,10 +88,31 @@ void TForm3::CreateControls() {
   StringGrid1->setGeometry(0, 0, 281, 297);
   StringGrid2 = new SongGrid(&friendTable, {129, 130}, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
+  // A list dropped on a grid opens on that side.
+  StringGrid1->AcceptListDrops();
+  StringGrid2->AcceptListDrops();
+  connect(StringGrid1, &SongGrid::listDropped, this,
+          [this](const QByteArray& path) { OpenOwnList(path.toStdString()); });
+  connect(StringGrid2, &SongGrid::listDropped, this,
+          [this](const QByteArray& path) { OpenFriendList(path.toStdString()); });
+
+  CheckBox1 = new QCheckBox("Loose match", this);
+  CheckBox1->setGeometry(4, kDesignedHeight + 3, 116, 18);
+  CheckBox1->setFont(BookmanFont(kButtonFont));
+  CheckBox1->setToolTip(
+      "Also pair songs spelled differently: case, accents, punctuation, spacing, a leading \"The\", \"&\" for "
+      "\"and\"");
+  PaintWhiteOnNavy(CheckBox1);
+  Label1 = new QLabel(this);
+  Label1->setGeometry(124, kDesignedHeight + 3, 443, 18);
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Label1->setFont(BookmanFont(kButtonFont));
+  PaintWhiteOnNavy(Label1);
 
   // Keyboard order as designed: the own side's buttons, the friend's, the
-  // compare button, then the two grids.
-  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2});
+  // compare button, then the two grids; the loose-match box last.
+  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, CheckBox1});
 }
 
 void TForm3::FormCreate() {
@@ -103,11 +133,23 @@ void TForm3::Button7Click() { Save(Friend(), Save2); }
 void TForm3::Open(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
+  OpenPath(side, StoredPath(*path));
+}
+
+void TForm3::OpenOwnList(const std::string& path) { OpenGiven(Own(), OpenDialog1, path); }
+void TForm3::OpenFriendList(const std::string& path) { OpenGiven(Friend(), OpenDialog2, path); }
+
+void TForm3::OpenGiven(const Side& side, FileDialog* dialog, const std::string& path) {
+  dialog->Remember(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath());
+  OpenPath(side, path);
+}
+
+void TForm3::OpenPath(const Side& side, const std::string& path) {
   // The whole file is read before the grid is touched, so a file that
   // cannot be read, or whose width line is no number, leaves the grid, its
   // counter and its width exactly as they were.
   tunevault::SongList list;
-  const tunevault::Status status = tunevault::ReadSongList(StoredPath(*path), list);
+  const tunevault::Status status = tunevault::ReadSongList(path, list);
   if (!status.ok()) {
     ShowError(this, status.message);
     return;
@@ -121,6 +163,7 @@ void TForm3::Open(const Side& side, FileDialog* dialog) {
   side.count = n + 1;
   side.width = list.width;
   side.grid->TableChanged();
+  Label1->clear();
 }
 
 void TForm3::Save(const Side& side, FileDialog* dialog) {
@@ -136,6 +179,7 @@ void TForm3::Clear(const Side& side) {
   side.table.SetRowCount(2);
   side.count = 1;
   side.grid->TableChanged();
+  Label1->clear();
 }
 
 void TForm3::Button3Click() {
@@ -144,7 +188,9 @@ void TForm3::Button3Click() {
 
   const std::vector<tunevault::SongEntry> own = TakeEntries(ownTable, OwnCount);
   const std::vector<tunevault::SongEntry> friends = TakeEntries(friendTable, FriendCount);
-  tunevault::CompareResult result = tunevault::CompareLists(own, friends);
+  tunevault::CompareResult result = tunevault::CompareLists(
+      own, friends, CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  const QString counts = QString::fromStdString(tunevault::CompareSummary(result));
 
   // Each side is emptied down to the row below its last entry and refilled
   // with the entries left, each with its own artist and song texts.
@@ -155,6 +201,7 @@ void TForm3::Button3Click() {
   };
   refill(Own(), result.ownLeft);
   refill(Friend(), result.friendLeft);
+  Label1->setText(counts);
 
   for (QPushButton* button : buttons) button->setEnabled(true);
 }

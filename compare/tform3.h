@@ -9,14 +9,23 @@
 // the entries are always rows 1 to counter - 1, and its width is the number
 // on the width line of the file last opened into it, which that side's save
 // pads with. Closing the window only hides it; everything stays for the run.
+//
+// Below the designed controls, in a strip of its own, the "Loose match" box
+// (off at start) makes "Compare lists" also pair songs spelled differently,
+// and a label shows what the last compare found: what is left on each side
+// and how many songs paired, how many of them loosely. Opening or clearing a
+// side empties the label, since its counts then no longer hold.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+#include <string>
 
 #include "table/songtable.h"
 
 class FileDialog;
+class QCheckBox;
+class QLabel;
 class QPushButton;
 class SongGrid;
 
@@ -37,6 +46,8 @@ class TForm3 : public QWidget {
   QPushButton* Button7;  // "Save", friend's list
   SongGrid* StringGrid1;
   SongGrid* StringGrid2;
+  QCheckBox* CheckBox1;  // "Loose match"
+  QLabel* Label1;        // the counts of the last compare
   FileDialog* OpenDialog1;
   FileDialog* OpenDialog2;
   FileDialog* Save1;
@@ -49,6 +60,14 @@ class TForm3 : public QWidget {
   int32_t FriendCount = 0;
   int32_t OwnWidth = 0;
   int32_t FriendWidth = 0;
+
+  // Opens the song list at `path` (the file system's bytes) into the own or
+  // the friend's grid as if it had been chosen in that side's open dialog:
+  // the same messages, nothing changed when it cannot be read, and the dialog
+  // offers its name the next time. A list given on the command line or
+  // dropped on a grid comes in this way.
+  void OpenOwnList(const std::string& path);
+  void OpenFriendList(const std::string& path);
 
  public slots:
   void FormCreate();
@@ -73,6 +92,8 @@ class TForm3 : public QWidget {
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
+  void OpenGiven(const Side& side, FileDialog* dialog, const std::string& path);
+  void OpenPath(const Side& side, const std::string& path);
   void Save(const Side& side, FileDialog* dialog);
-  static void Clear(const Side& side);
+  void Clear(const Side& side);
 };

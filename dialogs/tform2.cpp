@@ -1,5 +1,6 @@
 #include "dialogs/tform2.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,3 +55,13 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
 }
 
 void TForm2::Button1Click() { hide(); }
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+  // The title bar has no close box: Escape is the keyboard's way to put the
+  // window away.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    Button1->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

@@ -1,6 +1,6 @@
 // TForm2: the About window. Shows the program's name and version, who wrote
-// it, a contact address and where new versions are; OK hides it. The author,
-// contact and download address are settings of the build.
+// it, a contact address and where new versions are; OK hides it, and so does
+// Escape. The author, contact and download address are settings of the build.
 #pragma once
 
 #include <QWidget>
@@ -24,4 +24,7 @@ class TForm2 : public QWidget {
 
  public slots:
   void Button1Click();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,6 +1,8 @@
 #include "dialogs/tform5.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,11 @@
 #include "app/tform1.h"
 
 namespace {
+
+// The designed client area is 182 x 163; "Names from tags" stands in a strip
+// below it, so that no designed control moves.
+constexpr int kDesignedHeight = 163;
+constexpr int kStripHeight = 24;
 
 QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
   auto* label = new QLabel(text, parent);
@@ -23,7 +30,7 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
 }  // namespace
 
 TForm5::TForm5(QWidget* parent) : QWidget(parent) {
-  SetUpFixedWindow(this, "Extra options", {182, 163}, {318, 184}, TitleButtons::CloseOnly);
+  SetUpFixedWindow(this, "Extra options", {182, kDesignedHeight + kStripHeight}, {318, 184}, TitleButtons::CloseOnly);
   setFont(SansFont(11));
 
   Label1 = MakeLabel(this, "Special option", 8, 8, 92);
@@ -38,7 +45,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   Edit1->setGeometry(88, 112, 89, 21);
   Edit1->setMaxLength(kMaxTagLength);
 
-  // Neither button answers Enter or Escape.
+  // Enter and Escape are taken by keyPressEvent: the buttons keep their look.
   Button1 = MakeButton(this, "Ok", {16, 136, 57, 25}, SansFont(11));
   Button2 = MakeButton(this, "Cancel", {104, 136, 57, 25}, SansFont(11));
 
@@ -46,7 +53,12 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   Edit2->setGeometry(128, 16, 41, 21);
   Edit2->hide();
 
-  SetTabOrder({Button1, Button2, Edit1});
+  CheckBox1 = new QCheckBox("Names from tags", this);
+  CheckBox1->setGeometry(8, kDesignedHeight + 3, 166, 18);
+  CheckBox1->setFont(BookmanFont(13));
+  CheckBox1->setToolTip("Search: take each song's artist and name from the MP3 file's tags where they hold both");
+
+  SetTabOrder({Button1, Button2, Edit1, CheckBox1});
 
   connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
@@ -57,6 +69,8 @@ std::string TForm5::TagInForce() const {
   if (Edit2->text() != QLatin1String("true")) return {};
   return StoredText(Edit1->text());
 }
+
+bool TForm5::NamesFromTags() const { return CheckBox1->isChecked(); }
 
 void TForm5::FormCreate() {
   Edit2->setText("false");
@@ -80,6 +94,20 @@ void TForm5::closeEvent(QCloseEvent* event) {
   // The close box only hides the window; the tag and the flag stay.
   event->ignore();
   FormClose();
+}
+
+void TForm5::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    (focusWidget() == Button2 ? Button2 : Button1)->click();
+    return;
+  }
+  if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
+    Button2->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm5::BackToMainWindow() {

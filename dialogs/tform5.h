@@ -7,11 +7,19 @@
 // exactly when the flag reads "true". Ok sets the flag from whether the box
 // holds text, Cancel empties the box and sets "false", and the close box
 // leaves both as they are. Each way back shows the main window again.
+// Enter presses Ok (Cancel when that button has the focus), Escape Cancel.
+//
+// Below the designed controls, in a strip of its own, the "Names from tags"
+// box (off at start) makes the main window's searches take each song's artist
+// and name from the file's tags where they hold both. It takes effect as it is
+// ticked and lasts for the run; Ok, Cancel and the close box leave it alone,
+// since they answer for the location tag.
 #pragma once
 
 #include <QWidget>
 #include <string>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,12 +41,15 @@ class TForm5 : public QWidget {
   QPushButton* Button1;
   QPushButton* Button2;
   QLineEdit* Edit2;
+  QCheckBox* CheckBox1;  // "Names from tags"
 
   static constexpr int kMaxTagLength = 10;
 
   // The tag as Save List uses it: Edit1's text as bytes when the flag reads
   // exactly "true", otherwise the empty text.
   std::string TagInForce() const;
+  // Whether searches take the names from the files' tags.
+  bool NamesFromTags() const;
 
  public slots:
   void FormCreate();
@@ -48,6 +59,7 @@ class TForm5 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BackToMainWindow();

@@ -9,34 +9,105 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <utility>
+
+#include "listfile/tempfiles.h"
 
 namespace tunevault {
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
 
-// The folder part of a path ("." when it has none) and the name in it.
-void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+// The folder part of a path ("." when it has none) and the name in it. Both
+// are constructed, never assigned: g++ 12 at -O3 warns (-Wrestrict, falsely)
+// on assigning to a string here.
+struct PathParts {
+  std::string folder;
+  std::string name;
+};
+
+PathParts SplitPath(const std::string& path) {
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    folder = ".";
-    name = path;
-  } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
+  if (slash == std::string::npos) return {std::string(1, '.'), path};
+  return {std::string(path, 0, slash == 0 ? 1 : slash), std::string(path, slash + 1)};
 }
 
-// Saving through a symbolic link replaces the file it points to, so the
-// link stays a link.
-std::string FollowLink(const std::string& path) {
+// Where a save goes: the file to replace or create, or the stream to write
+// into.
+struct Destination {
+  std::string path;
+  bool exists = false;
+  bool inPlace = false;
+  struct stat info {};
+};
+
+// The name at the end of a chain of links that leads nowhere, which the save
+// then creates, as an editor does. The stat() that found the chain broken
+// followed every link in it, so the kernel's rules for following links
+// (fs.protected_symlinks) have already been applied to each.
+int DanglingLinkTarget(std::string link, std::string& target) {
+  for (int hop = 0; hop < 40; ++hop) {
+    std::string points(PATH_MAX, '\0');
+    const ssize_t n = readlink(link.c_str(), points.data(), points.size());
+    if (n < 0) return errno;
+    if (n >= PATH_MAX) return ENAMETOOLONG;
+    points.resize(static_cast<size_t>(n));
+    if (points.front() != '/') points.insert(0, SplitPath(link).folder + "/");
+    struct stat info;
+    if (lstat(points.c_str(), &info) != 0) {
+      if (errno != ENOENT) return errno;
+      target = std::move(points);
+      return 0;
+    }
+    if (!S_ISLNK(info.st_mode)) return ENOENT;
+    link = std::move(points);
+  }
+  return ELOOP;
+}
+
+int FindDestination(const std::string& path, Destination& d) {
+  d.path = path;
   struct stat info;
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target(resolved);
-  free(resolved);
-  return target;
+  // Nothing there, or no way there: creating the temporary file, or the
+  // rename, tells why.
+  if (lstat(path.c_str(), &info) != 0) return 0;
+  if (S_ISLNK(info.st_mode)) {
+    if (stat(path.c_str(), &info) != 0) return errno == ENOENT ? DanglingLinkTarget(path, d.path) : errno;
+    if (S_ISREG(info.st_mode)) {
+      // The file the link leads to is replaced, so the link stays a link.
+      // A link that names no file by a path (/proc/self/fd/N of a deleted
+      // file) leaves nothing to rename over: the file is written in place.
+      char* resolved = realpath(path.c_str(), nullptr);
+      struct stat there;
+      if (resolved != nullptr && stat(resolved, &there) == 0 && there.st_dev == info.st_dev &&
+          there.st_ino == info.st_ino)
+        d.path = resolved;
+      else
+        d.inPlace = true;
+      free(resolved);
+    }
+  }
+  d.exists = true;
+  d.info = info;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  // Streams are written into; renaming over one would put a plain file in
+  // the place of a device or of a pipe someone reads.
+  if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) d.inPlace = true;
+  // A disk or a socket is never written into.
+  else if (!S_ISREG(info.st_mode)) return EACCES;
+  return 0;
+}
+
+// Gives the temporary file the owner, group and permission bits of the file
+// it replaces. The owner comes first: changing it clears set-id bits. Only
+// root may give a file away; anyone may keep the group when a member of it.
+void TakeOverAttributes(int fd, const struct stat& replaced) {
+  struct stat made;
+  if (fstat(fd, &made) == 0 && (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid)) {
+    if (fchown(fd, replaced.st_uid, replaced.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+  }
+  (void)fchmod(fd, replaced.st_mode & 07777);
 }
 
 }  // namespace
@@ -55,38 +126,61 @@ void AtomicFileCalls::RestoreDefaults() {
   fsync = [](int fd) { return ::fsync(fd); };
 }
 
-AtomicFile::AtomicFile(std::string path) : path_(FollowLink(path)) {}
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
 int AtomicFile::Open() {
-  if (error_ != 0 || fd_ >= 0) return error_;
-  std::string folder, name;
-  SplitPath(path_, folder, name);
-  struct stat target;
-  const bool exists = stat(path_.c_str(), &target) == 0;
-  if (name.empty() || (exists && S_ISDIR(target.st_mode))) return error_ = EISDIR;
+  if (error_ != 0 || fd_ >= 0 || finished_) return error_;
+  Destination d;
+  if (const int error = FindDestination(path_, d); error != 0) return error_ = error;
+  target_ = d.path;
+  buffer_.reserve(kBufferSize);
+
+  if (d.inPlace) {
+    // Opened by the name given, which leads to the stream also where the
+    // link is one the kernel follows but no path names (/proc/self/fd/1
+    // of a pipe). A FIFO waits here for its reader, as with `cat > fifo`.
+    inPlace_ = true;
+    stream_ = !S_ISREG(d.info.st_mode);
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (stream_ ? 0 : O_TRUNC);
+    do fd_ = open(path_.c_str(), flags);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) error_ = errno;
+    return error_;
+  }
+
+  const auto [folder, name] = SplitPath(target_);
+  if (name.empty()) return error_ = EISDIR;
   // The rename could replace a file the user may not write; such a file
   // stays protected, as it would be against writing it in place.
-  if (exists && access(path_.c_str(), W_OK) != 0) return error_ = errno;
+  if (d.exists && access(target_.c_str(), W_OK) != 0) return error_ = errno;
 
   // A hidden name beside the target that no other file has. The name is cut
-  // so that a target name near the length limit still leaves room.
+  // so that a target name near the length limit still leaves room. It is
+  // registered before the file exists, so that a signal at any moment after
+  // finds it.
   static unsigned counter = 0;
   const std::string stem = folder + "/." + name.substr(0, 200) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath_ = stem + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
                 std::to_string(time(nullptr) % 100000) + ".tmp";
-    fd_ = open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0 || errno != EEXIST) break;
+    tempSlot_ = RegisterTemporaryFile(tempPath_.c_str());
+    // Until it has the replaced file's permissions, only its maker reads it.
+    fd_ = open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, d.exists ? 0600 : 0666);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    WithdrawTemporaryFile(tempSlot_);
+    tempSlot_ = -1;
+    errno = error;
+    if (errno != EEXIST) break;
   }
   if (fd_ < 0) {
     error_ = errno;
     tempPath_.clear();
     return error_;
   }
-  if (exists && S_ISREG(target.st_mode)) (void)fchmod(fd_, target.st_mode & 07777);
-  buffer_.reserve(kBufferSize);
+  if (d.exists) TakeOverAttributes(fd_, d.info);
   return 0;
 }
 
@@ -137,12 +231,14 @@ int AtomicFile::Flush() {
   return error_;
 }
 
-int AtomicFile::Commit() {
+int AtomicFile::Finish() {
+  if (finished_ || error_ != 0) return error_;
   if (Flush() != 0) {
     Abandon();
     return error_;
   }
-  if (AtomicFileCalls::Current().fsync(fd_) != 0) {
+  // A pipe, a terminal or a device has no disk to flush to.
+  if (!stream_ && AtomicFileCalls::Current().fsync(fd_) != 0) {
     error_ = errno;
     Abandon();
     return error_;
@@ -154,23 +250,32 @@ int AtomicFile::Commit() {
     Abandon();
     return error_;
   }
-  if (rename(tempPath_.c_str(), path_.c_str()) != 0) {
+  finished_ = true;
+  return 0;
+}
+
+int AtomicFile::Replace() {
+  if (Finish() != 0) return error_;
+  if (inPlace_ || tempPath_.empty()) return 0;
+  if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
     error_ = errno;
     Abandon();
     return error_;
   }
+  WithdrawTemporaryFile(tempSlot_);
+  tempSlot_ = -1;
   tempPath_.clear();
   // Make the rename itself durable; the file is already in place, so a
   // failure here is not reported.
-  std::string folder, name;
-  SplitPath(path_, folder, name);
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(SplitPath(target_).folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     (void)fsync(dir);
     close(dir);
   }
   return 0;
 }
+
+int AtomicFile::Commit() { return Replace(); }
 
 void AtomicFile::Abandon() {
   if (fd_ >= 0) {
@@ -179,8 +284,46 @@ void AtomicFile::Abandon() {
   }
   if (!tempPath_.empty()) {
     unlink(tempPath_.c_str());
+    WithdrawTemporaryFile(tempSlot_);
+    tempSlot_ = -1;
     tempPath_.clear();
   }
+}
+
+int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
+                       const std::function<int()>& beforeReplacing) {
+  std::vector<std::unique_ptr<AtomicFile>> opened;
+  for (size_t i = 0; i < files.size(); ++i) {
+    opened.push_back(std::make_unique<AtomicFile>(files[i].path));
+    if (const int error = opened[i]->Open(); error != 0) {
+      failed = i;
+      return error;
+    }
+  }
+  // Files first, streams last: what a stream was given cannot be taken back.
+  for (const bool streams : {false, true}) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (opened[i]->inPlace() != streams) continue;
+      opened[i]->Append(files[i].bytes);
+      if (const int error = opened[i]->Finish(); error != 0) {
+        failed = i;
+        return error;
+      }
+    }
+  }
+  if (beforeReplacing) {
+    if (const int error = beforeReplacing(); error != 0) {
+      failed = files.size();
+      return error;
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (const int error = opened[i]->Replace(); error != 0) {
+      failed = i;
+      return error;
+    }
+  }
+  return 0;
 }
 
 }  // namespace tunevault

@@ -1,11 +1,25 @@
 // AtomicFile: writes a file so that it either appears whole or not at all.
 //
-// The bytes go to a new temporary file in the target's folder. Commit()
-// writes out what is buffered, flushes it to the disk, and renames the
-// temporary file over the target, which readers then see replaced in one
-// step. If anything fails, or the AtomicFile is destroyed without a
-// successful Commit(), the temporary file is removed and the target is
-// exactly as it was. A replaced file keeps its permission bits.
+// The bytes go to a new temporary file in the target's folder. Finish()
+// writes out what is buffered, flushes it to the disk and closes it;
+// Replace() then renames the temporary file over the target, which readers
+// see replaced in one step. Commit() does both. If anything fails, or the
+// AtomicFile is destroyed without a successful Replace(), the temporary file
+// is removed and the target is exactly as it was. A replaced file keeps its
+// permission bits, and its owner and group where the system allows it. A
+// rename gives the target a new inode, so a hard link to the old file keeps
+// the old contents.
+//
+// What the target is decides how it is written:
+// - a regular file, or none yet: replaced (created) as above;
+// - a symbolic link: the file it leads to is replaced, and a link that
+//   leads nowhere creates the file it names; the link stays a link;
+// - a character device, a FIFO or pipe, a terminal: written in place, as a
+//   stream, never renamed over or deleted (also /dev/stdout and links to
+//   /proc/self/fd/N);
+// - a regular file that has no name to rename over (a deleted file behind
+//   /proc/self/fd/N): truncated and written in place;
+// - a folder (EISDIR), a block device or a socket (EACCES): refused.
 //
 // Output is collected in one buffer and written in large pieces. Errors are
 // errno values (0 for success); after the first error every further call
@@ -17,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tunevault {
 
@@ -38,22 +53,48 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file.
+  // Creates the temporary file, or opens a stream target for writing.
   int Open();
   int Append(std::string_view bytes);
   int AppendSpaces(int64_t count);
+  // Writes out and flushes everything; the target is not yet replaced.
+  int Finish();
+  // Puts the finished file in the target's place.
+  int Replace();
   int Commit();
+  // Whether the target is written in place as it goes (a stream).
+  bool inPlace() const { return inPlace_; }
   int error() const { return error_; }
 
  private:
   int Flush();
   void Abandon();
 
-  std::string path_;
-  std::string tempPath_;
+  std::string path_;      // the name a save was asked for
+  std::string target_;    // the file that is replaced or written
+  std::string tempPath_;  // empty when there is no temporary file
   std::string buffer_;
   int fd_ = -1;
   int error_ = 0;
+  int tempSlot_ = -1;  // the temporary file's slot among those removed on signals
+  bool inPlace_ = false;
+  bool stream_ = false;  // written in place and not a regular file: nothing to fsync
+  bool finished_ = false;
 };
+
+// Writes each text to its file, all or none: every file is written in full
+// and flushed to the disk before the first target is replaced, so a failure
+// on any of them (a full disk, a missing folder) leaves every target as it
+// was. Files written in place (streams) get their bytes after all the
+// others are finished, and then `beforeReplacing` runs, when given (a write
+// to standard output, say). Returns 0, or the error and in `failed` the
+// index of the file it belongs to; a nonzero result of `beforeReplacing`
+// comes back as it is, with `failed` set to files.size().
+struct FileText {
+  std::string path;
+  std::string_view bytes;
+};
+int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
+                       const std::function<int()>& beforeReplacing = nullptr);
 
 }  // namespace tunevault

@@ -18,7 +18,9 @@
 //
 // Every write is atomic: the list goes to a temporary file beside the target,
 // which replaces the target only once all of it is written and flushed. A
-// failed write leaves the previous file as it was and no temporary file.
+// failed write leaves the previous file as it was and no temporary file. A
+// pipe, a terminal or a character device is written into instead
+// (listfile/atomicfile.h).
 //
 // Failures come back as a Status whose message is the text to show the user
 // ("File not found", "Disk full", "'x' is not a valid integer value", ...).
@@ -32,6 +34,8 @@
 #include "table/songtable.h"
 
 namespace tunevault {
+
+class SongRows;
 
 struct SongEntry {
   std::string artist;
@@ -49,6 +53,14 @@ struct Status {
 // `width` is the longest artist's length, the number on the width line.
 Status WriteSongList(const std::string& path, const SongTable& table, int entryCount, std::string_view tag,
                      int& width);
+
+// The same for the rows of SongRows, in their order.
+Status WriteSongList(const std::string& path, const SongRows& rows, std::string_view tag, int& width);
+// The same form written to the open descriptor `fd` (standard output) in
+// pieces as it is made, so that no list needs memory of its size; a failed
+// write ends it. Nothing there can be taken back: the bytes before a failure
+// stay written.
+Status StreamSongList(int fd, const SongRows& rows, std::string_view tag, int& width);
 
 // Writes rows 1..entryCount of `table` in the compare window's form with the
 // width V held for that grid. Artists longer than V are padded to their own

@@ -238,7 +238,13 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   const std::string_view last = lines.empty() ? std::string_view() : lines.back();
   const std::string_view number = last.substr(SkipChars(last, 2));
   int32_t width = 0;
-  if (!ParseWidth(number, width)) return Status{"'" + std::string(number) + "' is not a valid integer value"};
+  if (!ParseWidth(number, width)) {
+    // Appended in place: g++ 12 at -O3 warns (-Wrestrict) on the
+    // "'" + std::string(...) form.
+    std::string message = "'";
+    message.append(number).append("' is not a valid integer value");
+    return Status{std::move(message)};
+  }
 
   const size_t count = lines.size() > kFooterLines ? lines.size() - kFooterLines : 0;
   const std::vector<size_t> artistEnds = ArtistEnds(lines, count, width);

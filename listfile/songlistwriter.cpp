@@ -1,6 +1,9 @@
 // The two writers of song list files, over any output that takes bytes and
 // runs of spaces: the atomic file, or a string for the in-memory form.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include "listfile/ioerror.h"
 #include "listfile/songlist.h"
 #include "listfile/utf8chars.h"
+#include "table/songrows.h"
 
 namespace tunevault {
 namespace {
@@ -17,6 +21,51 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr int64_t kArtistGap = 10;  // spaces at least after the longest artist
 constexpr int64_t kSongGap = 2;     // spaces at least after the longest song
 constexpr size_t kBannerInner = 27;  // characters between the "**" markers
+
+// Writes to an open descriptor in large pieces as the text is made, so a
+// list of any length needs no more memory than the buffer.
+class StreamOutput {
+ public:
+  explicit StreamOutput(int fd) : fd_(fd) { buffer_.reserve(kStreamBuffer); }
+  int Append(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kStreamBuffer) Flush();
+    if (bytes.size() >= kStreamBuffer) return Write(bytes);
+    buffer_.append(bytes);
+    return error_;
+  }
+  int AppendSpaces(int64_t count) {
+    while (count > 0 && error_ == 0) {
+      if (buffer_.size() >= kStreamBuffer) Flush();
+      const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(kStreamBuffer - buffer_.size()));
+      buffer_.append(static_cast<size_t>(n), ' ');
+      count -= n;
+    }
+    return error_;
+  }
+  int Flush() {
+    Write(buffer_);
+    buffer_.clear();
+    return error_;
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kStreamBuffer = 256 * 1024;
+
+  int Write(std::string_view bytes) {
+    while (!bytes.empty() && error_ == 0) {
+      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) error_ = written < 0 ? errno : EIO;
+      if (written > 0) bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return error_;
+  }
+
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
 
 struct StringOutput {
   std::string text;
@@ -81,17 +130,29 @@ void AppendFooter(Output& out, int64_t width) {
   out.Append(kLineEnd);
 }
 
-template <class Output>
-int FormatSongList(Output& out, const SongTable& table, int entryCount, std::string_view tag, int& width) {
+// The artist and song of entry rows 1..N, from a table or from SongRows.
+struct TableCells {
+  const SongTable& table;
+  std::string_view Artist(int row) const { return table.CellText(0, row); }
+  std::string_view Song(int row) const { return table.CellText(1, row); }
+};
+struct RowCells {
+  const SongRows& rows;
+  std::string_view Artist(int row) const { return rows.Artist(static_cast<size_t>(row) - 1); }
+  std::string_view Song(int row) const { return rows.Song(static_cast<size_t>(row) - 1); }
+};
+
+template <class Output, class Cells>
+int FormatSongList(Output& out, const Cells& cells, int entryCount, std::string_view tag, int& width) {
   int64_t artistWidth = 0;
   int64_t songWidth = 0;
   for (int row = 1; row <= entryCount; ++row) {
-    artistWidth = std::max(artistWidth, CharCount(table.CellText(0, row)));
-    songWidth = std::max(songWidth, CharCount(table.CellText(1, row)));
+    artistWidth = std::max(artistWidth, CharCount(cells.Artist(row)));
+    songWidth = std::max(songWidth, CharCount(cells.Song(row)));
   }
   for (int row = 1; row <= entryCount && out.error() == 0; ++row) {
-    const std::string& artist = table.CellText(0, row);
-    const std::string& song = table.CellText(1, row);
+    const std::string_view artist = cells.Artist(row);
+    const std::string_view song = cells.Song(row);
     AppendCell(out, artist);
     out.AppendSpaces(artistWidth - CharCount(artist) + kArtistGap);
     AppendCell(out, song);
@@ -132,6 +193,9 @@ int FormatCompareList(Output& out, const SongTable& table, int entryCount, int32
   return out.error();
 }
 
+// Rows beyond what a table can number are not written.
+int RowCount(const SongRows& rows) { return static_cast<int>(std::min<size_t>(rows.size(), INT_MAX)); }
+
 Status Written(AtomicFile& file, int formatError) {
   const int error = formatError != 0 ? formatError : file.Commit();
   if (error != 0) return Status{IoErrorText(error)};
@@ -145,9 +209,27 @@ Status WriteSongList(const std::string& path, const SongTable& table, int entryC
   AtomicFile file(path);
   if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
   int written = 0;
-  const Status status = Written(file, FormatSongList(file, table, entryCount, tag, written));
+  const Status status = Written(file, FormatSongList(file, TableCells{table}, entryCount, tag, written));
   if (status.ok()) width = written;
   return status;
+}
+
+Status WriteSongList(const std::string& path, const SongRows& rows, std::string_view tag, int& width) {
+  AtomicFile file(path);
+  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
+  int written = 0;
+  const Status status = Written(file, FormatSongList(file, RowCells{rows}, RowCount(rows), tag, written));
+  if (status.ok()) width = written;
+  return status;
+}
+
+Status StreamSongList(int fd, const SongRows& rows, std::string_view tag, int& width) {
+  StreamOutput out(fd);
+  int written = 0;
+  FormatSongList(out, RowCells{rows}, RowCount(rows), tag, written);
+  if (out.Flush() != 0) return Status{IoErrorText(out.error())};
+  width = written;
+  return Status{};
 }
 
 Status WriteCompareList(const std::string& path, const SongTable& table, int entryCount, int32_t width) {
@@ -158,7 +240,7 @@ Status WriteCompareList(const std::string& path, const SongTable& table, int ent
 
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width) {
   StringOutput out;
-  FormatSongList(out, table, entryCount, tag, width);
+  FormatSongList(out, TableCells{table}, entryCount, tag, width);
   return std::move(out.text);
 }
 

@@ -19,11 +19,11 @@ _tunevault_cli() {
   local command=${COMP_WORDS[1]} options formats i
   case $command in
     scan)
-      options='--subdirs --sort --inverted --tag --output --format --help -s -t -o -h'
+      options='--subdirs --sort --inverted --tag --tags --output --format --help -s -t -o -h'
       formats='list tsv csv json m3u'
       ;;
     compare)
-      options='--own-output --friend-output --format --help -h'
+      options='--loose --own-output --friend-output --format --help -l -h'
       formats='list tsv csv json'
       ;;
     *) return ;;

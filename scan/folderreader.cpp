@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -22,8 +23,37 @@ EntryKind KindOfMode(mode_t mode) {
 
 }  // namespace
 
+int OpenFolderAt(int dirfd, std::string_view path, int flags) {
+  flags |= O_DIRECTORY | O_CLOEXEC;
+  if (path.size() < PATH_MAX) return ::openat(dirfd, std::string(path).c_str(), flags);
+  // Too long for one call: walk down in pieces that each fit, each opened
+  // relative to the one before. The folders in between are only starting
+  // points, for which O_PATH asks no more than a walk through them would.
+  int base = dirfd;
+  auto finish = [&](int fd) {
+    const int error = errno;
+    if (base != dirfd) ::close(base);
+    errno = error;
+    return fd;
+  };
+  while (path.size() >= PATH_MAX) {
+    const size_t cut = path.rfind('/', PATH_MAX - 1);
+    if (cut == 0 || cut == std::string_view::npos) {
+      errno = ENAMETOOLONG;  // one name longer than any file system takes
+      return finish(-1);
+    }
+    const int next = ::openat(base, std::string(path.substr(0, cut)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (next < 0) return finish(-1);
+    finish(0);
+    base = next;
+    path.remove_prefix(cut + 1);
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  }
+  return finish(::openat(base, path.empty() ? "." : std::string(path).c_str(), flags));
+}
+
 FolderReader::FolderReader(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenFolderAt(AT_FDCWD, path);
   if (fd < 0) {
     error_ = errno;
     return;
@@ -45,8 +75,12 @@ FolderReader::~FolderReader() {
 bool FolderReader::Next(FolderEntry& entry) {
   if (dir_ == nullptr) return false;
   for (;;) {
+    errno = 0;
     const dirent* d = ::readdir(static_cast<DIR*>(dir_));
-    if (d == nullptr) return false;
+    if (d == nullptr) {
+      if (errno != 0 && error_ == 0) error_ = errno;
+      return false;
+    }
     const char* name = d->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     knownSize_ = -1;

@@ -11,9 +11,15 @@
 // UTF-8 and may contain any byte but '/' and NUL.
 //
 // A folder that cannot be opened (missing, no permission, not a folder)
-// reports no entries; Error() then says why. An entry that vanishes while
-// it is looked up is left out.
+// reports no entries; Error() then says why. A folder whose listing fails
+// part way reports the entries read before, and Error() says why then. An
+// entry that vanishes while it is looked up is left out.
+//
+// Paths of any length are opened, also those longer than PATH_MAX, which the
+// system refuses in one call: they are opened a piece at a time.
 #pragma once
+
+#include <fcntl.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +43,12 @@ struct FolderEntry {
   bool hidden() const { return !name.empty() && name.front() == '.'; }
 };
 
+// Opens the folder at `path`, taken relative to the folder `dirfd` (or to
+// the working directory for AT_FDCWD), whatever its length, with `flags`
+// besides O_DIRECTORY and O_CLOEXEC. Returns the descriptor, or -1 with
+// errno set.
+int OpenFolderAt(int dirfd, std::string_view path, int flags = O_RDONLY);
+
 class FolderReader {
  public:
   explicit FolderReader(const std::string& path);
@@ -45,8 +57,10 @@ class FolderReader {
   FolderReader& operator=(const FolderReader&) = delete;
 
   bool IsOpen() const { return dir_ != nullptr; }
-  // The errno of a failed open, 0 when the folder is open.
+  // The errno of a failed open or read, 0 while all went well.
   int Error() const { return error_; }
+  // The open folder's descriptor, -1 when it is not open.
+  int Descriptor() const { return fd_; }
 
   // Moves to the next entry; false when there are no more (or reading failed).
   bool Next(FolderEntry& entry);

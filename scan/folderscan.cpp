@@ -38,8 +38,12 @@ bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders,
     } else if (mp3 != nullptr && (entry.kind == EntryKind::kFile || entry.kind == EntryKind::kLink) &&
                IsMp3Name(entry.name)) {
       const int64_t bytes = reader.PlainFileSize(entry);
-      if (bytes >= 0) mp3->Mp3File(entry.name, bytes);
+      if (bytes >= 0) mp3->Mp3File(reader.Descriptor(), entry.name, bytes);
     }
+  }
+  if (reader.Error() != 0) {
+    if (error != nullptr) *error = reader.Error();
+    return false;
   }
   return true;
 }

@@ -25,10 +25,11 @@ namespace tunevault {
 // True when the name's last four bytes are ".mp3", letters in any case.
 bool IsMp3Name(std::string_view name);
 
-// Receives the MP3 files of a folder: the name (no path) and size in bytes.
+// Receives the MP3 files of a folder: the name (no path) and size in bytes,
+// and the open folder's descriptor, through which the file can be reached.
 class Mp3Sink {
  public:
-  virtual void Mp3File(std::string_view name, int64_t bytes) = 0;
+  virtual void Mp3File(int dirfd, std::string_view name, int64_t bytes) = 0;
 
  protected:
   ~Mp3Sink() = default;
@@ -36,9 +37,10 @@ class Mp3Sink {
 
 // Lists `folder` (a path ending with '/') once. With `subfolders` set, every
 // accepted sub-folder is appended to it as folder + name + '/'; with `mp3`
-// set, every MP3 file is handed to it. Returns false, having reported
-// nothing, when the folder cannot be opened (with `error`, when set, the
-// errno that said why). `subfolders` may be the vector that `folder` lives in.
+// set, every MP3 file is handed to it. Returns false when the folder cannot
+// be opened, having reported nothing, or when its listing fails part way,
+// having reported what was read before; `error`, when set, is then the errno
+// that said why. `subfolders` may be the vector that `folder` lives in.
 bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3,
                 int* error = nullptr);
 

@@ -1,112 +1,124 @@
 #include "scan/search.h"
 
-#include <fcntl.h>
-
 #include <utility>
 
 #include "scan/collectsubfolders.h"
-#include "scan/folderscan.h"
 #include "scan/megabytetext.h"
-#include "scan/songname.h"
+#include "scan/parallelwalk.h"
 
 namespace tunevault {
 
 namespace {
 
-// Turns each MP3 file into the next entry row of the table.
-class RowWriter final : public Mp3Sink {
+// Takes the folders the walk hands over, in queue order, into the rows and
+// the counters; the start folder's files wait until the end.
+class RowTaker final : public WalkVisitor {
  public:
-  RowWriter(SongTable& table, MainTableState& state, const SongNamesFn& songNames)
-      : table_(table), state_(state), songNames_(songNames) {}
+  RowTaker(SongRowSink& rows, MainTableState& state, const std::vector<std::string>& queue,
+           const SearchOptions& options)
+      : rows_(rows), state_(state), queue_(queue), first_(queue.size()), options_(options) {}
 
-  // The folder whose files come next.
-  void SetFolder(const std::string& folder) { folder_ = &folder; }
-
-  void Mp3File(std::string_view name, int64_t bytes) override {
-    state_.foundAny = true;
-    const int row = ++state_.songCount;
-    table_.SetRowCount(row + 2);
-    std::string path;
-    if (songNames_ || table_.ColCount() > 3) path = *folder_ + std::string(name);
-    std::string artist, title;
-    if (songNames_ && songNames_(AT_FDCWD, path.c_str(), artist, title) && !artist.empty() && !title.empty()) {
-      table_.AddToRow(row, artist + " ");
-      table_.SetCellText(1, row, " " + title);
-    } else {
-      const SongName split = SplitSongName(name);
-      table_.AddToRow(row, split.artist);
-      table_.SetCellText(1, row, std::string(split.song));
+  // Progress follows each folder taken, as in the folder-by-folder search.
+  void Folder(const ReadFolder& folder) override {
+    ++read_;
+    if (folder.error != 0 && options_.folderErrors != nullptr)
+      options_.folderErrors->push_back({*folder.path, folder.error});
+    if (options_.subdirs && !holding_) {
+      holding_ = true;  // first comes the start folder
+      held_ = folder;
+      return;
     }
-    table_.SetCellText(2, row, MegabyteText(bytes));
-    if (table_.ColCount() > 3) table_.SetCellText(3, row, std::move(path));
-    if (table_.ColCount() > 4) table_.SetCellText(4, row, std::to_string(bytes));
-    state_.totalBytes += bytes;
+    Take(folder);
+    // With sub-folders, the start folder joins the queue at the end.
+    const size_t queued = queue_.size() - first_;
+    Report(read_, options_.subdirs ? queued + 1 : queued, *folder.path);
+  }
+
+  // The start folder's files, last, once it has joined the queue.
+  void TakeHeld() {
+    if (!holding_) return;
+    Take(held_);
+    const size_t queued = queue_.size() - first_;
+    Report(queued, queued, *held_.path);
   }
 
  private:
-  SongTable& table_;
+  void Take(const ReadFolder& folder) {
+    static const ReadFolder::Names kNoNames;
+    for (size_t i = 0; i < folder.files.size(); ++i) {
+      const ReadFolder::File& file = folder.files[i];
+      if (file.bytes < 0) continue;
+      const ReadFolder::Names& names = folder.tags.empty() ? kNoNames : folder.tags[i];
+      AddFoundSong(rows_, state_, *folder.path, folder.FileName(file), file.bytes, names.named, names.artist,
+                   names.song);
+    }
+  }
+
+  void Report(size_t foldersRead, size_t known, const std::string& folder) {
+    if (options_.progress) options_.progress({foldersRead, known, state_.songCount, state_.totalBytes, folder});
+  }
+
+  SongRowSink& rows_;
   MainTableState& state_;
-  const SongNamesFn& songNames_;
-  const std::string* folder_ = nullptr;
-};
-
-// Holds the start folder's files until the sub-folders' files are in.
-class HeldFiles final : public Mp3Sink {
- public:
-  void Mp3File(std::string_view name, int64_t bytes) override { files_.emplace_back(std::string(name), bytes); }
-  void Replay(Mp3Sink& sink) const {
-    for (const auto& [name, bytes] : files_) sink.Mp3File(name, bytes);
-  }
-
- private:
-  std::vector<std::pair<std::string, int64_t>> files_;
+  const std::vector<std::string>& queue_;
+  const size_t first_;
+  const SearchOptions& options_;
+  size_t read_ = 0;
+  bool holding_ = false;
+  ReadFolder held_;
 };
 
 }  // namespace
 
-SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
-                           MainTableState& state, const SearchOptions& options) {
-  RowWriter rows(table, state, options.songNames);
-  auto stopped = [&] { return options.stop != nullptr && options.stop->load(std::memory_order_relaxed); };
-  auto report = [&](size_t listed, size_t known, const std::string& folder) {
-    if (options.progress) options.progress({listed, known, state.songCount, state.totalBytes, folder});
-  };
-  auto scan = [&](const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* sink) {
-    int error = 0;
-    if (!ScanFolder(folder, subfolders, sink, &error) && options.folderErrors != nullptr)
-      options.folderErrors->push_back({folder, error});
-  };
+void TableRows::AddRow(const FoundSong& song) {
+  table_.SetRowCount(song.row + 2);
+  table_.AddToRow(song.row, song.artist);
+  table_.SetCellText(1, song.row, std::string(song.song));
+  table_.SetCellText(2, song.row, MegabyteText(song.bytes));
+  if (table_.ColCount() > 3) {
+    std::string path;
+    path.reserve(song.folder.size() + song.name.size());
+    path.append(song.folder).append(song.name);
+    table_.SetCellText(3, song.row, std::move(path));
+  }
+  if (table_.ColCount() > 4) table_.SetCellText(4, song.row, std::to_string(song.bytes));
+}
 
-  bool stop = false;
+SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongRowSink& rows,
+                           MainTableState& state, const SearchOptions& options) {
+  auto stopped = [&] { return options.stop != nullptr && options.stop->load(std::memory_order_relaxed); };
+  bool complete = true;
   if (!currentFolder.empty()) {
     EnsureTrailingSeparator(currentFolder);
+    WalkSettings settings;
+    settings.subdirs = options.subdirs;
+    settings.threads = options.threads;
+    settings.stop = options.stop;
+    settings.songNames = &options.songNames;
+    RowTaker taker(rows, state, folderQueue, options);
     if (options.subdirs) {
-      HeldFiles startFiles;
-      scan(currentFolder, &folderQueue, &startFiles);
-      for (size_t i = 0; i < folderQueue.size() && !(stop = stopped()); ++i) {
-        rows.SetFolder(folderQueue[i]);
-        scan(folderQueue[i], &folderQueue, &rows);
-        report(i + 2, folderQueue.size() + 1, folderQueue[i]);  // the start folder was read first
-      }
-      if (!stop) {
+      complete = ParallelWalk(currentFolder, folderQueue, settings, taker);
+      if (complete) {
         folderQueue.push_back(currentFolder);
-        rows.SetFolder(currentFolder);
-        startFiles.Replay(rows);
-        report(folderQueue.size(), folderQueue.size(), currentFolder);
+        taker.TakeHeld();
       }
     } else {
       folderQueue.push_back(currentFolder);
-      rows.SetFolder(currentFolder);
-      scan(currentFolder, nullptr, &rows);
-      report(1, 1, currentFolder);
+      complete = ParallelWalk(currentFolder, folderQueue, settings, taker);
     }
   }
 
   const bool found = state.foundAny;
   state.foundAny = false;
   folderQueue.clear();
-  if (stop || stopped()) return SearchResult::kStopped;
+  if (!complete || stopped()) return SearchResult::kStopped;
   return found ? SearchResult::kFound : SearchResult::kNothingFound;
+}
+
+SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
+                           MainTableState& state, const SearchOptions& options) {
+  TableRows rows(table);
+  return SearchFolders(currentFolder, folderQueue, rows, state, options);
 }
 
 bool SearchFolders(std::string& currentFolder, bool subdirs, std::vector<std::string>& folderQueue,

@@ -23,6 +23,17 @@
 // read first, are held back until the end, which gives the same rows in the
 // same order as a walk followed by a listing of every queued folder.
 //
+// The folders are read on a pool of threads: listing a folder (opened
+// relative to its parent's descriptor, so paths longer than PATH_MAX are
+// walked too), sizing its MP3 files and reading their names from the files
+// run ahead of the queue on several folders at once, and the results are
+// taken in queue order on the calling thread, which alone touches the queue,
+// the table and the counters. The queue, the rows, their order and the
+// counters are exactly those of SequentialSearch (scan/sequentialsearch.h),
+// which reads one folder after another. A folder's sub-folders are opened
+// only once the folder itself, its files' sizes and names included, has been
+// read.
+//
 // The options below let a caller run the search beside a window: stop it
 // from another thread, follow its progress, read the song names from the
 // files' tags, keep each row's path and learn which folders could not be read.
@@ -36,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/foundsong.h"
 #include "table/songtable.h"
 #include "table/tablestate.h"
 
@@ -51,13 +63,6 @@ struct SearchProgress {
 
 using SearchProgressFn = std::function<void(const SearchProgress&)>;
 
-// Reads a song's artist and title from the file itself. `dirfd` is an open
-// descriptor of the folder that holds `name` (or AT_FDCWD with `name` a
-// path). Returns true, with both texts set and not empty, when the file gives
-// both; false leaves the row to the name split. May be called on several
-// threads at once.
-using SongNamesFn = std::function<bool(int dirfd, const char* name, std::string& artist, std::string& title)>;
-
 // A folder the search could not read, and the errno that said why.
 struct FolderError {
   std::string folder;
@@ -66,18 +71,24 @@ struct FolderError {
 
 struct SearchOptions {
   bool subdirs = false;
-  // When set and it turns true (from any thread), the search ends soon and
-  // SearchFolders returns kStopped. The table and counters then hold part of
-  // the search: a caller that must not show a partial result searches into
-  // a table of its own.
+  // When set and it turns true (from any thread), the search ends soon (a
+  // few milliseconds after the file system answers the calls then running)
+  // and SearchFolders returns kStopped. The table and counters then hold
+  // part of the search: a caller that must not show a partial result
+  // searches into a table of its own.
   const std::atomic<bool>* stop = nullptr;
-  // Called on the searching thread after folders have been listed.
+  // Called on the searching thread after folders have been taken into the
+  // queue and the table: about once per folder, at most once per batch of
+  // folders read meanwhile, and once at the end with the whole queue.
   SearchProgressFn progress;
   // When set, each MP3 file whose names it gives becomes the row
   // artist + " " / " " + title, the spacing the name split gives.
   SongNamesFn songNames;
   // When set, every folder that could not be opened or read is appended.
   std::vector<FolderError>* folderErrors = nullptr;
+  // How many threads read folders at most; 0 chooses from the machine
+  // (DefaultWalkThreads, scan/parallelwalk.h).
+  int threads = 0;
 };
 
 // A table with a fourth column gets each row's full path there (the folder
@@ -87,6 +98,23 @@ enum class SearchResult { kNothingFound, kFound, kStopped };
 
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
                            MainTableState& state, const SearchOptions& options);
+
+// The same search handing its rows to `rows` instead of a table.
+SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongRowSink& rows,
+                           MainTableState& state, const SearchOptions& options);
+
+// Puts each row into the table as its next entry row: RowCount = row + 2,
+// column 0 the artist (AddToRow), 1 the song name, 2 MegabyteText of the
+// size and, in a table with a fourth column, 3 the full path, and with a
+// fifth, 4 the size in bytes.
+class TableRows final : public SongRowSink {
+ public:
+  explicit TableRows(SongTable& table) : table_(table) {}
+  void AddRow(const FoundSong& song) override;
+
+ private:
+  SongTable& table_;
+};
 
 // The same search with sub-folders or not, nothing else set: true when a
 // file was found.

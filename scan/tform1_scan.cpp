@@ -14,13 +14,16 @@
 #include <QTimer>
 #include <initializer_list>
 
+#include "app/forms.h"
 #include "app/text.h"
 #include "app/tform1.h"
+#include "dialogs/tform5.h"
 #include "scan/backgroundsearch.h"
 #include "scan/drivelist.h"
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "scan/songtags.h"
 #include "table/songgrid.h"
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
@@ -35,6 +38,7 @@ tunevault::SearchOptions TForm1::WindowSearchOptions() const {
   tunevault::SearchOptions options;
   options.subdirs = CheckBox1->isChecked();
   options.progress = searchProgressHook;
+  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::ReadSongTags;
   return options;
 }
 

@@ -12,7 +12,7 @@ seconds="${1:-60}"
 scripts/setup.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTUNEVAULT_GUI=OFF -DTUNEVAULT_TESTS=OFF -DTUNEVAULT_BENCH=OFF -DTUNEVAULT_FUZZ=ON >/dev/null
+  -DTUNEVAULT_GUI=OFF -DTUNEVAULT_TESTS=OFF -DTUNEVAULT_BENCH=OFF -DTUNEVAULT_FUZZ=ON -DTUNEVAULT_WERROR=ON >/dev/null
 cmake --build build-fuzz --parallel
 mkdir -p build-fuzz/artifacts
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1

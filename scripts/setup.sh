@@ -11,7 +11,7 @@ packages=(
   xvfb xdotool x11-utils x11-apps imagemagick
   dpkg-dev file desktop-file-utils appstream bash-completion librsvg2-bin groff-base
   libutf8proc-dev libtag1-dev
-  fd-find bfs hyperfine strace
+  fd-find bfs hyperfine strace time
 )
 
 missing=()

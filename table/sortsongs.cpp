@@ -384,11 +384,13 @@ std::vector<int> ExchangeOrder(const std::vector<int>& ranks, int threads) {
   return result;
 }
 
-std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted, int threads) {
-  const size_t n = songCount > 0 ? static_cast<size_t>(songCount) : 0;
+namespace {
+
+// KeyRanks of n keys, cell(k) the key of the entry at 0-based position k.
+template <typename Cell>
+std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted, int threads) {
   auto partsFor = [&](size_t items) { return threads > 0 ? threads : PartsFor(items); };
   const int parts = partsFor(n);
-  auto cell = [&](size_t k) -> std::string_view { return table.CellText(column, static_cast<int>(k) + 1); };
 
   // Rows are sorted on a number per row, then rows whose numbers tie on the
   // next number, and so on, so no comparison reads a text from its start
@@ -555,6 +557,18 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
   if (inverted)
     for (int& r : ranks) r = rank - r;
   return ranks;
+}
+
+}  // namespace
+
+std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted, int threads) {
+  const auto cell = [&](size_t k) -> std::string_view { return table.CellText(column, static_cast<int>(k) + 1); };
+  return RankKeys(songCount > 0 ? static_cast<size_t>(songCount) : 0, cell, column, inverted, threads);
+}
+
+std::vector<int> KeyRanks(const std::vector<std::string_view>& texts, int column, bool inverted, int threads) {
+  const auto cell = [&](size_t k) { return texts[k]; };
+  return RankKeys(texts.size(), cell, column, inverted, threads);
 }
 
 void SortSongRows(SongTable& table, int songCount, int column, bool inverted, int threads) {

@@ -3,7 +3,10 @@
 //  - sorting both lists' joined lines and taking `comm -3` of them (the
 //    shell's way of finding what two lists do not share), run on the same
 //    lines in the same run, and
-//  - the n x m marker procedure, on two lists of 10,000 entries.
+//  - the n x m marker procedure, on two lists of 10,000 entries;
+// and the loose compare of the same two lists beside the exact one: the
+// loose pass makes a key for each of the 100,000 entries the exact pass
+// leaves.
 //
 // Usage: compare_bench [entries-per-side] [entries-for-the-n-x-m-run]
 #include <unistd.h>
@@ -91,6 +94,10 @@ int main(int argc, char** argv) {
   results.reserve(5);
   const double fast = Seconds([&] { results.push_back(CompareLists(lists.own, lists.friends)); }, 5);
   const size_t left = results.back().ownLeft.size() + results.back().friendLeft.size();
+  std::vector<CompareResult> looseResults;
+  looseResults.reserve(3);
+  const double loose = Seconds(
+      [&] { looseResults.push_back(CompareLists(lists.own, lists.friends, tunevault::Matching::kLoose)); }, 3);
 
   char folder[] = "/tmp/compare_bench.XXXXXX";
   if (mkdtemp(folder) == nullptr) {
@@ -125,6 +132,9 @@ int main(int argc, char** argv) {
   std::printf("CompareLists, %zu vs %zu entries (half shared): %.2f ms, %zu left\n", size, size, fast * 1e3, left);
   std::printf("sort + sort + comm -3 on the same joined lines:  %.2f ms, %zu left\n", sortComm * 1e3, commLeft);
   std::printf("  ratio CompareLists / sort+comm: %.3f\n", fast / sortComm);
+  std::printf("CompareLists with Loose match, the same lists:     %.2f ms, %zu paired loosely\n", loose * 1e3,
+              looseResults.back().looselyPaired);
+  std::printf("  ratio loose / exact: %.2f\n", loose / fast);
   std::printf("CompareLists, %zu vs %zu: %.3f ms; n x m marker procedure: %.1f ms (%s)\n", literalSize, literalSize,
               smallFast * 1e3, literal * 1e3, same ? "same result" : "RESULTS DIFFER");
   std::printf("  ratio CompareLists / n x m: %.5f (n x m is %.0f times slower)\n", smallFast / literal,

@@ -42,7 +42,9 @@ std::string Word(std::mt19937& random) {
 
 std::string Words(std::mt19937& random, int count) {
   std::string text = Word(random);
-  for (int i = 1; i < count; ++i) text += " " + Word(random);
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict, falsely) on
+  // " " + std::string.
+  for (int i = 1; i < count; ++i) text.append(" ").append(Word(random));
   return text;
 }
 
@@ -63,7 +65,7 @@ int main(int argc, char* argv[]) {
     for (int row = 1; row <= count; ++row) {
       const std::string artist = Words(random, 2), song = Words(random, 3);
       table.SetCellText(0, row, artist + " ");
-      table.SetCellText(1, row, " " + song);
+      table.SetCellText(1, row, std::string(song).insert(0, 1, ' '));
       paths.push_back("/home/user/Music/" + artist + "/" + Words(random, 2) + "/" + artist + " - " + song + ".mp3");
     }
     table.SetRowCount(count + 2);

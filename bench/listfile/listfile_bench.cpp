@@ -66,7 +66,7 @@ tunevault::SongTable MakeTable(int entries) {
   tunevault::SongTable table(3);
   table.Reserve(entries + 2);
   for (int row = 1; row <= entries; ++row) {
-    std::string song = " " + std::to_string(row);
+    std::string song = std::to_string(row).insert(0, 1, ' ');  // not " " + ...: g++ 12 -O3 -Wrestrict
     for (unsigned w = 0, n = 2 + random() % 4; w < n; ++w) song += std::string(" ") + words[random() % 10];
     table.SetCellText(0, row, "Artist " + std::to_string(random() % 5000) + " ");
     table.SetCellText(1, row, song);

@@ -1,28 +1,45 @@
 // Times the song search on a generated collection against
-// `find DIR -iname '*.mp3' -printf '%s %f\n'` on the same tree, warm cache,
-// in the same run, and prints the ratios.
+// `find DIR -iname '*.mp3' -printf '%s %f\n'` and `fdfind -u -e mp3 -S +0b`
+// on the same tree, warm cache, in the same run, and prints the ratios: the
+// search that reads folders on a pool of threads against the one that reads
+// them one after another, for several thread counts, and how soon a stop
+// ends a search.
 //
 // The tree: 100 artists x 50 albums (5,000 album folders, 5,101 in all),
 // 20 MP3 files per album (100,000 songs) plus a cover, a text file and a
 // playlist per album. Files are sparse, so the tree costs inodes, not space.
 //
-// Usage: walk_bench [parent folder]   (default: the temporary directory)
+// Usage: walk_bench [PARENT]        the comparison, on a tree made in PARENT
+//                                   (default: the temporary directory)
+//        walk_bench search TREE sequential|parallel[:THREADS]
+//                                   one search of TREE, its time in ms on
+//                                   standard output (for bench/walk/slow_disk.sh)
+//        walk_bench phases TREE     what tunevault-cli scan --subdirs does, in
+//                                   its parts: search, sort, write; and how
+//                                   soon a stop ends a search of TREE
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "listfile/songlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
+#include "scan/parallelwalk.h"
 #include "scan/search.h"
+#include "scan/sequentialsearch.h"
+#include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
@@ -33,6 +50,11 @@ constexpr int kArtists = 100;
 constexpr int kAlbums = 50;
 constexpr int kSongs = 20;
 constexpr int kRuns = 7;
+
+using tunevault::MainTableState;
+using tunevault::SearchOptions;
+using tunevault::SearchResult;
+using tunevault::SongTable;
 
 void MakeFile(const std::string& path, off_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -70,9 +92,14 @@ double Seconds(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 class CountingSink final : public tunevault::Mp3Sink {
  public:
-  void Mp3File(std::string_view name, int64_t bytes) override {
+  void Mp3File(int, std::string_view name, int64_t bytes) override {
     ++files;
     total += bytes + static_cast<int64_t>(name.size());
   }
@@ -80,9 +107,111 @@ class CountingSink final : public tunevault::Mp3Sink {
   int64_t total = 0;
 };
 
+// One search of the tree into a table, as the window does it: the rows found.
+int32_t Search(const std::string& tree, bool parallel, int threads, const std::atomic<bool>* stop = nullptr,
+               SearchResult* result = nullptr) {
+  SearchResult ignored;
+  if (result == nullptr) result = &ignored;
+  std::string current = tree;
+  std::vector<std::string> queue;
+  SongTable table(3);
+  MainTableState state;
+  SearchOptions options;
+  options.subdirs = true;
+  options.threads = threads;
+  options.stop = stop;
+  *result = parallel ? tunevault::SearchFolders(current, queue, table, state, options)
+                     : tunevault::SequentialSearch(current, queue, table, state, options);
+  return state.songCount;
+}
+
+int OneSearch(const std::string& tree, const std::string& mode) {
+  const bool parallel = mode.starts_with("parallel");
+  const size_t colon = mode.find(':');
+  const int threads = colon == std::string::npos ? 0 : std::atoi(mode.c_str() + colon + 1);
+  int32_t rows = 0;
+  const double t = Seconds([&] { rows = Search(tree, parallel, threads); });
+  std::printf("%.1f\n", t * 1e3);
+  std::fprintf(stderr, "%s: %d rows in %.1f ms\n", mode.c_str(), rows, t * 1e3);
+  return 0;
+}
+
+// Search into the compact rows, sort by artist, write the list: the parts
+// of tunevault-cli scan --subdirs --output FILE.
+class RowsOfList final : public tunevault::SongRowSink {
+ public:
+  explicit RowsOfList(tunevault::SongRows& rows) : rows_(rows) {}
+  void AddRow(const tunevault::FoundSong& song) override { rows_.Add(song.artist, song.song, song.bytes); }
+
+ private:
+  tunevault::SongRows& rows_;
+};
+
+// How long a search into a table takes to end once told to stop, stopped at
+// 20 moments spread over a search's run of `whole` seconds.
+std::vector<double> StopTimes(const std::string& tree, double whole) {
+  std::vector<double> times;
+  for (int i = 1; i <= 20; ++i) {
+    std::atomic<bool> stop{false};
+    std::chrono::steady_clock::time_point stopped;
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::duration<double>(whole * i / 25));
+      stopped = std::chrono::steady_clock::now();
+      stop = true;
+    });
+    SearchResult result;
+    Search(tree, true, 0, &stop, &result);
+    const auto ended = std::chrono::steady_clock::now();
+    stopper.join();
+    if (result == SearchResult::kStopped) times.push_back(std::chrono::duration<double>(ended - stopped).count());
+  }
+  return times;
+}
+
+void PrintStopTimes(const std::vector<double>& times) {
+  if (times.empty()) return;
+  std::printf("stop to return: median %.2f ms, longest %.2f ms (%zu stops)\n", Median(times) * 1e3,
+              *std::max_element(times.begin(), times.end()) * 1e3, times.size());
+}
+
+int Phases(const std::string& tree) {
+  std::vector<double> tSearch, tSort, tWrite;
+  const std::string list = std::filesystem::temp_directory_path().string() + "/walk_bench-list.txt";
+  size_t songs = 0;
+  for (int i = 0; i < 5; ++i) {
+    tunevault::SongRows rows;
+    RowsOfList sink(rows);
+    MainTableState state;
+    std::string current = tree;
+    std::vector<std::string> queue;
+    SearchOptions options;
+    options.subdirs = true;
+    tSearch.push_back(Seconds([&] { tunevault::SearchFolders(current, queue, sink, state, options); }));
+    tSort.push_back(Seconds([&] { rows.Sort(0, false); }));
+    tWrite.push_back(Seconds([&] {
+      int width = 0;
+      if (!tunevault::WriteSongList(list, rows, "", width).ok()) std::fprintf(stderr, "write failed\n");
+    }));
+    songs = rows.size();
+  }
+  std::filesystem::remove(list);
+  const double total = Median(tSearch) + Median(tSort) + Median(tWrite);
+  std::printf("%zu songs (median of 5 runs)\n", songs);
+  std::printf("search into the rows   %8.1f ms  %4.0f%%\n", Median(tSearch) * 1e3, 100 * Median(tSearch) / total);
+  std::printf("sort by artist         %8.1f ms  %4.0f%%\n", Median(tSort) * 1e3, 100 * Median(tSort) / total);
+  std::printf("write the list         %8.1f ms  %4.0f%%\n", Median(tWrite) * 1e3, 100 * Median(tWrite) / total);
+  // Stops of the table's search, which the window runs.
+  const double whole = Seconds([&] { Search(tree, true, 0); });
+  PrintStopTimes(StopTimes(tree, whole));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "search") == 0) return OneSearch(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "phases") == 0) return Phases(argv[2]);
+
   const std::string parent = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
   std::string root = parent + "/tunevault-walk-XXXXXX";
   if (::mkdtemp(root.data()) == nullptr) {
@@ -93,15 +222,18 @@ int main(int argc, char** argv) {
   std::printf("making the tree in %s ...\n", root.c_str());
   MakeTree(root);
 
-  const std::string findCommand = "find '" + root + "' -iname '*.mp3' -printf '%s %f\\n' > /dev/null";
-  auto find = [&] {
-    if (std::system(findCommand.c_str()) != 0) std::fprintf(stderr, "find failed\n");
+  auto shell = [](const std::string& command) {
+    return [command] {
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    };
   };
+  const auto find = shell("find '" + root + "' -iname '*.mp3' -printf '%s %f\\n' > /dev/null");
+  const auto fd = shell("fdfind -u -e mp3 -S +0b . '" + root + "' > /dev/null");
   find();  // warms the cache
 
   int64_t listed = 0;
-  // The walk and the listing alone: one pass per folder, the MP3 files
-  // counted but not put in a table.
+  // The sequential walk and listing alone: one pass per folder, the MP3
+  // files counted but not put in a table.
   auto walk = [&] {
     std::vector<std::string> queue;
     CountingSink sink;
@@ -109,45 +241,59 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < queue.size(); ++i) tunevault::ScanFolder(queue[i], &queue, &sink);
     listed = sink.files;
   };
-  // The walk first, then a listing of every queued folder: two passes.
-  auto twoPass = [&] {
-    std::vector<std::string> queue;
-    tunevault::CollectSubfolders(root, queue);
-    CountingSink sink;
-    for (const std::string& folder : queue) tunevault::ScanFolder(folder, nullptr, &sink);
-  };
   int32_t rows = 0;
-  auto search = [&](bool sort) {
+  auto search = [&](bool parallel, int threads, bool sort) {
     std::string current = root;
     std::vector<std::string> queue;
-    tunevault::SongTable table(3);
-    tunevault::MainTableState state;
-    if (tunevault::SearchFolders(current, true, queue, table, state) && sort)
-      tunevault::SortSongRows(table, state.songCount, 0, false);
+    SongTable table(3);
+    MainTableState state;
+    SearchOptions options;
+    options.subdirs = true;
+    options.threads = threads;
+    const SearchResult found = parallel ? tunevault::SearchFolders(current, queue, table, state, options)
+                                        : tunevault::SequentialSearch(current, queue, table, state, options);
+    if (found == SearchResult::kFound && sort) tunevault::SortSongRows(table, state.songCount, 0, false);
     rows = state.songCount;
   };
+  const std::vector<int> threadCounts = {1, 2, 4, 8, 16, 32, 64};
 
   // Interleaved so that a change in the machine's load hits all alike.
-  std::vector<double> tFind, tWalk, tTwo, tSearch, tWhole;
+  std::vector<double> tFind, tFd, tWalk, tSequential, tParallel, tWhole;
+  std::vector<std::vector<double>> tThreads(threadCounts.size());
   for (int i = 0; i < kRuns; ++i) {
     tFind.push_back(Seconds(find));
+    tFd.push_back(Seconds(fd));
     tWalk.push_back(Seconds(walk));
-    tTwo.push_back(Seconds(twoPass));
-    tSearch.push_back(Seconds([&] { search(false); }));
-    tWhole.push_back(Seconds([&] { search(true); }));
+    tSequential.push_back(Seconds([&] { search(false, 0, false); }));
+    tParallel.push_back(Seconds([&] { search(true, 0, false); }));
+    tWhole.push_back(Seconds([&] { search(true, 0, true); }));
+    for (size_t k = 0; k < threadCounts.size(); ++k)
+      tThreads[k].push_back(Seconds([&] { search(true, threadCounts[k], false); }));
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double f = median(tFind);
-  std::printf("files listed: %lld, rows: %d (median of %d runs, warm cache)\n", static_cast<long long>(listed),
-              rows, kRuns);
-  std::printf("find -iname '*.mp3' -printf   %8.1f ms   1.00x\n", f * 1e3);
-  std::printf("walk + listing (one pass)     %8.1f ms   %.2fx find\n", median(tWalk) * 1e3, median(tWalk) / f);
-  std::printf("walk, then listing (two pass) %8.1f ms   %.2fx find\n", median(tTwo) * 1e3, median(tTwo) / f);
-  std::printf("search (table filled)         %8.1f ms   %.2fx find\n", median(tSearch) * 1e3, median(tSearch) / f);
-  std::printf("search + sort by artist       %8.1f ms   %.2fx find\n", median(tWhole) * 1e3, median(tWhole) / f);
+
+  const double whole = Median(tParallel);
+  const std::vector<double> tStop = StopTimes(root, whole);
+
+  const double f = Median(tFind), d = Median(tFd), s = Median(tSequential);
+  std::printf("files listed: %lld, rows: %d (median of %d runs, warm cache, %u CPUs, default %d threads)\n",
+              static_cast<long long>(listed), rows, kRuns, std::thread::hardware_concurrency(),
+              tunevault::DefaultWalkThreads());
+  std::printf("%-36s %8.1f ms   1.00x find\n", "find -iname '*.mp3' -printf", f * 1e3);
+  std::printf("%-36s %8.1f ms   %.2fx find   1.00x fd\n", "fdfind -u -e mp3 -S +0b", d * 1e3, d / f);
+  std::printf("%-36s %8.1f ms   %.2fx find   %.2fx fd\n", "sequential walk + listing", Median(tWalk) * 1e3,
+              Median(tWalk) / f, Median(tWalk) / d);
+  std::printf("%-36s %8.1f ms   %.2fx find   %.2fx fd   1.00x sequential\n", "sequential search (table filled)",
+              s * 1e3, s / f, s / d);
+  std::printf("%-36s %8.1f ms   %.2fx find   %.2fx fd   %.2fx sequential\n", "parallel search (table filled)",
+              whole * 1e3, whole / f, whole / d, whole / s);
+  std::printf("%-36s %8.1f ms   %.2fx find   %.2fx fd\n", "parallel search + sort by artist", Median(tWhole) * 1e3,
+              Median(tWhole) / f, Median(tWhole) / d);
+  for (size_t k = 0; k < threadCounts.size(); ++k) {
+    const double t = Median(tThreads[k]);
+    std::printf("  %2d threads %23s %8.1f ms   %.2fx find   %.2fx fd   %.2fx sequential\n", threadCounts[k], "",
+                t * 1e3, t / f, t / d, t / s);
+  }
+  PrintStopTimes(tStop);
 
   std::error_code ec;
   std::filesystem::remove_all(root, ec);

@@ -193,7 +193,7 @@ TEST_F(CliShellTest, CompareWritesEitherSideToStandardOutputInAnyFormat) {
   const CliResult csv = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--format", "csv", "--friend-output",
                                 "-", "--own-output", Path("own-left.csv")});
   ASSERT_EQ(csv.status, 0) << csv.err;
-  EXPECT_EQ(csv.err, "own: 5 left, friend: 2 left\n");
+  EXPECT_EQ(csv.err, "own: 5 left, friend: 2 left, 1 paired (0 loosely)\n");
   EXPECT_EQ(csv.out, "artist,song\n\"Queen, The\",\"Say \"\"Yes\"\"\"\nZappa,Peaches\n");
   // The list form writes line breaks as '?'.
   EXPECT_EQ(ReadWholeFile(Path("own-left.csv")),

@@ -1,17 +1,29 @@
 // tunevault-cli run as a user runs it: on fixture trees and lists, checking
 // the bytes it writes, what it says on standard error and its exit status.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/cli/clirunner.h"
 #include "tests/scan/fixturetree.h"
+
+extern "C" char** environ;
 
 namespace {
 
@@ -70,6 +82,31 @@ class CliTest : public ::testing::Test {
 
   FixtureTree tree_;
 };
+
+// Starts tunevault-cli with standard output into `out` and standard error
+// into the file `errPath`, and does not wait for it.
+pid_t StartCli(const std::vector<std::string>& args, int out, const std::string& errPath) {
+  std::vector<std::string> argv{TUNEVAULT_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// How a child ended: its exit status, or 128 + the signal that ended it.
+int WaitFor(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 const Entries kMusicByArtist = {
     {"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Doors ", " Riders"}, {"Queen ", " Bohemian Rhapsody"}};
@@ -144,6 +181,8 @@ TEST_F(CliTest, BadUsageShowsTheUsageAndExits2WritingNothing) {
       {"compare", Path("a.txt"), Path("b.txt"), Path("c.txt")},
       {"compare", Path("a.txt"), Path("b.txt"), "--own-output"},
       {"compare", Path("a.txt"), Path("b.txt"), "--subdirs"},
+      {"compare", Path("a.txt"), Path("b.txt"), "--loose=yes"},
+      {"scan", "--tags=on", "--output", Path("out.txt"), Path("music")},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -187,12 +226,95 @@ TEST_F(CliTest, ScanErrorsExit1AndWriteNothing) {
   EXPECT_NE(noFolder.err.find("tunevault-cli: "), std::string::npos);
   EXPECT_EQ(noFolder.out, "");
   if (::geteuid() != 0) {
+    tree_.Folder("locked");
     WriteFile(Path("locked/out.txt"), "old list");
     tree_.Mode("locked", 0555);
     const CliResult locked = RunCli({"scan", "--output", Path("locked/out.txt"), Path("music")});
     EXPECT_EQ(locked.status, 1);
     EXPECT_EQ(ReadWholeFile(Path("locked/out.txt")), "old list");
     tree_.Mode("locked", 0755);
+  }
+}
+
+// Folders that cannot be read are named on standard error, the first twenty
+// each on a line of its own; the list holds everything else, the exit status
+// is 0 and the summary says how many were skipped.
+TEST_F(CliTest, ScanNamesTheFoldersItCannotReadAndListsTheRest) {
+  tree_.Mode("", 0777);  // read and written by another user when the test runs as root
+  tree_.File("music/locked/Lost - Song.mp3", 1);
+  tree_.Folder("music/locked/below");
+  tree_.Folder("music/rock/bad\nname\x1b[2J");
+  tree_.Mode("music/locked", 0000);
+  tree_.Mode("music/rock/bad\nname\x1b[2J", 0000);
+
+  const CliResult two = RunCli({"scan", "--subdirs", Path("music")}, ".", true);
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out, SaveListForm(kMusicByArtist));
+  const std::set<std::string> lines = {
+      "tunevault-cli: cannot read " + Path("music/locked") + ": Permission denied",
+      "tunevault-cli: cannot read " + Path("music/rock/bad\\nname\\x1b[2J") + ": Permission denied"};
+  std::set<std::string> said;
+  std::istringstream err(two.err);
+  for (std::string line; std::getline(err, line);) said.insert(line);
+  EXPECT_EQ(said.size(), 3u) << two.err;
+  for (const std::string& line : lines) EXPECT_EQ(said.count(line), 1u) << two.err;
+  EXPECT_TRUE(two.err.ends_with("\n4 files, 9.35 Mb, 2 folders skipped\n")) << two.err;
+
+  // Past twenty, a count stands for the rest; the file gets the same list.
+  for (int i = 0; i < 24; ++i) {
+    tree_.Folder("music/closed " + std::to_string(i));
+    tree_.Mode("music/closed " + std::to_string(i), 0000);
+  }
+  const CliResult many = RunCli({"scan", "--subdirs", "--output", Path("list.txt"), Path("music")}, ".", true);
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_EQ(ReadWholeFile(Path("list.txt")), SaveListForm(kMusicByArtist));
+  std::vector<std::string> manyLines;
+  std::istringstream manyErr(many.err);
+  for (std::string line; std::getline(manyErr, line);) manyLines.push_back(line);
+  ASSERT_EQ(manyLines.size(), 22u) << many.err;
+  for (size_t i = 0; i < 20; ++i) {
+    EXPECT_TRUE(manyLines[i].starts_with("tunevault-cli: cannot read " + Path("music/"))) << manyLines[i];
+    EXPECT_TRUE(manyLines[i].ends_with(": Permission denied")) << manyLines[i];
+  }
+  EXPECT_EQ(manyLines[20], "tunevault-cli: 6 more folders could not be read");
+  EXPECT_EQ(manyLines[21], "4 files, 9.35 Mb, 26 folders skipped");
+}
+
+// Interrupted at any moment, a scan leaves its output file as it was or,
+// when it got far enough first, holding the whole new list; never part of it.
+TEST_F(CliTest, ScanInterruptedLeavesTheOutputAsItWas) {
+  for (int a = 0; a < 100; ++a)
+    for (int s = 0; s < 100; ++s)
+      tree_.File("big/a" + std::to_string(a) + "/Artist " + std::to_string(s) + " - Song.mp3", s);
+  const std::string list = Path("list.txt");
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", list, Path("big")}).status, 0);
+  const std::string whole = ReadWholeFile(list);
+  for (int delayMs : {0, 1, 2, 5, 10, 20, 40, 80}) {
+    SCOPED_TRACE(delayMs);
+    WriteFile(list, "old list");
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl(TUNEVAULT_CLI_PATH, TUNEVAULT_CLI_PATH, "scan", "--subdirs", "--output", list.c_str(),
+              Path("big").c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+    ::kill(pid, SIGINT);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Stopped after the new list took the old one's place, it is whole.
+    const std::string now = ReadWholeFile(list);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      EXPECT_TRUE(now == whole) << now.size() << " bytes";
+    } else {
+      EXPECT_EQ(WTERMSIG(status), SIGINT);
+      EXPECT_TRUE(now == "old list" || now == whole) << now.size() << " bytes";
+    }
   }
 }
 
@@ -206,7 +328,7 @@ TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
   const CliResult result = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--own-output", Path("own-left.txt"),
                                    "--friend-output=" + Path("friend-left.txt")});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "own: 2 left, friend: 1 left\n");
+  EXPECT_EQ(result.err, "own: 2 left, friend: 1 left, 2 paired (0 loosely)\n");
   EXPECT_EQ(ReadWholeFile(Path("own-left.txt")), CompareForm({{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}}, 8));
   EXPECT_EQ(ReadWholeFile(Path("friend-left.txt")), CompareForm({{"Zappa  Frank ", "Peaches"}}, 13));
 
@@ -216,7 +338,7 @@ TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
   const CliResult again = RunCli({"compare", Path("own-left.txt"), Path("friend-left.txt"), "--own-output",
                                   Path("own-again.txt")});
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.err, "own: 2 left, friend: 1 left\n");
+  EXPECT_EQ(again.err, "own: 2 left, friend: 1 left, 0 paired (0 loosely)\n");
   EXPECT_EQ(ReadWholeFile(Path("own-again.txt")), CompareForm({{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}}, 7));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(tree_.root())) names.insert(entry.path().filename());
@@ -249,6 +371,132 @@ TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
   // Nothing is left behind beside the targets either.
   for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(CliTest, LooseCompareAlsoPairsOtherSpellings) {
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("friend.txt"), SaveListForm({{"BEATLES ", " help"},
+                                              {"The Doors ", " Riders!"},
+                                              {"Abba ", " S.O.S."},
+                                              {"Queen ", " Bohemian Rhapsody"},
+                                              {"Zappa  Frank ", " Peaches"}}));
+  const Entries ownLeft = {{"Abba ", "SOS"}};
+  const Entries friendLeft = {{"Abba ", "S.O.S."}, {"Zappa  Frank ", "Peaches"}};
+  for (const char* option : {"--loose", "-l"}) {
+    SCOPED_TRACE(option);
+    const CliResult result = RunCli({"compare", option, Path("own.txt"), Path("friend.txt"), "--own-output",
+                                     Path("own-left.txt"), "--friend-output", Path("friend-left.txt")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "own: 1 left, friend: 2 left, 3 paired (2 loosely)\n");
+    // What is left is written as it was read, in each list's own spelling.
+    EXPECT_EQ(ReadWholeFile(Path("own-left.txt")), CompareForm(ownLeft, 8));
+    EXPECT_EQ(ReadWholeFile(Path("friend-left.txt")), CompareForm(friendLeft, 13));
+  }
+  // Without it, only the same spelling pairs, as before.
+  const CliResult exact = RunCli({"compare", Path("own.txt"), Path("friend.txt")});
+  EXPECT_EQ(exact.err, "own: 3 left, friend: 4 left, 1 paired (0 loosely)\n");
+}
+
+TEST_F(CliTest, OutputIntoAStreamWritesIntoIt) {
+  // --output /dev/stdout, here a link of our own to /proc/self/fd/1, with
+  // standard output a pipe: the list comes through the pipe, for both
+  // commands, and the link stays.
+  ASSERT_EQ(::symlink("/proc/self/fd/1", Path("stdout").c_str()), 0);
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"scan", "--subdirs", "--output", Path("stdout"), Path("music")},
+        std::vector<std::string>{"compare", Path("own.txt"), Path("own.txt"), "--friend-output", Path("stdout")}}) {
+    SCOPED_TRACE(args[0]);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = StartCli(args, fds[1], Path("err.txt"));
+    ::close(fds[1]);
+    ASSERT_GT(pid, 0);
+    std::string out;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) out.append(chunk, static_cast<size_t>(n));
+    ::close(fds[0]);
+    EXPECT_EQ(WaitFor(pid), 0) << ReadWholeFile(Path("err.txt"));
+    if (args[0] == "scan")
+      EXPECT_EQ(out, SaveListForm(kMusicByArtist));
+    else
+      EXPECT_EQ(out, CompareForm({}, 8));
+    struct stat info {};
+    ASSERT_EQ(::lstat(Path("stdout").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
+}
+
+TEST_F(CliTest, CompareReplacesNeitherSideWhenOneCannotBeWritten) {
+  // The friend's side goes to a disk that is always full (a node of the
+  // full device, made here): the own side, complete, is not put in place.
+  if (::mknod(Path("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("own-left.txt"), "the previous list");
+  const CliResult result =
+      RunCli({"compare", Path("own.txt"), Path("own.txt"), "--own-output", Path("own-left.txt"), "--friend-output",
+              Path("full")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "tunevault-cli: " + Path("full") + ": Disk full\n");
+  EXPECT_EQ(ReadWholeFile(Path("own-left.txt")), "the previous list");
+  struct stat info {};
+  ASSERT_EQ(::lstat(Path("full").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device is written into, never replaced";
+  for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(CliTest, ASignalDuringASaveLeavesNoTemporaryFile) {
+  // Compare writes the own side to a temporary file, then waits for a
+  // reader of the FIFO it was given for the friend's side; none comes. A
+  // signal then ends it as the signal would, without the temporary file.
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  tree_.Fifo("fifo");
+  const int sink = ::open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(sink, 0);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t pid = StartCli({"compare", Path("own.txt"), Path("own.txt"), "--own-output", Path("left.txt"),
+                                "--friend-output", Path("fifo")},
+                               sink, Path("err.txt"));
+    ASSERT_GT(pid, 0);
+    auto temporaryFiles = [&] {
+      int count = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
+        count += entry.path().filename().string().starts_with(".left.txt.");
+      return count;
+    };
+    bool waiting = false;
+    for (int i = 0; i < 2000 && !waiting; ++i) {
+      waiting = temporaryFiles() == 1;
+      if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!waiting) ::kill(pid, SIGKILL);
+    ASSERT_TRUE(waiting) << "the save never waited for the FIFO's reader";
+    ::kill(pid, signal);
+    EXPECT_EQ(WaitFor(pid), 128 + signal);
+    EXPECT_EQ(temporaryFiles(), 0);
+    EXPECT_FALSE(Exists("left.txt"));
+  }
+  ::close(sink);
+}
+
+TEST_F(CliTest, MessagesShowControlBytesEscapedAndLongLinesCut) {
+  // A width line "**5" and a NUL, and one of two megabytes: the message
+  // shows the NUL, and the long line only by its beginning and end.
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("nul.txt"), SaveListForm({{"A ", " B"}}) + std::string("**5\0\r\n", 6));
+  WriteFile(Path("long.txt"), SaveListForm({{"A ", " B"}}) + "**" + std::string(2 << 20, '7') + "\r\n");
+  const CliResult nul = RunCli({"compare", Path("nul.txt"), Path("own.txt")});
+  EXPECT_EQ(nul.status, 1);
+  EXPECT_EQ(nul.err, "tunevault-cli: " + Path("nul.txt") + ": '5\\x00' is not a valid integer value\n");
+  const CliResult longLine = RunCli({"compare", Path("own.txt"), Path("long.txt")});
+  EXPECT_EQ(longLine.status, 1);
+  EXPECT_LT(longLine.err.size(), 300u);
+  EXPECT_NE(longLine.err.find("tunevault-cli: " + Path("long.txt") + ": '777"), std::string::npos) << longLine.err;
+  EXPECT_NE(longLine.err.find("777\xE2\x80\xA6" "777"), std::string::npos) << longLine.err;
+  EXPECT_TRUE(longLine.err.ends_with("777' is not a valid integer value\n")) << longLine.err;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "dialogs/tform5.h"
 #include "tests/cli/clirunner.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/taggedmp3.h"
 #include "tests/scan/windowsearch.h"
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
@@ -166,11 +167,105 @@ class CliWindowTest : public QObject {
                                   "--friend-output", tree_.Path("friend-left.cli.txt")});
     QCOMPARE(cli.status, 0);
     QCOMPARE(cli.err, "own: " + std::to_string(Form3->OwnCount - 1) + " left, friend: " +
-                          std::to_string(Form3->FriendCount - 1) + " left\n");
+                          std::to_string(Form3->FriendCount - 1) + " left, 3 paired (0 loosely)\n");
     QCOMPARE(Form3->OwnCount - 1, 7);     // Abba and the two Band songs are on both lists
     QCOMPARE(Form3->FriendCount - 1, 1);  // Zappa
     QCOMPARE(ReadWholeFile(tree_.Path("own-left.cli.txt")), ReadWholeFile(tree_.Path("own-left.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-left.cli.txt")), ReadWholeFile(tree_.Path("friend-left.window.txt")));
+  }
+
+  // "Loose match" in the window and --loose on the command line pair the
+  // same songs and write the same sides, and say the same counts.
+  void looseCompareWritesWhatTheCompareWindowWrites() {
+    tree_.File("spelled/ABBA - sos.mp3", 1);
+    tree_.File("spelled/Cafe del Mar - Ete.mp3", 1);
+    tree_.File("spelled/Bade - byte.mp3", 1);
+    tree_.File("spelled/band - song (live).mp3", 1);
+    tree_.File("spelled/The Doors - Riders!.mp3", 1);
+    tree_.File("spelled/Zappa - Peaches.mp3", 1);
+    ChooseSort("artist", false);
+    ChooseTag("");
+    Form1->CheckBox1->setChecked(true);
+    Form1->currentFolder = tree_.Path("music");
+    QVERIFY(SearchAndWait(Form1));
+    const std::string own = tree_.Path("own.txt"), friends = tree_.Path("spelled.txt");
+    AnswerDialogsWith(own);
+    Form1->SaveButtonClick();
+    QCOMPARE(RunCli({"scan", "--output", friends, tree_.Path("spelled")}).status, 0);
+
+    AnswerDialogsWith(own);
+    Form3->Button1Click();
+    AnswerDialogsWith(friends);
+    Form3->Button2Click();
+    Form3->CheckBox1->setChecked(true);
+    Form3->Button3Click();
+    Form3->CheckBox1->setChecked(false);
+    AnswerDialogsWith(tree_.Path("own-loose.window.txt"));
+    Form3->Button6Click();
+    AnswerDialogsWith(tree_.Path("friend-loose.window.txt"));
+    Form3->Button7Click();
+    QCOMPARE(errors_, std::vector<std::string>{});
+    QCOMPARE(Form3->Label1->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
+
+    const CliResult cli = RunCli({"compare", "--loose", own, friends, "--own-output", tree_.Path("own-loose.cli.txt"),
+                                  "--friend-output", tree_.Path("friend-loose.cli.txt")});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(cli.err, Form3->Label1->text().toStdString() + "\n");
+    QCOMPARE(ReadWholeFile(tree_.Path("own-loose.cli.txt")), ReadWholeFile(tree_.Path("own-loose.window.txt")));
+    QCOMPARE(ReadWholeFile(tree_.Path("friend-loose.cli.txt")), ReadWholeFile(tree_.Path("friend-loose.window.txt")));
+  }
+
+  // "Names from tags" in Extra options and --tags on the command line give
+  // the same rows and so the same list; unticked, the list is the one cut
+  // from the file names, as before.
+  void tagsScanWritesWhatSaveListWrites() {
+    using TagLib::ID3v2::v3;
+    using TagLib::ID3v2::v4;
+    tree_.Folder("tagged");
+    auto mp3 = [this](const std::string& name) {
+      taggedmp3::WriteMp3(tree_.Path("tagged/" + name));
+      return tree_.Path("tagged/" + name);
+    };
+    taggedmp3::TagId3v2(mp3("track01.mp3"), "The Beatles", "Help!", v3, TagLib::String::UTF16);
+    taggedmp3::TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
+    taggedmp3::TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, v4, TagLib::String::UTF8);
+    taggedmp3::TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", v4, TagLib::String::UTF8);
+    taggedmp3::WriteBytes(tree_.Path("tagged/text.mp3"), "not audio");
+    taggedmp3::TagId3v2(tree_.Path("tagged/text.mp3"), "Text", "File", v4, TagLib::String::UTF8);
+    tree_.File("tagged/Band - Song.mp3", 5243);
+
+    ChooseSort("artist", false);
+    ChooseTag("");
+    Form1->CheckBox1->setChecked(false);
+    for (const bool tags : {true, false}) {
+      Form1->ClearButtonClick();
+      Form5->CheckBox1->setChecked(tags);
+      Form1->currentFolder = tree_.Path("tagged");
+      QVERIFY(SearchAndWait(Form1));
+      Form5->CheckBox1->setChecked(false);
+      QCOMPARE(Form1->state.songCount, 6);
+      std::vector<std::string> artists;
+      for (int row = 1; row <= 6; ++row) artists.push_back(Form1->table.CellText(0, row) + "/" + Form1->table.CellText(1, row));
+      if (tags) {
+        QCOMPARE(artists, (std::vector<std::string>{"Abba / SOS", "Band / Song", "Beatles / Help!",
+                                                    "Bj\xC3\xB6rk / J\xC3\xB3ga", "text.mp3/", "The Beatles / Help!"}));
+      } else {
+        QCOMPARE(artists, (std::vector<std::string>{"01 / Help!", "Abba / SOS", "Band / Song", "bjork.mp3/", "text.mp3/",
+                                                    "track01.mp3/"}));
+      }
+      const std::string windowList = tree_.Path(tags ? "tags.window.txt" : "names.window.txt");
+      AnswerDialogsWith(windowList);
+      Form1->SaveButtonClick();
+      QCOMPARE(errors_, std::vector<std::string>{});
+
+      std::vector<std::string> args{"scan", "--output", tree_.Path(tags ? "tags.cli.txt" : "names.cli.txt")};
+      if (tags) args.push_back("--tags");
+      args.push_back(tree_.Path("tagged"));
+      const CliResult cli = RunCli(args);
+      QCOMPARE(cli.status, 0);
+      QCOMPARE(cli.err, "6 files, " + Form1->Label4->text().toStdString() + "\n");
+      QCOMPARE(ReadWholeFile(tree_.Path(tags ? "tags.cli.txt" : "names.cli.txt")), ReadWholeFile(windowList));
+    }
   }
 };
 

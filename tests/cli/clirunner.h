@@ -1,10 +1,13 @@
 // RunCli: runs build/bin/tunevault-cli with the given arguments, in the given
 // working folder, and returns its exit status and what it wrote to standard
 // output and standard error. Standard input is /dev/null; the two outputs go
-// to files, never to a terminal, so no progress line is written.
+// to files, never to a terminal, so no progress line is written. With
+// `unprivileged`, a run as root runs as the user nobody (65534) instead, for
+// whom permissions count.
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +30,8 @@ inline std::string ReadWholeFile(const std::string& path) {
   return bytes.str();
 }
 
-inline CliResult RunCli(const std::vector<std::string>& args, const std::string& workdir = ".") {
+inline CliResult RunCli(const std::vector<std::string>& args, const std::string& workdir = ".",
+                        bool unprivileged = false) {
   char dir[] = "/tmp/tunevault-cli-run-XXXXXX";
   if (::mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
   const std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
@@ -45,6 +49,8 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::chdir(workdir.c_str()) != 0) ::_exit(127);
+    if (unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(127);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);

@@ -1,8 +1,10 @@
 // The compare window: its layout, open, clear, compare and save on both
 // sides, and what a failed or cancelled dialog leaves behind.
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +86,7 @@ QStringList FileLines(const QString& path) {
 }  // namespace
 
 Q_DECLARE_METATYPE(const Side*)
+Q_DECLARE_METATYPE(Entries)
 
 class CompareWindowTest : public QObject {
   Q_OBJECT
@@ -149,6 +152,7 @@ class CompareWindowTest : public QObject {
     Form3->Button4Click();
     Form3->Button5Click();
     Form3->OwnCount = Form3->FriendCount = Form3->OwnWidth = Form3->FriendWidth = 0;
+    Form3->CheckBox1->setChecked(false);
     answers_.clear();
     asked_.clear();
     errors_.clear();
@@ -157,7 +161,9 @@ class CompareWindowTest : public QObject {
 
   void startsAsDesigned() {
     QCOMPARE(Form3->windowTitle(), QString("Compare lists"));
-    QCOMPARE(Form3->size(), QSize(571, 362));
+    // The designed 571 x 362, and a strip below for the loose-match box and
+    // the counts.
+    QCOMPARE(Form3->size(), QSize(571, 386));
     QCOMPARE(Form3->minimumSize(), Form3->maximumSize());
     QVERIFY(!(Form3->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -363,6 +369,11 @@ class CompareWindowTest : public QObject {
       const char* name = side == &kOwn ? "own" : "friend's";
       QTest::addRow("%s, missing file", name) << side << "missing.txt" << "File not found";
       QTest::addRow("%s, width line not a number", name) << side << "badwidth.txt" << "'x' is not a valid integer value";
+      // Control bytes are shown escaped, and a long line by its ends.
+      QTest::addRow("%s, width line with a NUL", name) << side << "nulwidth.txt" << "'5\\x00' is not a valid integer value";
+      QTest::addRow("%s, width line of a megabyte", name)
+          << side << "longwidth.txt"
+          << "'" + QString(99, '7') + QChar(0x2026) + QString(70, '7') + "' is not a valid integer value";
     }
   }
   void failedOpenChangesNothing() {
@@ -373,6 +384,12 @@ class CompareWindowTest : public QObject {
       QFile bad(Path("badwidth.txt"));
       QVERIFY(bad.open(QIODevice::WriteOnly));
       bad.write("Abba           SOS\r\nYes            Owner\r\n\r\n\r\n** 1 **\r\n** 2 **\r\n** 3 **\r\n** 4 **\r\n**x\r\n");
+    }
+    for (const auto& [name, widthLine] : {std::pair{"nulwidth.txt", QByteArray("**5\0\r\n", 6)},
+                                          std::pair{"longwidth.txt", "**" + QByteArray(1 << 20, '7') + "\r\n"}}) {
+      QFile bad(Path(name));
+      QVERIFY(bad.open(QIODevice::WriteOnly));
+      bad.write("Abba           SOS\r\n\r\n\r\n** 1 **\r\n** 2 **\r\n** 3 **\r\n** 4 **\r\n" + widthLine);
     }
     // A long list, then a shorter one over it, so rows below the entries
     // have been in use.
@@ -447,6 +464,82 @@ class CompareWindowTest : public QObject {
     QVERIFY(Take(kOwn) == own);
     QVERIFY(Take(kFriend) == other);
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), files);
+  }
+
+  // The loose-match box and the counts stand in the strip below the designed
+  // controls, white on navy, and cover nothing designed; the box is off at
+  // start and comes last in the keyboard order.
+  void looseMatchAndCountsStandBelowTheDesign() {
+    QCOMPARE(Form3->CheckBox1->text(), QString("Loose match"));
+    QVERIFY(!Form3->CheckBox1->isChecked());
+    QCOMPARE(Form3->Label1->text(), QString());
+    const QRect designed(0, 0, 571, 362);
+    for (QWidget* added : std::initializer_list<QWidget*>{Form3->CheckBox1, Form3->Label1}) {
+      QVERIFY(!added->geometry().intersects(designed));
+      QVERIFY(Form3->rect().contains(added->geometry()));
+      QCOMPARE(added->palette().color(QPalette::WindowText), QColor(Qt::white));
+      QCOMPARE(added->font().pixelSize(), 13);
+    }
+    QVERIFY(!Form3->CheckBox1->geometry().intersects(Form3->Label1->geometry()));
+    QWidget* next = Form3->StringGrid2->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+    QCOMPARE(next, static_cast<QWidget*>(Form3->CheckBox1));
+  }
+
+  // After Compare lists the label says what is left on each side and how
+  // many songs paired; opening or clearing a side empties it.
+  void countsFollowTheCompare() {
+    OpenBoth();
+    QCOMPARE(Form3->Label1->text(), QString());
+    Form3->Button3Click();
+    QCOMPARE(Form3->Label1->text(), QString("own: 2 left, friend: 2 left, 1 paired (0 loosely)"));
+    Form3->Button5Click();
+    QCOMPARE(Form3->Label1->text(), QString());
+    Form3->Button3Click();
+    QCOMPARE(Form3->Label1->text(), QString("own: 2 left, friend: 0 left, 0 paired (0 loosely)"));
+    Open(kFriend, WriteList("friend.txt", {{"Yes ", " Owner"}}));
+    QCOMPARE(Form3->Label1->text(), QString());
+    Form3->Button3Click();
+    Form3->Button4Click();
+    QCOMPARE(Form3->Label1->text(), QString());
+  }
+
+  // Ticked, "Loose match" also pairs songs spelled differently; what is left
+  // keeps each list's own spelling, and a save writes exactly it. Unticked,
+  // the same lists compare exactly.
+  void looseMatchPairsOtherSpellings_data() {
+    QTest::addColumn<bool>("loose");
+    QTest::addColumn<Entries>("ownLeft");
+    QTest::addColumn<Entries>("friendLeft");
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("loose") << true << Entries{{"Queen ", "One Vision"}} << Entries{{"Yes ", "Owner"}}
+                           << "own: 1 left, friend: 1 left, 3 paired (2 loosely)";
+    QTest::newRow("exact")
+        << false << Entries{{"Beyonc\xC3\xA9 ", "Halo"}, {"The Beatles ", "Help!"}, {"Queen ", "One Vision"}}
+        << Entries{{"BEYONCE ", "HALO"}, {"Beatles ", "Help"}, {"Yes ", "Owner"}}
+        << "own: 3 left, friend: 3 left, 1 paired (0 loosely)";
+  }
+  void looseMatchPairsOtherSpellings() {
+    QFETCH(bool, loose);
+    QFETCH(Entries, ownLeft);
+    QFETCH(Entries, friendLeft);
+    QFETCH(QString, counts);
+    Open(kOwn, WriteList("own.txt", {{"Beyonc\xC3\xA9 ", " Halo"},
+                                     {"The Beatles ", " Help!"},
+                                     {"Abba ", " SOS"},
+                                     {"Queen ", " One Vision"}}));
+    Open(kFriend,
+         WriteList("friend.txt", {{"BEYONCE ", " HALO"}, {"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Yes ", " Owner"}}));
+    if (loose) QTest::mouseClick(Form3->CheckBox1, Qt::LeftButton);
+    QCOMPARE(Form3->CheckBox1->isChecked(), loose);
+    Form3->Button3->click();
+    QCOMPARE(Rows(kOwn), ownLeft);
+    QCOMPARE(Rows(kFriend), friendLeft);
+    QCOMPARE(Form3->OwnCount, static_cast<int32_t>(ownLeft.size() + 1));
+    QCOMPARE(Form3->Label1->text(), counts);
+    Call(&TForm3::Button6Click, Path("own-left.txt"));
+    Open(kOwn, Path("own-left.txt"));
+    QCOMPARE(Rows(kOwn), ownLeft);
   }
 
   // The close box only hides the window; it comes back as it was.

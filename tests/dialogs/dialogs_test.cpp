@@ -128,6 +128,38 @@ class DialogsTest : public QObject {
     QCOMPARE(Form5->TagInForce(), std::string("Cd1"));
     Form5->FormCreate();
   }
+
+  // "Names from tags" is off at start and stands below the designed
+  // controls, in the labels' font; the window keeps its designed width.
+  void namesFromTagsStartsOffBelowTheDesign() {
+    QCOMPARE(Form5->CheckBox1->text(), QString("Names from tags"));
+    QVERIFY(!Form5->CheckBox1->isChecked());
+    QVERIFY(!Form5->NamesFromTags());
+    QCOMPARE(Form5->size(), QSize(182, 187));
+    QVERIFY(Form5->CheckBox1->geometry().top() >= 163);
+    QVERIFY(Form5->rect().contains(Form5->CheckBox1->geometry()));
+    QCOMPARE(Form5->CheckBox1->font().pixelSize(), Form5->Label1->font().pixelSize());
+    for (QWidget* designed : std::initializer_list<QWidget*>{Form5->Label8, Form5->Edit1, Form5->Button1, Form5->Button2})
+      QVERIFY(designed->geometry().bottom() < 163);
+  }
+
+  // Ticked, it holds through Ok, Cancel and the close box, which answer for
+  // the location tag alone, until it is unticked.
+  void namesFromTagsLastsThroughEveryWayBack() {
+    for (const char* way : {"ok", "cancel", "close"}) {
+      Form1->CheckBox2->setChecked(false);
+      Form1->CheckBox2->click();
+      QVERIFY(Form5->isVisible());
+      if (!Form5->CheckBox1->isChecked()) QTest::mouseClick(Form5->CheckBox1, Qt::LeftButton);
+      if (QString(way) == "ok") Form5->Button1->click();
+      if (QString(way) == "cancel") Form5->Button2->click();
+      if (QString(way) == "close") Form5->close();
+      QVERIFY2(Form5->NamesFromTags(), way);
+    }
+    Form5->CheckBox1->click();
+    QVERIFY(!Form5->NamesFromTags());
+    Form5->FormCreate();
+  }
 };
 
 QTEST_MAIN(DialogsTest)

@@ -3,10 +3,12 @@
 # build/bin/tunevault under Xvfb in a folder of MP3 files and drives it with
 # mouse clicks and keystrokes at the windows' control positions, as a person
 # would: About, Extra options, Sub-dirs, Search (waiting for it to end, as it
-# runs beside the window), Save List with a typed file
-# name, the sort menu on the table's header, a location tag, the overwrite
-# question, and the compare window with two lists opened, compared and both
-# sides saved. Then it checks the bytes of every file the
+# runs beside the window), Save List with a typed file name, dragging and
+# fitting the table's columns, the sort menu on the table's header, a
+# location tag, Tab out of the table, the overwrite question, the compare
+# window with two lists opened, compared and both sides saved, Ctrl+Tab out
+# of its grids, and a second run with both lists given on the command line.
+# Then it checks the bytes of every file the
 # program wrote, and leaves a screenshot of each window in the artefacts
 # folder.
 #
@@ -51,6 +53,28 @@ shot() {
   if command -v convert >/dev/null; then
     e2e_shot_painted "$E2E_DIR/$1.png" "$2"
   fi
+}
+
+# The program's visible windows, menus included (a menu has no title).
+app_windows() { xdotool search --onlyvisible --pid "$E2E_APP_PID" 2>/dev/null | wc -l; }
+# header_dividers: the x of each column divider of the main window's table,
+# in the table's own coordinates, read from the header's top rows, where
+# nothing but the dividers is drawn.
+header_dividers() {
+  e2e_shot "$E2E_DIR/header.png" "$MAIN" || return 1
+  convert "$E2E_DIR/header.png" -crop 390x1+161+3 +repage -colorspace gray -depth 8 gray:- | od -An -tu1 -v |
+    awk '{ for (i = 1; i <= NF; ++i) if ($i < 230) { printf "%s%d", sep, x + i; sep = " " } x += NF } END { print "" }'
+}
+# drag_on_main X1 X2 Y: a left-button drag in the main window's client area.
+drag_on_main() {
+  local o; o=$(e2e_origin "$MAIN") || return 1
+  local ox=${o% *} oy=${o#* }
+  xdotool mousemove $((ox + $1)) $((oy + $3)) mousedown 1 || return 1
+  sleep 0.1
+  xdotool mousemove $((ox + ($1 + $2) / 2)) $((oy + $3))
+  sleep 0.05
+  xdotool mousemove $((ox + $2)) $((oy + $3)) mouseup 1
+  sleep 0.3
 }
 
 # ---- the files the program should write, built here independently -----------
@@ -162,6 +186,30 @@ else
 fi
 shot main-searched "$MAIN"
 
+step "A drag on the header's first divider widens the Artist column; no sort menu opens"
+before=$(header_dividers) || fail "no screenshot of the header"
+read -r first second _ <<<"$before"
+[ -n "${second:-}" ] || fail "cannot find the header's dividers (found: $before)"
+drag_on_main $((160 + first)) $((160 + first + 50)) 9 || fail "cannot drag on the header"
+[ "$(app_windows)" = 1 ] || fail "the drag opened a menu or window"
+read -r first2 second2 _ <<<"$(header_dividers)"
+{ [ "$first2" = $((first + 50)) ] && [ "$second2" = $((second + 50)) ]; } ||
+  fail "the dividers stand at $first2 $second2 after the drag, not $((first + 50)) $((second + 50))"
+shot main-widened "$MAIN"
+
+step "A double-click on the second divider fits the Songname column to its longest song"
+e2e_click "$MAIN" $((160 + second2)) 9 || fail "the header is not clickable"
+xdotool click 1
+sleep 0.3
+[ "$(app_windows)" = 1 ] || fail "the double-click opened a menu"
+read -r first3 second3 _ <<<"$(header_dividers)"
+[ "$first3" = "$first2" ] || fail "the fit moved the first divider"
+song_width=$((second3 - first3))
+# Bohemian Rhapsody, the longest song, takes about 100 pixels in the grid's font.
+{ [ "$song_width" -gt 60 ] && [ "$song_width" -lt 150 ]; } ||
+  fail "the Songname column is $song_width pixels wide after the fit"
+shot main-fitted "$MAIN"
+
 own_list=$out/my\ songs.txt
 step "Save List, a typed file name, Enter: the list as saved"
 e2e_click "$MAIN" 40 316 || fail "Save List not clickable"
@@ -215,10 +263,23 @@ for f in "${left_behind[@]}"; do
   [ -e "$f" ] && [ "$f" != "$own_list" ] && fail "a temporary file was left beside the list: $f"
 done
 
+step "Tab leaves the table: from a cell, Tab, Tab reach Info; Space checks it and Escape cancels Extra options"
+e2e_click "$MAIN" 220 40 || fail "the table's first row is not clickable"
+e2e_key Tab Tab space   # the folder list, then Info: unchecking it does nothing
+sleep 0.2
+e2e_wid "$EXTRA" >/dev/null && fail "unchecking Info opened Extra options"
+e2e_key space
+e2e_wait_title "$EXTRA" >/dev/null || fail "Tab did not leave the table for the folder list and Info"
+e2e_wait_focus "$EXTRA" || fail "Extra options has no keyboard focus"
+e2e_key Escape
+e2e_wait_gone "$EXTRA" || fail "Escape did not close Extra options"
+e2e_wait_title "$MAIN" >/dev/null || fail "main window not back after Escape"
+
 step "Compare, open both lists, Compare lists, save both sides"
 e2e_click "$MAIN" 112 316 || fail "Compare not clickable"
 e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window"
-[ "$(e2e_size "$COMPARE")" = "571 362" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
+# The designed 571 x 362 and the strip below it with "Loose match" and the counts.
+[ "$(e2e_size "$COMPARE")" = "571 386" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
 shot compare-start "$COMPARE"
 e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
@@ -242,7 +303,54 @@ compare_list_form 12 'Frank Zappa ' 'Peaches en Regalia' >"$E2E_DIR/expected-fri
 same_bytes "$E2E_DIR/expected-own-left.txt" "$out/own left.txt" "the own side after the compare"
 same_bytes "$E2E_DIR/expected-friend-left.txt" "$out/friend left.txt" "the friend's side after the compare"
 
+step "Loose match: the own list against a friend's that spells the songs otherwise"
+loose_friend=$E2E_DIR/friend-spelled.txt
+save_list_form '' 'beatles ' ' HELP' 'The Doors ' ' Riders On The Storm' 'Queen ' ' Bohemian Rhapsody!' \
+  'Frank Zappa ' ' Peaches en Regalia' >"$loose_friend"
+e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
+e2e_click "$COMPARE" 368 316 || fail "Open your friends file not clickable"
+e2e_file_dialog "$OPEN_DIALOG" "$loose_friend" || fail "the open dialog did not take the friend's list"
+e2e_click "$COMPARE" 40 374 || fail "Loose match not clickable"
+e2e_click "$COMPARE" 284 348 || fail "Compare lists not clickable"
+sleep 0.2
+shot compare-loose "$COMPARE"
+e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+e2e_file_dialog "$SAVE_DIALOG" "$out/own loose.txt" || fail "the save dialog did not take the own side's name"
+e2e_wait_file "$out/own loose.txt" || fail "the own side was not saved after the loose compare"
+compare_list_form 8 'Abba ' 'SOS' >"$E2E_DIR/expected-own-loose.txt"
+same_bytes "$E2E_DIR/expected-own-loose.txt" "$out/own loose.txt" "the own side after the loose compare"
+
+step "Ctrl+Tab leaves the compare grids: from the own grid past the friend's grid, then Tab from Loose match to Open your own File"
+e2e_click "$COMPARE" 100 40 || fail "the own grid is not clickable"
+e2e_key ctrl+Tab ctrl+Tab Tab space
+e2e_wait_focus "$OPEN_DIALOG" || fail "Ctrl+Tab did not reach Open your own File"
+e2e_key Escape
+e2e_wait_gone "$OPEN_DIALOG" || fail "the open dialog did not close"
+
 step "Exit ends the program at once, with status 0"
+e2e_raise "$MAIN" || fail "cannot raise the main window"
+e2e_click "$MAIN" 112 348 || fail "Exit not clickable"
+e2e_wait_exit 10 || fail "the program did not end cleanly after Exit (status $?)"
+
+step "tunevault OWN FRIEND opens both lists in the compare window"
+e2e_start_app "'$bin_dir/tunevault' '$own_list' '$friend_list'" "$MAIN" >/dev/null ||
+  fail "the main window did not appear"
+e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window for the lists given"
+sleep 0.2
+shot compare-from-command-line "$COMPARE"
+e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+e2e_file_dialog "$SAVE_DIALOG" "$out/own given.txt" || fail "the save dialog did not take the own side's name"
+e2e_click "$COMPARE" 540 316 || fail "the friend's side's Save not clickable"
+e2e_file_dialog "$SAVE_DIALOG" "$out/friend given.txt" || fail "the save dialog did not take the friend's name"
+e2e_wait_file "$out/own given.txt" || fail "the own side was not saved"
+e2e_wait_file "$out/friend given.txt" || fail "the friend's side was not saved"
+compare_list_form 8 'Beatles ' 'Help' 'Doors ' 'Riders on the Storm' 'Abba ' 'SOS' 'Queen ' 'Bohemian Rhapsody' \
+  >"$E2E_DIR/expected-own-given.txt"
+compare_list_form 12 'Beatles ' 'Help' 'Doors ' 'Riders on the Storm' 'Frank Zappa ' 'Peaches en Regalia' \
+  >"$E2E_DIR/expected-friend-given.txt"
+same_bytes "$E2E_DIR/expected-own-given.txt" "$out/own given.txt" "the own list given on the command line"
+same_bytes "$E2E_DIR/expected-friend-given.txt" "$out/friend given.txt" "the friend's list given on the command line"
 e2e_raise "$MAIN" || fail "cannot raise the main window"
 e2e_click "$MAIN" 112 348 || fail "Exit not clickable"
 e2e_wait_exit 10 || fail "the program did not end cleanly after Exit (status $?)"

@@ -11,3 +11,8 @@ add_executable(readsonglist_fuzz ${CMAKE_CURRENT_LIST_DIR}/readsonglist_fuzz.cpp
 target_link_libraries(readsonglist_fuzz PRIVATE core)
 target_compile_options(readsonglist_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
 target_link_options(readsonglist_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
+
+add_executable(loosekey_fuzz ${CMAKE_CURRENT_LIST_DIR}/loosekey_fuzz.cpp)
+target_link_libraries(loosekey_fuzz PRIVATE core)
+target_compile_options(loosekey_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
+target_link_options(loosekey_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})

@@ -81,11 +81,11 @@ complete_words() {
 if [ "$gui" = ON ]; then
   [ -x "$prefix/bin/tunevault" ] || fail "bin/tunevault missing or not executable"
   check_stripped "$prefix/bin/tunevault"
-  check_manual tunevault "$prefix/share/man/man1/tunevault.1.gz" no-help
+  check_manual tunevault "$prefix/share/man/man1/tunevault.1.gz"
   desktop=$prefix/share/applications/tunevault.desktop
   [ -f "$desktop" ] || fail "share/applications/tunevault.desktop missing"
   grep -qx 'Type=Application' "$desktop" || fail "desktop entry is not an application"
-  grep -qE '^Exec=tunevault( |$)' "$desktop" || fail "desktop entry does not start tunevault"
+  grep -qx 'Exec=tunevault %F' "$desktop" || fail "desktop entry does not start tunevault with the files given"
   grep -qx 'Icon=tunevault' "$desktop" || fail "desktop entry does not name the installed icon"
   if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$desktop" || fail "desktop entry does not validate"

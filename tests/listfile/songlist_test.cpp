@@ -193,8 +193,9 @@ TEST(ReadSongList, ALineBreakAfterTheWidthLineMakesTheLastLineEmpty) {
 TEST(ReadSongList, LineEnds) {
   // CR LF, a lone CR and a lone LF each end a line; LF CR is two line ends.
   // A Ctrl-Z ends the file wherever it stands.
-  const std::vector<std::string> lines = {"A" + Spaces(11) + "1", "B" + Spaces(11) + "2", "", "", "**", "**",
-                                          "**", "**", "**1"};
+  // Spaces() first: g++ 12 at -O3 warns (-Wrestrict) on "A" + Spaces(11).
+  const std::vector<std::string> lines = {Spaces(11).insert(0, 1, 'A') + "1", Spaces(11).insert(0, 1, 'B') + "2",
+                                          "", "", "**", "**", "**", "**", "**1"};
   const std::vector<SongEntry> entries = {{"A ", "1"}, {"B ", "2"}};
   for (const std::string end : {"\r\n", "\n", "\r"}) {
     std::string text;

@@ -13,6 +13,7 @@
 
 #include "scan/collectsubfolders.h"
 #include "scan/search.h"
+#include "scan/sequentialsearch.h"
 #include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 
@@ -198,13 +199,18 @@ TEST_F(SearchTest, AFolderThatVanishesDuringTheWalkIsSkipped) {
   tree.File("m/5.mp3", 5);
   current = tree.Path("m");
   // Once the first sub-folder is read, the other one goes away, with the
-  // folder below it that is not queued yet.
+  // folder below it that is not queued yet. Only the folder-by-folder search
+  // reads nothing ahead of its progress; the parallel one is held against it
+  // with folders that vanish in tests/scan/parallelsearch_test.cpp.
   std::string gone;
-  EXPECT_TRUE(SearchFolders(current, true, queue, table, state, [&](const tunevault::SearchProgress&) {
+  tunevault::SearchOptions options;
+  options.subdirs = true;
+  options.progress = [&](const tunevault::SearchProgress&) {
     if (!gone.empty()) return;
     gone = queue[0] == current + "a/" ? current + "b/" : current + "a/";
     std::filesystem::remove_all(gone);
-  }));
+  };
+  EXPECT_EQ(tunevault::SequentialSearch(current, queue, table, state, options), tunevault::SearchResult::kFound);
   ASSERT_FALSE(gone.empty());
   EXPECT_EQ(state.songCount, 3);  // the first sub-folder's two files and the start folder's
   EXPECT_EQ(Artists().back(), "5.mp3");
@@ -262,12 +268,13 @@ TEST_F(SearchTest, OptionsGivePathsNamesFromTheFileAndUnreadableFolders) {
     title = "Tag Song";
     return true;
   };
-  // Once the first sub-folder is read, the last one queued goes away.
+  // Once the first sub-folder is read, the last one queued goes away (in the
+  // folder-by-folder search, which reads nothing ahead of its progress).
   std::string gone;
   options.progress = [&](const tunevault::SearchProgress&) {
     if (gone.empty()) std::filesystem::remove_all(gone = queue.back());
   };
-  EXPECT_EQ(SearchFolders(current, queue, withPaths, state, options), tunevault::SearchResult::kFound);
+  EXPECT_EQ(tunevault::SequentialSearch(current, queue, withPaths, state, options), tunevault::SearchResult::kFound);
   ASSERT_EQ(state.songCount, 2);
   for (int row = 1; row <= 2; ++row) {
     const std::string& path = withPaths.CellText(3, row);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,19 @@ TEST(CollectSubfoldersTest, AddsTheSeparatorOnceAndFollowsADeepChain) {
   EXPECT_EQ(queue, ExpectedQueue(start + "/"));
   EXPECT_EQ(Sorted(queue), Sorted({start + "/1/", start + "/1/2/", start + "/1/2/3/", start + "/1/2/3/4/",
                                    start + "/1/2/3/4/5/", start + "/Case/", start + "/case/", start + "/"}));
+}
+
+TEST(CollectSubfoldersTest, FollowsAChainBeyondPathMax) {
+  FixtureTree tree;
+  const std::string name(250, 'n');
+  const std::string deepest = tree.Chain("c", 20, name, {});
+  ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+  const std::string start = tree.Path("c/");
+  std::vector<std::string> expected;
+  for (std::string path = start + name + "/"; path.size() <= deepest.size(); path += name + "/")
+    expected.push_back(path);
+  expected.push_back(start);
+  EXPECT_EQ(Collect(start), expected);
 }
 
 TEST(CollectSubfoldersTest, UnreadableFolderIsQueuedButAddsNothing) {

@@ -1,0 +1,65 @@
+#include "listfile/tempfiles.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace tunevault {
+namespace {
+
+// Two saves at once (compare writes both sides) is the most the programs do;
+// the rest is room for saves from other threads.
+constexpr int kSlots = 16;
+
+// Plain atomic pointers: the handler may run on any thread at any moment,
+// and lock-free loads are safe there.
+std::atomic<const char*> slots[kSlots];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void RemoveAndEnd(int signal) {
+  const int savedErrno = errno;
+  for (std::atomic<const char*>& slot : slots)
+    if (const char* path = slot.load()) unlink(path);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  sigaction(signal, &defaults, nullptr);
+  // The signal is blocked while its handler runs: raised now, it is
+  // delivered with the default action the moment the handler returns.
+  raise(signal);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+void RemoveTemporaryFilesOnSignals() {
+  for (const int signal : kSignals) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction handler {};
+    handler.sa_handler = RemoveAndEnd;
+    // The other signals wait until the files are gone.
+    sigemptyset(&handler.sa_mask);
+    for (const int other : kSignals) sigaddset(&handler.sa_mask, other);
+    sigaction(signal, &handler, nullptr);
+  }
+}
+
+int RegisterTemporaryFile(const char* path) {
+  for (int i = 0; i < kSlots; ++i) {
+    const char* empty = nullptr;
+    if (slots[i].compare_exchange_strong(empty, path)) return i;
+  }
+  return -1;
+}
+
+void WithdrawTemporaryFile(int slot) {
+  if (slot >= 0 && slot < kSlots) slots[slot].store(nullptr);
+}
+
+}  // namespace tunevault

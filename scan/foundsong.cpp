@@ -1,0 +1,41 @@
+#include "scan/foundsong.h"
+
+#include "scan/songname.h"
+
+namespace tunevault {
+
+bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, std::string& artist,
+                   std::string& song) {
+  if (!songNames) return false;
+  artist.clear();
+  song.clear();
+  std::string title;
+  if (!songNames(dirfd, name, artist, title) || artist.empty() || title.empty()) return false;
+  artist.push_back(' ');
+  song.reserve(title.size() + 1);
+  song.push_back(' ');
+  song.append(title);
+  return true;
+}
+
+void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view folder, std::string_view name,
+                  int64_t bytes, bool named, std::string_view artist, std::string_view song) {
+  state.foundAny = true;
+  FoundSong found;
+  found.row = ++state.songCount;
+  if (named) {
+    found.artist = artist;
+    found.song = song;
+  } else {
+    const SongName split = SplitSongName(name);
+    found.artist = split.artist;
+    found.song = split.song;
+  }
+  found.bytes = bytes;
+  found.folder = folder;
+  found.name = name;
+  state.totalBytes += bytes;
+  rows.AddRow(found);
+}
+
+}  // namespace tunevault

@@ -1,0 +1,56 @@
+// FoundSong: one MP3 file a search found, and how it becomes the next row.
+//
+// A row's artist and song name come from the file's tags when the caller's
+// SongNamesFn gives both, spaced as the name split spaces them ("Band " and
+// " Tune"); otherwise from SplitSongName of the file's name. Every row adds
+// one to the song count and its size to the total, and sets the found-any
+// flag.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "table/tablestate.h"
+
+namespace tunevault {
+
+// Reads a song's artist and title from the file itself. `dirfd` is an open
+// descriptor of the folder that holds `name` (or AT_FDCWD with `name` a
+// path). Returns true, with both texts set and not empty, when the file gives
+// both; false leaves the row to the name split. May be called on several
+// threads at once.
+using SongNamesFn = std::function<bool(int dirfd, const char* name, std::string& artist, std::string& title)>;
+
+// A row of a search, as its texts: views valid during the call only.
+struct FoundSong {
+  int32_t row = 0;  // its entry row: the song count with it counted
+  std::string_view artist, song;
+  int64_t bytes = 0;
+  std::string_view folder;  // the folder's path, ending with '/'
+  std::string_view name;    // the file's name in it
+};
+
+// Receives the rows of a search in table order.
+class SongRowSink {
+ public:
+  virtual void AddRow(const FoundSong& song) = 0;
+
+ protected:
+  ~SongRowSink() = default;
+};
+
+// The row texts `songNames` reads from the file `name` in the folder `dirfd`:
+// true with `artist` + " " and " " + title when it gives both, false (the
+// texts then unspecified) when it gives no names or no function is set.
+bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, std::string& artist,
+                   std::string& song);
+
+// Counts a file into `state` and hands it to `rows` as the next row: with
+// `named`, `artist` and `song` as NamesFromFile gave them, otherwise the
+// name split of `name`.
+void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view folder, std::string_view name,
+                  int64_t bytes, bool named, std::string_view artist, std::string_view song);
+
+}  // namespace tunevault

@@ -1,0 +1,94 @@
+// ParallelWalk: the folders of a search read on a pool of threads and handed
+// back one by one, on the calling thread, in the order a walk that reads one
+// folder after another reads them.
+//
+// The start folder is read first. With sub-folders, reading a folder appends
+// its accepted sub-folders (ScanFolder's rule: real folders whose names do
+// not begin with '.') to the queue in listing order, so the queue comes out
+// breadth-first, exactly as ScanFolder over the queue would make it. Each
+// folder read is handed to the visitor in that order: the start folder, then
+// the queued folders from first to last, each once its sub-folders are in
+// the queue. The visitor alone sees the queue grow; the threads never touch
+// it.
+//
+// Reading a folder: opening it relative to the descriptor of its parent (or
+// of the nearest folder above it still open, with the path from there), so
+// depth and PATH_MAX do not limit the walk; listing it with getdents64;
+// sizing its MP3 files with fstatat on it; and, when asked, reading their
+// names from the files, given its descriptor. A folder's sub-folders are only
+// opened once all of that is done for the folder. Big folders are sized by
+// several threads. The threads read ahead of the visitor by a bounded number
+// of folders and entries, so memory stays small however large the tree.
+//
+// Descriptors of folders whose sub-folders are still to be opened are kept
+// open up to a budget taken from the process's limit on open files; past it
+// a sub-folder is opened from further up. Folders are opened with O_NOFOLLOW:
+// a folder replaced by a link while the walk runs is not followed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/foundsong.h"
+
+namespace tunevault {
+
+// One folder as the walk read it.
+struct ReadFolder {
+  struct File {
+    uint32_t name = 0;    // offset of its name in `names`
+    uint32_t length = 0;  // length of its name
+    int64_t bytes = -1;   // its size; below 0 when it is no plain file after all
+  };
+  struct Names {
+    bool named = false;  // the file gave its names (NamesFromFile)
+    std::string artist, song;
+  };
+
+  const std::string* path = nullptr;  // ending with '/'
+  // The errno that kept the folder from being opened (nothing was read) or
+  // that ended its listing part way (what was read before is here); 0 when
+  // all was read.
+  int error = 0;
+  std::string names;              // the kept entries' names, each followed by NUL
+  std::vector<uint32_t> folders;  // offsets of the accepted sub-folders' names, in listing order
+  std::vector<File> files;        // the MP3 files in listing order
+  std::vector<Names> tags;        // per file, when names are read from the files
+
+  std::string_view FileName(const File& file) const { return {names.data() + file.name, file.length}; }
+  const char* NameAt(uint32_t offset) const { return names.data() + offset; }
+};
+
+class WalkVisitor {
+ public:
+  // The next folder in queue order; its accepted sub-folders are in the
+  // queue already. When `stop` is true after the call, no folder follows.
+  virtual void Folder(const ReadFolder& folder) = 0;
+
+ protected:
+  ~WalkVisitor() = default;
+};
+
+struct WalkSettings {
+  bool subdirs = false;
+  int threads = 0;  // 0: DefaultWalkThreads() to start with, more while they wait for the disk
+  const std::atomic<bool>* stop = nullptr;
+  const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable
+};
+
+// Walks from `start` (a folder path ending with '/'), appending to `queue`.
+// Returns false when `stop` turned true, the walk then ended part way.
+// Failures to read a folder come back in its ReadFolder; an exception thrown
+// by the visitor or by songNames ends the walk and is passed on.
+bool ParallelWalk(const std::string& start, std::vector<std::string>& queue, const WalkSettings& settings,
+                  WalkVisitor& visitor);
+
+// Threads a walk starts with when not told: the machine's processors (at
+// least 4, at most 32). While they mostly wait for the disk rather than
+// work, the walk adds that many again, up to 64 threads in all.
+int DefaultWalkThreads();
+
+}  // namespace tunevault

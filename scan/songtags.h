@@ -1,0 +1,26 @@
+// ReadSongTags: a song's artist and title from the tags inside the MP3 file,
+// for searches with "Names from tags" (a SongNamesFn, scan/search.h).
+//
+// Opens `name` in the folder `dirfd` (or AT_FDCWD and a path) read-only,
+// following a link to the file, and reads its tags with TagLib: ID3v2 first,
+// then APE, then ID3v1. The first of those that holds both a non-empty
+// artist and a non-empty title gives both, as UTF-8, without white space at
+// either end; ID3v1 comes last since it holds at most 30 Latin-1 characters
+// a field, where the other two hold whole texts.
+//
+// Returns false, with both texts untouched, when no tag holds both, when the
+// file cannot be opened or read, is not a plain file, or holds no MPEG audio
+// (no valid frame header right after its ID3v2 tags, so a renamed FLAC, AAC,
+// picture or text keeps the name cut from its file name).
+//
+// Only the tags and one frame header are read, never the audio properties;
+// nothing is ever written. Safe to call on several threads at once.
+#pragma once
+
+#include <string>
+
+namespace tunevault {
+
+bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title);
+
+}  // namespace tunevault

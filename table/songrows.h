@@ -1,0 +1,52 @@
+// SongRows: the entry rows of a song list held compactly, for lists too big
+// to keep three strings per row as a SongTable does.
+//
+// Each row is an artist, a song name and a size in bytes. The texts live in
+// large blocks of bytes that never move, so a row costs its texts and a few
+// words; an artist equal to the one of the row added before shares its
+// bytes, as the songs of one folder mostly do. Rows are numbered from 0 in
+// their current order; texts are byte strings.
+//
+// Sort puts the rows in the order SortSongRows gives the same rows as entry
+// rows 1..N of a table, whose column 2 holds MegabyteText of the size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace tunevault {
+
+class SongRows {
+ public:
+  size_t size() const { return artists_.size(); }
+  std::string_view Artist(size_t row) const { return artists_[row]; }
+  std::string_view Song(size_t row) const { return songs_[row]; }
+  int64_t Bytes(size_t row) const { return bytes_[row]; }
+
+  void Add(std::string_view artist, std::string_view song, int64_t bytes);
+
+  // Orders the rows by `column` (0 the artist, 1 the song, 2 the size text;
+  // any other value leaves them as they are), ascending or inverted.
+  void Sort(int column, bool inverted);
+
+ private:
+  // Blocks of bytes that hold texts and never move.
+  class Store {
+   public:
+    std::string_view Keep(std::string_view text);
+
+   private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t left_ = 0;  // bytes free at the end of the last block
+    char* next_ = nullptr;
+  };
+
+  Store store_;
+  std::vector<std::string_view> artists_, songs_;
+  std::vector<int64_t> bytes_;
+};
+
+}  // namespace tunevault

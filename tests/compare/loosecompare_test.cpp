@@ -1,0 +1,270 @@
+// The loose compare: which spellings pair and which stay apart, the order in
+// which pairs are found, and the counts a compare reports.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/comparelists.h"
+#include "compare/comparesummary.h"
+#include "compare/loosekey.h"
+#include "tests/compare/literal_compare.h"
+
+namespace tunevault {
+
+void PrintTo(const SongEntry& entry, std::ostream* out) { *out << '"' << entry.artist << "\" / \"" << entry.song << '"'; }
+
+namespace {
+
+using List = std::vector<SongEntry>;
+
+struct SpellingCase {
+  const char* why;
+  SongEntry a;
+  SongEntry b;
+};
+
+// Entries as they come from file names, tags or lists: the artist with the
+// space before " - ", the song with the space after it.
+const SpellingCase kPair[] = {
+    {"letter case", {"Beyonce ", " Halo"}, {"BEYONCE ", " HALO"}},
+    {"an accent left out", {"Beyonc\xC3\xA9 ", " Halo"}, {"Beyonce ", " Halo"}},
+    {"accents and case", {"Bj\xC3\xB6rk ", " J\xC3\xB3ga"}, {"BJORK ", " JOGA"}},
+    {"capital accented letters", {"BJ\xC3\x96RK ", " Army of Me"}, {"bjork ", " army of me"}},
+    {"a decomposed accent", {"Beyonce\xCC\x81 ", " Halo"}, {"Beyonc\xC3\xA9 ", " Halo"}},
+    {"Greek accents and case", {"\xCE\x86\xCE\xBB\xCE\xBA\xCE\xB7\xCF\x83\xCF\x84\xCE\xB9\xCF\x82 ", " 1"},
+     {"\xCE\xB1\xCE\xBB\xCE\xBA\xCE\xB7\xCF\x83\xCF\x84\xCE\xB9\xCF\x82 ", " 1"}},
+    {"Cyrillic yo and ye", {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 ", " 2"}, {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0 ", " 2"}},
+    {"a leading The", {"The Beatles ", " Help"}, {"Beatles ", " Help"}},
+    {"a leading the in another case", {"THE CURE ", " Lullaby"}, {"Cure ", " Lullaby"}},
+    {"& against and", {"Simon & Garfunkel ", " The Boxer"}, {"Simon and Garfunkel ", " The Boxer"}},
+    {"& without spaces", {"Simon&Garfunkel ", " The Boxer"}, {"simon and garfunkel ", " the boxer"}},
+    {"+ against and", {"Florence + The Machine ", " Dog Days"}, {"Florence and the Machine ", " Dog Days"}},
+    {"punctuation", {"Guns N' Roses ", " Sweet Child O' Mine"}, {"Guns N Roses ", " Sweet Child O Mine!"}},
+    {"slash and dots", {"AC/DC ", " Back in Black..."}, {"AC DC ", " Back In Black"}},
+    {"typographic apostrophe", {"Don\xE2\x80\x99t ", " Stop"}, {"Don't ", " Stop"}},
+    {"spacing", {"Daft  Punk   ", "  One More  Time "}, {"Daft Punk ", " One More Time"}},
+    {".MP3 against .mp3 without \" - \"", {"Yesterday.mp3", ""}, {"Yesterday.MP3", ""}},
+    {"no \" - \" against an artist and song", {"Abba SOS.mp3", ""}, {"Abba ", " SOS"}},
+    {"Windows-1252 against UTF-8", {"Beyonc\xE9 ", " Halo"}, {"Beyonc\xC3\xA9 ", " Halo"}},
+    {"Windows-1252 umlaut against none", {"Mot\xF6rhead ", " Ace of Spades"}, {"Motorhead ", " Ace Of Spades"}},
+    {"Windows-1252's own letters", {"\x8Akoda ", " \x9Eluta"}, {"Skoda ", " Zluta"}},
+    {"a ligature", {"\xEF\xAC\x81nal ", " \xEF\xAC\x82ight"}, {"Final ", " Flight"}},
+    {"sharp s", {"Stra\xC3\x9F" "e ", " 1"}, {"STRASSE ", " 1"}},
+    {"full-width letters", {"\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA2\xEF\xBC\xA1 ", " SOS"}, {"Abba ", " SOS"}},
+    {"half-width katakana", {"\xEF\xBE\x8B\xEF\xBE\x9F\xEF\xBD\xB1\xEF\xBE\x89 ", " 1"},
+     {"\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E ", " 1"}},
+    {"a soft hyphen", {"Beyon\xC2\xAD" "ce ", " Halo"}, {"Beyonce ", " Halo"}},
+    {"a name without letters, spaced differently", {"!!! ", " Heart of Hearts"}, {"!!!", "Heart of Hearts"}},
+    {"the split moved", {"A - B", "C"}, {"A", "B - C"}},
+};
+
+const SpellingCase kApart[] = {
+    {"a live version", {"Nirvana ", " Lithium"}, {"Nirvana ", " Lithium (Live)"}},
+    {"another song of the artist", {"Abba ", " SOS"}, {"Abba ", " Waterloo"}},
+    {"another track number", {"Band ", " Track 1"}, {"Band ", " Track 11"}},
+    {"names without letters", {"!!! ", " Heart of Hearts"}, {"??? ", " Heart of Hearts"}},
+    {"a name without letters against none", {"!!! ", " Heart of Hearts"}, {"", " Heart of Hearts"}},
+    {"katakana pi and hi", {"\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E ", " 1"}, {"\xE3\x83\x92\xE3\x82\xA2\xE3\x83\x8E ", " 1"}},
+    {"hiragana ga and ka", {"\xE3\x81\x8C ", " 1"}, {"\xE3\x81\x8B ", " 1"}},
+    {"other kanji", {"\xE6\x9D\xB1\xE4\xBA\xAC ", " 1"}, {"\xE4\xBA\xAC\xE9\x83\xBD ", " 1"}},
+    {"Devanagari vowel sign", {"\xE0\xA4\x95\xE0\xA4\xBF ", " 1"}, {"\xE0\xA4\x95 ", " 1"}},
+    {"Hangul syllables", {"\xED\x95\x9C ", " 1"}, {"\xEC\x95\x88 ", " 1"}},
+    {"a song called mp3", {"Band ", " mp3"}, {"Band ", ""}},
+    {"The The against The", {"The The ", " Uncertain Smile"}, {"The ", " Uncertain Smile"}},
+    {"letters run together", {"T.N.T. ", " 1"}, {"TNT ", " 1"}},
+};
+
+TEST(LooseKey, SpellingsThatPair) {
+  for (const SpellingCase& c : kPair) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(LooseKey(c.a.artist, c.a.song), LooseKey(c.b.artist, c.b.song));
+    EXPECT_FALSE(LooseKey(c.a.artist, c.a.song).empty());
+  }
+}
+
+TEST(LooseKey, SpellingsThatStayApart) {
+  for (const SpellingCase& c : kApart) {
+    SCOPED_TRACE(c.why);
+    EXPECT_NE(LooseKey(c.a.artist, c.a.song), LooseKey(c.b.artist, c.b.song));
+  }
+}
+
+TEST(LooseKey, IsTheWordsInOrder) {
+  EXPECT_EQ(LooseKey("The Beatles ", " Help!"), "beatles help");
+  EXPECT_EQ(LooseKey("Simon & Garfunkel ", " Mrs. Robinson"), "simon and garfunkel mrs robinson");
+  EXPECT_EQ(LooseKey("Yesterday.MP3", ""), "yesterday");
+  // A lone "the" or "mp3" is all there is, and stays.
+  EXPECT_EQ(LooseKey("The", ""), "the");
+  EXPECT_EQ(LooseKey("mp3", ""), "mp3");
+  EXPECT_EQ(LooseKey("The.mp3", ""), "the");
+  EXPECT_EQ(LooseKey("Band ", " The End"), "band the end");
+  EXPECT_EQ(LooseKey("", ""), "");
+  EXPECT_EQ(LooseKey("  ", " "), "");
+}
+
+TEST(LooseKey, ReadsAnyBytes) {
+  // Every single byte, and every pair of bytes, makes some key without
+  // failing; bytes that are not UTF-8 read as Windows-1252.
+  for (int a = 0; a < 256; ++a) {
+    const std::string one(1, static_cast<char>(a));
+    LooseKey(one, one);
+    for (int b = 0x80; b < 256; b += 7) LooseKey(one + static_cast<char>(b), "x");
+  }
+  // An overlong '/' reads as two Windows-1252 characters, A grave and a macron.
+  EXPECT_EQ(LooseKey("\xC0\xAF", ""), "a");
+  EXPECT_EQ(LooseKey("caf\xE9", ""), "cafe");
+}
+
+struct CompareCase {
+  const char* name;
+  List own;
+  List friends;
+  List ownLeft;
+  List friendLeft;
+  size_t paired;
+  size_t looselyPaired;
+};
+
+TEST(LooseCompare, PairsOneForOneAfterTheExactPass) {
+  const CompareCase cases[] = {
+      {"the exact partner is taken first, whatever the order",
+       {{"ABBA ", " SOS"}, {"Abba ", " SOS"}},
+       {{"Abba ", " SOS"}},
+       {{"ABBA ", " SOS"}},
+       {},
+       1,
+       0},
+      {"duplicates pair one for one, exactly and then loosely",
+       {{"Abba ", " SOS"}, {"ABBA ", " SOS"}, {"abba ", " sos"}},
+       {{"ABBA ", " SOS"}, {"Abba", "SOS"}},
+       {{"abba ", " sos"}},
+       {},
+       2,
+       1},
+      {"loose pairs in list order: the first own entry takes the first friend entry",
+       {{"Beyonc\xC3\xA9 ", " Halo"}, {"beyonce ", " halo"}},
+       {{"BEYONCE ", " HALO"}, {"Beyonce", "Halo"}, {"BEYONC\xC3\x89 ", " HALO"}},
+       {},
+       {{"BEYONC\xC3\x89 ", " HALO"}},
+       2,
+       2},
+      {"what is left keeps its own spelling, bytes and order",
+       {{"Bj\xC3\xB6rk ", " Army of Me"}, {"Beyonc\xE9 ", " Halo"}, {"The Beatles ", " Help"}},
+       {{"BJORK ", " Hyperballad"}, {"Beatles ", " Help!"}},
+       {{"Bj\xC3\xB6rk ", " Army of Me"}, {"Beyonc\xE9 ", " Halo"}},
+       {{"BJORK ", " Hyperballad"}},
+       1,
+       1},
+      {"blank entries pair only exactly",
+       {{" ", ""}, {"", ""}},
+       {{"", " "}, {"", ""}},
+       {{" ", ""}},
+       {{"", " "}},
+       1,
+       0},
+      {"names without letters pair only with their own kind",
+       {{"!!! ", " Heart of Hearts"}, {"!!! ", " Heart of Hearts"}},
+       {{"??? ", " Heart of Hearts"}, {"!!!", "Heart of Hearts"}},
+       {{"!!! ", " Heart of Hearts"}},
+       {{"??? ", " Heart of Hearts"}},
+       1,
+       1},
+      {"one side empty", {{"A", "1"}}, {}, {{"A", "1"}}, {}, 0, 0},
+  };
+  for (const CompareCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompareResult result = CompareLists(c.own, c.friends, Matching::kLoose);
+    EXPECT_EQ(result.ownLeft, c.ownLeft);
+    EXPECT_EQ(result.friendLeft, c.friendLeft);
+    EXPECT_EQ(result.paired, c.paired);
+    EXPECT_EQ(result.looselyPaired, c.looselyPaired);
+  }
+}
+
+TEST(LooseCompare, ASecondLooseCompareChangesNothing) {
+  const List own = {{"Abba ", " SOS"}, {"The Cure ", " Lullaby"}, {"Cure ", " Lullaby"}, {"Yes ", " Owner"}};
+  const List friends = {{"ABBA ", " S.O.S."}, {"cure", "lullaby"}, {"Zappa ", " Peaches"}};
+  const CompareResult first = CompareLists(own, friends, Matching::kLoose);
+  EXPECT_EQ(first.looselyPaired, 1u);
+  const CompareResult second = CompareLists(first.ownLeft, first.friendLeft, Matching::kLoose);
+  EXPECT_EQ(second.ownLeft, first.ownLeft);
+  EXPECT_EQ(second.friendLeft, first.friendLeft);
+  EXPECT_EQ(second.paired, 0u);
+}
+
+// The exact pass, then a plain n x m loose pass over what it left: for each
+// own entry in order, the first friend entry left with the same key that is
+// not paired yet.
+CompareResult LiteralLooseCompare(const List& own, const List& friends) {
+  CompareResult exact = testing::LiteralCompareLists(own, friends);
+  std::vector<bool> ownPaired(exact.ownLeft.size()), friendPaired(exact.friendLeft.size());
+  CompareResult result;
+  for (size_t i = 0; i < exact.ownLeft.size(); ++i) {
+    const std::string key = LooseKey(exact.ownLeft[i].artist, exact.ownLeft[i].song);
+    for (size_t j = 0; j < exact.friendLeft.size() && !key.empty(); ++j) {
+      if (!friendPaired[j] && LooseKey(exact.friendLeft[j].artist, exact.friendLeft[j].song) == key) {
+        ownPaired[i] = friendPaired[j] = true;
+        ++result.looselyPaired;
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < ownPaired.size(); ++i)
+    if (!ownPaired[i]) result.ownLeft.push_back(exact.ownLeft[i]);
+  for (size_t j = 0; j < friendPaired.size(); ++j)
+    if (!friendPaired[j]) result.friendLeft.push_back(exact.friendLeft[j]);
+  result.paired = own.size() - result.ownLeft.size();
+  return result;
+}
+
+// Random lists from a few spellings of a few songs, with blank and
+// letterless names, so that most entries have exact and loose partners on
+// both sides; the loose result must be the reference's, and the exact one
+// must not change.
+TEST(LooseCompare, AgreesWithTheReferenceOnRandomLists) {
+  const std::vector<std::string> artists = {"Abba ", "ABBA ", "abba", "The Abba ", "", " ", "!!! ", "!!!", "Ab ba "};
+  const std::vector<std::string> songs = {" SOS", " sos", "S.O.S.", " SOS - Live", "", " ", " Mp3"};
+  std::mt19937 random(20270109);
+  auto pick = [&random](const std::vector<std::string>& texts) {
+    return texts[std::uniform_int_distribution<size_t>(0, texts.size() - 1)(random)];
+  };
+  auto list = [&](size_t size) {
+    List entries;
+    for (size_t i = 0; i < size; ++i) entries.push_back({pick(artists), pick(songs)});
+    return entries;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const List own = list(std::uniform_int_distribution<size_t>(0, 40)(random));
+    const List friends = list(std::uniform_int_distribution<size_t>(0, 40)(random));
+    const CompareResult expected = LiteralLooseCompare(own, friends);
+    const CompareResult loose = CompareLists(own, friends, Matching::kLoose);
+    ASSERT_EQ(loose.ownLeft, expected.ownLeft) << "round " << round;
+    ASSERT_EQ(loose.friendLeft, expected.friendLeft) << "round " << round;
+    ASSERT_EQ(loose.paired, expected.paired) << "round " << round;
+    ASSERT_EQ(loose.looselyPaired, expected.looselyPaired) << "round " << round;
+    ASSERT_EQ(friends.size() - loose.friendLeft.size(), loose.paired) << "round " << round;
+
+    const CompareResult exactExpected = testing::LiteralCompareLists(own, friends);
+    const CompareResult exact = CompareLists(own, friends);
+    ASSERT_EQ(exact.ownLeft, exactExpected.ownLeft) << "round " << round;
+    ASSERT_EQ(exact.friendLeft, exactExpected.friendLeft) << "round " << round;
+    ASSERT_EQ(exact.paired, own.size() - exactExpected.ownLeft.size()) << "round " << round;
+    ASSERT_EQ(exact.looselyPaired, 0u) << "round " << round;
+  }
+}
+
+TEST(CompareSummary, SaysWhatIsLeftAndWhatPaired) {
+  CompareResult result;
+  result.ownLeft = {{"A", "1"}, {"B", "2"}};
+  result.friendLeft = {{"C", "3"}};
+  result.paired = 12;
+  result.looselyPaired = 3;
+  EXPECT_EQ(CompareSummary(result), "own: 2 left, friend: 1 left, 12 paired (3 loosely)");
+  EXPECT_EQ(CompareSummary(CompareResult{}), "own: 0 left, friend: 0 left, 0 paired (0 loosely)");
+}
+
+}  // namespace
+}  // namespace tunevault

@@ -1,0 +1,278 @@
+// Names from tags: ReadSongTags on MP3 files the test writes itself, and the
+// search's rows with and without it.
+#include "scan/songtags.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "scan/search.h"
+#include "tests/scan/fixturetree.h"
+#include "tests/scan/taggedmp3.h"
+
+namespace {
+
+using taggedmp3::TagApe;
+using taggedmp3::TagId3v1;
+using taggedmp3::TagId3v2;
+using taggedmp3::WriteMp3;
+using Names = std::optional<std::pair<std::string, std::string>>;
+
+Names Read(int dirfd, const std::string& name) {
+  std::string artist = "untouched", title = "untouched";
+  if (!tunevault::ReadSongTags(dirfd, name.c_str(), artist, title)) {
+    EXPECT_EQ(artist, "untouched");
+    EXPECT_EQ(title, "untouched");
+    return std::nullopt;
+  }
+  return std::pair{artist, title};
+}
+
+Names Both(const char* artist, const char* title) { return std::pair<std::string, std::string>{artist, title}; }
+
+// Every kind of file the search may meet, each with the names it should give.
+struct Case {
+  const char* file;
+  Names names;
+};
+
+class SongTagsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree_ = new FixtureTree;
+    const FixtureTree& t = *tree_;
+    t.Folder("songs");
+    auto mp3 = [&](const char* name) {
+      WriteMp3(t.Path(std::string("songs/") + name));
+      return t.Path(std::string("songs/") + name);
+    };
+    TagId3v2(mp3("v24-utf8.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    TagId3v2(mp3("v24-utf16.mp3"), "\xE5\x9D\x82\xE6\x9C\xAC\xE9\xBE\x8D\xE4\xB8\x80", "Merry Christmas",
+             TagLib::ID3v2::v4, TagLib::String::UTF16);
+    TagId3v2(mp3("v23-utf16.mp3"), "Sigur R\xC3\xB3s", "Hopp\xC3\xADpolla", TagLib::ID3v2::v3, TagLib::String::UTF16);
+    TagId3v2(mp3("v23-latin1.mp3"), "Beyonc\xC3\xA9", "Halo", TagLib::ID3v2::v3, TagLib::String::Latin1);
+    TagId3v2(mp3("spaces.mp3"), "  Abba ", "\tSOS  ", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    TagId3v1(mp3("v1-only.mp3"), "Mot\xC3\xB6rhead", "Ace of Spades");
+    TagApe(mp3("ape-only.mp3"), "Daft Punk", "One More Time");
+    // APE holds the whole title; ID3v1 cuts it to 30 characters.
+    const std::string longTitle = "A Title Far Longer Than Thirty Characters";
+    const std::string both = mp3("ape-and-v1.mp3");
+    TagApe(both, "Band", longTitle.c_str());
+    TagId3v1(both, "Band", longTitle.c_str());
+    // ID3v2 comes first, whatever the others say.
+    const std::string all = mp3("v2-v1-ape.mp3");
+    TagId3v1(all, "One", "From v1");
+    TagApe(all, "One", "From APE");
+    TagId3v2(all, "One", "From v2", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    TagId3v2(mp3("artist-only.mp3"), "Nirvana", nullptr, TagLib::ID3v2::v4, TagLib::String::UTF8);
+    TagId3v2(mp3("title-only.mp3"), nullptr, "Lithium", TagLib::ID3v2::v3, TagLib::String::UTF16);
+    // An ID3v2 tag without both names and a good ID3v1 tag behind it.
+    const std::string partial = mp3("v2-artist-v1-both.mp3");
+    TagId3v2(partial, "Queen", nullptr, TagLib::ID3v2::v4, TagLib::String::UTF8);
+    TagId3v1(partial, "Queen", "One Vision");
+    // Empty tags: an ID3v2 tag with blank frames and an ID3v1 tag of zeros.
+    const std::string empty = mp3("empty-tags.mp3");
+    TagId3v2(empty, "   ", "", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    taggedmp3::WriteBytes(empty, taggedmp3::ReadBytes(empty) + "TAG" + std::string(125, '\0'));
+    mp3("no-tags.mp3");
+
+    // Damaged: the artist frame's size runs past the tag; the same with an
+    // ID3v1 tag behind it; a tag size that is no syncsafe number.
+    std::string damaged = mp3("damaged-frame.mp3");
+    TagId3v2(damaged, "Damaged", "Frame", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    std::string bytes = taggedmp3::ReadBytes(damaged);
+    const size_t frame = bytes.find("TPE1");
+    bytes.replace(frame + 4, 4, "\x7F\x7F\x7F\x7F");
+    taggedmp3::WriteBytes(damaged, bytes);
+    taggedmp3::WriteBytes(t.Path("songs/damaged-frame-v1.mp3"), bytes);
+    TagId3v1(t.Path("songs/damaged-frame-v1.mp3"), "Behind", "The Damage");
+    bytes[6] = '\xFF';
+    taggedmp3::WriteBytes(t.Path("songs/damaged-size.mp3"), bytes);
+    // A tag that claims more than the whole file holds.
+    std::string cut = taggedmp3::ReadBytes(t.Path("songs/v24-utf8.mp3"));
+    taggedmp3::WriteBytes(t.Path("songs/cut-short.mp3"), cut.substr(0, 40));
+
+    // Not MP3 inside, each with good tags: text, an AAC stream (its frames'
+    // layer bits are 0), a single frame with nothing after it, and nothing.
+    taggedmp3::WriteBytes(t.Path("songs/text.mp3"), std::string(4000, 'x'));
+    TagId3v2(t.Path("songs/text.mp3"), "Text", "File", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    std::string aac;
+    for (int i = 0; i < 8; ++i) aac += std::string("\xFF\xF1\x50\x80\x2E\x7F\xFC", 7) + std::string(360, '\x21');
+    taggedmp3::WriteBytes(t.Path("songs/aac.mp3"), aac);
+    TagId3v2(t.Path("songs/aac.mp3"), "AAC", "Stream", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    TagId3v1(t.Path("songs/aac.mp3"), "AAC", "Stream");
+    taggedmp3::WriteBytes(t.Path("songs/zero.mp3"), "");
+    // Audio after some junk is still audio; after too much, it is not.
+    WriteMp3(t.Path("songs/junk-first.mp3"), 6, std::string(3000, '\0'));
+    TagId3v2(t.Path("songs/junk-first.mp3"), "Junk", "First", TagLib::ID3v2::v4, TagLib::String::UTF8);
+    WriteMp3(t.Path("songs/audio-too-late.mp3"), 6, std::string(70000, '\0'));
+    TagId3v1(t.Path("songs/audio-too-late.mp3"), "Too", "Late");
+
+    t.Link("v23-utf16.mp3", "songs/link.mp3");
+    t.Link("missing.mp3", "songs/dangling.mp3");
+    t.Fifo("songs/fifo.mp3");
+    t.Folder("songs/folder.mp3");
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+
+  static inline FixtureTree* tree_ = nullptr;
+  static inline const Case kCases[] = {
+      {"v24-utf8.mp3", Both("Bj\xC3\xB6rk", "J\xC3\xB3ga")},
+      {"v24-utf16.mp3", Both("\xE5\x9D\x82\xE6\x9C\xAC\xE9\xBE\x8D\xE4\xB8\x80", "Merry Christmas")},
+      {"v23-utf16.mp3", Both("Sigur R\xC3\xB3s", "Hopp\xC3\xADpolla")},
+      {"v23-latin1.mp3", Both("Beyonc\xC3\xA9", "Halo")},
+      {"spaces.mp3", Both("Abba", "SOS")},
+      {"v1-only.mp3", Both("Mot\xC3\xB6rhead", "Ace of Spades")},
+      {"ape-only.mp3", Both("Daft Punk", "One More Time")},
+      {"ape-and-v1.mp3", Both("Band", "A Title Far Longer Than Thirty Characters")},
+      {"v2-v1-ape.mp3", Both("One", "From v2")},
+      {"artist-only.mp3", std::nullopt},
+      {"title-only.mp3", std::nullopt},
+      {"v2-artist-v1-both.mp3", Both("Queen", "One Vision")},
+      {"empty-tags.mp3", std::nullopt},
+      {"no-tags.mp3", std::nullopt},
+      {"damaged-frame.mp3", std::nullopt},
+      {"damaged-frame-v1.mp3", Both("Behind", "The Damage")},
+      {"damaged-size.mp3", std::nullopt},
+      {"cut-short.mp3", std::nullopt},
+      {"text.mp3", std::nullopt},
+      {"aac.mp3", std::nullopt},
+      {"zero.mp3", std::nullopt},
+      {"junk-first.mp3", Both("Junk", "First")},
+      {"audio-too-late.mp3", std::nullopt},
+      {"link.mp3", Both("Sigur R\xC3\xB3s", "Hopp\xC3\xADpolla")},
+      {"dangling.mp3", std::nullopt},
+      {"fifo.mp3", std::nullopt},
+      {"folder.mp3", std::nullopt},
+      {"not-there.mp3", std::nullopt},
+  };
+};
+
+TEST_F(SongTagsTest, NamesFromEveryKindOfFile) {
+  const int dirfd = ::open(tree_->Path("songs").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirfd, 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(Read(dirfd, c.file), c.names);
+    // A path from the current folder gives the same.
+    EXPECT_EQ(Read(AT_FDCWD, tree_->Path(std::string("songs/") + c.file)), c.names);
+  }
+  ::close(dirfd);
+}
+
+TEST_F(SongTagsTest, FilesAreOnlyRead) {
+  const std::string path = tree_->Path("songs/v2-v1-ape.mp3");
+  const std::string before = taggedmp3::ReadBytes(path);
+  struct stat was{};
+  ASSERT_EQ(::stat(path.c_str(), &was), 0);
+  ::chmod(path.c_str(), 0444);
+  EXPECT_EQ(Read(AT_FDCWD, path), Both("One", "From v2"));
+  ::chmod(path.c_str(), 0644);
+  struct stat is{};
+  ASSERT_EQ(::stat(path.c_str(), &is), 0);
+  EXPECT_EQ(taggedmp3::ReadBytes(path), before);
+  EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec);
+  EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+}
+
+// Bytes changed at random in and around the tag never crash the reader (the
+// sanitizer build checks its memory use); what it then gives is whatever
+// the damaged tag still says.
+TEST_F(SongTagsTest, RandomDamageIsSurvived) {
+  const std::string good = taggedmp3::ReadBytes(tree_->Path("songs/v2-v1-ape.mp3"));
+  const std::string path = tree_->Path("songs/random.mp3");
+  std::mt19937 random(20270110);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = good;
+    const int changes = std::uniform_int_distribution<int>(1, 8)(random);
+    for (int i = 0; i < changes; ++i) {
+      const size_t at = std::uniform_int_distribution<size_t>(0, 200)(random);
+      bytes[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+    }
+    taggedmp3::WriteBytes(path, bytes);
+    std::string artist, title;
+    if (tunevault::ReadSongTags(AT_FDCWD, path.c_str(), artist, title)) {
+      EXPECT_FALSE(artist.empty()) << "round " << round;
+      EXPECT_FALSE(title.empty()) << "round " << round;
+    }
+  }
+}
+
+// The search calls the reader on several threads at once.
+TEST_F(SongTagsTest, ReadsOnSeveralThreadsAtOnce) {
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (const Case& c : kCases) {
+          std::string artist, title;
+          const bool read = tunevault::ReadSongTags(AT_FDCWD, tree_->Path(std::string("songs/") + c.file).c_str(),
+                                                    artist, title);
+          if (read != c.names.has_value() || (read && std::pair{artist, title} != *c.names)) ++wrong[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
+}
+
+// With the reader, each file whose tags name both becomes artist + " " and
+// " " + title; every other file keeps its name split, and the sizes, the
+// order and the counters are those of the search without it.
+TEST_F(SongTagsTest, SearchTakesTheNamesFromTheTags) {
+  FixtureTree tree;
+  const std::string folder = tree.Folder("music");
+  WriteMp3(tree.Path("music/track01.mp3"));
+  TagId3v2(tree.Path("music/track01.mp3"), "The Beatles", "Help!", TagLib::ID3v2::v3, TagLib::String::UTF16);
+  WriteMp3(tree.Path("music/01 - Help!.mp3"));
+  TagId3v1(tree.Path("music/01 - Help!.mp3"), "Beatles", "Help!");
+  WriteMp3(tree.Path("music/Abba - SOS.mp3"));
+  TagId3v2(tree.Path("music/Abba - SOS.mp3"), "Abba", nullptr, TagLib::ID3v2::v4, TagLib::String::UTF8);
+  tree.File("music/Band - Song.mp3", 5243);  // sparse: no audio
+
+  auto search = [&](bool tags) {
+    tunevault::SongTable table(3);
+    tunevault::MainTableState state;
+    std::string current = folder;
+    std::vector<std::string> queue;
+    tunevault::SearchOptions options;
+    if (tags) options.songNames = tunevault::ReadSongTags;
+    EXPECT_EQ(tunevault::SearchFolders(current, queue, table, state, options), tunevault::SearchResult::kFound);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> sizes;
+    for (int row = 1; row <= state.songCount; ++row) {
+      rows.push_back({table.CellText(0, row), table.CellText(1, row)});
+      sizes.push_back(table.CellText(2, row));
+    }
+    std::sort(rows.begin(), rows.end());
+    std::sort(sizes.begin(), sizes.end());
+    return std::tuple{rows, sizes, state.songCount, state.totalBytes};
+  };
+  using Row = std::vector<std::string>;
+  const auto [named, namedSizes, namedCount, namedBytes] = search(false);
+  const auto [tagged, taggedSizes, taggedCount, taggedBytes] = search(true);
+  EXPECT_EQ(tagged, (std::vector<Row>{{"Abba ", " SOS"}, {"Band ", " Song"}, {"Beatles ", " Help!"},
+                                      {"The Beatles ", " Help!"}}));
+  EXPECT_EQ(named, (std::vector<Row>{{"01 ", " Help!"}, {"Abba ", " SOS"}, {"Band ", " Song"}, {"track01.mp3", ""}}));
+  EXPECT_EQ(taggedSizes, namedSizes);
+  EXPECT_EQ(taggedCount, 4);
+  EXPECT_EQ(taggedCount, namedCount);
+  EXPECT_EQ(taggedBytes, namedBytes);
+}
+
+}  // namespace
