@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -187,80 +188,50 @@ struct Keyed {
 constexpr std::uint32_t kNotPlain = std::uint32_t{1} << 31;
 constexpr std::uint32_t kIndexBits = kNotPlain - 1;
 
-// Sorts rows by key, through `scratch` (as many rows); the result ends in
-// `rows`. A least-significant-byte-first radix sort that skips every byte on
-// which all keys agree, so keys that share their high bytes cost nothing for
-// them.
-void SortByKey(Keyed* rows, Keyed* scratch, size_t n) {
-  if (n < 128) {
+// Sorts rows by key in place, with no second array: a most-significant-byte-
+// first radix sort that starts each step at the highest byte on which the
+// keys differ, so bytes that all keys share cost one look each, and that hands
+// the groups of one byte value to threads of their own once there are enough
+// rows to pay (`parts`, as from PartsFor, for the whole).
+void SortByKey(Keyed* rows, size_t n, int parts = 1) {
+  if (n < 64) {
     std::sort(rows, rows + n, [](const Keyed& a, const Keyed& b) { return a.Key() < b.Key(); });
     return;
   }
-  std::uint32_t counts[8][256] = {};
+  std::uint64_t all = ~std::uint64_t{0};
+  std::uint64_t any = 0;
   for (size_t k = 0; k < n; ++k) {
-    const std::uint64_t key = rows[k].Key();
-    for (int d = 0; d < 8; ++d) ++counts[d][(key >> (8 * d)) & 0xFF];
+    all &= rows[k].Key();
+    any |= rows[k].Key();
   }
-  Keyed* from = rows;
-  Keyed* to = scratch;
-  for (int d = 0; d < 8; ++d) {
-    std::uint32_t* count = counts[d];
-    if (count[(from[0].Key() >> (8 * d)) & 0xFF] == n) continue;
-    std::uint32_t offset = 0;
-    for (int b = 0; b < 256; ++b) offset += std::exchange(count[b], offset);
-    for (size_t k = 0; k < n; ++k) to[count[(from[k].Key() >> (8 * d)) & 0xFF]++] = from[k];
-    std::swap(from, to);
-  }
-  if (from != rows) std::copy(from, from + n, rows);
-}
-
-// SortByKey over all rows in parts: each byte's pass counts, then moves, each
-// part's share of the rows on a thread of its own; a part's rows go to the
-// places after those of the parts before it, so the order stays stable.
-void SortByKeyInParts(Keyed* rows, Keyed* scratch, size_t n, int parts) {
-  if (parts <= 1 || n < 128) {
-    SortByKey(rows, scratch, n);
-    return;
-  }
-  using Counts = std::array<std::uint32_t, 256>;
-  std::vector<std::array<Counts, 8>> counts(static_cast<size_t>(parts));
-  RunParts(parts, [&](int part) {
-    auto& count = counts[static_cast<size_t>(part)];
-    for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
-      for (int d = 0; d < 8; ++d) ++count[static_cast<size_t>(d)][(rows[k].Key() >> (8 * d)) & 0xFF];
-  });
-  Keyed* from = rows;
-  Keyed* to = scratch;
-  bool counted = true;  // whether `counts` still describe `from` part by part
-  for (int d = 0; d < 8; ++d) {
-    const size_t byte = (rows[0].Key() >> (8 * d)) & 0xFF;
-    std::uint32_t same = 0;
-    for (const auto& count : counts) same += count[static_cast<size_t>(d)][byte];
-    if (same == n) continue;  // every key has this byte
-    if (!counted) {
-      RunParts(parts, [&](int part) {
-        Counts& count = counts[static_cast<size_t>(part)][static_cast<size_t>(d)];
-        count.fill(0);
-        for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) ++count[(from[k].Key() >> (8 * d)) & 0xFF];
-      });
+  if (all == any) return;  // all keys equal
+  const int shift = (63 - std::countl_zero(all ^ any)) / 8 * 8;
+  auto byte = [shift](const Keyed& row) { return static_cast<size_t>(row.Key() >> shift) & 0xFF; };
+  std::array<size_t, 257> start{};
+  for (size_t k = 0; k < n; ++k) ++start[byte(rows[k]) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  // Each row is carried to the next free place of its group, displacing the
+  // row there, until the group being filled gets a row of its own.
+  std::array<size_t, 256> next;
+  std::copy(start.begin(), start.end() - 1, next.begin());
+  for (size_t b = 0; b < 256; ++b) {
+    while (next[b] < start[b + 1]) {
+      Keyed row = rows[next[b]];
+      for (size_t home = byte(row); home != b; home = byte(row)) std::swap(row, rows[next[home]++]);
+      rows[next[b]++] = row;
     }
-    std::uint32_t offset = 0;
-    for (size_t b = 0; b < 256; ++b)
-      for (auto& count : counts) offset += std::exchange(count[static_cast<size_t>(d)][b], offset);
-    RunParts(parts, [&](int part) {
-      Counts& place = counts[static_cast<size_t>(part)][static_cast<size_t>(d)];
-      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
-        to[place[(from[k].Key() >> (8 * d)) & 0xFF]++] = from[k];
-    });
-    std::swap(from, to);
-    counted = false;
   }
-  if (from != rows) {
-    RunParts(parts, [&](int part) {
-      const auto [k, end] = PartRange(n, parts, part);
-      std::copy(from + k, from + end, rows + k);
-    });
+  if (shift == 0) return;
+  // The groups, shared out in parts of about equal numbers of rows.
+  std::vector<size_t> partGroup(static_cast<size_t>(parts) + 1, 256);  // the first group of each part
+  for (int part = 0, b = 0; part < parts; ++part) {
+    while (b < 256 && start[static_cast<size_t>(b)] < PartRange(n, parts, part).first) ++b;
+    partGroup[static_cast<size_t>(part)] = static_cast<size_t>(b);
   }
+  RunParts(parts, [&](int part) {
+    for (size_t b = partGroup[static_cast<size_t>(part)]; b < partGroup[static_cast<size_t>(part) + 1]; ++b)
+      SortByKey(rows + start[b], start[b + 1] - start[b]);
+  });
 }
 
 // Rows whose size keys share one SortKeyPrefix: equal keys when every text is
@@ -395,18 +366,17 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
   // Rows are sorted on a number per row, then rows whose numbers tie on the
   // next number, and so on, so no comparison reads a text from its start
   // again however long the beginnings that keys share. Each text is read
-  // once, in one pass down the table: the first two numbers are taken, and
-  // the bytes past them copied into one block in table order, from which the
-  // deeper numbers come. (After an earlier sort the texts no longer lie in
-  // memory in table order, so each read of a text is a fetch from anywhere.)
+  // once, in one pass down the table: the first number is taken, and the
+  // bytes past it copied into one block, from which the deeper numbers come.
+  // The texts themselves may lie anywhere in memory (after an earlier sort
+  // they no longer lie in table order); the block is small and lies in one
+  // piece, so reading it in sorted order costs little.
   //
   // Left uninitialised, so that the threads that fill them first touch them.
   const auto keyed = std::make_unique_for_overwrite<Keyed[]>(n);
-  auto scratch = std::make_unique_for_overwrite<Keyed[]>(n);
-  std::unique_ptr<std::uint64_t[]> next;  // of each row, the number at the depth being sorted
   std::unique_ptr<std::uint32_t[]> tailAt;  // where each row's bytes past kTail begin in `block`, and the end
   std::unique_ptr<char[]> block;
-  constexpr size_t kTail = 14;
+  constexpr size_t kTail = 7;
   auto tail = [&](std::uint32_t index) {
     if (!block) return cell(index).substr(std::min(cell(index).size(), kTail));
     return std::string_view(block.get() + tailAt[index], tailAt[index + 1] - tailAt[index]);
@@ -420,7 +390,6 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
       }
     });
   } else {
-    next = std::make_unique_for_overwrite<std::uint64_t[]>(n);
     std::vector<size_t> partBytes(static_cast<size_t>(parts) + 1, 0);
     RunParts(parts, [&](int part) {
       size_t bytes = 0;
@@ -440,7 +409,6 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
       for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) {
         const std::string_view t = cell(k);
         keyed[k] = Keyed::Of(FoldedChunk(t, 0), static_cast<std::uint32_t>(k));
-        next[k] = FoldedChunk(t, 7);
         if (!gather) continue;
         tailAt[k] = static_cast<std::uint32_t>(at);
         if (t.size() > kTail) {
@@ -451,7 +419,7 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
     });
     if (gather) tailAt[n] = static_cast<std::uint32_t>(partBytes.back());
   }
-  SortByKeyInParts(keyed.get(), scratch.get(), n, parts);
+  SortByKey(keyed.get(), n, parts);
 
   std::vector<unsigned char> classStart(n, 0);  // 1 where a class of equal keys begins
   struct Tie {
@@ -476,27 +444,11 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
   };
   std::vector<Tie> ties;
   split(0, n, ties);
-  std::vector<unsigned char> wanted;
   for (size_t depth = 7; !ties.empty(); depth += 7) {
     size_t tiedRows = 0;
     for (const Tie& tie : ties) tiedRows += tie.end - tie.begin;
-    // The deeper numbers of many rows are taken in table order, which reads
-    // the block from front to back; of a few, straight from their places.
-    const bool inOrder = depth > 7 && tiedRows >= n / 16;
-    if (inOrder) {
-      wanted.assign(n, 0);
-      for (const Tie& tie : ties)
-        for (size_t k = tie.begin; k < tie.end; ++k) wanted[keyed[k].index] = 1;
-      RunParts(parts, [&](int part) {
-        for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
-          if (wanted[k]) next[k] = FoldedChunk(tail(static_cast<std::uint32_t>(k)), depth - kTail);
-      });
-    }
     auto keyTie = [&](size_t begin, size_t end) {
-      for (size_t k = begin; k < end; ++k) {
-        const std::uint32_t index = keyed[k].index;
-        keyed[k].SetKey(depth == 7 || inOrder ? next[index] : FoldedChunk(tail(index), depth - kTail));
-      }
+      for (size_t k = begin; k < end; ++k) keyed[k].SetKey(FoldedChunk(tail(keyed[k].index), depth - kTail));
     };
     // A tie that holds a part's share of the rows or more (with artists
     // sharing a beginning, the first one holds them all) is sorted alone, in
@@ -518,7 +470,7 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
         const auto [begin, end] = PartRange(size, bigParts, part);
         keyTie(tie.begin + begin, tie.begin + end);
       });
-      SortByKeyInParts(keyed.get() + tie.begin, scratch.get() + tie.begin, size, bigParts);
+      SortByKey(keyed.get() + tie.begin, size, bigParts);
       split(tie.begin, tie.end, deeper.back());
     }
     const int smallParts = std::max(1, std::min(tieParts, static_cast<int>(small.size())));
@@ -534,7 +486,7 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
       for (size_t t = partTie[static_cast<size_t>(part)]; t < partTie[static_cast<size_t>(part) + 1]; ++t) {
         const Tie tie = small[t];
         keyTie(tie.begin, tie.end);
-        SortByKey(keyed.get() + tie.begin, scratch.get() + tie.begin, tie.end - tie.begin);
+        SortByKey(keyed.get() + tie.begin, tie.end - tie.begin);
         split(tie.begin, tie.end, deeper[static_cast<size_t>(part)]);
       }
     });
@@ -543,11 +495,8 @@ std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted,
   }
 
   // What the ties needed goes before the ranks take room of their own.
-  scratch.reset();
-  next.reset();
   tailAt.reset();
   block.reset();
-  std::vector<unsigned char>().swap(wanted);
   std::vector<int> ranks(n);
   int rank = -1;
   for (size_t k = 0; k < n; ++k) {
