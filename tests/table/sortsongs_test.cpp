@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/table/exchangesort_oracle.h"
@@ -253,6 +254,9 @@ TEST(SortSongRows, LargeTablesEndInTheExchangeOrderOfComparisonSortRanks) {
       SongTable table = MakeTable(entries);
       const std::vector<int> ranks = StableSortRanks(table, kRows, column, inverted);
       ASSERT_EQ(KeyRanks(table, kRows, column, inverted), ranks) << "column " << column << " inverted " << inverted;
+      std::vector<std::string_view> texts;
+      for (int row = 1; row <= kRows; ++row) texts.push_back(table.CellText(column, row));
+      ASSERT_EQ(KeyRanks(texts, column, inverted), ranks) << "texts held elsewhere, column " << column;
       const std::vector<int> order = ExchangeOrder(ranks);
       SortSongRows(table, kRows, column, inverted);
       const auto rows = Rows(table, kRows + 1);
