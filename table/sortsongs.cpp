@@ -174,7 +174,7 @@ std::vector<int> PositionsByRank(const std::vector<int>& ranks) {
 // A row's number to sort on, and the row's 0-based position; for the size
 // column the top bit of the position tells that the text is not a plain size
 // text. Three 32-bit words, not a 64-bit number beside the position, which
-// would be padded to 16 bytes: a million rows take 8 MB less this way.
+// would be padded to 16 bytes: a million rows take 4 MB less this way.
 struct Keyed {
   static Keyed Of(std::uint64_t key, std::uint32_t index) {
     return {static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key), index};
