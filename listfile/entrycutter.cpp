@@ -55,13 +55,21 @@ EntryCutter::EntryCutter(int32_t width, EntryListBuilder& entries)
 EntryCutter::EntryCutter(int32_t width, size_t tagBytes, EntryListBuilder& entries)
     : width_(width), artistChars_(int64_t{width} + 10), entries_(entries), learning_(false), cutBytes_(tagBytes) {}
 
+EntryCutter::EntryCutter(int32_t width, std::string_view first, bool ascii, EntryListBuilder& entries)
+    : EntryCutter(width, entries) {
+  LearnTag(first, ascii, ArtistEnd(first, ascii));
+}
+
+size_t EntryCutter::ArtistEnd(std::string_view line, bool ascii) const {
+  return !ascii              ? SkipChars(line, artistChars_)
+         : artistChars_ <= 0 ? 0
+                             : static_cast<size_t>(std::min<int64_t>(artistChars_, static_cast<int64_t>(line.size())));
+}
+
 void EntryCutter::Cut(std::string_view line) { Cut(line, IsAscii(line)); }
 
 void EntryCutter::Cut(std::string_view line, bool ascii) {
-  const size_t artistEnd =
-      !ascii              ? SkipChars(line, artistChars_)
-      : artistChars_ <= 0 ? 0
-                          : static_cast<size_t>(std::min<int64_t>(artistChars_, static_cast<int64_t>(line.size())));
+  const size_t artistEnd = ArtistEnd(line, ascii);
   if (learning_) LearnTag(line, ascii, artistEnd);
 
   // The artist and its padding, with the padding shortened to one space:
@@ -129,6 +137,17 @@ void EntryCutter::ShortenTag(int t) {
   }
   tag_ = t;
   cutBytes_ = Bytes(t);
+}
+
+size_t EntryCutter::CombinedTag(const TagFacts& all, bool& secondRun) const {
+  // Each piece cut its lines with tags between the one the first line
+  // allows, which this cutter holds, and the whole list's tag; the lines
+  // come out as if cut with the whole list's tag when what lies between
+  // these two is spaces.
+  const int t = !all.sameLength || (all.allowed & allowed_) == 0 ? -1 : std::bit_width(all.allowed & allowed_) - 1;
+  const size_t before = Bytes(tag_), after = Bytes(t);
+  secondRun = tag_ > t && !AllSpaces(std::string_view(firstEnd_).substr(firstEnd_.size() - before, before - after));
+  return after;
 }
 
 size_t EntryCutter::TagBytes() const { return learning_ ? (sameLength_ ? Bytes(tag_) : 0) : cutBytes_; }

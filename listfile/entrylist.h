@@ -148,7 +148,14 @@ class EntryList::const_iterator {
   size_t index_ = 0;  // the current entry's storage index
 };
 
-// Makes an EntryList, entry by entry.
+// Makes an EntryList, entry by entry, or from pieces of it made apart.
+//
+// A list may also be made in pieces on several threads at once, each piece
+// in a builder of its own: Place() gives each piece, in list order and one
+// at a time, its room in the whole list's builder, and Fill() copies it
+// there, for several pieces at once. The whole builder must have had room
+// reserved for all of them (Reserve), so that nothing of it moves while
+// pieces are filled in.
 class EntryListBuilder {
  public:
   EntryListBuilder();
@@ -175,6 +182,17 @@ class EntryListBuilder {
   // Drops every entry added, keeping the room.
   void Clear();
   EntryList Finish();
+
+  // Where a piece goes: its bytes' offset and its first entry's index.
+  struct PiecePlace {
+    size_t offset = 0;
+    size_t first = 0;
+  };
+  // Takes room for the entries of `piece` after the entries so far, as if
+  // they were added now. False when the room reserved is too small.
+  bool Place(const EntryListBuilder& piece, PiecePlace& place);
+  // Copies the entries of `piece` to the room Place() gave them.
+  void Fill(const PiecePlace& place, const EntryListBuilder& piece);
 
  private:
   using Storage = EntryList::Storage;

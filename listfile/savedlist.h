@@ -12,6 +12,7 @@
 // nothing was changed. kFailed: reading failed, `message` says why.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,15 @@ namespace tunevault {
 
 enum class SavedListRead { kRead, kOther, kFailed };
 
-SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& message);
+// How the data lines are shared among threads: pieces of `pieceBytes`
+// bytes on `threads` threads; 0 lets the list's size and the machine
+// choose. On one thread the lines are cut in order as they are read.
+struct SavedListPieces {
+  size_t pieceBytes = 0;
+  int threads = 0;
+};
+
+SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& message,
+                            const SavedListPieces& split = {});
 
 }  // namespace tunevault

@@ -21,6 +21,7 @@
 
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
+#include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "tests/listfile/listtext.h"
 
@@ -157,6 +158,138 @@ TEST_F(SongListFile, ListsReadPieceByPieceAsWhole) {
     EXPECT_EQ(pieces.width, whole.width);
     EXPECT_TRUE(pieces.entries == whole.entries) << pieces.entries.size() << " entries, " << whole.entries.size();
   }
+}
+
+// A list file cut in pieces on several threads gives what one thread
+// reading it in order gives, and what the whole text read at once gives,
+// wherever the pieces end: inside a CR LF, inside a UTF-8 character, in
+// the middle of the tag, inside a line longer than many pieces, or on
+// pieces where no line begins. Positions and kept lists find the same
+// entries, so the pieces' indexes join up too.
+TEST_F(SongListFile, ListsCutOnThreadsAsInOrder) {
+  std::mt19937 random(11);
+  const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const std::vector<std::string> names = {"Abba", "The Beatles", "Björk", "Sigur Rós", "Ñu", "日本語の歌", "\xff\xfe",
+                                          "\xe2\x82", "A  B", "", "Zz"};
+  const std::vector<std::string> songs = {"SOS", "Help", "Jóga", "Hoppípolla", "  Live", "Song  x", "€uro",
+                                          "歌", "\xc3", "", "a  b  c", "Long " + std::string(300, 'y')};
+  const std::vector<std::string> tags = {"Cd1", "", "Disk 2", "a  b", "x  ", "日本", " 1"};
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\n", "\r"};
+  const auto entries = [&](size_t count) {
+    std::vector<SongEntry> made;
+    for (size_t i = 0; i < count; ++i) {
+      std::string song = " " + pick(songs);
+      if (random() % 4 == 0) song += "  " + pick({"Live", "SOS", "x", "日"});
+      made.emplace_back(pick(names) + std::string(random() % 3, ' '), song);
+    }
+    return made;
+  };
+  std::vector<std::string> texts;
+  for (int round = 0; round < 40; ++round) {
+    // Some long enough for the index kept of every 64th entry.
+    const std::vector<SongEntry> made = entries(round % 4 == 3 ? 150 + random() % 250 : 1 + random() % 60);
+    int width = 0;
+    std::string text = SongListText(TableOf(made), static_cast<int>(made.size()), pick(tags), width);
+    if (round % 3 == 1) {
+      // Other line ends, empty lines, lines of other lengths and a long one.
+      std::string mixed;
+      for (const std::string& line : LinesOf(text)) {
+        if (random() % 8 == 0) mixed += pick(ends);
+        if (random() % 16 == 0) mixed += std::string(random() % 3000, 'L') + pick(ends);
+        mixed += line + pick(ends);
+      }
+      text = mixed;
+    }
+    if (round % 5 == 2) text.insert(0, "\xEF\xBB\xBF");
+    texts.push_back(text);
+  }
+  // A tag the first lines allow longer than the later ones do: taken back
+  // more than spaces, the lines are cut again.
+  int width = 0;
+  std::vector<SongEntry> live;
+  for (int i = 0; i < 40; ++i) live.push_back({"Queen ", i < 30 ? " Bo  Live" : " Bohemia"});
+  texts.push_back(SongListText(TableOf(live), 40, "", width));
+  texts.push_back(SongListText(TableOf(live), 40, "Cd1", width));
+  std::reverse(live.begin(), live.end());
+  texts.push_back(SongListText(TableOf(live), 40, "", width));
+
+  size_t read = 0;
+  for (size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    SongList whole;
+    ASSERT_TRUE(ParseSongList(text, whole).ok()) << t;
+    Put(Path("list.txt"), text);
+    const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    // Read in order, or left to the whole reader (a first name that looks
+    // like a UTF-16 mark).
+    SongList inOrder;
+    std::string message;
+    const SavedListRead kind = ReadSavedList(fd, text.size(), inOrder, message, {0, 1});
+    ASSERT_NE(kind, SavedListRead::kFailed) << message;
+    read += kind == SavedListRead::kRead;
+    for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{333}, size_t{4096}}) {
+      // The smallest pieces only where they stay few.
+      if (text.size() / piece > 5000) continue;
+      for (const int threads : {1, 2, 5}) {
+        SCOPED_TRACE("text " + std::to_string(t) + ", pieces of " + std::to_string(piece) + " on " +
+                     std::to_string(threads));
+        SongList list;
+        ASSERT_EQ(ReadSavedList(fd, text.size(), list, message, {piece, threads}), kind) << message;
+        if (kind != SavedListRead::kRead) continue;
+        EXPECT_EQ(list.width, whole.width);
+        ASSERT_TRUE(list.entries == whole.entries) << list.entries.size() << " entries, " << whole.entries.size();
+        EXPECT_EQ(list.entries.LongestArtist(), whole.entries.LongestArtist());
+        std::vector<bool> keep(whole.entries.size());
+        for (size_t i = 0; i < keep.size(); ++i) {
+          EXPECT_EQ(list.entries[i], whole.entries[i]) << i;
+          keep[i] = random() % 3 == 0;
+        }
+        EXPECT_TRUE(list.entries.Kept(keep) == whole.entries.Kept(keep));
+      }
+    }
+    close(fd);
+  }
+  EXPECT_GT(read, texts.size() * 3 / 4);
+}
+
+// A list longer than the pieces, with a tab or a Ctrl-Z in one of them or a
+// byte that cannot be read, stops every piece and is left to the whole
+// reader, or fails, as it does on one thread.
+TEST_F(SongListFile, ListsCutOnThreadsStopAsInOrder) {
+  std::vector<SongEntry> made;
+  for (int i = 0; i < 500; ++i) made.push_back({"Artist " + std::to_string(i % 7) + " ", " Song " + std::to_string(i)});
+  int width = 0;
+  const std::string text = SongListText(TableOf(made), 500, "Cd1", width);
+  for (const char odd : {'\t', '\x1a'}) {
+    for (const size_t at : {size_t{0}, size_t{5}, text.size() / 2, text.size() - 300}) {
+      std::string changed = text;
+      changed[at] = odd;
+      Put(Path("list.txt"), changed);
+      const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      for (const int threads : {1, 4}) {
+        SongList list;
+        list.width = 12;
+        std::string message;
+        EXPECT_EQ(ReadSavedList(fd, changed.size(), list, message, {100, threads}), SavedListRead::kOther)
+            << at << " on " << threads;
+        EXPECT_EQ(list.width, 12);
+      }
+      close(fd);
+    }
+  }
+  // The file is shorter than it was said to be: a read that ends early.
+  Put(Path("list.txt"), text.substr(0, text.size() / 2));
+  const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  for (const int threads : {1, 4}) {
+    SongList list;
+    std::string message;
+    // The footer is read first, from where the end was said to be.
+    EXPECT_NE(ReadSavedList(fd, text.size(), list, message, {100, threads}), SavedListRead::kRead) << threads;
+  }
+  close(fd);
 }
 
 // A pipe no one writes to, a device or a socket is refused at once with a
