@@ -45,6 +45,17 @@ size_t SpacesStart(std::string_view line, size_t start, size_t end) {
   return end;
 }
 
+// Whether the last n bytes before aEnd and before bEnd are the same.
+bool SameEnd(const char* aEnd, const char* bEnd, size_t n) {
+  for (; n >= 8; n -= 8, aEnd -= 8, bEnd -= 8) {
+    if (Load(aEnd - 8) != Load(bEnd - 8)) return false;
+  }
+  for (; n > 0; --n) {
+    if (*--aEnd != *--bEnd) return false;
+  }
+  return true;
+}
+
 bool AllSpaces(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
@@ -108,6 +119,17 @@ void EntryCutter::LearnTag(std::string_view line, bool ascii, size_t artistEnd) 
     // Lines of different lengths carry no tag.
     sameLength_ = false;
     ShortenTag(-1);
+    return;
+  } else if (allowed_ == 0) {
+    return;
+  } else if (const size_t bytes = tagBytes_[tag_];
+             line.size() >= bytes + 2 && line.size() - bytes - 2 >= artistEnd && line[line.size() - bytes - 2] == ' ' &&
+             line[line.size() - bytes - 1] == ' ' &&
+             SameEnd(line.data() + line.size(), firstEnd_.data() + firstEnd_.size(), bytes)) {
+    // The line allows the longest tag still allowed, and so all the
+    // others: each was allowed by the first line, whose end this line
+    // ends in, so the two spaces before a shorter one lie in that end or
+    // are the two before the longest.
     return;
   }
   // The tags this line allows too: it ends in them, after two spaces that

@@ -32,7 +32,7 @@ constexpr size_t kChunk = 256 * 1024;  // stays in the processor's cache
 constexpr size_t kTailBlock = 64 * 1024;
 // A list is cut on several threads in pieces of this size, one thread for
 // every kBytesPerThread of it, as far as the machine has threads.
-constexpr size_t kPiece = kChunk - 8 * 1024;
+constexpr size_t kPiece = 120 * 1024;
 constexpr size_t kBytesPerThread = 1024 * 1024;
 
 int ThreadsFor(size_t bytes) {
@@ -59,21 +59,29 @@ int ReadAt(int fd, char* out, size_t size, uint64_t offset) {
 }
 
 // The first CR or LF in [p, end), or end; `ascii` says whether every byte
-// before it is ASCII, which spares the cutter looking again.
-const char* FindLineEnd(const char* p, const char* end, bool& ascii) {
+// before it is ASCII, which spares the cutter looking again. `odd` says
+// that a tab or a Ctrl-Z came first, which this pass leaves to the whole
+// reader.
+// Control bytes are rare in a list, so a block of bytes is looked at once
+// for any of them and only a block that holds one is looked at again.
+const char* FindLineEnd(const char* p, const char* end, bool& ascii, bool& odd) {
   unsigned high = 0;
+  const auto special = [&](char c) { return c == '\r' || c == '\n' || c == '\t' || c == '\x1a'; };
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i lastControl = _mm_set1_epi8(0x1f);
+  const auto controls = [&](__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes)));
+  };
   for (; end - p >= 32; p += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const unsigned hits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf)))) |
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)))) << 16;
+    unsigned hits = controls(a) | controls(b) << 16;
     const unsigned bytes = static_cast<unsigned>(_mm_movemask_epi8(a)) | static_cast<unsigned>(_mm_movemask_epi8(b))
                                                                              << 16;
-    if (hits != 0) {
+    for (; hits != 0; hits &= hits - 1) {
       const int at = std::countr_zero(hits);
+      if (!special(p[at])) continue;
+      odd = p[at] == '\t' || p[at] == '\x1a';
       ascii = (high | (bytes & ((1u << at) - 1))) == 0;
       return p + at;
     }
@@ -81,27 +89,14 @@ const char* FindLineEnd(const char* p, const char* end, bool& ascii) {
   }
 #endif
   for (; p < end; ++p) {
-    if (*p == '\r' || *p == '\n') break;
+    if (special(*p)) {
+      odd = *p == '\t' || *p == '\x1a';
+      break;
+    }
     high |= static_cast<unsigned char>(*p) & 0x80;
   }
   ascii = high == 0;
   return p;
-}
-
-// Whether [p, end) holds a tab or a Ctrl-Z, which this pass leaves to the
-// whole reader.
-bool HoldsTabOrCtrlZ(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i tab = _mm_set1_epi8('\t'), eof = _mm_set1_epi8('\x1a');
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, eof))) != 0) return true;
-  }
-#endif
-  for (; p < end; ++p) {
-    if (*p == '\t' || *p == '\x1a') return true;
-  }
-  return false;
 }
 
 // The end of the file read backwards: where its last seven lines begin and
@@ -189,8 +184,8 @@ struct Stop {
 // The data lines, [begin, end) of the file, read a piece at a time into a
 // buffer that stays in the processor's cache; or, for one piece of the
 // list, only the lines that begin in [from, limit), the first of them being
-// the first line that begins there. Every byte read is looked at for a tab
-// or a Ctrl-Z.
+// the first line that begins there. Every byte of the lines given is looked
+// at for a tab or a Ctrl-Z, which stops them.
 class FileLines {
  public:
   FileLines(int fd, uint64_t begin, uint64_t end, Stop& stop, ByteBuffer& buffer)
@@ -198,6 +193,8 @@ class FileLines {
   FileLines(int fd, uint64_t begin, uint64_t from, uint64_t limit, uint64_t end, Stop& stop, ByteBuffer& buffer)
       : fd_(fd), next_(from), limit_(limit), end_(end), stop_(stop), buffer_(buffer), start_(from), seek_(from > begin) {
     buffer_.SetSize(0);
+    // Room for a piece and what is read past it.
+    if (limit - from < kChunk) chunk_ = static_cast<size_t>(limit - from) + 2 * kLook;
   }
 
   bool Failed() const { return stop_.error != 0 || stop_.other; }
@@ -217,7 +214,12 @@ class FileLines {
       // The lines of this piece end with the last that begins before its
       // limit; the next piece's begin there.
       if (start_ + pos_ >= limit_) return false;
-      const char* stop = FindLineEnd(p, end, ascii_);
+      bool odd = false;
+      const char* stop = FindLineEnd(p, end, ascii_, odd);
+      if (odd) {
+        stop_.other = true;
+        return false;
+      }
       // A CR at the end of the buffer may be the first half of CR LF.
       if (stop < end && !(*stop == '\r' && stop + 1 == end && next_ < end_)) {
         line = std::string_view(p, static_cast<size_t>(stop - p));
@@ -282,7 +284,7 @@ class FileLines {
     buffer_.SetSize(kept);
     pos_ = 0;
     try {
-      buffer_.Reserve(std::max(kChunk, 2 * kept));
+      buffer_.Reserve(std::max(chunk_, 2 * kept));
     } catch (const std::bad_alloc&) {
       stop_.error = ENOMEM;
       return false;
@@ -298,10 +300,6 @@ class FileLines {
     }
     next_ += room;
     buffer_.SetSize(kept + room);
-    if (HoldsTabOrCtrlZ(to, to + room)) {
-      stop_.other = true;
-      return false;
-    }
     return true;
   }
 
@@ -313,6 +311,7 @@ class FileLines {
   ByteBuffer& buffer_;
   uint64_t start_;  // the file offset of the buffer's first byte
   size_t pos_ = 0;
+  size_t chunk_ = kChunk;  // bytes read at a time, at most
   bool seek_;
   bool ascii_ = false;  // of the line last given
 };
