@@ -23,6 +23,7 @@
 #include "listfile/ioerror.h"
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
+#include "listfile/utf8chars.h"
 #include "tests/listfile/listtext.h"
 
 namespace tunevault {
@@ -251,6 +252,93 @@ TEST_F(SongListFile, ListsCutOnThreadsAsInOrder) {
     close(fd);
   }
   EXPECT_GT(read, texts.size() * 3 / 4);
+}
+
+// The tag rule taken literally, on lists made to test it: lines of one
+// length ending in runs of spaces and short words, with UTF-8 and stray
+// bytes. The reader learns the tag as it cuts and checks most lines against
+// the longest tag still allowed only; in order and in pieces on threads it
+// gives what the rule gives.
+TEST_F(SongListFile, TagRuleTakenLiterally) {
+  std::mt19937 random(3);
+  const std::vector<std::string> parts = {" ", " ", " ", "  ", "a", "b", "é", "日", "\xff", "Cd1", "x  y"};
+  // The entries the rule gives for data lines cut after P + 10 characters.
+  const auto literal = [](const std::vector<std::string>& lines, int32_t width) {
+    const int64_t window = int64_t{width} + 10;
+    std::string tag;
+    bool sameLength = true;
+    for (const std::string& line : lines) sameLength = sameLength && CharCount(line) == CharCount(lines[0]);
+    for (int t = 10; sameLength && t > 0 && tag.empty(); --t) {
+      if (CharCount(lines[0]) < t) continue;
+      size_t start = lines[0].size();
+      for (int i = 0; i < t; ++i) start = PrevCharStart(lines[0], start);
+      const std::string candidate = lines[0].substr(start);
+      bool all = true;
+      for (const std::string& line : lines) {
+        const size_t artistEnd = SkipChars(line, window);
+        all = all && line.ends_with(candidate) && line.size() >= candidate.size() + 2 &&
+              line.size() - candidate.size() - 2 >= artistEnd &&
+              line.substr(line.size() - candidate.size() - 2, 2) == "  ";
+      }
+      if (all) tag = candidate;
+    }
+    std::vector<SongEntry> entries;
+    for (const std::string& line : lines) {
+      const size_t artistEnd = SkipChars(line, window);
+      std::string artist = line.substr(0, artistEnd);
+      if (artist.ends_with(' ')) artist = artist.substr(0, artist.find_last_not_of(' ') + 1) + " ";
+      const size_t songStart = SkipChars(line, window + 1);
+      std::string song = line.substr(songStart, line.size() - songStart - (tag.empty() ? 0 : tag.size()));
+      song.erase(song.find_last_not_of(' ') + 1);
+      entries.emplace_back(artist, song);
+    }
+    return entries;
+  };
+  const std::vector<std::string> ends = {"Cd1", "x  y", "日", "", " é", "a", "\xff "};
+  for (int round = 0; round < 400; ++round) {
+    const int32_t width = static_cast<int32_t>(random() % 4);
+    std::vector<std::string> lines(1 + random() % 30);
+    const size_t chars = 12 + random() % 14;
+    const bool sameLength = random() % 4 != 0;
+    // Lines end in this list's own end, all or most of them, mostly after
+    // two spaces or more.
+    const std::string end = ends[random() % ends.size()];
+    const unsigned others = random() % 2 == 0 ? 0 : 6;
+    for (std::string& line : lines) {
+      const size_t length = sameLength ? chars : chars + random() % 3;
+      std::vector<std::string> pieces;
+      size_t count = 0;
+      if (others == 0 || random() % others != 0) {
+        pieces.push_back(end);
+        if (random() % 4 != 0) pieces.insert(pieces.begin(), std::string(2 + random() % 3, ' '));
+        for (const std::string& part : pieces) count += static_cast<size_t>(CharCount(part));
+      }
+      while (count < length) {
+        const std::string& part = parts[random() % parts.size()];
+        pieces.insert(pieces.begin(), part);
+        count += static_cast<size_t>(CharCount(part));
+      }
+      for (const std::string& part : pieces) line += part;
+      while (static_cast<size_t>(CharCount(line)) > length) line.erase(0, CharBytesAt(line, 0));
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    text += "\r\n\r\n1\r\n2\r\n3\r\n4\r\n**" + std::to_string(width) + "\r\n";
+    const std::vector<SongEntry> expected = literal(lines, width);
+    SongList whole;
+    ASSERT_TRUE(ParseSongList(text, whole).ok());
+    ASSERT_TRUE(whole.entries == expected) << round;
+    Put(Path("list.txt"), text);
+    const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    for (const int threads : {1, 3}) {
+      SongList list;
+      std::string message;
+      if (ReadSavedList(fd, text.size(), list, message, {5, threads}) != SavedListRead::kRead) continue;
+      EXPECT_TRUE(list.entries == expected) << round << " on " << threads;
+    }
+    close(fd);
+  }
 }
 
 // A list longer than the pieces, with a tab or a Ctrl-Z in one of them or a
