@@ -212,6 +212,11 @@ void EntryListBuilder::Reserve(size_t textBytes, size_t entries) {
   s.blocks.reserve(s.blocks.size() + entries / kBlock + 1);
 }
 
+void EntryListBuilder::Borrow(char* room, size_t bytes, size_t entries) {
+  storage_->bytes.Borrow(room, bytes);
+  storage_->blocks.reserve(entries / kBlock + 1);
+}
+
 void EntryListBuilder::Grow(size_t needed) {
   EntryList::Storage& s = *storage_;
   s.bytes.Reserve(std::max(s.bytes.size() + needed, s.bytes.capacity() * 2));

@@ -162,6 +162,11 @@ class EntryListBuilder {
   // Makes room for `entries` entries whose texts take `textBytes` bytes in
   // all. Room that is never filled costs no memory.
   void Reserve(size_t textBytes, size_t entries);
+  // Makes an empty builder of a piece keep its entries' bytes in the
+  // `bytes` bytes at `room`, as long as they fit, with room for the index
+  // of `entries` entries. `room` must outlive the builder, which is never
+  // Finish()ed.
+  void Borrow(char* room, size_t bytes, size_t entries);
   void Add(std::string_view artist, std::string_view song) {
     Storage& s = *storage_;
     const size_t needed = artist.size() + song.size() + 2 * kMaxLengthBytes;

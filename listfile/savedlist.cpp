@@ -193,9 +193,12 @@ class FileLines {
   FileLines(int fd, uint64_t begin, uint64_t from, uint64_t limit, uint64_t end, Stop& stop, ByteBuffer& buffer)
       : fd_(fd), next_(from), limit_(limit), end_(end), stop_(stop), buffer_(buffer), start_(from), seek_(from > begin) {
     buffer_.SetSize(0);
-    // Room for a piece and what is read past it.
-    if (limit - from < kChunk) chunk_ = static_cast<size_t>(limit - from) + 2 * kLook;
+    if (limit - from < kChunk) chunk_ = ChunkFor(static_cast<size_t>(limit - from));
   }
+
+  // The bytes read at a time for pieces of `pieceBytes`: a piece and what
+  // is read past it.
+  static size_t ChunkFor(size_t pieceBytes) { return std::min(kChunk, pieceBytes + 2 * kLook); }
 
   bool Failed() const { return stop_.error != 0 || stop_.other; }
   void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line, ascii_); }
@@ -357,10 +360,22 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
     bool cut = false;
   };
   const size_t count = static_cast<size_t>((end - begin + pieceBytes - 1) / pieceBytes);
-  // Builders held at once: one for each thread, and as many more again as
-  // a quarter of the list's bytes would fill, the most a piece cut from
+  // Builders held at once: two for each thread, and as many more as a
+  // quarter of the list's bytes would fill, the most a piece cut from
   // them would take.
-  const size_t most = static_cast<size_t>(threads) + std::max<size_t>(static_cast<size_t>(threads), (end - begin) / 4 / (2 * pieceBytes));
+  const size_t most = 2 * static_cast<size_t>(threads) + (end - begin) / 4 / (2 * pieceBytes);
+
+  // The memory the threads work in is taken at once, before they start, in
+  // large pages: while threads are at work, every change to the memory map
+  // and every fresh page makes them wait for each other. Each thread reads
+  // into a part of it, and each builder keeps its piece in a part of its
+  // own unless the piece grows past it.
+  const size_t readBytes = FileLines::ChunkFor(pieceBytes);
+  const size_t pieceRoom = pieceBytes + pieceBytes / 4;
+  ByteBuffer room;
+  room.Reserve(static_cast<size_t>(threads) * readBytes + most * pieceRoom);
+  std::vector<ByteBuffer> buffers(static_cast<size_t>(threads));
+  for (size_t i = 0; i < buffers.size(); ++i) buffers[i].Borrow(room.data() + i * readBytes, readBytes);
 
   std::mutex lock;
   std::condition_variable changed;
@@ -370,6 +385,13 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
   size_t made = 0, taken = 0, placed = 0, copied = 0;
   bool failed = false;
   EntryCutter::TagFacts facts;  // of the pieces placed
+  const auto newBuilder = [&] {
+    auto builder = std::make_unique<EntryListBuilder>();
+    builder->Borrow(room.data() + buffers.size() * readBytes + made * pieceRoom, pieceRoom, pieceBytes / 32);
+    ++made;
+    return builder;
+  };
+  for (int i = 0; i < 2 * threads; ++i) spare.push_back(newBuilder());
 
   // The pieces, with the tag learnt as they go or (tagBytes given) with
   // the tag found.
@@ -377,8 +399,8 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
     pieces.clear();
     pieces.resize(count);
     taken = placed = copied = 0;
-    RunParts(threads, [&](int) {
-      ByteBuffer buffer;
+    RunParts(threads, [&](int part) {
+      ByteBuffer& buffer = buffers[static_cast<size_t>(part)];
       Stop mine;
       std::unique_lock<std::mutex> held(lock);
       const auto fail = [&] {
@@ -410,9 +432,7 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
             builder = std::move(spare.back());
             spare.pop_back();
           } else if (made < most) {
-            ++made;
-            builder = std::make_unique<EntryListBuilder>();
-            builder->Reserve(pieceBytes + pieceBytes / 4, pieceBytes / 32);
+            builder = newBuilder();
           } else {
             changed.wait(held);
             continue;
