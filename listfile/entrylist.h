@@ -173,9 +173,9 @@ class EntryListBuilder {
     if (s.bytes.capacity() - s.bytes.size() < needed) Grow(needed);
     if ((s.count & 63) == 0) s.blocks.push_back(s.bytes.size());
     char* p = PutLength(s.bytes.data() + s.bytes.size(), artist.size());
-    if (!artist.empty()) memcpy(p, artist.data(), artist.size());
+    Copy(p, artist);
     p = PutLength(p + artist.size(), song.size());
-    if (!song.empty()) memcpy(p, song.data(), song.size());
+    Copy(p, song);
     s.bytes.SetSize(static_cast<size_t>(p + song.size() - s.bytes.data()));
     ++s.count;
   }
@@ -212,6 +212,33 @@ class EntryListBuilder {
     return p;
   }
   void Grow(size_t needed);
+  // Copies a text; one of a list's texts is short, so it is copied in a
+  // few words that overlap rather than by a call.
+  static void Copy(char* to, std::string_view text) {
+    const char* from = text.data();
+    const size_t n = text.size();
+    const auto copyWord = [](char* t, const char* f) {
+      uint64_t word;
+      memcpy(&word, f, 8);
+      memcpy(t, &word, 8);
+    };
+    if (n >= 8 && n <= 32) {
+      for (size_t i = 0; i + 8 < n; i += 8) copyWord(to + i, from + i);
+      copyWord(to + n - 8, from + n - 8);
+    } else if (n >= 4 && n < 8) {
+      uint32_t head, tail;
+      memcpy(&head, from, 4);
+      memcpy(&tail, from + n - 4, 4);
+      memcpy(to, &head, 4);
+      memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    } else if (n > 32) {
+      memcpy(to, from, n);
+    }
+  }
 
   std::shared_ptr<Storage> storage_;
   int64_t longestArtist_ = 0;
