@@ -59,11 +59,11 @@ int ReadAt(int fd, char* out, size_t size, uint64_t offset) {
 }
 
 // The first CR or LF in [p, end), or end; `ascii` says whether every byte
-// before it is ASCII, which spares the cutter looking again. `odd` says
-// that a tab or a Ctrl-Z came first, which this pass leaves to the whole
-// reader.
-// Control bytes are rare in a list, so a block of bytes is looked at once
-// for any of them and only a block that holds one is looked at again.
+// before it is ASCII, which spares the cutter looking again, and `odd`
+// whether a tab or a Ctrl-Z came first, which this pass leaves to the whole
+// reader. Control bytes are rare in a list, so each block of bytes is
+// looked at once for any of them, and only the ones found are looked at
+// again.
 const char* FindLineEnd(const char* p, const char* end, bool& ascii, bool& odd) {
   unsigned high = 0;
   const auto special = [&](char c) { return c == '\r' || c == '\n' || c == '\t' || c == '\x1a'; };
