@@ -6,6 +6,10 @@
 
 #include "listfile/utf8chars.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tunevault {
 namespace {
 
@@ -32,6 +36,17 @@ bool IsAscii(std::string_view text) {
 // eight bytes at a time, the last ones counted from the first byte that is
 // not a space.
 size_t SpacesStart(std::string_view line, size_t start, size_t end) {
+#if defined(__SSE2__)
+  // Sixteen at a time first: the padding before a song's column or its tag
+  // is most often ten spaces or more.
+  const __m128i blanks = _mm_set1_epi8(0x20);
+  while (end - start >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + end - 16));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks))) & 0xffff;
+    if (others != 0) return end - 16 + static_cast<size_t>(std::bit_width(others));
+    end -= 16;
+  }
+#endif
   while (end - start >= 8) {
     const uint64_t others = Load(line.data() + end - 8) ^ kSpaces;  // zero bytes: spaces
     if (others != 0) {
