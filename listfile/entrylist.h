@@ -184,6 +184,8 @@ class EntryListBuilder {
     if (chars > longestArtist_) longestArtist_ = chars;
   }
   size_t size() const;
+  // The bytes the entries added take.
+  size_t Bytes() const { return storage_->bytes.size(); }
   // Drops every entry added, keeping the room.
   void Clear();
   EntryList Finish();

@@ -357,13 +357,17 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
     std::unique_ptr<EntryListBuilder> entries;  // while it is cut, placed and copied
     EntryCutter::TagFacts facts;
     EntryListBuilder::PiecePlace place;
+    size_t bytes = 0;
     bool cut = false;
   };
   const size_t count = static_cast<size_t>((end - begin + pieceBytes - 1) / pieceBytes);
   // Builders held at once: two for each thread, and as many more as a
   // quarter of the list's bytes would fill, the most a piece cut from
-  // them would take.
+  // them would take; and the bytes of pieces cut and not yet copied, held
+  // while a slower thread cuts a piece before them, at most an eighth of
+  // the list's bytes or 4 MB.
   const size_t most = 2 * static_cast<size_t>(threads) + (end - begin) / 4 / (2 * pieceBytes);
+  const size_t budget = std::max<size_t>(static_cast<size_t>(end - begin) / 8, 4 << 20);
 
   // The memory the threads work in is taken at once, before they start, in
   // large pages: while threads are at work, every change to the memory map
@@ -383,6 +387,7 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
   std::vector<std::unique_ptr<EntryListBuilder>> spare;
   std::vector<size_t> toCopy;  // placed, not yet copied
   size_t made = 0, taken = 0, placed = 0, copied = 0;
+  size_t staged = 0;  // bytes of the pieces cut and not yet copied
   bool failed = false;
   EntryCutter::TagFacts facts;  // of the pieces placed
   const auto newBuilder = [&] {
@@ -398,7 +403,7 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
   const auto cut = [&](const size_t* tagBytes) {
     pieces.clear();
     pieces.resize(count);
-    taken = placed = copied = 0;
+    taken = placed = copied = staged = 0;
     RunParts(threads, [&](int part) {
       ByteBuffer& buffer = buffers[static_cast<size_t>(part)];
       Stop mine;
@@ -418,6 +423,7 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
             entries.Fill(piece.place, *piece.entries);
             held.lock();
             spare.push_back(std::move(piece.entries));
+            staged -= piece.bytes;
             ++copied;
             changed.notify_all();
             continue;
@@ -428,7 +434,12 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
             continue;
           }
           std::unique_ptr<EntryListBuilder> builder;
-          if (!spare.empty()) {
+          if (staged >= budget) {
+            // The pieces cut wait for one before them that another thread
+            // is cutting.
+            changed.wait(held);
+            continue;
+          } else if (!spare.empty()) {
             builder = std::move(spare.back());
             spare.pop_back();
           } else if (made < most) {
@@ -449,6 +460,8 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
           if (lines.Failed()) return fail();
 
           held.lock();
+          pieces[i].bytes = builder->Bytes();
+          staged += pieces[i].bytes;
           pieces[i].entries = std::move(builder);
           pieces[i].facts = cutter.Facts();
           pieces[i].cut = true;
