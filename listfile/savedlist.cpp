@@ -319,8 +319,8 @@ class FileLines {
   bool ascii_ = false;  // of the line last given
 };
 
-// The list's data lines [begin, end) cut in pieces of `pieceBytes` on
-// `threads` threads at once.
+// The list's data lines [begin, end) cut in pieces on threads at once, as
+// `split` says.
 //
 // Each thread takes the next piece not yet taken and cuts its lines into a
 // builder of the piece's own. The pieces take their room in `entries` in
@@ -337,8 +337,10 @@ class FileLines {
 // spaces of, the pieces are all cut again with the tag found.
 //
 // False when a piece stopped (`stop` says why).
-bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pieceBytes, int threads,
+bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, const SavedListPieces& split,
                  EntryListBuilder& entries, Stop& stop) {
+  const size_t pieceBytes = split.pieceBytes;
+  const int threads = split.threads;
   // The first line, which every piece learns the tag from.
   std::string first;
   bool firstAscii = false;
@@ -367,7 +369,8 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, size_t pie
   // while a slower thread cuts a piece before them, at most an eighth of
   // the list's bytes or 4 MB.
   const size_t most = 2 * static_cast<size_t>(threads) + (end - begin) / 4 / (2 * pieceBytes);
-  const size_t budget = std::max<size_t>(static_cast<size_t>(end - begin) / 8, 4 << 20);
+  const size_t budget =
+      split.heldBytes > 0 ? split.heldBytes : std::max<size_t>(static_cast<size_t>(end - begin) / 8, 4 << 20);
 
   // The memory the threads work in is taken at once, before they start, in
   // large pages: while threads are at work, every change to the memory map
@@ -518,12 +521,13 @@ SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& 
     // entries the lines can hold costs nothing until it is filled.
     const size_t dataBytes = static_cast<size_t>(tail.footer() - begin);
     entries.Reserve(dataBytes, dataBytes);
-    const size_t pieceBytes = split.pieceBytes > 0 ? split.pieceBytes : kPiece;
-    const int threads = split.threads > 0 ? split.threads : ThreadsFor(dataBytes);
+    SavedListPieces pieces = split;
+    if (pieces.pieceBytes == 0) pieces.pieceBytes = kPiece;
+    if (pieces.threads <= 0) pieces.threads = ThreadsFor(dataBytes);
     ByteBuffer buffer;
     const auto lines = [&] { return FileLines(fd, begin, tail.footer(), stop, buffer); };
-    if (threads > 1 ? !CutInPieces(fd, begin, tail.footer(), width, pieceBytes, threads, entries, stop)
-                    : !CutAllLines(lines, width, entries)) {
+    if (pieces.threads > 1 ? !CutInPieces(fd, begin, tail.footer(), width, pieces, entries, stop)
+                           : !CutAllLines(lines, width, entries)) {
       if (stop.error == 0) return SavedListRead::kOther;
       message = IoErrorText(stop.error);
       return SavedListRead::kFailed;

@@ -23,11 +23,14 @@ namespace tunevault {
 enum class SavedListRead { kRead, kOther, kFailed };
 
 // How the data lines are shared among threads: pieces of `pieceBytes`
-// bytes on `threads` threads; 0 lets the list's size and the machine
-// choose. On one thread the lines are cut in order as they are read.
+// bytes on `threads` threads, holding at most about `heldBytes` of pieces
+// cut that wait for a slower one before them; 0 lets the list's size and
+// the machine choose. On one thread the lines are cut in order as they are
+// read.
 struct SavedListPieces {
   size_t pieceBytes = 0;
   int threads = 0;
+  size_t heldBytes = 0;
 };
 
 SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& message,

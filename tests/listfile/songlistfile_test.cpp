@@ -232,11 +232,12 @@ TEST_F(SongListFile, ListsCutOnThreadsAsInOrder) {
     for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{333}, size_t{4096}}) {
       // The smallest pieces only where they stay few.
       if (text.size() / piece > 5000) continue;
-      for (const int threads : {1, 2, 5}) {
+      // On 5 threads also holding few pieces cut ahead of a slower one.
+      for (const auto& [threads, held] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{5, 0}, std::pair{5, 1}}) {
         SCOPED_TRACE("text " + std::to_string(t) + ", pieces of " + std::to_string(piece) + " on " +
-                     std::to_string(threads));
+                     std::to_string(threads) + ", holding " + std::to_string(held));
         SongList list;
-        ASSERT_EQ(ReadSavedList(fd, text.size(), list, message, {piece, threads}), kind) << message;
+        ASSERT_EQ(ReadSavedList(fd, text.size(), list, message, {piece, threads, static_cast<size_t>(held)}), kind) << message;
         if (kind != SavedListRead::kRead) continue;
         EXPECT_EQ(list.width, whole.width);
         ASSERT_TRUE(list.entries == whole.entries) << list.entries.size() << " entries, " << whole.entries.size();
