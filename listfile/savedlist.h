@@ -6,7 +6,9 @@
 // them asks for more: no UTF-16 byte-order mark, no Ctrl-Z and no tab. It
 // then gives exactly the entries and the width the whole reader gives. The
 // footer is found from the end of the file first, and the width line with
-// it; then every data line is cut as it comes in.
+// it; then every data line is cut as it comes in. A large list's lines are
+// shared among threads: each cuts pieces of the file, which join into the
+// list in order, so the entries are the same however they were shared.
 //
 // kOther: the file is of another kind, and the caller reads it whole;
 // nothing was changed. kFailed: reading failed, `message` says why.
