@@ -169,6 +169,38 @@ bool HoldsMpegAudio(StreamFile& file) {
   return false;
 }
 
+// The frame factory for the names: the artist (TPE1) and title (TIT2) frames,
+// under whichever name the tag's version gives them, are read as TagLib
+// reads them. Every other frame becomes an unknown frame, which keeps its
+// bytes unparsed: a tag's album, track, genre, comments and pictures cost
+// nothing but their headers. Which frame is the artist's, and so the names,
+// stay those of TagLib's own factory, since the tag keeps every frame in order.
+template <typename Method>
+struct ParameterOf;
+template <typename Result, typename Class, typename Parameter>
+struct ParameterOf<Result (Class::*)(Parameter) const> {
+  using Type = Parameter;
+};
+
+class NamesFrameFactory final : public TagLib::ID3v2::FrameFactory {
+ public:
+  static const NamesFrameFactory& Instance() {
+    static const NamesFrameFactory factory;
+    return factory;
+  }
+
+ protected:
+  // TagLib declares the frame header class for frames and their factory
+  // only; the hook's own parameter type names it here.
+  using FrameHeader = ParameterOf<decltype(&NamesFrameFactory::updateFrame)>::Type;
+
+  bool updateFrame(FrameHeader header) const override {
+    if (!FrameFactory::updateFrame(header)) return false;  // dropped by TagLib itself
+    const TagLib::ByteVector& id = header->frameID();
+    return id == "TPE1" || id == "TIT2";
+  }
+};
+
 bool TakeNames(const TagLib::Tag& tag, std::string& artist, std::string& title) {
   const TagLib::String tagArtist = tag.artist().stripWhiteSpace();
   const TagLib::String tagTitle = tag.title().stripWhiteSpace();
@@ -182,7 +214,7 @@ bool TakeNames(const TagLib::Tag& tag, std::string& artist, std::string& title) 
 // last 128 bytes, APE just before ID3v1 or at the end.
 bool ReadNames(StreamFile& file, std::string& artist, std::string& title) {
   if (file.StartsWith(0, TagLib::ID3v2::Header::fileIdentifier()) &&
-      TakeNames(TagLib::ID3v2::Tag(&file, 0, TagLib::ID3v2::FrameFactory::instance()), artist, title))
+      TakeNames(TagLib::ID3v2::Tag(&file, 0, &NamesFrameFactory::Instance()), artist, title))
     return true;
   const long id3v1 = file.length() - 128;
   const bool hasId3v1 = id3v1 >= 0 && file.StartsWith(id3v1, TagLib::ID3v1::Tag::fileIdentifier());
