@@ -13,8 +13,10 @@
 // (no valid frame header right after its ID3v2 tags, so a renamed FLAC, AAC,
 // picture or text keeps the name cut from its file name).
 //
-// Only the tags and one frame header are read, never the audio properties;
-// nothing is ever written. Safe to call on several threads at once.
+// Only the tags (of an ID3v2 tag, as a rule only its first page, where the
+// artist and title frames are) and the first audio frame headers are read,
+// never the audio properties; nothing is ever written. Safe to call on
+// several threads at once.
 #pragma once
 
 #include <string>
