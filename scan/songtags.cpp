@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -74,18 +75,8 @@ class DescriptorStream final : public TagLib::IOStream {
   TagLib::ByteVector readBlock(unsigned long length) override {
     const long wanted = std::min(static_cast<long>(std::min<unsigned long>(length, LONG_MAX)), length_ - position_);
     if (wanted <= 0) return {};
-    TagLib::ByteVector block;
-    if (!Cached(head_, wanted, block) && !Cached(tail_, wanted, block) && !Cached(spot_, wanted, block)) {
-      if (wanted > kWindowBytes) {
-        block = ReadAt(position_, wanted);  // a whole tag that holds a picture, say
-      } else if (position_ + wanted <= kWindowBytes) {
-        Serve(head_, 0, wanted, block);
-      } else if (position_ >= length_ - kWindowBytes) {
-        Serve(tail_, length_ - kWindowBytes, wanted, block);
-      } else {
-        Serve(spot_, position_, wanted, block);
-      }
-    }
+    // A whole tag that holds a picture, say, is read as it is asked for.
+    TagLib::ByteVector block = wanted > kWindowBytes ? ReadAt(position_, wanted) : FromWindow(wanted);
     position_ += static_cast<long>(block.size());
     return block;
   }
@@ -103,9 +94,15 @@ class DescriptorStream final : public TagLib::IOStream {
   void truncate(long) override {}
 
  private:
+  // TagLib's byte vectors share their bytes: a read served from a window
+  // copies none.
   struct Window {
     long start = -1;  // none loaded
-    TagLib::ByteVector bytes;
+    std::optional<TagLib::ByteVector> bytes;
+
+    bool Holds(long from, long count) const {
+      return bytes && from >= start && from + count <= start + static_cast<long>(bytes->size());
+    }
   };
 
   // Reads `count` bytes at `offset` straight into a byte vector of that
@@ -117,23 +114,31 @@ class DescriptorStream final : public TagLib::IOStream {
     return bytes;
   }
 
-  // Loads `window` from `start` and serves the read from it, or as much of
-  // it as the file still holds.
-  void Serve(Window& window, long start, long wanted, TagLib::ByteVector& block) const {
-    window.start = std::max(0L, start);
-    window.bytes = ReadAt(window.start, std::min(kWindowBytes, length_ - window.start));
-    const long from = position_ - window.start;
-    if (from < static_cast<long>(window.bytes.size()))
-      block = window.bytes.mid(static_cast<unsigned int>(from), static_cast<unsigned int>(wanted));
-  }
-
-  // Serves the read from `window` when it lies inside the bytes it holds.
-  bool Cached(const Window& window, long wanted, TagLib::ByteVector& block) const {
-    if (window.start < 0 || position_ < window.start ||
-        position_ + wanted > window.start + static_cast<long>(window.bytes.size()))
-      return false;
-    block = window.bytes.mid(static_cast<unsigned int>(position_ - window.start), static_cast<unsigned int>(wanted));
-    return true;
+  // The read from the window that holds it, loading the one it falls in
+  // when none does; as much as the file still holds when it shrank since it
+  // was sized.
+  TagLib::ByteVector FromWindow(long wanted) {
+    Window* window = head_.Holds(position_, wanted)   ? &head_
+                     : tail_.Holds(position_, wanted) ? &tail_
+                     : spot_.Holds(position_, wanted) ? &spot_
+                                                      : nullptr;
+    if (window == nullptr) {
+      long start = position_;
+      if (position_ + wanted <= kWindowBytes) {
+        window = &head_;
+        start = 0;
+      } else if (position_ >= length_ - kWindowBytes) {
+        window = &tail_;
+        start = length_ - kWindowBytes;
+      } else {
+        window = &spot_;
+      }
+      window->start = std::max(0L, start);
+      window->bytes = ReadAt(window->start, std::min(kWindowBytes, length_ - window->start));
+    }
+    const long from = position_ - window->start;
+    if (from >= static_cast<long>(window->bytes->size())) return {};
+    return window->bytes->mid(static_cast<unsigned int>(from), static_cast<unsigned int>(wanted));
   }
 
   int fd_;
@@ -159,15 +164,40 @@ class StreamFile final : public TagLib::File {
   }
 };
 
+// The tags' identifiers, made once: TagLib makes a new byte vector for each
+// call.
+const TagLib::ByteVector& Id3v2Identifier() {
+  static const TagLib::ByteVector identifier = TagLib::ID3v2::Header::fileIdentifier();
+  return identifier;
+}
+const TagLib::ByteVector& Id3v1Identifier() {
+  static const TagLib::ByteVector identifier = TagLib::ID3v1::Tag::fileIdentifier();
+  return identifier;
+}
+const TagLib::ByteVector& ApeIdentifier() {
+  static const TagLib::ByteVector identifier = TagLib::APE::Tag::fileIdentifier();
+  return identifier;
+}
+
+// The header of the ID3v2 tag at the file's start, when it has one.
+void ReadId3v2Header(StreamFile& file, std::optional<TagLib::ID3v2::Header>& header) {
+  if (!file.StartsWith(0, Id3v2Identifier())) return;
+  file.seek(0);
+  header.emplace(file.readBlock(TagLib::ID3v2::Header::size()));
+}
+
 // True when a valid MPEG audio frame, followed by a matching one, begins
 // within kMaxGapBeforeAudio bytes after the ID3v2 tags at the file's start.
-bool HoldsMpegAudio(StreamFile& file) {
+bool HoldsMpegAudio(StreamFile& file, const std::optional<TagLib::ID3v2::Header>& id3v2) {
   long audio = 0;
-  for (int i = 0; i < kMaxLeadingTags && file.StartsWith(audio, TagLib::ID3v2::Header::fileIdentifier()); ++i) {
-    file.seek(audio);
-    const TagLib::ID3v2::Header header(file.readBlock(TagLib::ID3v2::Header::size()));
-    if (header.tagSize() == 0) break;
-    audio += static_cast<long>(header.completeTagSize());
+  if (id3v2 && id3v2->tagSize() != 0) {
+    audio = static_cast<long>(id3v2->completeTagSize());
+    for (int i = 1; i < kMaxLeadingTags && file.StartsWith(audio, Id3v2Identifier()); ++i) {
+      file.seek(audio);
+      const TagLib::ID3v2::Header header(file.readBlock(TagLib::ID3v2::Header::size()));
+      if (header.tagSize() == 0) break;
+      audio += static_cast<long>(header.completeTagSize());
+    }
   }
   // Read in blocks: in almost every MP3 the first frame is right there.
   constexpr long kBlock = 1024;
@@ -320,9 +350,7 @@ class Id3v2Frames {
 // every file; only when they may lie further is the whole tag read. A tag
 // whose frames lie behind an extended header, or that is unsynchronised as
 // a whole, is read by TagLib's tag reader itself.
-bool ReadId3v2Names(StreamFile& file, std::string& artist, std::string& title) {
-  file.seek(0);
-  const TagLib::ID3v2::Header header(file.readBlock(TagLib::ID3v2::Header::size()));
+bool ReadId3v2Names(StreamFile& file, const TagLib::ID3v2::Header& header, std::string& artist, std::string& title) {
   if (header.tagSize() == 0) return false;  // no frames: TagLib reads none either
   if (header.extendedHeader() || (header.unsynchronisation() && header.majorVersion() <= 3))
     return TakeNames(TagLib::ID3v2::Tag(&file, 0, &NamesFrameFactory::Instance()), artist, title);
@@ -330,6 +358,7 @@ bool ReadId3v2Names(StreamFile& file, std::string& artist, std::string& title) {
   const long tagBytes = std::min<long>(header.tagSize(), std::max(0L, file.length() - 10));
   Id3v2Frames frames(header, static_cast<unsigned int>(tagBytes));
   const long first = std::min(tagBytes, kWindowBytes - 10);
+  file.seek(TagLib::ID3v2::Header::size());
   const TagLib::ByteVector start = file.readBlock(static_cast<unsigned long>(first));
   if (frames.Read(start, static_cast<long>(start.size()) < first || first == tagBytes) ==
       Id3v2Frames::Walk::kNeedMore) {
@@ -341,13 +370,13 @@ bool ReadId3v2Names(StreamFile& file, std::string& artist, std::string& title) {
 
 // The tags where an MP3 file keeps them: ID3v2 at the start, ID3v1 in the
 // last 128 bytes, APE just before ID3v1 or at the end.
-bool ReadNames(StreamFile& file, std::string& artist, std::string& title) {
-  if (file.StartsWith(0, TagLib::ID3v2::Header::fileIdentifier()) && ReadId3v2Names(file, artist, title))
-    return true;
+bool ReadNames(StreamFile& file, const std::optional<TagLib::ID3v2::Header>& id3v2, std::string& artist,
+               std::string& title) {
+  if (id3v2 && ReadId3v2Names(file, *id3v2, artist, title)) return true;
   const long id3v1 = file.length() - 128;
-  const bool hasId3v1 = id3v1 >= 0 && file.StartsWith(id3v1, TagLib::ID3v1::Tag::fileIdentifier());
+  const bool hasId3v1 = id3v1 >= 0 && file.StartsWith(id3v1, Id3v1Identifier());
   const long apeFooter = (hasId3v1 ? id3v1 : file.length()) - static_cast<long>(TagLib::APE::Footer::size());
-  if (apeFooter >= 0 && file.StartsWith(apeFooter, TagLib::APE::Tag::fileIdentifier()) &&
+  if (apeFooter >= 0 && file.StartsWith(apeFooter, ApeIdentifier()) &&
       TakeNames(TagLib::APE::Tag(&file, apeFooter), artist, title))
     return true;
   return hasId3v1 && TakeNames(TagLib::ID3v1::Tag(&file, id3v1), artist, title);
@@ -368,7 +397,9 @@ bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string&
   }
   DescriptorStream stream(fd, name, static_cast<long>(info.st_size));
   StreamFile file(&stream);
-  return HoldsMpegAudio(file) && ReadNames(file, artist, title);
+  std::optional<TagLib::ID3v2::Header> id3v2;
+  ReadId3v2Header(file, id3v2);
+  return HoldsMpegAudio(file, id3v2) && ReadNames(file, id3v2, artist, title);
 }
 
 }  // namespace tunevault
