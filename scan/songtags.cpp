@@ -95,22 +95,38 @@ class DescriptorStream final : public TagLib::IOStream {
 
  private:
   // TagLib's byte vectors share their bytes: a read served from a window
-  // copies none.
+  // copies none. Each thread keeps its windows' byte vectors from file to
+  // file, since a page-sized block costs a large allocation each time, and
+  // in glibc's allocator each of those also sorts through the small blocks
+  // freed since (TagLib frees a hundred or more a file). By the time the
+  // next file is read, nothing shares them any more; were anything to, the
+  // byte vector would copy itself before it is written to.
   struct Window {
+    explicit Window(TagLib::ByteVector& buffer) : bytes(buffer) {}
     long start = -1;  // none loaded
-    std::optional<TagLib::ByteVector> bytes;
+    TagLib::ByteVector& bytes;
 
     bool Holds(long from, long count) const {
-      return bytes && from >= start && from + count <= start + static_cast<long>(bytes->size());
+      return start >= 0 && from >= start && from + count <= start + static_cast<long>(bytes.size());
     }
   };
+  struct Buffers {
+    TagLib::ByteVector head, tail, spot;
+  };
+  static Buffers& ThreadBuffers() {
+    thread_local Buffers buffers;
+    return buffers;
+  }
 
-  // Reads `count` bytes at `offset` straight into a byte vector of that
-  // size, cut to what the file held.
-  TagLib::ByteVector ReadAt(long offset, long count) const {
-    TagLib::ByteVector bytes(static_cast<unsigned int>(count), '\0');
+  // Reads `count` bytes at `offset` into `bytes`, cut to what the file held.
+  void ReadInto(TagLib::ByteVector& bytes, long offset, long count) const {
+    bytes.resize(static_cast<unsigned int>(count));
     const ssize_t got = ::pread(fd_, bytes.data(), static_cast<size_t>(count), offset);
     bytes.resize(got > 0 ? static_cast<unsigned int>(got) : 0);
+  }
+  TagLib::ByteVector ReadAt(long offset, long count) const {
+    TagLib::ByteVector bytes;
+    ReadInto(bytes, offset, count);
     return bytes;
   }
 
@@ -134,18 +150,18 @@ class DescriptorStream final : public TagLib::IOStream {
         window = &spot_;
       }
       window->start = std::max(0L, start);
-      window->bytes = ReadAt(window->start, std::min(kWindowBytes, length_ - window->start));
+      ReadInto(window->bytes, window->start, std::min(kWindowBytes, length_ - window->start));
     }
     const long from = position_ - window->start;
-    if (from >= static_cast<long>(window->bytes->size())) return {};
-    return window->bytes->mid(static_cast<unsigned int>(from), static_cast<unsigned int>(wanted));
+    if (from >= static_cast<long>(window->bytes.size())) return {};
+    return window->bytes.mid(static_cast<unsigned int>(from), static_cast<unsigned int>(wanted));
   }
 
   int fd_;
   const char* name_;
   long length_;
   long position_ = 0;
-  Window head_, tail_, spot_;
+  Window head_{ThreadBuffers().head}, tail_{ThreadBuffers().tail}, spot_{ThreadBuffers().spot};
 };
 
 // The stream as a TagLib file, so that TagLib's own tag and frame header
