@@ -400,14 +400,20 @@ bool ReadNames(StreamFile& file, const std::optional<TagLib::ID3v2::Header>& id3
 
 }  // namespace
 
-bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title) {
+bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes) {
   SilenceTagLib();
   // O_NONBLOCK: a name that turned into a FIFO since it was listed must not
   // hang the search; it is turned away below.
   const int fd = ::openat(dirfd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info{};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > LONG_MAX) {
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const bool plain = S_ISREG(info.st_mode);
+  if (bytes != nullptr) *bytes = plain ? static_cast<int64_t>(info.st_size) : -1;
+  if (!plain || info.st_size > LONG_MAX) {
     ::close(fd);
     return false;
   }
