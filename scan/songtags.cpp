@@ -312,9 +312,11 @@ class Id3v2Frames {
       const unsigned int size = frameHeader.frameSize();
       // The frame must lie in what was read, and so must the places where
       // the header class looks for the next frame to check an ID3v2.4 size
-      // (some taggers wrote plain numbers there).
+      // (some taggers wrote plain numbers there). A compressed frame is
+      // inflated from where its data begins up to the end of what TagLib is
+      // given, so it is read from the whole tag.
       if (!whole && (rest.size() < frameHeaderBytes || size > rest.size() - frameHeaderBytes ||
-                     (version >= 4 && size > 127 && !PeeksInside(rest))))
+                     (version >= 4 && size > 127 && !PeeksInside(rest)) || frameHeader.compression()))
         return Walk::kNeedMore;
       const TagLib::ByteVector id = frameHeader.frameID();
       if (id.size() != (version < 3 ? 3u : 4u) || size <= (frameHeader.dataLengthIndicator() ? 4u : 0u) ||
