@@ -31,9 +31,13 @@ std::optional<QString> FileDialog::AskWithQtDialog(QWidget* owner, const FileDia
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
   // "description|pattern" becomes Qt's "description (pattern)", shown by its
   // description alone.
-  const qsizetype bar = options.filter.indexOf('|');
-  if (bar >= 0) {
-    dialog.setNameFilter(options.filter.left(bar) + " (" + options.filter.mid(bar + 1) + ")");
+  QStringList filters;
+  for (const QString& filter : QStringList{options.filter} + options.moreFilters) {
+    const qsizetype bar = filter.indexOf('|');
+    if (bar >= 0) filters << filter.left(bar) + " (" + filter.mid(bar + 1) + ")";
+  }
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   }
   if (!options.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(options.defaultSuffix);

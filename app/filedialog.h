@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,7 @@ struct FileDialogOptions {
   QString defaultSuffix;  // appended when the typed name has no extension
   bool save = false;
   bool confirmOverwrite = false;
+  QStringList moreFilters = {};  // offered after `filter`, in the same form
 };
 
 class FileDialog {

@@ -186,7 +186,7 @@ int RunCompare(const CompareOptions& options) {
       CompareLists(own.entries, friends.entries, options.loose ? Matching::kLoose : Matching::kExact);
   struct Side {
     const std::optional<std::string>& output;
-    std::vector<SongEntry>& left;
+    const EntryList& left;
     int32_t width;
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.width},
@@ -199,17 +199,26 @@ int RunCompare(const CompareOptions& options) {
   std::optional<std::string> toStandardOutput;
   for (const Side& side : sides) {
     if (!side.output) continue;
-    SongTable table(2);
-    const int k = PutEntries(side.left, table);
-    std::string bytes = CompareSideText(options, table, k, side.width);
     if (IsStandardOutput(*side.output)) {
-      toStandardOutput = std::move(bytes);
+      toStandardOutput = CompareSideText(options, side.left, side.width);
       continue;
     }
+    // The list form goes straight into its file; it can be many times
+    // longer than the list read (a list of empty lines is padded).
+    if (!options.format) {
+      texts.emplace_back();
+      files.push_back({*side.output, {}, [&side](AtomicFile& file) {
+                         return AppendCompareList(file, side.left, side.width);
+                       }});
+      continue;
+    }
+    std::string bytes = CompareSideText(options, side.left, side.width);
     texts.push_back(std::move(bytes));
     files.push_back({*side.output, {}});
   }
-  for (size_t i = 0; i < files.size(); ++i) files[i].bytes = texts[i];
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i].write) files[i].bytes = texts[i];
+  }
   // Standard output comes after the files are written but before they
   // replace their targets, so that a failure there changes no file; a reader
   // that goes away early makes it fail rather than end the program.

@@ -92,11 +92,11 @@ Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTab
   return NamingFile(*options.output, WriteSongList(*options.output, rows, options.tag, state.artistWidth));
 }
 
-std::string CompareSideText(const CompareOptions& options, const SongTable& table, int entryCount, int32_t width) {
-  if (!options.format) return CompareListText(table, entryCount, width);
+std::string CompareSideText(const CompareOptions& options, const EntryList& entries, int32_t width) {
+  if (!options.format) return CompareListText(entries, width);
   std::vector<SongRecord> records;
-  records.reserve(static_cast<size_t>(entryCount));
-  for (int row = 1; row <= entryCount; ++row) records.push_back(ListRecord(table.CellText(0, row), table.CellText(1, row)));
+  records.reserve(entries.size());
+  for (const EntryView entry : entries) records.push_back(ListRecord(entry.artist, entry.song));
   return ExportText(*options.format, records, false);
 }
 

@@ -27,9 +27,9 @@ Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainT
 // standard output as it is made.
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state);
 
-// The bytes of one side of a compare: rows 1..entryCount of a two-column
-// table, in the compare window's form with `width` or in the export format.
-std::string CompareSideText(const CompareOptions& options, const SongTable& table, int entryCount, int32_t width);
+// The bytes of one side of a compare: the entries left, in the compare
+// window's form with `width` or in the export format.
+std::string CompareSideText(const CompareOptions& options, const EntryList& entries, int32_t width);
 
 bool IsStandardOutput(const std::string& output);
 

@@ -1,128 +1,193 @@
 #include "compare/comparelists.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "compare/loosepairs.h"
+#include "listfile/bytebuffer.h"
 
 namespace tunevault {
 
 namespace {
 
 constexpr std::string_view kJoin = " - ";
-// Positions are 32-bit, as the windows' row numbers are, which keeps a slot
-// at 12 bytes.
-using Position = uint32_t;
-constexpr Position kNone = UINT32_MAX;
 
-void AppendJoined(std::string& out, const SongEntry& entry) {
-  out.append(entry.artist);
-  out.append(kJoin);
-  out.append(entry.song);
+bool JoinsTo(EntryView entry, std::string_view joined) {
+  return joined.size() == entry.artist.size() + kJoin.size() + entry.song.size() && joined.starts_with(entry.artist) &&
+         joined.substr(entry.artist.size(), kJoin.size()) == kJoin && joined.ends_with(entry.song);
 }
 
-// The friend's list by joined text: for every distinct text, its unpaired
-// positions in increasing order. The texts lie back to back in one buffer;
-// the table is open addressing with linear probing over slots that hold the
-// hash, one position with that text and the first unpaired position, so a
-// look-up touches one cache line in the common case. Each next unpaired
-// position of a text is in `next`.
-class FriendIndex {
+// The distinct joined texts of the friend's list, each with how many of its
+// friend entries are not paired yet and how many own entries paired with
+// it. Pairing one for one in list order needs no more: the first k own
+// entries of a text pair with its first k friend entries.
+//
+// Open addressing with linear probing; a slot names its text by where one
+// friend entry with that text lies in the list's bytes, so the table holds
+// no text of its own. It has room for twice as many texts as the list has
+// entries, so it never grows and a slot never moves; its memory comes from
+// the system zeroed, and an all-zero slot is empty, so the memory costs
+// only where slots are used: a list of a million equal lines touches one
+// page of it. Large pages, where the system offers them, spare the
+// processor's page cache the misses of a large table looked up at random.
+class JoinedTexts {
  public:
-  explicit FriendIndex(std::span<const SongEntry> friends) : next_(friends.size(), kNone) {
-    size_t total = 0;
-    for (const SongEntry& entry : friends) total += entry.artist.size() + kJoin.size() + entry.song.size();
-    texts_.reserve(total);
-    start_.reserve(friends.size() + 1);
-    for (const SongEntry& entry : friends) {
-      start_.push_back(texts_.size());
-      AppendJoined(texts_, entry);
-    }
-    start_.push_back(texts_.size());
-
-    slots_.resize(std::bit_ceil(std::max<size_t>(16, friends.size() * 2)));
-    mask_ = slots_.size() - 1;
-    // Backwards, so that each text's chain ends up in increasing order.
-    for (Position j = static_cast<Position>(friends.size()); j-- > 0;) {
-      const std::string_view text = Text(j);
-      Slot& slot = Find(text, Hash(text));
-      if (slot.text == kNone) {
-        slot.text = j;
-      } else {
-        next_[j] = slot.head;
-      }
-      slot.head = j;
-    }
-  }
-
-  // Pairs `text` with its first unpaired friend position and returns that
-  // position, or kNone when no unpaired friend entry has this text.
-  Position TakeFirst(std::string_view text) {
-    Slot& slot = Find(text, Hash(text));
-    const Position j = slot.head;
-    if (j != kNone) slot.head = next_[j];
-    return j;
-  }
-
- private:
   struct Slot {
-    uint32_t hash = 0;      // the text's hash, cut to 32 bits
-    Position text = kNone;  // a position holding this slot's text; kNone: empty slot
-    Position head = kNone;  // the first unpaired position with this text
+    uint32_t hash;
+    uint32_t nameLow;  // the naming entry's offset + 1; 0 in an empty slot
+    uint32_t nameHigh;
+    uint32_t friendsLeft;
+    uint32_t ownPaired;
+    bool empty() const { return nameLow == 0 && nameHigh == 0; }
+    uint64_t offset() const { return (uint64_t{nameHigh} << 32 | nameLow) - 1; }
   };
 
-  static size_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
-  std::string_view Text(Position j) const {
-    return std::string_view(texts_).substr(start_[j], start_[j + 1] - start_[j]);
+  explicit JoinedTexts(const EntryList& friends)
+      : friends_(friends), mask_(std::bit_ceil(2 * std::max<size_t>(8, friends.size())) - 1) {
+    slots_.ReserveZeroed((mask_ + 1) * sizeof(Slot));
   }
 
-  // The slot holding `text`, or the empty slot where it belongs. The table is
-  // never more than half full, so an empty slot always ends the probe.
-  Slot& Find(std::string_view text, size_t hash) {
-    const auto tag = static_cast<uint32_t>(hash);
+  static uint32_t Hash(std::string_view text) {
+    const size_t h = std::hash<std::string_view>{}(text);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
+
+  // Asks for the memory where a text of this hash is looked up, and once
+  // that is there, for the text that the slot names.
+  void Prefetch(uint32_t hash) const { __builtin_prefetch(&At(hash & mask_)); }
+  void PrefetchText(uint32_t hash) const {
+    const Slot& slot = At(hash & mask_);
+    if (!slot.empty()) __builtin_prefetch(friends_.BytesAt(slot.offset()));
+  }
+
+  // The slot of `joined`, made when there is none; its number in `index`.
+  Slot& Add(std::string_view joined, uint32_t hash, uint64_t offset, size_t& index) {
+    Slot& slot = Probe(joined, hash, index);
+    if (slot.empty()) {
+      slot.hash = hash;
+      slot.nameLow = static_cast<uint32_t>(offset + 1);
+      slot.nameHigh = static_cast<uint32_t>((offset + 1) >> 32);
+    }
+    return slot;
+  }
+
+  Slot* Find(std::string_view joined, uint32_t hash) {
+    size_t index;
+    Slot& slot = Probe(joined, hash, index);
+    return slot.empty() ? nullptr : &slot;
+  }
+
+  Slot& operator[](size_t index) { return At(index); }
+
+ private:
+  Slot& At(size_t i) { return reinterpret_cast<Slot*>(slots_.data())[i]; }
+  const Slot& At(size_t i) const { return reinterpret_cast<const Slot*>(slots_.data())[i]; }
+
+  // The slot holding `joined`, or the empty slot where it belongs. The
+  // table is never more than half full, so an empty slot ends every probe.
+  Slot& Probe(std::string_view joined, uint32_t hash, size_t& index) {
     for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-      Slot& slot = slots_[i];
-      if (slot.text == kNone) {
-        slot.hash = tag;
+      Slot& slot = At(i);
+      if (slot.empty() || (slot.hash == hash && JoinsTo(friends_.AtOffset(slot.offset()), joined))) {
+        index = i;
         return slot;
       }
-      if (slot.hash == tag && Text(slot.text) == text) return slot;
     }
   }
 
-  std::string texts_;
-  std::vector<size_t> start_;
-  std::vector<Position> next_;
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
+  const EntryList& friends_;
+  size_t mask_;
+  ByteBuffer slots_;
 };
+
+// Calls fn(position, offset, joined, hash) for every entry of the list, in
+// order. The entries go through a pipeline: each one's text is joined and
+// hashed and the table's memory for it asked for first; 16 entries later,
+// the text its slot names is asked for; 16 more later, it is handed on. So
+// the misses of many look-ups overlap instead of coming one after another.
+template <class Fn>
+void ForEachJoined(const EntryList& list, const JoinedTexts& texts, const Fn& fn) {
+  constexpr size_t kStep = 16;
+  constexpr size_t kRing = 2 * kStep;
+  struct Pending {
+    size_t position = 0;
+    uint64_t offset = 0;
+    uint32_t hash = 0;
+    std::string joined;
+  };
+  std::vector<Pending> ring(kRing);
+  size_t taken = 0;  // entries joined so far
+  size_t handed = 0;
+  const auto handOn = [&] {
+    const Pending& p = ring[handed++ % kRing];
+    fn(p.position, p.offset, std::string_view(p.joined), p.hash);
+  };
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (taken - handed == kRing) handOn();
+    Pending& p = ring[taken % kRing];
+    const EntryView entry = *it;
+    p.joined.assign(entry.artist).append(kJoin).append(entry.song);
+    p.hash = JoinedTexts::Hash(p.joined);
+    p.position = taken++;
+    p.offset = it.offset();
+    texts.Prefetch(p.hash);
+    if (taken > kStep) texts.PrefetchText(ring[(taken - 1 - kStep) % kRing].hash);
+  }
+  while (handed < taken) handOn();
+}
 
 }  // namespace
 
-CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends, Matching matching) {
-  FriendIndex index(friends);
-  std::vector<bool> friendPaired(friends.size(), false);
-  CompareResult result;
-  result.ownLeft.reserve(own.size());
-  result.friendLeft.reserve(friends.size());
-  std::string ownText;
-  for (const SongEntry& entry : own) {
-    ownText.clear();
-    AppendJoined(ownText, entry);
-    const Position j = index.TakeFirst(ownText);
-    if (j == kNone) {
-      result.ownLeft.push_back(entry);
+CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching) {
+  JoinedTexts texts(friends);
+  // Each friend entry's slot, for the last pass, when the entries are long
+  // enough that four bytes more each are little beside their texts.
+  std::vector<uint32_t> slotOf;
+  if (friends.MemoryBytes() >= 16 * friends.size()) slotOf.resize(friends.size());
+  ForEachJoined(friends, texts, [&](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
+    size_t index;
+    ++texts.Add(joined, hash, offset, index).friendsLeft;
+    if (!slotOf.empty()) slotOf[position] = static_cast<uint32_t>(index);
+  });
+
+  std::vector<bool> ownKept(own.size(), false);
+  size_t pairs = 0;
+  ForEachJoined(own, texts, [&](size_t position, uint64_t, std::string_view joined, uint32_t hash) {
+    JoinedTexts::Slot* slot = texts.Find(joined, hash);
+    if (slot != nullptr && slot->friendsLeft > 0) {
+      --slot->friendsLeft;
+      ++slot->ownPaired;
+      ++pairs;
     } else {
-      friendPaired[j] = true;
+      ownKept[position] = true;
     }
+  });
+
+  // A friend entry pairs when an own entry paired with its text and no
+  // earlier friend entry of that text took that pair.
+  std::vector<bool> friendKept(friends.size(), pairs == 0);
+  const auto take = [&friendKept](size_t position, JoinedTexts::Slot& slot) {
+    if (slot.ownPaired > 0) {
+      --slot.ownPaired;
+    } else {
+      friendKept[position] = true;
+    }
+  };
+  if (pairs > 0 && !slotOf.empty()) {
+    for (size_t j = 0; j < slotOf.size(); ++j) take(j, texts[slotOf[j]]);
+  } else if (pairs > 0) {
+    ForEachJoined(friends, texts, [&](size_t position, uint64_t, std::string_view joined, uint32_t hash) {
+      take(position, *texts.Find(joined, hash));
+    });
   }
-  for (size_t j = 0; j < friends.size(); ++j) {
-    if (!friendPaired[j]) result.friendLeft.push_back(friends[j]);
-  }
+  CompareResult result{own.Kept(ownKept), friends.Kept(friendKept)};
   if (matching == Matching::kLoose) result.looselyPaired = PairLoosely(result.ownLeft, result.friendLeft);
   result.paired = own.size() - result.ownLeft.size();
   return result;

@@ -16,27 +16,27 @@
 // pass comes first, so an entry that has an exact partner never takes
 // another's loose one.
 //
-// Runs in expected linear time in the total length of both lists.
+// The entries left share the texts of the lists given (EntryList::Kept):
+// nothing is copied. The exact pass runs in expected linear time in the
+// total length of both lists, with memory for each distinct text of the
+// friend's list and one bit per entry.
 #pragma once
 
 #include <cstddef>
-#include <span>
-#include <vector>
 
-#include "listfile/songlist.h"
+#include "listfile/entrylist.h"
 
 namespace tunevault {
 
 enum class Matching { kExact, kLoose };
 
 struct CompareResult {
-  std::vector<SongEntry> ownLeft;
-  std::vector<SongEntry> friendLeft;
+  EntryList ownLeft;
+  EntryList friendLeft;
   size_t paired = 0;         // pairs found, each taking one entry from each side
   size_t looselyPaired = 0;  // of those, the pairs found by loose key
 };
 
-CompareResult CompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends,
-                           Matching matching = Matching::kExact);
+CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching = Matching::kExact);
 
 }  // namespace tunevault

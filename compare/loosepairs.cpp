@@ -7,22 +7,7 @@
 
 namespace tunevault {
 
-namespace {
-
-// Keeps the entries not marked, in order.
-void TakeOut(std::vector<SongEntry>& entries, const std::vector<bool>& paired) {
-  size_t kept = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (paired[i]) continue;
-    if (kept != i) entries[kept] = std::move(entries[i]);
-    ++kept;
-  }
-  entries.resize(kept);
-}
-
-}  // namespace
-
-size_t PairLoosely(std::vector<SongEntry>& own, std::vector<SongEntry>& friends) {
+size_t PairLoosely(EntryList& own, EntryList& friends) {
   if (own.empty() || friends.empty()) return 0;
 
   // Every friend's key with its positions in increasing order, and how many
@@ -33,22 +18,30 @@ size_t PairLoosely(std::vector<SongEntry>& own, std::vector<SongEntry>& friends)
   };
   std::unordered_map<std::string, Positions> byKey;
   byKey.reserve(friends.size());
-  for (size_t j = 0; j < friends.size(); ++j) {
-    std::string key = LooseKey(friends[j].artist, friends[j].song);
+  size_t j = 0;
+  for (const EntryView entry : friends) {
+    std::string key = LooseKey(entry.artist, entry.song);
     if (!key.empty()) byKey[std::move(key)].list.push_back(j);
+    ++j;
   }
 
   std::vector<bool> ownPaired(own.size(), false), friendPaired(friends.size(), false);
   size_t pairs = 0;
-  for (size_t i = 0; i < own.size(); ++i) {
-    const auto found = byKey.find(LooseKey(own[i].artist, own[i].song));
-    if (found == byKey.end() || found->second.taken == found->second.list.size()) continue;
-    friendPaired[found->second.list[found->second.taken++]] = true;
-    ownPaired[i] = true;
-    ++pairs;
+  size_t i = 0;
+  for (const EntryView entry : own) {
+    const auto found = byKey.find(LooseKey(entry.artist, entry.song));
+    if (found != byKey.end() && found->second.taken < found->second.list.size()) {
+      friendPaired[found->second.list[found->second.taken++]] = true;
+      ownPaired[i] = true;
+      ++pairs;
+    }
+    ++i;
   }
-  TakeOut(own, ownPaired);
-  TakeOut(friends, friendPaired);
+  // The entries not paired stay, in order.
+  ownPaired.flip();
+  friendPaired.flip();
+  own = own.Kept(ownPaired);
+  friends = friends.Kept(friendPaired);
   return pairs;
 }
 

@@ -9,13 +9,12 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
-#include "listfile/songlist.h"
+#include "listfile/entrylist.h"
 
 namespace tunevault {
 
 // Returns the number of pairs, the number of entries taken out of each side.
-size_t PairLoosely(std::vector<SongEntry>& own, std::vector<SongEntry>& friends);
+size_t PairLoosely(EntryList& own, EntryList& friends);
 
 }  // namespace tunevault

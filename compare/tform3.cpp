@@ -27,18 +27,6 @@ constexpr int kWindowFont = 11;  // the window's own font, which the grids use
 constexpr int kDesignedHeight = 362;
 constexpr int kStripHeight = 24;
 
-// The entries of rows 1 to count - 1. The texts are moved out: every caller
-// empties these rows right after.
-std::vector<tunevault::SongEntry> TakeEntries(tunevault::SongTable& table, int32_t count) {
-  std::vector<tunevault::SongEntry> entries;
-  entries.reserve(static_cast<size_t>(std::max(0, count - 1)));
-  for (int row = 1; row < count; ++row) {
-    std::string* cells = table.RowCells(row);
-    entries.push_back({std::move(cells[0]), std::move(cells[1])});
-  }
-  return entries;
-}
-
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent) {
@@ -49,8 +37,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   setFont(BookmanFont(kWindowFont));
 
   CreateControls();
-  OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false});
-  OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false});
+  // Lists also come as playlists or under other names; the designed filter
+  // stays the first.
+  const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "All files|*"};
+  OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false, moreLists});
+  OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
   Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true});
   Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true});
 
@@ -116,10 +107,9 @@ void TForm3::CreateControls() {
 }
 
 void TForm3::FormCreate() {
-  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
-    grid->table().SetCellText(0, 0, "Artist/Group");
-    grid->table().SetCellText(1, 0, "Songname");
-    grid->TableChanged();
+  for (const Side& side : {Own(), Friend()}) {
+    side.table.SetHeader("Artist/Group", "Songname");
+    side.grid->TableChanged();
   }
 }
 
@@ -154,13 +144,10 @@ void TForm3::OpenPath(const Side& side, const std::string& path) {
     ShowError(this, status.message);
     return;
   }
-  tunevault::SongTable& table = side.table;
-  const int n = static_cast<int>(list.entries.size());
-  // Rows below the new list may still hold a longer list opened before;
-  // empty them so that none of it shows through or comes back later.
-  for (int row = n + 1; row < table.StoredRows(); ++row) table.ClearRow(row);
-  tunevault::PutEntries(list.entries, table);
-  side.count = n + 1;
+  // The new entries take the place of every row a longer list held before,
+  // so none of it shows through or comes back later.
+  side.count = static_cast<int32_t>(list.entries.size()) + 1;
+  side.table.SetEntries(std::move(list.entries));
   side.width = list.width;
   side.grid->TableChanged();
   Label1->clear();
@@ -169,14 +156,12 @@ void TForm3::OpenPath(const Side& side, const std::string& path) {
 void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
-  const tunevault::Status status =
-      tunevault::WriteCompareList(StoredPath(*path), side.table, std::max(0, side.count - 1), side.width);
+  const tunevault::Status status = tunevault::WriteCompareList(StoredPath(*path), side.table.Entries(), side.width);
   if (!status.ok()) ShowError(this, status.message);
 }
 
 void TForm3::Clear(const Side& side) {
-  for (int row = 1; row <= side.count; ++row) side.table.ClearRow(row);
-  side.table.SetRowCount(2);
+  side.table.SetEntries(side.table.Entries().Cleared());
   side.count = 1;
   side.grid->TableChanged();
   Label1->clear();
@@ -186,17 +171,16 @@ void TForm3::Button3Click() {
   QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
   for (QPushButton* button : buttons) button->setEnabled(false);
 
-  const std::vector<tunevault::SongEntry> own = TakeEntries(ownTable, OwnCount);
-  const std::vector<tunevault::SongEntry> friends = TakeEntries(friendTable, FriendCount);
-  tunevault::CompareResult result = tunevault::CompareLists(
-      own, friends, CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  tunevault::CompareResult result =
+      tunevault::CompareLists(ownTable.Entries(), friendTable.Entries(),
+                              CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   const QString counts = QString::fromStdString(tunevault::CompareSummary(result));
 
-  // Each side is emptied down to the row below its last entry and refilled
-  // with the entries left, each with its own artist and song texts.
-  auto refill = [](const Side& side, std::vector<tunevault::SongEntry>& left) {
-    for (int row = 1; row <= side.count; ++row) side.table.ClearRow(row);
-    side.count = tunevault::PutEntries(left, side.table) + 1;
+  // Each side shows the entries left, in place in the list it was opened
+  // from, each with its own artist and song texts.
+  auto refill = [](const Side& side, tunevault::EntryList& left) {
+    side.count = static_cast<int32_t>(left.size()) + 1;
+    side.table.SetEntries(std::move(left));
     side.grid->TableChanged();
   };
   refill(Own(), result.ownLeft);

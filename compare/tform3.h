@@ -8,7 +8,9 @@
 // entry (N + 1 for N entries, 0 before anything was opened or cleared), so
 // the entries are always rows 1 to counter - 1, and its width is the number
 // on the width line of the file last opened into it, which that side's save
-// pads with. Closing the window only hides it; everything stays for the run.
+// pads with. The grids read the entries in place from the lists they were
+// opened from. Closing the window only hides it; everything stays for the
+// run.
 //
 // Below the designed controls, in a strip of its own, the "Loose match" box
 // (off at start) makes "Compare lists" also pair songs spelled differently,
@@ -21,7 +23,7 @@
 #include <cstdint>
 #include <string>
 
-#include "table/songtable.h"
+#include "compare/comparetable.h"
 
 class FileDialog;
 class QCheckBox;
@@ -54,8 +56,8 @@ class TForm3 : public QWidget {
   FileDialog* Save2;
 
   // The two song tables (artist, song) and their per-grid values.
-  tunevault::SongTable ownTable{2};
-  tunevault::SongTable friendTable{2};
+  tunevault::CompareTable ownTable;
+  tunevault::CompareTable friendTable;
   int32_t OwnCount = 0;
   int32_t FriendCount = 0;
   int32_t OwnWidth = 0;
@@ -83,7 +85,7 @@ class TForm3 : public QWidget {
   // One side of the window: its grid, its table and its values.
   struct Side {
     SongGrid* grid;
-    tunevault::SongTable& table;
+    tunevault::CompareTable& table;
     int32_t& count;
     int32_t& width;
   };

@@ -304,7 +304,11 @@ int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
   for (const bool streams : {false, true}) {
     for (size_t i = 0; i < files.size(); ++i) {
       if (opened[i]->inPlace() != streams) continue;
-      opened[i]->Append(files[i].bytes);
+      if (files[i].write) {
+        files[i].write(*opened[i]);
+      } else {
+        opened[i]->Append(files[i].bytes);
+      }
       if (const int error = opened[i]->Finish(); error != 0) {
         failed = i;
         return error;

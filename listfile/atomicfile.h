@@ -93,6 +93,9 @@ class AtomicFile {
 struct FileText {
   std::string path;
   std::string_view bytes;
+  // Writes the text instead of `bytes` when given, so that a long text is
+  // never held whole; an errno value, 0 on success.
+  std::function<int(AtomicFile&)> write = nullptr;
 };
 int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
                        const std::function<int()>& beforeReplacing = nullptr);

@@ -31,17 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/entrylist.h"
 #include "table/songtable.h"
 
 namespace tunevault {
 
+class AtomicFile;
 class SongRows;
-
-struct SongEntry {
-  std::string artist;
-  std::string song;
-  bool operator==(const SongEntry&) const = default;
-};
 
 struct Status {
   std::string message;  // empty on success
@@ -67,31 +63,46 @@ Status StreamSongList(int fd, const SongRows& rows, std::string_view tag, int& w
 // length instead, so that every song is found again where the reader looks.
 Status WriteCompareList(const std::string& path, const SongTable& table, int entryCount, int32_t width);
 
+// The same for a list's entries, as a compare grid holds them. The padding
+// reaches at most 10 characters past the longest artist of the list the
+// entries were read from, whatever its width line said, so a damaged width
+// line cannot make a save write more than the list held.
+Status WriteCompareList(const std::string& path, const EntryList& entries, int32_t width);
+
 struct SongList {
   int32_t width = 0;  // P, the number on the width line
-  std::vector<SongEntry> entries;
+  EntryList entries;
 };
 
-// Puts the entries into rows 1..N of a two-column table (column 0 the
-// artist, column 1 the song), moving their texts out, and sets RowCount to
-// N + 2. Rows below N are not touched. Returns N.
-int PutEntries(std::vector<SongEntry>& entries, SongTable& table);
-
 // Reads a song list file. On failure `list` is left unchanged.
+//
+// Only a regular file is read: a folder gives "Is a folder", and a pipe,
+// device or socket "Not a regular file", at once and without waiting for
+// anything to be written to it.
 //
 // The data lines are all lines but the last seven; the width line is the
 // last. A line ends at CR, CR LF or LF; a Ctrl-Z byte ends the file. Of each
 // data line, the artist is the first P + 10 characters with any trailing
 // spaces replaced by exactly one; the song is what follows the first P + 11
-// characters, without the file's location tag (the same 0 to 10 characters
-// after two spaces at the end of every data line) and without trailing
-// spaces.
+// characters, without the file's location tag and without trailing spaces.
+// A list has a tag only when all its data lines have the same length in
+// characters (Save List pads every song to one width); the tag is then the
+// longest text of 0 to 10 characters that ends every data line after two
+// spaces past the artist window.
+//
+// The entries take the memory of their texts and little more, so a list
+// never holds much more than its file's size.
 Status ReadSongList(const std::string& path, SongList& list);
 
 // The same operations on bytes in memory: the file contents the writers
 // would write, and the reading of file contents.
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width);
 std::string CompareListText(const SongTable& table, int entryCount, int32_t width);
+std::string CompareListText(const EntryList& entries, int32_t width);
 Status ParseSongList(std::string_view contents, SongList& list);
+
+// Writes the compare window's form of the entries into an open atomic file;
+// an errno value, 0 on success.
+int AppendCompareList(AtomicFile& file, const EntryList& entries, int32_t width);
 
 }  // namespace tunevault

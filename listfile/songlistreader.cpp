@@ -1,8 +1,14 @@
 // The reader of song list files: the whole file is read into memory at once
-// and both passes (finding the lines and the width, then cutting the
-// entries) run over that copy.
+// and the passes over its lines (finding the width line, the tag, then
+// cutting the entries) run over that copy. No pass keeps anything per line,
+// so a file of millions of empty lines takes no more memory than its
+// entries do.
+//
+// A list whose last line is a width line is read as designed. Other texts
+// are tried, in turn, as a playlist, as an aligned list that lost its
+// footer, and as a plain list of names; a text that is none of these gives
+// the message for its last line.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,268 +18,303 @@
 #include <cstring>
 #include <new>
 
+#include "listfile/bytebuffer.h"
+#include "listfile/entrycutter.h"
 #include "listfile/ioerror.h"
+#include "listfile/linecursor.h"
+#include "listfile/namelists.h"
+#include "listfile/savedlist.h"
 #include "listfile/songlist.h"
+#include "listfile/textdecode.h"
 #include "listfile/utf8chars.h"
+#include "listfile/widthline.h"
 
 namespace tunevault {
 namespace {
 
 constexpr int kFooterLines = 7;
-constexpr int kMaxTagChars = 10;
 
-// The lines of the contents. A line ends at CR, CR LF or a lone LF; a line
-// end at the very end of the contents opens no further line.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  lines.reserve(text.size() / 32 + 8);
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  // The next CR and the next LF at or after p, each found once by memchr.
-  auto find = [end](const char* from, char c) {
-    const void* hit = memchr(from, c, static_cast<size_t>(end - from));
-    return hit ? static_cast<const char*>(hit) : end;
-  };
-  const char* cr = find(p, '\r');
-  const char* lf = find(p, '\n');
-  while (p < end) {
-    if (cr < p) cr = find(p, '\r');
-    if (lf < p) lf = find(p, '\n');
-    const char* stop = std::min(cr, lf);
-    lines.emplace_back(p, static_cast<size_t>(stop - p));
-    if (stop == end) break;
-    if (stop == cr && stop + 1 == lf) ++stop;
-    p = stop + 1;
-  }
-  return lines;
-}
+// Where a line's artist window ends: after its first P + 10 characters.
+size_t ArtistEnd(std::string_view line, int32_t width) { return SkipChars(line, int64_t{width} + 10); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr int kTabStop = 8;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The number on the width line, from the text after its first two
-// characters: leading spaces, then an optional sign and decimal digits or
-// '$' and hexadecimal digits, nothing after, within the 32-bit range.
-bool ParseWidth(std::string_view text, int32_t& value) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i == text.size()) return false;
-  int64_t magnitude = 0;
-  bool negative = false;
-  size_t digits = 0;
-  constexpr int64_t kLimit = int64_t{1} << 40;  // beyond any 32-bit value; stops overflow
-  if (text[i] == '$') {
-    for (++i; i < text.size() && HexValue(text[i]) >= 0; ++i, ++digits) {
-      magnitude = std::min(magnitude * 16 + HexValue(text[i]), kLimit);
-    }
-  } else {
-    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
-      magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
-    }
-  }
-  if (digits == 0 || i != text.size()) return false;
-  const int64_t signedValue = negative ? -magnitude : magnitude;
-  if (signedValue > INT32_MAX || signedValue < INT32_MIN) return false;
-  value = static_cast<int32_t>(signedValue);
-  return true;
-}
-
-// Where each line's artist window ends: after its first P + 10 characters.
-std::vector<size_t> ArtistEnds(const std::vector<std::string_view>& lines, size_t count, int32_t width) {
-  std::vector<size_t> ends(count);
-  for (size_t r = 0; r < count; ++r) ends[r] = SkipChars(lines[r], int64_t{width} + 10);
-  return ends;
-}
-
-// The file's location tag: the same last t characters on every data line,
-// for the smallest t from 0 to 10 with two spaces before them on every line.
-// Those two spaces must stand after the artist window: in the compare
-// window's form the song follows the artist's padding directly, and that
-// padding is no sign of a tag. Gives the tag's length in bytes.
-size_t TagBytes(const std::vector<std::string_view>& lines, const std::vector<size_t>& artistEnds) {
-  if (artistEnds.empty()) return 0;
-  const std::string_view first = lines[0];
-  size_t start = first.size();  // where the first line's last t characters begin
-  for (int t = 0; t <= kMaxTagChars; ++t) {
-    if (t > 0) {
-      if (start == 0) return 0;
-      start = PrevCharStart(first, start);
-    }
-    const std::string_view tag = first.substr(start);
-    bool shared = true;
-    for (size_t r = 0; r < artistEnds.size() && shared; ++r) {
-      const std::string_view line = lines[r];
-      const size_t spaces = line.size() - std::min(line.size(), tag.size() + 2);
-      shared = line.size() >= tag.size() + 2 && spaces >= artistEnds[r] && line.ends_with(tag) &&
-               line[spaces] == ' ' && line[spaces + 1] == ' ';
-    }
-    if (shared) return tag.size();
-  }
-  return 0;
-}
-
-void CutEntry(std::string_view line, size_t artistEnd, int32_t width, size_t tagBytes, SongEntry& entry) {
-  // The artist and its padding, with the padding shortened to one space.
-  size_t trimmed = artistEnd;
-  while (trimmed > 0 && line[trimmed - 1] == ' ') --trimmed;
-  const bool padded = trimmed < artistEnd;
-  entry.artist.reserve(trimmed + padded);
-  entry.artist.append(line.data(), trimmed);
-  if (padded) entry.artist.push_back(' ');
-
-  // The song: after the first P + 11 characters, up to the tag, without
-  // trailing spaces.
-  const int64_t songChars = int64_t{width} + 11;
-  const size_t songStart = songChars <= 0                ? 0
-                           : artistEnd < line.size() ? artistEnd + CharBytesAt(line, artistEnd)
-                                                     : line.size();
-  size_t songEnd = std::max(songStart, line.size() - std::min(tagBytes, line.size()));
-  while (songEnd > songStart && line[songEnd - 1] == ' ') --songEnd;
-  entry.song.append(line.data() + songStart, songEnd - songStart);
-}
-
-// The bytes of a whole file, in one buffer that is not zero-filled first.
-// A list of a million lines is tens of megabytes; such a buffer is mapped
-// with large pages where the system offers them, which saves the kernel
-// most of the work of handing out fresh memory page by page.
-class FileBytes {
- public:
-  FileBytes() = default;
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-  ~FileBytes() { Release(); }
-
-  char* data() { return data_; }
-  size_t capacity() const { return capacity_; }
-  std::string_view view() const { return {data_, size}; }
-  size_t size = 0;
-
-  // Makes room for `capacity` bytes, keeping the ones read so far.
-  void Reserve(size_t capacity) {
-    char* larger = nullptr;
-    size_t mapped = 0;
-    if (capacity >= kLargePage) {
-      mapped = (capacity + kLargePage - 1) / kLargePage * kLargePage;
-      void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-      (void)madvise(p, mapped, MADV_HUGEPAGE);
-#endif
-      larger = static_cast<char*>(p);
-      capacity = mapped;
+// The line with its tabs expanded to 8-column stops, into `out`; columns
+// count characters.
+void ExpandTabs(std::string_view line, std::string& out) {
+  out.clear();
+  int64_t column = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == '\t') {
+      const int64_t spaces = kTabStop - column % kTabStop;
+      out.append(static_cast<size_t>(spaces), ' ');
+      column += spaces;
+      ++i;
     } else {
-      larger = new char[capacity];
+      const size_t bytes = CharBytesAt(line, i);
+      out.append(line.substr(i, bytes));
+      ++column;
+      i += bytes;
     }
-    if (size > 0) memcpy(larger, data_, size);
-    Release();
-    data_ = larger;
-    capacity_ = capacity;
-    mapped_ = mapped;
+  }
+}
+
+// The data lines of a list: the first `count` lines of a text, with their
+// tabs expanded to 8-column stops if asked (an editor may have turned runs
+// of spaces into tabs), and without the empty ones if asked.
+class DataLines {
+ public:
+  DataLines(std::string_view text, size_t count, bool expandTabs, bool skipEmpty)
+      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty) {}
+
+  bool Failed() const { return false; }
+  void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line); }
+
+  // The next line, valid until the next call.
+  bool Next(std::string_view& line) {
+    for (;;) {
+      if (left_ == 0 || !cursor_.Next(line)) return false;
+      --left_;
+      if (!skipEmpty_ || !line.empty()) break;
+    }
+    if (expandTabs_ && line.find('\t') != std::string_view::npos) {
+      ExpandTabs(line, expanded_);
+      line = expanded_;
+    }
+    return true;
   }
 
  private:
-  static constexpr size_t kLargePage = size_t{2} << 20;
-
-  void Release() {
-    if (mapped_ > 0) {
-      munmap(data_, mapped_);
-    } else {
-      delete[] data_;
-    }
-    data_ = nullptr;
-    mapped_ = 0;
-  }
-
-  char* data_ = nullptr;
-  size_t capacity_ = 0;
-  size_t mapped_ = 0;
+  LineCursor cursor_;
+  size_t left_;
+  bool expandTabs_;
+  bool skipEmpty_;
+  std::string expanded_;
 };
 
-// Reads the whole file with as few read() calls as its size allows: one
-// that fills the buffer and one that finds the end. 0 or an errno value.
-int ReadWholeFile(const std::string& path, FileBytes& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat info;
-  size_t capacity = 64 * 1024;
-  // One byte more than the size, so the read that finds the end needs no
-  // larger buffer.
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) capacity = static_cast<size_t>(info.st_size) + 1;
-  int error = 0;
+// Cuts every data line into an entry, with the songs' column after the
+// first P + 11 characters.
+void CutEntries(const DataLines& lines, int32_t width, size_t textBytes, size_t count, EntryListBuilder& entries) {
+  // Each entry's texts are parts of its line.
+  entries.Reserve(textBytes, count);
+  CutAllLines([&lines] { return lines; }, width, entries);
+}
+
+// Whether the tabs in a list's data lines stand where spaces were: our
+// writers put a space just before the songs' column, after the first
+// P + 10 characters, and a tab inside a name leaves it there, while an
+// editor that turns runs of spaces into tabs moves it.
+bool TabsReplaceSpaces(std::string_view text, size_t count, int32_t width) {
+  if (text.find('\t') == std::string_view::npos) return false;
+  DataLines lines(text, count, false, false);
+  for (std::string_view line; lines.Next(line);) {
+    if (line.find('\t') == std::string_view::npos) continue;
+    const size_t column = ArtistEnd(line, width);
+    if (column >= line.size() || line[column] != ' ') return true;
+  }
+  return false;
+}
+
+// The song column of an aligned list without its footer, as the width
+// line would have said it: every line pads its artist with at least 10
+// spaces, and the songs begin in one column. The column is the last one
+// that every line reaches after at least 10 spaces; for Save List's form
+// (whose songs begin with a space) that is where the reader would take the
+// song from, and for the compare window's form it is where the song
+// begins. False when the lines are not aligned so.
+bool FindSongColumn(DataLines lines, int32_t& width) {
+  constexpr int64_t kPad = 10;
+  // The columns every line so far allows, as ranges [first, last].
+  std::vector<std::pair<int64_t, int64_t>> allowed, line, both;
+  bool any = false;
+  for (std::string_view text; lines.Next(text);) {
+    line.clear();
+    int64_t column = 0, runStart = 0;
+    for (size_t i = 0; i <= text.size(); ++column) {
+      const bool space = i < text.size() && text[i] == ' ';
+      if (!space) {
+        if (column - runStart >= kPad) line.emplace_back(runStart + kPad, column);
+        runStart = column + 1;
+      }
+      i += i < text.size() ? CharBytesAt(text, i) : 1;
+    }
+    if (!any) {
+      allowed = line;
+      any = true;
+    } else {
+      both.clear();
+      for (size_t a = 0, b = 0; a < allowed.size() && b < line.size();) {
+        const int64_t first = std::max(allowed[a].first, line[b].first);
+        const int64_t last = std::min(allowed[a].second, line[b].second);
+        if (first <= last) both.emplace_back(first, last);
+        (allowed[a].second < line[b].second ? a : b) += 1;
+      }
+      allowed.swap(both);
+    }
+    if (allowed.empty()) return false;
+  }
+  if (!any || allowed.back().second - 11 > INT32_MAX) return false;
+  width = static_cast<int32_t>(allowed.back().second - 11);
+  return true;
+}
+
+// The text before its first Ctrl-Z, which ends the file.
+std::string_view UpToCtrlZ(std::string_view text) {
+  const size_t eof = text.find('\x1a');
+  return eof == std::string_view::npos ? text : text.substr(0, eof);
+}
+
+// How many lines a text has, what its width line holds after the first two
+// characters, and its last line that is not empty.
+struct LastLines {
+  explicit LastLines(std::string_view text) {
+    std::string_view last;
+    LineCursor lines(text);
+    for (std::string_view line; lines.Next(line);) {
+      ++count;
+      last = line;
+      if (!line.empty()) lastFilled = line;
+    }
+    number = last.substr(SkipChars(last, 2));
+  }
+  size_t count = 0;
+  std::string_view number;
+  std::string_view lastFilled;
+};
+
+// How many lines of a list without its footer hold entries: all but the
+// empty ones and what is left of a footer at the end.
+size_t LinesBeforeFooter(std::string_view text) {
+  size_t count = 0, kept = 0;
+  LineCursor lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    ++count;
+    if (!line.empty() && !line.starts_with("**")) kept = count;
+  }
+  return kept;
+}
+
+// Opens a list file for reading. Anything but a regular file is refused
+// before a byte is read: the file is opened without waiting (a pipe that no
+// one writes to would block the open for ever) and looked at first. The
+// message of a failure, or the empty text.
+std::string OpenList(const std::string& path, int& fd, struct stat& info) {
+  fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  // A socket, or a device that is not there, cannot be opened at all.
+  if (fd < 0) return errno == ENXIO ? "Not a regular file" : IoErrorText(errno);
+  std::string message;
+  if (fstat(fd, &info) != 0) {
+    message = IoErrorText(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    message = "Is a folder";
+  } else if (!S_ISREG(info.st_mode)) {
+    message = "Not a regular file";
+  }
+  if (!message.empty()) close(fd);
+  return message;
+}
+
+// Reads the whole of an open file with as few read() calls as its size
+// allows: one that fills the buffer and one that finds the end. The message
+// of a failure, or the empty text.
+std::string ReadWholeFile(int fd, const struct stat& info, ByteBuffer& bytes) {
+  std::string message;
   try {
-    bytes.Reserve(capacity);
+    // One byte more than the size, so the read that finds the end needs no
+    // larger buffer. Files whose size the system does not know (it says 0)
+    // start smaller and grow.
+    bytes.Reserve(info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 64 * 1024);
     for (;;) {
-      // The file grew while it was read, or is not a regular file.
-      if (bytes.size == bytes.capacity()) bytes.Reserve(bytes.capacity() * 2);
-      const ssize_t got = read(fd, bytes.data() + bytes.size, bytes.capacity() - bytes.size);
+      // The file grew while it was read.
+      if (bytes.size() == bytes.capacity()) bytes.Reserve(bytes.capacity() * 2);
+      const ssize_t got = read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
       if (got == 0) break;
       if (got < 0) {
         if (errno == EINTR) continue;
-        error = errno;
+        message = IoErrorText(errno);
         break;
       }
-      bytes.size += static_cast<size_t>(got);
+      bytes.SetSize(bytes.size() + static_cast<size_t>(got));
     }
   } catch (const std::bad_alloc&) {
-    error = ENOMEM;
+    message = IoErrorText(ENOMEM);
   }
-  close(fd);
-  return error;
+  return message;
 }
 
 }  // namespace
 
 Status ParseSongList(std::string_view contents, SongList& list) {
-  // Ctrl-Z ends the file.
-  if (const size_t eof = contents.find('\x1a'); eof != std::string_view::npos) contents = contents.substr(0, eof);
-  const std::vector<std::string_view> lines = SplitLines(contents);
-
-  const std::string_view last = lines.empty() ? std::string_view() : lines.back();
-  const std::string_view number = last.substr(SkipChars(last, 2));
+  ByteBuffer converted;
+  EntryListBuilder entries;
   int32_t width = 0;
-  if (!ParseWidth(number, width)) {
-    // Appended in place: g++ 12 at -O3 warns (-Wrestrict) on the
-    // "'" + std::string(...) form.
-    std::string message = "'";
-    message.append(number).append("' is not a valid integer value");
-    return Status{std::move(message)};
+  try {
+    contents = DecodeListText(contents, converted, [](std::string_view bytes) {
+      int32_t ignored;
+      return ParseWidth(LastLines(UpToCtrlZ(bytes)).number, ignored);
+    });
+    contents = UpToCtrlZ(contents);
+    const LastLines ends(contents);
+    const std::string_view number = ends.number, lastFilled = ends.lastFilled;
+    const size_t lineCount = ends.count;
+    const auto invalid = [&number] {
+      // Appended in place: g++ 12 at -O3 warns (-Wrestrict) on the
+      // "'" + std::string(...) form.
+      std::string message = "'";
+      message.append(number).append("' is not a valid integer value");
+      return Status{std::move(message)};
+    };
+    if (ParseWidth(number, width)) {
+      // The designed form: all lines but the last seven are data lines.
+      const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
+      const DataLines lines(contents, count, TabsReplaceSpaces(contents, count, width), false);
+      CutEntries(lines, width, contents.size(), count, entries);
+    } else if (IsWidthLine(lastFilled)) {
+      // A footer that is there but damaged, or followed by empty lines.
+      return invalid();
+    } else if (ReadPlaylist(contents, entries)) {
+    } else {
+      // An aligned list without its footer, as it stands or with its tabs
+      // expanded; else a plain list of names.
+      const size_t count = LinesBeforeFooter(contents);
+      bool aligned = false;
+      for (const bool expand : {false, true}) {
+        const DataLines lines(contents, count, expand, true);
+        if (FindSongColumn(lines, width)) {
+          CutEntries(lines, width, contents.size() * (expand ? 2 : 1), count, entries);
+          aligned = true;
+          break;
+        }
+      }
+      if (!aligned && !ReadPlainList(contents, entries)) return invalid();
+    }
+  } catch (const std::bad_alloc&) {
+    return Status{IoErrorText(ENOMEM)};
   }
 
-  const size_t count = lines.size() > kFooterLines ? lines.size() - kFooterLines : 0;
-  const std::vector<size_t> artistEnds = ArtistEnds(lines, count, width);
-  const size_t tagBytes = TagBytes(lines, artistEnds);
-  std::vector<SongEntry> entries;
-  entries.reserve(count);
-  for (size_t r = 0; r < count; ++r) CutEntry(lines[r], artistEnds[r], width, tagBytes, entries.emplace_back());
-
   list.width = width;
-  list.entries = std::move(entries);
+  list.entries = entries.Finish();
   return Status{};
 }
 
-int PutEntries(std::vector<SongEntry>& entries, SongTable& table) {
-  const int n = static_cast<int>(entries.size());
-  table.Reserve(n + 2);
-  for (int row = 1; row <= n; ++row) {
-    SongEntry& entry = entries[static_cast<size_t>(row - 1)];
-    table.SetCellText(0, row, std::move(entry.artist));
-    table.SetCellText(1, row, std::move(entry.song));
-  }
-  table.SetRowCount(n + 2);
-  return n;
-}
-
 Status ReadSongList(const std::string& path, SongList& list) {
-  FileBytes bytes;
-  if (const int error = ReadWholeFile(path, bytes); error != 0) return Status{IoErrorText(error)};
-  return ParseSongList(bytes.view(), list);
+  int fd = -1;
+  struct stat info;
+  if (std::string message = OpenList(path, fd, info); !message.empty()) return Status{std::move(message)};
+  // A list as Tunevault writes it is cut as it is read; any other is read
+  // whole first. (A file whose size the system does not know is read whole.)
+  std::string message;
+  const SavedListRead saved =
+      info.st_size > 0 ? ReadSavedList(fd, static_cast<uint64_t>(info.st_size), list, message) : SavedListRead::kOther;
+  if (saved == SavedListRead::kOther) {
+    ByteBuffer bytes;
+    message = ReadWholeFile(fd, info, bytes);
+    close(fd);
+    if (!message.empty()) return Status{std::move(message)};
+    return ParseSongList(bytes.view(), list);
+  }
+  close(fd);
+  return Status{std::move(message)};
 }
 
 }  // namespace tunevault

@@ -165,32 +165,60 @@ int FormatSongList(Output& out, const Cells& cells, int entryCount, std::string_
   return out.error();
 }
 
-// How far past the longest artist the compare window's padding may reach.
+// The compare window's form of the rows that `forEach(fn)` hands to
+// fn(artist, song) in order, padded to `pad`, at least the longest artist.
+// The width line carries the padding minus one, and the reader takes the
+// artist from the first (width line + 10) characters: padding to at least
+// the longest artist keeps every artist whole inside that window, followed
+// by at least nine of its padding spaces.
+template <class Output, class ForEach>
+int FormatCompareRows(Output& out, const ForEach& forEach, int64_t pad) {
+  forEach([&](std::string_view artist, std::string_view song) {
+    if (out.error() != 0) return;
+    AppendCell(out, artist);
+    out.AppendSpaces(pad - CharCount(artist) + kArtistGap);
+    AppendCell(out, song);
+    out.Append(kLineEnd);
+  });
+  // The width line must stay readable as a 32-bit number.
+  AppendFooter(out, std::max<int64_t>(pad - 1, INT32_MIN));
+  return out.error();
+}
+
+template <class ForEach>
+int64_t LongestArtist(const ForEach& forEach) {
+  int64_t longest = 0;
+  forEach([&](std::string_view artist, std::string_view) { longest = std::max(longest, CharCount(artist)); });
+  return longest;
+}
+
+// How far past the longest artist a table's padding may reach.
 constexpr int64_t kMaxExtraPad = 255;
 
 template <class Output>
 int FormatCompareList(Output& out, const SongTable& table, int entryCount, int32_t width) {
-  // The width line carries the padding minus one, and the reader takes the
-  // artist from the first (width line + 10) characters. Padding to at least
-  // the longest artist keeps every artist whole inside that window, followed
-  // by at least nine of its padding spaces.
-  int64_t longest = 0;
-  for (int row = 1; row <= entryCount; ++row) longest = std::max(longest, CharCount(table.CellText(0, row)));
+  const auto rows = [&](const auto& fn) {
+    for (int row = 1; row <= entryCount; ++row) fn(table.CellText(0, row), table.CellText(1, row));
+  };
   // A held width far past every artist can only come from a damaged width
   // line (lists made from file names stay within 255 characters of it);
   // padding to it would write gigabytes of spaces. Keep the held width only
   // while it is within that reach of the longest artist.
-  const int64_t pad = std::max(longest, std::min<int64_t>(width, longest + kMaxExtraPad));
-  for (int row = 1; row <= entryCount && out.error() == 0; ++row) {
-    const std::string& artist = table.CellText(0, row);
-    AppendCell(out, artist);
-    out.AppendSpaces(pad - CharCount(artist) + kArtistGap);
-    AppendCell(out, table.CellText(1, row));
-    out.Append(kLineEnd);
-  }
-  // The width line must stay readable as a 32-bit number.
-  AppendFooter(out, std::max<int64_t>(pad - 1, INT32_MIN));
-  return out.error();
+  const int64_t longest = LongestArtist(rows);
+  return FormatCompareRows(out, rows, std::max(longest, std::min<int64_t>(width, longest + kMaxExtraPad)));
+}
+
+template <class Output>
+int FormatCompareList(Output& out, const EntryList& entries, int32_t width) {
+  const auto rows = [&](const auto& fn) {
+    for (const EntryView entry : entries) fn(entry.artist, entry.song);
+  };
+  // The held width is kept while it lies within 10 characters of the
+  // longest artist of the list the entries were read from: no list written
+  // by either writer has a wider one, and a damaged width line cannot make
+  // the save pad further.
+  return FormatCompareRows(
+      out, rows, std::max(LongestArtist(rows), std::min<int64_t>(width, entries.LongestArtist() + kArtistGap)));
 }
 
 // Rows beyond what a table can number are not written.
@@ -238,6 +266,16 @@ Status WriteCompareList(const std::string& path, const SongTable& table, int ent
   return Written(file, FormatCompareList(file, table, entryCount, width));
 }
 
+Status WriteCompareList(const std::string& path, const EntryList& entries, int32_t width) {
+  AtomicFile file(path);
+  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
+  return Written(file, FormatCompareList(file, entries, width));
+}
+
+int AppendCompareList(AtomicFile& file, const EntryList& entries, int32_t width) {
+  return FormatCompareList(file, entries, width);
+}
+
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width) {
   StringOutput out;
   FormatSongList(out, TableCells{table}, entryCount, tag, width);
@@ -247,6 +285,12 @@ std::string SongListText(const SongTable& table, int entryCount, std::string_vie
 std::string CompareListText(const SongTable& table, int entryCount, int32_t width) {
   StringOutput out;
   FormatCompareList(out, table, entryCount, width);
+  return std::move(out.text);
+}
+
+std::string CompareListText(const EntryList& entries, int32_t width) {
+  StringOutput out;
+  FormatCompareList(out, entries, width);
   return std::move(out.text);
 }
 

@@ -1,7 +1,9 @@
 #include "table/comparetext.h"
 
+#include <bit>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 namespace tunevault {
 
@@ -91,14 +93,7 @@ int CompareSortKey(int column, std::string_view a, std::string_view b) {
 }
 
 std::uint64_t SortKeyPrefix(int column, std::string_view text) {
-  if (column != 2) {
-    // The first eight folded bytes, the first one highest; a shorter text is
-    // padded with 0, the smallest byte, as it orders before its extensions.
-    std::uint64_t prefix = 0;
-    for (size_t i = 0; i < 8; ++i)
-      prefix = (prefix << 8) | static_cast<std::uint64_t>(i < text.size() ? Fold(static_cast<unsigned char>(text[i])) : 0);
-    return prefix;
-  }
+  if (column != 2) return FoldedChunk(text, 0);
   // Texts that are no size order first and share 0. Sizes map their value in
   // hundredths onto 2^63 + value; values beyond 16 integer digits share the
   // ends of the range.
@@ -110,6 +105,40 @@ std::uint64_t SortKeyPrefix(int column, std::string_view text) {
   for (char c : value.whole) hundredths = hundredths * 10 + static_cast<std::uint64_t>(c - '0');
   hundredths = hundredths * 100 + static_cast<std::uint64_t>((value.cents[0] - '0') * 10 + (value.cents[1] - '0'));
   return value.negative ? kZero - hundredths : kZero + hundredths;
+}
+
+std::uint64_t FoldedChunk(std::string_view text, std::size_t depth) {
+  const size_t left = text.size() > depth ? text.size() - depth : 0;
+  std::uint64_t bytes = 0;  // the text's bytes from depth on, the first one highest
+  if (left >= 8) {
+    std::memcpy(&bytes, text.data() + depth, 8);
+    if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+  } else {
+    for (size_t i = 0; i < left; ++i)
+      bytes |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[depth + i])) << (56 - 8 * i);
+  }
+  bytes &= ~std::uint64_t{0xFF};  // the eighth byte gives way to the count
+  // Fold a..z in all bytes at once: a byte's top bit is set in `atLeastA` when
+  // its low seven bits are 0x61 or more, in `pastZ` when they are 0x7B or
+  // more; bytes of 0x80 and above are left as they are. No sum carries into
+  // the next byte, as each stays below 0x100.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTops = 0x8080808080808080;
+  const std::uint64_t low = bytes & ~kTops;
+  const std::uint64_t atLeastA = low + kOnes * (0x80 - 0x61);
+  const std::uint64_t pastZ = low + kOnes * (0x80 - 0x7B);
+  const std::uint64_t lower = atLeastA & ~pastZ & ~bytes & kTops;
+  return (bytes - (lower >> 2)) | (left < 7 ? left : 7);
+}
+
+bool IsPlainSizeText(std::string_view text) {
+  const SizeValue value = ParseSize(text);
+  if (!value.valid || value.whole.size() > 16) return false;
+  const bool minus = text.front() == '-';
+  if (minus && !value.negative) return false;  // "-0.00 Mb"
+  // The text is [-]<digits>.<two digits> Mb; the integer digits as written.
+  const size_t digits = text.size() - 6 - (minus ? 1 : 0);
+  return digits == (value.whole.empty() ? 1 : value.whole.size());
 }
 
 }  // namespace tunevault

@@ -21,6 +21,7 @@
 // Both are total preorders, so they can rank rows for a sort.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -36,7 +37,23 @@ int CompareSortKey(int column, std::string_view a, std::string_view b);
 // A number whose order agrees with CompareSortKey for that column: when
 // SortKeyPrefix(column, a) < SortKeyPrefix(column, b), a orders before b.
 // Equal numbers tell nothing; the texts must then be compared in full. Lets a
-// sort settle most comparisons without reading the texts again.
+// sort settle most comparisons without reading the texts again. For the text
+// columns it is FoldedChunk(text, 0); for the size column the value in
+// hundredths.
 std::uint64_t SortKeyPrefix(int column, std::string_view text);
+
+// Seven folded bytes of the text from byte `depth` on, the first one highest,
+// padded with 0, and in the lowest byte how many bytes are left from `depth`
+// (at most 7). For two texts that agree before `depth` under
+// CompareTextNoCase, the numbers order as CompareTextNoCase orders the texts;
+// equal numbers with a lowest byte below 7 mean equal keys, and with 7 that
+// the texts agree before depth + 7 as well. Lets a sort take long keys seven
+// bytes at a time.
+std::uint64_t FoldedChunk(std::string_view text, std::size_t depth);
+
+// True for a size text as the search spells sizes: no leading zeros and no
+// '-' on a zero value. Two such texts whose SortKeyPrefix is equal and not one
+// of the two shared by sizes beyond 16 integer digits are the same text.
+bool IsPlainSizeText(std::string_view text);
 
 }  // namespace tunevault

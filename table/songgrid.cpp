@@ -16,7 +16,7 @@
 
 #include "app/text.h"
 
-SongGrid::SongGrid(tunevault::SongTable* table, std::initializer_list<int> columnWidths, QWidget* parent)
+SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent)
     : QTableView(parent), model_(new SongTableModel(table, this)), widths_(columnWidths) {
   setModel(model_);
   // The grid keeps the system's colours even on a navy window.
@@ -97,11 +97,11 @@ int SongGrid::sizeHintForColumn(int column) const {
   for (int byte = 0; byte < 256; ++byte)
     byteWidth[byte] = byte < 0x80 ? metrics.horizontalAdvance(QChar(byte)) + kKerningRoom : widestCharacter;
 
-  const tunevault::SongTable& songs = table();
+  const tunevault::CellTexts& songs = table();
   std::vector<std::pair<qreal, std::string_view>> texts;
   texts.reserve(static_cast<size_t>(std::max(0, songs.RowCount() - 1)));
   for (int row = 1; row < songs.RowCount(); ++row) {
-    const std::string& text = songs.CellText(column, row);
+    const std::string_view text = songs.Cell(column, row);
     qreal bound = 1;
     for (unsigned char byte : text) bound += byteWidth[byte];
     if (!text.empty()) texts.emplace_back(bound, text);

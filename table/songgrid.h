@@ -1,4 +1,4 @@
-// SongGrid: the text grid that shows a SongTable.
+// SongGrid: the text grid that shows a song table.
 //
 // A QTableView over a SongTableModel, set up the way every song grid of the
 // program looks: the table's row 0 as a fixed header row whose column
@@ -28,7 +28,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "table/songtable.h"
+#include "table/celltexts.h"
 #include "table/songtablemodel.h"
 
 class QMimeData;
@@ -37,9 +37,9 @@ class SongGrid : public QTableView {
   Q_OBJECT
 
  public:
-  SongGrid(tunevault::SongTable* table, std::initializer_list<int> columnWidths, QWidget* parent = nullptr);
+  SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent = nullptr);
 
-  tunevault::SongTable& table() const { return model_->table(); }
+  const tunevault::CellTexts& table() const { return model_->table(); }
   SongTableModel* songModel() const { return model_; }
   // Call once after a handler has changed the table.
   void TableChanged();

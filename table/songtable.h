@@ -15,20 +15,23 @@
 #include <string_view>
 #include <vector>
 
+#include "table/celltexts.h"
+
 namespace tunevault {
 
-class SongTable {
+class SongTable : public CellTexts {
  public:
   explicit SongTable(int colCount, int rowCount = 2);
 
-  int ColCount() const { return cols_; }
-  int RowCount() const { return rowCount_; }
+  int ColCount() const override { return cols_; }
+  int RowCount() const override { return rowCount_; }
   // A value of 0 or less is taken as 1. No cell text changes.
   void SetRowCount(int n);
 
   // The text of a cell, or the empty text for a cell never written. Rows at or
   // beyond RowCount can be read too.
   const std::string& CellText(int col, int row) const;
+  std::string_view Cell(int col, int row) const override { return CellText(col, row); }
   void SetCellText(int col, int row, std::string text);
 
   // Stores the text in the first empty cell of the row and returns its column,

@@ -2,7 +2,7 @@
 
 #include "app/text.h"
 
-SongTableModel::SongTableModel(tunevault::SongTable* table, QObject* parent)
+SongTableModel::SongTableModel(const tunevault::CellTexts* table, QObject* parent)
     : QAbstractTableModel(parent), table_(table) {}
 
 void SongTableModel::TableChanged() {
@@ -20,12 +20,12 @@ int SongTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant SongTableModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return ShownText(table_->CellText(index.column(), index.row() + 1));
+  return ShownText(table_->Cell(index.column(), index.row() + 1));
 }
 
 QVariant SongTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
-  if (role == Qt::DisplayRole) return ShownText(table_->CellText(section, 0));
+  if (role == Qt::DisplayRole) return ShownText(table_->Cell(section, 0));
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};
 }

@@ -1,10 +1,13 @@
-// SongTableModel: a Qt table model that reads a SongTable in place.
+// SongTableModel: a Qt table model that reads a song table in place.
 //
 // Row 0 of the table is shown as the view's horizontal header, so it stays
 // put while the entries scroll; model row r is table row r + 1, and the model
 // has RowCount - 1 rows. No item object exists per cell: data() decodes the
 // cell's bytes as UTF-8 (invalid bytes become replacement characters) when
 // the view asks for them.
+//
+// The texts come from any CellTexts: the main window's SongTable, or the
+// compare window's lists.
 //
 // Handlers change the table directly and then call TableChanged() once, which
 // resets the model, so a search or a sort that touches every row costs one
@@ -13,15 +16,15 @@
 
 #include <QAbstractTableModel>
 
-#include "table/songtable.h"
+#include "table/celltexts.h"
 
 class SongTableModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  SongTableModel(tunevault::SongTable* table, QObject* parent = nullptr);
+  SongTableModel(const tunevault::CellTexts* table, QObject* parent = nullptr);
 
-  tunevault::SongTable& table() const { return *table_; }
+  const tunevault::CellTexts& table() const { return *table_; }
   void TableChanged();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -31,5 +34,5 @@ class SongTableModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  tunevault::SongTable* table_;
+  const tunevault::CellTexts* table_;
 };

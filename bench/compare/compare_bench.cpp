@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
 
   const Lists lists = MakeLists(size, 1);
   // Every run's result is kept until the end, so freeing one is not timed.
+  const tunevault::EntryList own(lists.own), friends(lists.friends);
   std::vector<CompareResult> results;
   results.reserve(5);
-  const double fast = Seconds([&] { results.push_back(CompareLists(lists.own, lists.friends)); }, 5);
+  const double fast = Seconds([&] { results.push_back(CompareLists(own, friends)); }, 5);
   const size_t left = results.back().ownLeft.size() + results.back().friendLeft.size();
   std::vector<CompareResult> looseResults;
   looseResults.reserve(3);
@@ -120,11 +121,12 @@ int main(int argc, char** argv) {
   }
 
   const Lists small = MakeLists(literalSize, 2);
+  const tunevault::EntryList smallOwn(small.own), smallFriends(small.friends);
   std::vector<CompareResult> smallResults;
   smallResults.reserve(5);
-  const double smallFast = Seconds([&] { smallResults.push_back(CompareLists(small.own, small.friends)); }, 5);
+  const double smallFast = Seconds([&] { smallResults.push_back(CompareLists(smallOwn, smallFriends)); }, 5);
   const CompareResult& smallResult = smallResults.back();
-  CompareResult literalResult;
+  tunevault::testing::LiteralResult literalResult;
   const double literal =
       Seconds([&] { literalResult = tunevault::testing::LiteralCompareLists(small.own, small.friends); }, 1);
   const bool same = smallResult.ownLeft == literalResult.ownLeft && smallResult.friendLeft == literalResult.friendLeft;

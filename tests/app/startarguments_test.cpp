@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct Case {
   Action action;
   Args lists;
 };
+
+// Names the case in test listings, which would otherwise show its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class StartArgumentsTest : public ::testing::TestWithParam<Case> {};
 

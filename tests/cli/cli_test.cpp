@@ -349,12 +349,15 @@ TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
 TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
   WriteFile(Path("bad-width.txt"), SaveListForm({{"A ", " B"}}) + "**x\r\n");
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   struct Case {
     std::string own, friends, friendOutput, message;
   };
   const Case cases[] = {
       {Path("missing.txt"), Path("own.txt"), Path("friend-left.txt"), "File not found"},
       {Path("own.txt"), Path("bad-width.txt"), Path("friend-left.txt"), "'x' is not a valid integer value"},
+      {Path("music"), Path("own.txt"), Path("friend-left.txt"), Path("music") + ": Is a folder"},
+      {Path("own.txt"), Path("pipe"), Path("friend-left.txt"), Path("pipe") + ": Not a regular file"},
       // The own side could be written, the friend's not: neither is.
       {Path("own.txt"), Path("own.txt"), Path("no/such/folder/friend-left.txt"), ""},
   };
@@ -371,6 +374,40 @@ TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
   // Nothing is left behind beside the targets either.
   for (const auto& entry : std::filesystem::directory_iterator(tree_.root()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A playlist and a plain list of the same songs as the scan's list pair
+// with all of them.
+TEST_F(CliTest, CompareTakesPlaylistsAndPlainLists) {
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteFile(Path("songs.m3u"), "#EXTM3U\n/m/Abba - SOS.mp3\n/m/Beatles - Help.MP3\n/m/Queen - Bohemian Rhapsody.mp3\n"
+                               "/m/Doors - Riders.mp3\n");
+  WriteFile(Path("songs.txt"), "Doors - Riders\r\nQueen - Bohemian Rhapsody\r\nBeatles - Help\r\nAbba - SOS\r\n");
+  for (const char* other : {"songs.m3u", "songs.txt"}) {
+    const CliResult result = RunCli({"compare", Path("own.txt"), Path(other)});
+    EXPECT_EQ(result.status, 0) << other << ": " << result.err;
+    EXPECT_EQ(result.err, "own: 0 left, friend: 0 left, 4 paired (0 loosely)\n") << other;
+  }
+}
+
+// Two lists of millions of empty lines with a damaged width line: the
+// compare holds no more than about three times what it reads, and what is
+// left is padded no further than the lists' artists allow.
+TEST_F(CliTest, HostileListsStayInProportion) {
+  const size_t lines = 8 << 20;
+  WriteFile(Path("empty-lines.txt"), std::string(lines, '\n') + "**2000\r\n");
+  WriteFile(Path("one.txt"), CompareForm({{"", ""}}, 0));
+  const CliResult result = RunCli({"compare", Path("empty-lines.txt"), Path("empty-lines.txt")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "own: 0 left, friend: 0 left, " + std::to_string(lines - 6) + " paired (0 loosely)\n");
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory would count too
+  EXPECT_LE(result.maxRssKb, static_cast<long>(3 * 2 * lines / 1024 + 8 * 1024));
+#endif
+
+  WriteFile(Path("few-lines.txt"), std::string(1000, '\n') + "**2000\r\n");
+  const CliResult few = RunCli({"compare", Path("few-lines.txt"), Path("one.txt"), "--own-output", Path("left.txt")});
+  ASSERT_EQ(few.status, 0) << few.err;
+  EXPECT_EQ(ReadWholeFile(Path("left.txt")), CompareForm(Entries(1001 - 7, {"", ""}), 10));
 }
 
 TEST_F(CliTest, LooseCompareAlsoPairsOtherSpellings) {

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ struct CliResult {
   int status = -1;  // the exit status, or -1 when the program did not exit
   std::string out;
   std::string err;
+  long maxRssKb = 0;  // the program's peak memory
 };
 
 inline std::string ReadWholeFile(const std::string& path) {
@@ -58,9 +60,11 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
     ::_exit(127);
   }
   int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
+  struct rusage usage{};
+  ::wait4(pid, &wstatus, 0, &usage);
   CliResult result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.maxRssKb = usage.ru_maxrss;
   result.out = ReadWholeFile(outPath);
   result.err = ReadWholeFile(errPath);
   ::unlink(outPath.c_str());

@@ -14,6 +14,7 @@ namespace tunevault {
 // Prints an entry as artist / song with its spaces visible, so a failure
 // shows which texts differ.
 void PrintTo(const SongEntry& entry, std::ostream* out) { *out << '"' << entry.artist << "\" / \"" << entry.song << '"'; }
+void PrintTo(const EntryView& entry, std::ostream* out) { *out << '"' << entry.artist << "\" / \"" << entry.song << '"'; }
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(CompareLists, Examples) {
     const CompareResult result = CompareLists(c.own, c.friends);
     EXPECT_EQ(result.ownLeft, c.ownLeft);
     EXPECT_EQ(result.friendLeft, c.friendLeft);
-    const CompareResult literal = testing::LiteralCompareLists(c.own, c.friends);
+    const testing::LiteralResult literal = testing::LiteralCompareLists(c.own, c.friends);
     EXPECT_EQ(literal.ownLeft, c.ownLeft) << "the reference procedure disagrees with the table";
     EXPECT_EQ(literal.friendLeft, c.friendLeft) << "the reference procedure disagrees with the table";
   }
@@ -114,7 +115,7 @@ TEST(CompareLists, AgreesWithTheReferenceOnRandomListsWithDuplicates) {
   for (int round = 0; round < 300; ++round) {
     const List own = list(std::uniform_int_distribution<size_t>(0, 60)(random));
     const List friends = list(std::uniform_int_distribution<size_t>(0, 60)(random));
-    const CompareResult expected = testing::LiteralCompareLists(own, friends);
+    const testing::LiteralResult expected = testing::LiteralCompareLists(own, friends);
     const CompareResult result = CompareLists(own, friends);
     ASSERT_EQ(result.ownLeft, expected.ownLeft) << "round " << round;
     ASSERT_EQ(result.friendLeft, expected.friendLeft) << "round " << round;

@@ -39,7 +39,7 @@ struct Side {
   void (TForm3::*open)();
   void (TForm3::*clear)();
   void (TForm3::*save)();
-  tunevault::SongTable TForm3::*table;
+  tunevault::CompareTable TForm3::*table;
   int32_t TForm3::*count;
   int32_t TForm3::*width;
   SongGrid* TForm3::*grid;
@@ -60,17 +60,17 @@ struct Snapshot {
 };
 
 Snapshot Take(const Side& side) {
-  const tunevault::SongTable& table = Form3->*side.table;
+  const tunevault::CompareTable& table = Form3->*side.table;
   Snapshot shot{{}, table.RowCount(), Form3->*side.count, Form3->*side.width};
   for (int row = 0; row < std::max(table.StoredRows(), table.RowCount()); ++row)
-    for (int col = 0; col < 2; ++col) shot.cells.push_back(table.CellText(col, row));
+    for (int col = 0; col < 2; ++col) shot.cells.emplace_back(table.CellText(col, row));
   return shot;
 }
 
 // The entries a side holds: rows 1 to count - 1.
 Entries Rows(const Side& side) {
   Entries rows;
-  const tunevault::SongTable& table = Form3->*side.table;
+  const tunevault::CompareTable& table = Form3->*side.table;
   for (int row = 1; row < Form3->*side.count; ++row) rows.push_back({table.CellText(0, row), table.CellText(1, row)});
   return rows;
 }
@@ -169,7 +169,7 @@ class CompareWindowTest : public QObject {
     QVERIFY(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form3->isVisible());
     for (const Side* side : {&kOwn, &kFriend}) {
-      const tunevault::SongTable& table = Form3->*side->table;
+      const tunevault::CompareTable& table = Form3->*side->table;
       QCOMPARE(table.ColCount(), 2);
       QCOMPARE(table.RowCount(), 2);
       QCOMPARE(table.CellText(0, 0), std::string("Artist/Group"));
@@ -464,6 +464,27 @@ class CompareWindowTest : public QObject {
     QVERIFY(Take(kOwn) == own);
     QVERIFY(Take(kFriend) == other);
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), files);
+  }
+
+  // A playlist and a plain list of names open like a saved list, and the
+  // open dialogs offer them after the designed filter.
+  void playlistsAndPlainListsOpenAndPair() {
+    for (const FileDialog* dialog : {Form3->OpenDialog1, Form3->OpenDialog2})
+      QCOMPARE(dialog->options().moreFilters, QStringList({"Playlists|*.m3u *.m3u8", "All files|*"}));
+    QFile playlist(Path("mix.m3u8"));
+    QVERIFY(playlist.open(QIODevice::WriteOnly));
+    playlist.write("#EXTM3U\n#EXTINF:200,Beatles - Help\n/music/Beatles - Help.mp3\nC:\\music\\Yes - Owner.mp3\n");
+    playlist.close();
+    Open(kOwn, Path("mix.m3u8"));
+    QCOMPARE(Rows(kOwn), Entries({{"Beatles ", "Help"}, {"Yes ", "Owner"}}));
+    QFile plain(Path("names.txt"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("Yes - Owner\r\nBeatles - Help\r\nThe Police - Roxanne\r\n");
+    plain.close();
+    Open(kFriend, Path("names.txt"));
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), Entries());
+    QCOMPARE(Rows(kFriend), Entries({{"The Police ", "Roxanne"}}));
   }
 
   // The loose-match box and the counts stand in the strip below the designed

@@ -13,7 +13,14 @@
 
 namespace tunevault::testing {
 
-inline CompareResult LiteralCompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends) {
+struct LiteralResult {
+  std::vector<SongEntry> ownLeft;
+  std::vector<SongEntry> friendLeft;
+  size_t paired = 0;
+  size_t looselyPaired = 0;
+};
+
+inline LiteralResult LiteralCompareLists(std::span<const SongEntry> own, std::span<const SongEntry> friends) {
   const std::string marker = "@@";
   auto join = [](std::span<const SongEntry> entries) {
     std::vector<std::string> joined;
@@ -31,7 +38,7 @@ inline CompareResult LiteralCompareLists(std::span<const SongEntry> own, std::sp
       }
     }
   }
-  CompareResult result;
+  LiteralResult result;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != marker) result.ownLeft.push_back(own[i]);
   for (size_t j = 0; j < b.size(); ++j)

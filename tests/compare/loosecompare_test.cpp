@@ -198,10 +198,10 @@ TEST(LooseCompare, ASecondLooseCompareChangesNothing) {
 // The exact pass, then a plain n x m loose pass over what it left: for each
 // own entry in order, the first friend entry left with the same key that is
 // not paired yet.
-CompareResult LiteralLooseCompare(const List& own, const List& friends) {
-  CompareResult exact = testing::LiteralCompareLists(own, friends);
+testing::LiteralResult LiteralLooseCompare(const List& own, const List& friends) {
+  const testing::LiteralResult exact = testing::LiteralCompareLists(own, friends);
   std::vector<bool> ownPaired(exact.ownLeft.size()), friendPaired(exact.friendLeft.size());
-  CompareResult result;
+  testing::LiteralResult result;
   for (size_t i = 0; i < exact.ownLeft.size(); ++i) {
     const std::string key = LooseKey(exact.ownLeft[i].artist, exact.ownLeft[i].song);
     for (size_t j = 0; j < exact.friendLeft.size() && !key.empty(); ++j) {
@@ -239,7 +239,7 @@ TEST(LooseCompare, AgreesWithTheReferenceOnRandomLists) {
   for (int round = 0; round < 300; ++round) {
     const List own = list(std::uniform_int_distribution<size_t>(0, 40)(random));
     const List friends = list(std::uniform_int_distribution<size_t>(0, 40)(random));
-    const CompareResult expected = LiteralLooseCompare(own, friends);
+    const testing::LiteralResult expected = LiteralLooseCompare(own, friends);
     const CompareResult loose = CompareLists(own, friends, Matching::kLoose);
     ASSERT_EQ(loose.ownLeft, expected.ownLeft) << "round " << round;
     ASSERT_EQ(loose.friendLeft, expected.friendLeft) << "round " << round;
@@ -247,7 +247,7 @@ TEST(LooseCompare, AgreesWithTheReferenceOnRandomLists) {
     ASSERT_EQ(loose.looselyPaired, expected.looselyPaired) << "round " << round;
     ASSERT_EQ(friends.size() - loose.friendLeft.size(), loose.paired) << "round " << round;
 
-    const CompareResult exactExpected = testing::LiteralCompareLists(own, friends);
+    const testing::LiteralResult exactExpected = testing::LiteralCompareLists(own, friends);
     const CompareResult exact = CompareLists(own, friends);
     ASSERT_EQ(exact.ownLeft, exactExpected.ownLeft) << "round " << round;
     ASSERT_EQ(exact.friendLeft, exactExpected.friendLeft) << "round " << round;

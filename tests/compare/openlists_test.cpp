@@ -36,15 +36,16 @@ struct Side {
   Entries Rows() const {
     Entries rows;
     for (int row = 1; row < count(); ++row)
-      rows.push_back({grid()->table().CellText(0, row), grid()->table().CellText(1, row)});
+      rows.push_back({grid()->table().Cell(0, row), grid()->table().Cell(1, row)});
     return rows;
   }
   // Everything the side shows and keeps.
   QString State() const {
     QStringList cells;
-    const tunevault::SongTable& table = grid()->table();
-    for (int row = 0; row < std::max(table.StoredRows(), table.RowCount()); ++row)
-      cells << QString::fromStdString(table.CellText(0, row) + "|" + table.CellText(1, row));
+    // The grid's table holds nothing past its rows.
+    const tunevault::CellTexts& table = grid()->table();
+    for (int row = 0; row < table.RowCount(); ++row)
+      cells << QString::fromStdString(std::string(table.Cell(0, row)) + "|" + std::string(table.Cell(1, row)));
     return cells.join(";") + QString(" rows %1 count %2 width %3").arg(table.RowCount()).arg(count()).arg(width());
   }
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-using tunevault::SongEntry;
+using tunevault::EntryView;
 using tunevault::SongList;
 using tunevault::SongTable;
 using tunevault::Status;
@@ -31,15 +31,15 @@ void Check(bool condition, const char* what) {
   }
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n\x1a") != std::string::npos; }
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n\x1a") != std::string::npos; }
 
 SongTable TableOf(const SongList& list) {
   SongTable table(2);
   int row = 0;
-  for (const SongEntry& entry : list.entries) {
+  for (const EntryView entry : list.entries) {
     ++row;
-    table.SetCellText(0, row, entry.artist);
-    table.SetCellText(1, row, entry.song);
+    table.SetCellText(0, row, std::string(entry.artist));
+    table.SetCellText(1, row, std::string(entry.song));
   }
   return table;
 }
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(status.message.ends_with("' is not a valid integer value"), "only the width line can fail in memory");
     return 0;
   }
-  for (const SongEntry& entry : list.entries) {
+  for (const EntryView entry : list.entries) {
     Check(!HasLineBreak(entry.artist) && !HasLineBreak(entry.song), "no line break inside an entry");
   }
 

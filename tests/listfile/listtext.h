@@ -2,6 +2,7 @@
 // into lines.
 #pragma once
 
+#include <concepts>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,7 +24,18 @@ inline SongTable TableOf(const std::vector<SongEntry>& entries) {
   return table;
 }
 
+// A list read back (a template, so that a braced list of entries picks the
+// overload above).
+template <std::same_as<EntryList> List>
+SongTable TableOf(const List& entries) {
+  std::vector<SongEntry> copies;
+  for (const EntryView entry : entries) copies.emplace_back(entry.artist, entry.song);
+  return TableOf(copies);
+}
+
 inline int Count(const std::vector<SongEntry>& entries) { return static_cast<int>(entries.size()); }
+template <std::same_as<EntryList> List>
+int Count(const List& entries) { return static_cast<int>(entries.size()); }
 
 // The lines of a file written with CR LF line ends (the last one included).
 inline std::vector<std::string> LinesOf(std::string_view text) {
@@ -47,6 +59,9 @@ inline std::string Spaces(size_t n) { return std::string(n, ' '); }
 
 namespace tunevault {
 inline void PrintTo(const SongEntry& entry, std::ostream* out) {
+  *out << "{\"" << entry.artist << "\", \"" << entry.song << "\"}";
+}
+inline void PrintTo(const EntryView& entry, std::ostream* out) {
   *out << "{\"" << entry.artist << "\", \"" << entry.song << "\"}";
 }
 }  // namespace tunevault

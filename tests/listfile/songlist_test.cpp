@@ -257,6 +257,34 @@ TEST(ReadSongList, SongEndsBeforeTheSharedTagAndKeepsInnerSpaces) {
   }
 }
 
+// Songs that end in two spaces and a short word keep it, and tags that hold
+// two spaces or end in spaces are taken off whole, so such a list pairs with
+// the same songs saved untagged.
+TEST(ReadSongList, TagRuleKeepsSongEndsAndTakesWholeTags) {
+  // Saved from the compare window: lines of different lengths, no tag.
+  const std::vector<SongEntry> live = {{"Abba ", "SOS  Live"}, {"Beatles ", "Help"}};
+  EXPECT_EQ(Parsed(CompareListText(TableOf(live), 2, 8)).entries, live);
+  const std::vector<SongEntry> bothLive = {{"Abba ", "SOS  (Live)"}, {"Beatles ", "Help  (Live)"}};
+  EXPECT_EQ(Parsed(CompareListText(TableOf(bothLive), 2, 8)).entries, bothLive);
+  // The same songs saved again from the compare window stay whole.
+  const SongList again = Parsed(CompareListText(TableOf(bothLive), 2, 8));
+  EXPECT_EQ(Parsed(CompareListText(TableOf(again.entries), 2, again.width)).entries, bothLive);
+
+  const std::vector<SongEntry> written = {{"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Queen ", " Bo  Live"}};
+  const EntryList untagged = Parsed(SaveList(written)).entries;
+  ASSERT_EQ(untagged, (std::vector<SongEntry>{{"Abba ", "SOS"}, {"Beatles ", "Help"}, {"Queen ", "Bo  Live"}}));
+  for (const std::string tag : {"a  b", "x  ", "  x", " ", "Live", "  Live", "1  2  3  4"}) {
+    EXPECT_EQ(Parsed(SaveList(written, tag)).entries, untagged) << "tag '" << tag << "'";
+  }
+  // The first line alone would take "Live" for a tag; the second says no.
+  const std::vector<SongEntry> twoEnds = {{"Queen ", " Bo  Live"}, {"Abba ", " SOS  Now"}};
+  for (const std::string tag : {"", "Cd1"}) {
+    EXPECT_EQ(Parsed(SaveList(twoEnds, tag)).entries,
+              (std::vector<SongEntry>{{"Queen ", "Bo  Live"}, {"Abba ", "SOS  Now"}}))
+        << "tag '" << tag << "'";
+  }
+}
+
 TEST(ReadSongList, ShortAndEmptyLinesGiveShortEntries) {
   const std::string footer = "\r\n\r\n1\r\n2\r\n3\r\n4\r\n**3\r\n";
   const SongList list = Parsed("\r\nAb\r\nArtist      \r\n" + footer);
@@ -321,6 +349,7 @@ TEST(SongListRoundTrip, SaveListThenCompareWindowSaveKeepsEveryEntry) {
     const SongList opened = Parsed(SaveList(c.entries, c.tag));
     const SongTable grid = TableOf(opened.entries);
     const std::string saved = CompareListText(grid, Count(opened.entries), opened.width);
+    EXPECT_EQ(CompareListText(opened.entries, opened.width), saved) << "the list's own writer writes the same bytes";
     const SongList reopened = Parsed(saved);
     EXPECT_EQ(reopened.entries, opened.entries) << "tag '" << c.tag << "'";
     const std::string savedAgain = CompareListText(TableOf(reopened.entries), Count(reopened.entries), reopened.width);

@@ -1,16 +1,23 @@
 // The song list files on disk: what a save leaves behind when it succeeds
 // and when it fails, what a failed read leaves, and the error texts.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <future>
+#include <random>
 #include <sstream>
-#include <thread>
 
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
@@ -20,6 +27,7 @@
 namespace tunevault {
 namespace {
 
+using testing::LinesOf;
 using testing::TableOf;
 
 class SongListFile : public ::testing::Test {
@@ -93,9 +101,8 @@ TEST_F(SongListFile, WritesWhatTheInMemoryFormGivesAndReadsItBack) {
   EXPECT_EQ(Names(), std::vector<std::string>{"mine.txt"}) << "no temporary file is left";
 }
 
-TEST_F(SongListFile, LargeListsAndPipesReadLikeTheirBytes) {
-  // Large enough for the reader's large-page buffer, and through a pipe,
-  // whose size is not known before it is read.
+TEST_F(SongListFile, LargeListsReadLikeTheirBytes) {
+  // Large enough for the reader's large-page buffer.
   const SongTable table = BigTable(60000);
   int width = 0;
   const std::string text = SongListText(table, 60000, "Cd1", width);
@@ -109,14 +116,103 @@ TEST_F(SongListFile, LargeListsAndPipesReadLikeTheirBytes) {
   ASSERT_TRUE(ReadSongList(Path("big.txt"), fromFile).ok());
   EXPECT_EQ(fromFile.width, expected.width);
   EXPECT_TRUE(fromFile.entries == expected.entries);
+}
 
+// A list file is cut as its pieces are read; wherever a piece ends (inside
+// a CR LF, inside a line longer than a piece), the entries are those of the
+// whole text read at once.
+TEST_F(SongListFile, ListsReadPieceByPieceAsWhole) {
+  constexpr size_t kPiece = 256 * 1024;
+  const std::string footer = "\r\n\r\n1\r\n2\r\n3\r\n4\r\n**7\r\n";
+  std::mt19937 random(5);
+  auto lines = [&](size_t bytes, const std::vector<std::string>& ends) {
+    std::string text;
+    while (text.size() < bytes) {
+      text += "Artist " + std::to_string(random() % 100) + std::string(random() % 12, ' ') + " Song" +
+              std::string(random() % 200, 'x') + std::string(random() % 4, ' ') + ends[random() % ends.size()];
+    }
+    return text;
+  };
+  std::vector<std::string> texts;
+  // A CR LF split between the first two pieces.
+  std::string split = lines(kPiece - 400, {"\r\n"});
+  split += std::string(kPiece - 1 - split.size(), 'a') + "\r\n" + lines(kPiece, {"\r\n"});
+  texts.push_back(split + footer);
+  // A line longer than a piece, and every kind of line end.
+  texts.push_back(lines(kPiece, {"\r\n", "\n", "\r"}) + "Long" + std::string(3 * kPiece, 'y') + "\n" +
+                  lines(kPiece / 2, {"\n"}) + footer);
+  // A tag the first lines allow longer than the rest do; a UTF-8 mark.
+  int width = 0;
+  texts.push_back("\xEF\xBB\xBF" + SongListText(TableOf({{"Queen ", " Bo  Live"}, {"Abba ", " SOS  Now"}}), 2, "Cd1", width));
+  // What the pieces leave to the whole reader: a Ctrl-Z, a tab, UTF-16.
+  texts.push_back(lines(kPiece, {"\r\n"}) + "\x1a" + footer);
+  texts.push_back(lines(kPiece, {"\r\n"}) + "A\tB\r\n" + footer);
+  texts.push_back(std::string("\xFF\xFE" "A\0\r\0\n\0", 8));
+  for (const std::string& text : texts) {
+    SongList whole, pieces;
+    const Status wholeStatus = ParseSongList(text, whole);
+    Put(Path("list.txt"), text);
+    const Status piecesStatus = ReadSongList(Path("list.txt"), pieces);
+    EXPECT_EQ(piecesStatus.message, wholeStatus.message);
+    EXPECT_EQ(pieces.width, whole.width);
+    EXPECT_TRUE(pieces.entries == whole.entries) << pieces.entries.size() << " entries, " << whole.entries.size();
+  }
+}
+
+// A pipe no one writes to, a device or a socket is refused at once with a
+// clear message: the read neither waits for a writer nor reads a device
+// that never ends.
+TEST_F(SongListFile, AnythingButARegularFileIsRefusedAtOnce) {
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-  std::thread writer([&] { Put(Path("pipe"), text); });
-  SongList fromPipe;
-  const Status status = ReadSongList(Path("pipe"), fromPipe);
-  writer.join();
-  ASSERT_TRUE(status.ok()) << status.message;
-  EXPECT_TRUE(fromPipe.entries == expected.entries);
+  std::vector<std::string> paths = {Path("pipe")};
+  // A device node of our own (the numbers of the null device), where the
+  // system lets us make one.
+  if (mknod(Path("device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) paths.push_back(Path("device"));
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("socket");
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  paths.push_back(socketPath);
+
+  for (const std::string& path : paths) {
+    SongList list;
+    list.width = 12;
+    std::future<Status> read = std::async(std::launch::async, [&] { return ReadSongList(path, list); });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Let a read stuck in the pipe's open go on, then fail.
+      const int unblock = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      read.wait();
+      if (unblock >= 0) close(unblock);
+      FAIL() << path << " blocked the read";
+    }
+    EXPECT_EQ(read.get().message, "Not a regular file") << path;
+    EXPECT_EQ(list.width, 12) << path;
+  }
+  close(sock);
+}
+
+// Millions of empty lines and a damaged width line: the list takes memory
+// in proportion to the file, and a save from it pads no further than 10
+// past its longest artist.
+TEST_F(SongListFile, HostileListsStayInProportion) {
+  const std::string text = std::string(2 << 20, '\n') + "**2000\r\n";
+  SongList list;
+  ASSERT_TRUE(ParseSongList(text, list).ok());
+  EXPECT_EQ(list.width, 2000);
+  ASSERT_EQ(list.entries.size(), (size_t{2} << 20) - 6);
+  EXPECT_LE(list.entries.MemoryBytes(), 3 * text.size());
+
+  const std::string saved = CompareListText(list.entries, list.width);
+  // Each entry is its 20 spaces of padding and the line end; the footer's
+  // width line says 9.
+  EXPECT_EQ(saved.size(), list.entries.size() * 22 + CompareListText(EntryList(), 10).size());
+  const std::vector<std::string> lines = LinesOf(saved);
+  EXPECT_EQ(lines.front(), std::string(20, ' '));
+  EXPECT_EQ(lines.back(), "**9");
 }
 
 TEST_F(SongListFile, ReplacingAFileKeepsItsPermissions) {
@@ -246,7 +342,7 @@ TEST_F(SongListFile, FailedReadLeavesTheListAsItWas) {
       {Path("missing.txt"), "File not found"},
       {Path("missing/list.txt"), "File not found"},
       {Path("badwidth.txt/x"), "File not found"},
-      {Path("folder"), "Invalid filename"},
+      {Path("folder"), "Is a folder"},
       {Path("badwidth.txt"), "'8x' is not a valid integer value"},
   };
   for (const Case& c : cases) {

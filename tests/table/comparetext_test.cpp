@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,66 @@ TEST(SortKeyPrefix, AgreesWithTheComparison) {
         if (SortKeyPrefix(column, a) < SortKeyPrefix(column, b)) {
           EXPECT_LT(CompareSortKey(column, a, b), 0) << "column " << column << ": '" << a << "' vs '" << b << "'";
         }
+}
+
+// Texts whose differences fall at every place a seven-byte step can cut them:
+// long shared beginnings, case variants, bytes of 0x80 and above, zero bytes,
+// empty texts, and lengths on both sides of 7, 14 and 21.
+std::vector<std::string> ChunkTexts() {
+  std::vector<std::string> texts = {"", std::string("\0", 1), std::string(7, '\0'), std::string(8, '\0'), "a", "A",
+                                    "_", "\xD6", "\xF6", "\xFF"};
+  for (const std::string& stem : {std::string("Collected "), std::string("ABCDEF"), std::string("ABCDEFG"),
+                                  std::string("abcdefgh"), std::string("The Complete Collected Recordings Of ")}) {
+    for (const std::string& tail : {std::string(), std::string("a"), std::string("B"), std::string("\xD6"),
+                                    std::string("\0", 1), std::string("zz"), std::string("[x")}) {
+      texts.push_back(stem + tail);
+      std::string upper = stem + tail;
+      for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+      texts.push_back(upper);
+    }
+  }
+  return texts;
+}
+
+
+// Comparing seven bytes at a time, the way the sort does, must give the
+// comparison's own answer for every pair.
+TEST(FoldedChunk, StepByStepAgreesWithCompareTextNoCase) {
+  const std::vector<std::string> texts = ChunkTexts();
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      int stepped = 0;
+      for (size_t depth = 0;; depth += 7) {
+        const std::uint64_t x = FoldedChunk(a, depth);
+        const std::uint64_t y = FoldedChunk(b, depth);
+        if (x != y) {
+          stepped = x < y ? -1 : 1;
+          break;
+        }
+        if ((x & 0xFF) < 7) break;  // both ended: equal keys
+        ASSERT_LT(depth, 100u) << "the steps must end";
+      }
+      EXPECT_EQ(stepped, Sign(CompareTextNoCase(a, b))) << "'" << a << "' vs '" << b << "'";
+    }
+  }
+}
+
+TEST(FoldedChunk, FoldsOnlyTheAsciiLettersAndCountsWhatIsLeft) {
+  EXPECT_EQ(FoldedChunk("abcdefgh", 0), FoldedChunk("ABCDEFGXYZ", 0));
+  EXPECT_EQ(FoldedChunk("az{`@", 0), (std::uint64_t{'A'} << 56 | std::uint64_t{'Z'} << 48 | std::uint64_t{'{'} << 40 |
+                                      std::uint64_t{'`'} << 32 | std::uint64_t{'@'} << 24 | 5));
+  EXPECT_EQ(FoldedChunk("\xE1\xF6", 0), (std::uint64_t{0xE1} << 56 | std::uint64_t{0xF6} << 48 | 2));
+  EXPECT_EQ(FoldedChunk("abcdefgh", 7), (std::uint64_t{'H'} << 56 | 1));
+  EXPECT_EQ(FoldedChunk("abc", 7), 0u) << "past the end";
+  EXPECT_EQ(FoldedChunk("", 0), 0u);
+}
+
+TEST(IsPlainSizeText, OnlyTheSpellingTheSearchWrites) {
+  for (const char* text : {"0.00 Mb", "0.98 Mb", "10.23 Mb", "-1.50 Mb", "4096.00 Mb", "9999999999999999.99 Mb"})
+    EXPECT_TRUE(IsPlainSizeText(text)) << text;
+  for (const char* text : {"", "x", "00.00 Mb", "01.50 Mb", "-0.00 Mb", "-01.00 Mb", "1.50 MB", "1.5 Mb", "1.50 Mb ",
+                           "12345678901234567.00 Mb"})
+    EXPECT_FALSE(IsPlainSizeText(text)) << text;
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/table/exchangesort_oracle.h"
@@ -174,6 +176,141 @@ TEST(SortSongRows, MatchesTheLiteralExchangeOnRandomTables) {
     EXPECT_EQ(actual.CellText(0, n + 1) + actual.CellText(1, n + 1) + actual.CellText(2, n + 1), "")
         << "the spare row stays empty";
   }
+}
+
+
+// Keys built to tie and to share long beginnings: a stem of 0, 6, 7, 10, 14 or
+// 37 bytes (cut points of a seven-byte step fall on both sides of it), in
+// either case, then a short tail of letters in either case, [ and _, a zero
+// byte, and bytes of 0x80 and above; empty keys among them.
+std::string TieKey(std::mt19937& rng) {
+  static const std::vector<std::string> stems = {"",          "Collec",        "Collect", "Collected ",
+                                                 "ABCDEFGHIJKLMN", "The Complete Collected Recordings Of "};
+  static const std::vector<std::string> bytes = {"a", "A", "b", "B", "_", "[", std::string("\0", 1), "\xD6", "\xF6", " "};
+  std::string key = stems[std::uniform_int_distribution<size_t>(0, stems.size() - 1)(rng)];
+  if (rng() % 3 == 0)
+    for (char& c : key) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  const int tail = std::uniform_int_distribution<int>(0, 3)(rng);
+  for (int k = 0; k < tail; ++k) key += bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(rng)];
+  return key;
+}
+
+// Sizes as the search writes them, few values so they tie, and now and then
+// one spelled otherwise.
+std::string TieSize(std::mt19937& rng) {
+  static const std::vector<std::string> odd = {"", "01.50 Mb", "-0.00 Mb", "0.00 Mb", "1.50 MB", "x",
+                                               "12345678901234567.00 Mb", "12345678901234568.00 Mb"};
+  if (rng() % 10 == 0) return odd[std::uniform_int_distribution<size_t>(0, odd.size() - 1)(rng)];
+  const int cents = std::uniform_int_distribution<int>(0, 40)(rng) * 37;
+  return std::to_string(cents / 100) + "." + std::to_string(cents % 100 / 10) + std::to_string(cents % 10) + " Mb";
+}
+
+std::vector<Entry> TieEntries(std::mt19937& rng, int n) {
+  std::vector<Entry> entries;
+  for (int k = 0; k < n; ++k) entries.push_back({TieKey(rng), TieKey(rng), TieSize(rng)});
+  return entries;
+}
+
+TEST(SortSongRows, MatchesTheLiteralExchangeOnKeysWithLongSharedBeginnings) {
+  std::mt19937 rng(8);
+  for (int round = 0; round < 360; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round < 240 ? 60 : 400)(rng);
+    const std::vector<Entry> entries = TieEntries(rng, n);
+    const int column = round % 3;
+    const bool inverted = (round / 3) % 2 == 1;
+    SongTable expected = MakeTable(entries);
+    LiteralExchangeSort(expected, n, column, inverted);
+    SongTable actual = MakeTable(entries);
+    SortSongRows(actual, n, column, inverted);
+    ASSERT_EQ(Rows(actual, n + 1), Rows(expected, n + 1)) << "round " << round << " column " << column;
+  }
+}
+
+// Dense ranks of rows 1..n from std::stable_sort by the same comparison.
+std::vector<int> StableSortRanks(const SongTable& table, int n, int column, bool inverted) {
+  std::vector<int> rows(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) rows[static_cast<size_t>(k)] = k + 1;
+  auto compare = [&](int a, int b) { return CompareSortKey(column, table.CellText(column, a), table.CellText(column, b)); };
+  std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return inverted ? compare(a, b) > 0 : compare(a, b) < 0; });
+  std::vector<int> ranks(static_cast<size_t>(n));
+  int rank = 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    if (k > 0 && compare(rows[k - 1], rows[k]) != 0) ++rank;
+    ranks[static_cast<size_t>(rows[k] - 1)] = rank;
+  }
+  return ranks;
+}
+
+// At sizes the literal procedure cannot take: the ranks agree with a plain
+// comparison sort, and the table ends in the exchange order of those ranks
+// (which the tests above hold against the procedure), every row moved whole.
+TEST(SortSongRows, LargeTablesEndInTheExchangeOrderOfComparisonSortRanks) {
+  std::mt19937 rng(9);
+  constexpr int kRows = 60'000;
+  std::vector<Entry> entries = TieEntries(rng, kRows);
+  for (size_t k = 0; k < entries.size(); ++k) entries[k].song += " #" + std::to_string(k);  // tells rows apart
+  for (int column = 0; column < 3; ++column) {
+    for (bool inverted : {false, true}) {
+      SongTable table = MakeTable(entries);
+      const std::vector<int> ranks = StableSortRanks(table, kRows, column, inverted);
+      ASSERT_EQ(KeyRanks(table, kRows, column, inverted), ranks) << "column " << column << " inverted " << inverted;
+      std::vector<std::string_view> texts;
+      for (int row = 1; row <= kRows; ++row) texts.push_back(table.CellText(column, row));
+      ASSERT_EQ(KeyRanks(texts, column, inverted), ranks) << "texts held elsewhere, column " << column;
+      const std::vector<int> order = ExchangeOrder(ranks);
+      SortSongRows(table, kRows, column, inverted);
+      const auto rows = Rows(table, kRows + 1);
+      for (int pos = 0; pos < kRows; ++pos) {
+        const Entry& e = entries[static_cast<size_t>(order[static_cast<size_t>(pos)])];
+        ASSERT_EQ(rows[static_cast<size_t>(pos) + 1], (std::vector<std::string>{e.artist, e.song, e.size}))
+            << "row " << pos + 1 << " column " << column << " inverted " << inverted;
+      }
+      EXPECT_EQ(rows.back(), (std::vector<std::string>{"", "", ""})) << "the spare row stays empty";
+    }
+  }
+}
+
+// Classes of hundreds of equal keys, as sizes and popular artists make them.
+TEST(ExchangeOrder, MatchesTheProcedureOnLongSequencesWithFewValues) {
+  std::mt19937 rng(10);
+  for (int round = 0; round < 12; ++round) {
+    const int n = std::uniform_int_distribution<int>(500, 2500)(rng);
+    std::vector<int> ranks = Shape(rng, n, round % 5 == 1 ? 0 : round % 5);
+    ASSERT_EQ(ExchangeOrder(ranks), LiteralExchangeOrder(ranks).first) << "round " << round << " n " << n;
+  }
+}
+
+
+// The work shared among threads gives what one thread gives, at sizes where
+// the parts are few rows each, so every way of cutting it comes up: ties that
+// hold most rows and ties of one row, classes wider than a part, cycles cut
+// into segments of two rows.
+TEST(SortSongRows, SharingTheWorkAmongThreadsChangesNothing) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 240; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round < 180 ? 40 : 300)(rng);
+    const std::vector<Entry> entries = TieEntries(rng, n);
+    const int column = round % 3;
+    const bool inverted = (round / 3) % 2 == 1;
+    const int threads = 2 + round % 7;
+    SongTable expected = MakeTable(entries);
+    LiteralExchangeSort(expected, n, column, inverted);
+    SongTable table = MakeTable(entries);
+    ASSERT_EQ(KeyRanks(table, n, column, inverted, threads), KeyRanks(table, n, column, inverted, 1)) << "round " << round;
+    SortSongRows(table, n, column, inverted, threads);
+    ASSERT_EQ(Rows(table, n + 1), Rows(expected, n + 1)) << "round " << round << " threads " << threads;
+  }
+}
+
+TEST(ExchangeOrder, SharingTheWorkAmongThreadsChangesNothing) {
+  std::mt19937 rng(12);
+  for (int round = 0; round < 2000; ++round) {
+    const int n = std::uniform_int_distribution<int>(0, round < 1500 ? 40 : 400)(rng);
+    const std::vector<int> ranks = Shape(rng, n, round % 5);
+    ASSERT_EQ(ExchangeOrder(ranks, 2 + round % 7), LiteralExchangeOrder(ranks).first) << ::testing::PrintToString(ranks);
+  }
+  const std::vector<int> ranks = Shape(rng, 200'000, 0);
+  EXPECT_EQ(ExchangeOrder(ranks, 8), ExchangeOrder(ranks, 1));
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+// ByteBuffer: a growable run of bytes that is not zero-filled first.
+//
+// A list of a million lines is tens of megabytes. Buffers of 2 MB and more
+// are mapped from the system directly, with large pages where it offers
+// them, which saves the kernel most of the work of handing out fresh memory
+// page by page; pages never written cost no memory, so a buffer may reserve
+// a generous upper bound and Shrink() to what it holds afterwards, giving
+// the rest back.
+//
+// Reserve() keeps the bytes held and throws std::bad_alloc when the system
+// has no memory to give. Moving a buffer moves its bytes; it cannot be
+// copied.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tunevault {
+
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  ByteBuffer(ByteBuffer&& other) noexcept;
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+  ~ByteBuffer();
+
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  std::string_view view() const { return {data_, size_}; }
+
+  // Makes room for at least `capacity` bytes in all.
+  void Reserve(size_t capacity);
+  // Makes an empty buffer room for `capacity` bytes that all read as zero.
+  // Mapped memory comes from the system zeroed, so pages never written
+  // still cost nothing.
+  void ReserveZeroed(size_t capacity);
+  // Sets how many of the bytes are held; at most capacity().
+  void SetSize(size_t size) { size_ = size; }
+  void Append(std::string_view bytes);
+  // Gives back the memory past the bytes held, as far as the system allows.
+  void Shrink();
+
+ private:
+  void Release();
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  size_t mapped_ = 0;  // bytes mapped from the system; 0 when from the heap
+};
+
+}  // namespace tunevault

@@ -1,0 +1,136 @@
+#include "listfile/entrycutter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "listfile/utf8chars.h"
+
+namespace tunevault {
+namespace {
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kSpaces = 0x2020202020202020ull;
+
+uint64_t Load(const char* p) {
+  uint64_t word;
+  memcpy(&word, p, 8);
+  return word;
+}
+
+// Whether every byte is ASCII, in which case characters are bytes.
+bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t bits = 0;
+  for (; n >= 8; n -= 8, p += 8) bits |= Load(p);
+  for (; n > 0; --n) bits |= static_cast<unsigned char>(*p++);
+  return (bits & kHighBits) == 0;
+}
+
+// Where the run of spaces that ends at `end` begins, not before `start`:
+// eight bytes at a time, the last ones counted from the first byte that is
+// not a space.
+size_t SpacesStart(std::string_view line, size_t start, size_t end) {
+  while (end - start >= 8) {
+    const uint64_t others = Load(line.data() + end - 8) ^ kSpaces;  // zero bytes: spaces
+    if (others != 0) {
+      const int spaces =
+          std::endian::native == std::endian::little ? std::countl_zero(others) : std::countr_zero(others);
+      return end - static_cast<size_t>(spaces / 8);
+    }
+    end -= 8;
+  }
+  while (end > start && line[end - 1] == ' ') --end;
+  return end;
+}
+
+bool AllSpaces(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+EntryCutter::EntryCutter(int32_t width, EntryListBuilder& entries)
+    : width_(width), artistChars_(int64_t{width} + 10), entries_(entries), learning_(true) {}
+
+EntryCutter::EntryCutter(int32_t width, size_t tagBytes, EntryListBuilder& entries)
+    : width_(width), artistChars_(int64_t{width} + 10), entries_(entries), learning_(false), cutBytes_(tagBytes) {}
+
+void EntryCutter::Cut(std::string_view line) { Cut(line, IsAscii(line)); }
+
+void EntryCutter::Cut(std::string_view line, bool ascii) {
+  const size_t artistEnd =
+      !ascii              ? SkipChars(line, artistChars_)
+      : artistChars_ <= 0 ? 0
+                          : static_cast<size_t>(std::min<int64_t>(artistChars_, static_cast<int64_t>(line.size())));
+  if (learning_) LearnTag(line, ascii, artistEnd);
+
+  // The artist and its padding, with the padding shortened to one space:
+  // the first of its spaces.
+  const size_t trimmed = SpacesStart(line, 0, artistEnd);
+  const std::string_view artist = line.substr(0, trimmed < artistEnd ? trimmed + 1 : artistEnd);
+
+  // The song: after the first P + 11 characters, up to the tag, without
+  // trailing spaces.
+  const size_t songStart = int64_t{width_} + 11 <= 0  ? 0
+                           : artistEnd >= line.size() ? line.size()
+                                                      : artistEnd + (ascii ? 1 : CharBytesAt(line, artistEnd));
+  const size_t songEnd =
+      SpacesStart(line, songStart, std::max(songStart, line.size() - std::min(cutBytes_, line.size())));
+  entries_.Add(artist, line.substr(songStart, songEnd - songStart));
+  entries_.NoteArtistChars(ascii ? static_cast<int64_t>(artist.size()) : CharCount(artist));
+  ++linesCut_;
+}
+
+void EntryCutter::LearnTag(std::string_view line, bool ascii, size_t artistEnd) {
+  const int64_t chars = ascii ? static_cast<int64_t>(line.size()) : CharCount(line);
+  if (first_) {
+    first_ = false;
+    chars_ = chars;
+    // The bytes of the first line's last t characters.
+    size_t start = line.size();
+    while (longest_ < kMaxTagChars && start > 0) {
+      start = PrevCharStart(line, start);
+      tagBytes_[++longest_] = line.size() - start;
+    }
+    firstEnd_.assign(line.substr(start));
+    allowed_ = (2u << longest_) - 1;
+  } else if (!sameLength_) {
+    return;
+  } else if (chars != chars_) {
+    // Lines of different lengths carry no tag.
+    sameLength_ = false;
+    ShortenTag(-1);
+    return;
+  }
+  // The tags this line allows too: it ends in them, after two spaces that
+  // stand after the artist window. The shorter tags are the longer ones'
+  // ends, so a line that ends in the longest still allowed ends in them all.
+  size_t shared = 0;  // bytes of the first line's end that this line is known to end in
+  for (unsigned bits = allowed_; bits != 0;) {
+    const int t = std::bit_width(bits) - 1;
+    bits &= ~(1u << t);
+    const size_t bytes = tagBytes_[t];
+    if (bytes > shared && line.ends_with(std::string_view(firstEnd_).substr(firstEnd_.size() - bytes))) shared = bytes;
+    const size_t spaces = line.size() - std::min(line.size(), bytes + 2);
+    const bool allows = bytes <= shared && line.size() >= bytes + 2 && spaces >= artistEnd && line[spaces] == ' ' &&
+                        line[spaces + 1] == ' ';
+    if (!allows) allowed_ &= ~(1u << t);
+  }
+  const int longest = allowed_ == 0 ? -1 : std::bit_width(allowed_) - 1;
+  if (longest != tag_) ShortenTag(longest);
+}
+
+void EntryCutter::ShortenTag(int t) {
+  // The lines cut already lost the old tag; if what the new one leaves of
+  // it is more than spaces, they lost too much.
+  if (linesCut_ > 0 && tag_ > t) {
+    const size_t before = Bytes(tag_), after = Bytes(t);
+    if (!AllSpaces(std::string_view(firstEnd_).substr(firstEnd_.size() - before, before - after))) secondRun_ = true;
+  }
+  tag_ = t;
+  cutBytes_ = Bytes(t);
+}
+
+size_t EntryCutter::TagBytes() const { return learning_ ? (sameLength_ ? Bytes(tag_) : 0) : cutBytes_; }
+
+}  // namespace tunevault

@@ -1,0 +1,121 @@
+#include "listfile/namelists.h"
+
+#include <string>
+
+#include "listfile/linecursor.h"
+#include "listfile/utf8chars.h"
+#include "scan/folderscan.h"
+#include "scan/songname.h"
+
+namespace tunevault {
+namespace {
+
+constexpr std::string_view kJoin = " - ";
+constexpr std::string_view kPlaylistMark = "#EXTM3U";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+bool HoldsSeparator(std::string_view path) { return path.find_first_of("/\\") != std::string_view::npos; }
+
+// Calls fn(line) for every line that is not empty once trimmed, until fn
+// returns false; returns whether every call returned true.
+template <class Fn>
+bool EveryLine(std::string_view text, const Fn& fn) {
+  LineCursor lines(text);
+  for (std::string_view line; lines.Next(line);) {
+    line = Trimmed(line);
+    if (!line.empty() && !fn(line)) return false;
+  }
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The file name of a playlist line, into `name`.
+void FileName(std::string_view line, std::string& name) {
+  const bool address = line.find("://") != std::string_view::npos;
+  const size_t slash = line.find_last_of("/\\");
+  const std::string_view tail = slash == std::string_view::npos ? line : line.substr(slash + 1);
+  name.clear();
+  for (size_t i = 0; i < tail.size(); ++i) {
+    const int byte =
+        address && tail[i] == '%' && i + 2 < tail.size() && HexDigit(tail[i + 1]) >= 0 && HexDigit(tail[i + 2]) >= 0
+            ? HexDigit(tail[i + 1]) * 16 + HexDigit(tail[i + 2])
+            : -1;
+    // An escape for a byte that ends a line or the file stays as it is: no
+    // entry holds one.
+    if (byte >= 0 && byte != '\r' && byte != '\n' && byte != '\x1a') {
+      name.push_back(static_cast<char>(byte));
+      i += 2;
+    } else {
+      name.push_back(tail[i]);
+    }
+  }
+}
+
+// The entry a saved list of the file name `name` gives.
+void AddName(std::string_view name, EntryListBuilder& entries, std::string& artist) {
+  const SongName split = SplitSongName(name);
+  std::string_view song = split.song.substr(split.song.empty() ? 0 : 1);
+  while (!song.empty() && song.back() == ' ') song.remove_suffix(1);
+  std::string_view kept = split.artist;
+  while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+  artist.assign(kept);
+  artist.push_back(' ');
+  entries.Add(artist, song);
+  entries.NoteArtistChars(CharCount(artist));
+}
+
+}  // namespace
+
+bool ReadPlaylist(std::string_view text, EntryListBuilder& entries) {
+  std::string_view first;
+  LineCursor(text).Next(first);
+  if (!Trimmed(first).starts_with(kPlaylistMark)) {
+    size_t paths = 0;
+    const bool allPaths = EveryLine(text, [&paths](std::string_view line) {
+      ++paths;
+      return line.front() != '#' && HoldsSeparator(line) && IsMp3Name(line);
+    });
+    if (!allPaths || paths == 0) return false;
+  }
+  std::string name, artist;
+  EveryLine(text, [&](std::string_view line) {
+    if (line.front() == '#') return true;
+    FileName(line, name);
+    if (IsMp3Name(name)) AddName(name, entries, artist);
+    return true;
+  });
+  return true;
+}
+
+bool ReadPlainList(std::string_view text, EntryListBuilder& entries) {
+  size_t names = 0;
+  const bool allNames = EveryLine(text, [&names](std::string_view line) {
+    ++names;
+    return line.find(kJoin) != std::string_view::npos || IsMp3Name(line);
+  });
+  if (!allNames || names == 0) return false;
+  std::string name, artist;
+  EveryLine(text, [&](std::string_view line) {
+    // A name given without ".mp3" is split as the file name it stands for.
+    name.assign(line);
+    if (!IsMp3Name(name)) name.append(".mp3");
+    AddName(name, entries, artist);
+    return true;
+  });
+  return true;
+}
+
+}  // namespace tunevault

@@ -1,0 +1,32 @@
+// Lists of file names: the shapes in which people keep songs outside
+// Tunevault, read into the entries that a Tunevault list of the same songs
+// gives.
+//
+// ReadPlaylist reads an M3U or M3U8 playlist: a text whose first line is
+// "#EXTM3U", or whose lines are all paths (holding '/' or '\') that end in
+// ".mp3". Lines that begin with '#' are comments. Every other line names a
+// file by its path, or by a URL whose %XX escapes are decoded; its name,
+// after the last '/' or '\', is one entry when it ends in ".mp3" in any
+// letter case (the other files are not songs Tunevault lists).
+//
+// ReadPlainList reads a list of song names, one a line, each holding
+// " - " or ending in ".mp3"; ".mp3" may be left off.
+//
+// Each name is cut by the search's name split (scan/songname.h), and the
+// entry is what reading a saved list of it gives: the artist with its
+// trailing spaces as one space, the song without the space in front of it
+// and without trailing spaces. Blanks around a line are no part of it, and
+// empty lines are no entries. Both return false, adding nothing, when the
+// text is not of their shape.
+#pragma once
+
+#include <string_view>
+
+#include "listfile/entrylist.h"
+
+namespace tunevault {
+
+bool ReadPlaylist(std::string_view text, EntryListBuilder& entries);
+bool ReadPlainList(std::string_view text, EntryListBuilder& entries);
+
+}  // namespace tunevault
