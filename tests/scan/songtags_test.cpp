@@ -3,9 +3,9 @@
 #include "scan/songtags.h"
 
 #include <fcntl.h>
-#include <taglib/attachedpictureframe.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <taglib/attachedpictureframe.h>
 #include <unistd.h>
 
 #include <algorithm>
