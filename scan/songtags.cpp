@@ -281,12 +281,13 @@ bool TakeNames(const TagLib::Tag& tag, std::string& artist, std::string& title) 
 // with its frame factory. It stops at padding (a zero byte where a frame
 // would begin), at a frame whose name is not of capital letters and digits
 // or whose size is 0 or runs past the end of the tag, and then the tag's
-// artist and title are those of its first TPE1 and TIT2 frames. Here the
-// frames' headers are read with TagLib's frame header class and checked as
-// its factory checks them; only text frames (every name that TagLib turns
-// into TPE1 or TIT2 begins with T, in every version) are made, by TagLib's
-// factory, and the walk ends once both names are found, so the frames after
-// them, pictures and all, are never read.
+// artist and title are those of its first TPE1 and TIT2 frames. Here only
+// text frames (every name that TagLib turns into TPE1 or TIT2 begins with T,
+// in every version) are made, by TagLib's factory, which checks their
+// headers itself; the headers of the others are read with TagLib's frame
+// header class and checked as the factory checks them. The walk ends once
+// both names are found, so the frames after them, pictures and all, are
+// never read.
 class Id3v2Frames {
  public:
   enum class Walk { kDone, kNeedMore };
@@ -308,6 +309,15 @@ class Id3v2Frames {
       if (at >= data.size()) return whole ? Walk::kDone : Walk::kNeedMore;
       if (data.at(at) == 0) return Walk::kDone;  // padding
       const TagLib::ByteVector rest = data.mid(at);
+      if (whole && data.at(at) == 'T') {
+        // A text frame in the whole tag goes to the factory just as TagLib's
+        // reader hands it over: the factory checks its header and makes
+        // nothing where the reader stops.
+        const unsigned int size = Take(rest);
+        if (size == 0 || (artist_ && title_)) return Walk::kDone;
+        at += size + frameHeaderBytes;
+        continue;
+      }
       const FrameHeader frameHeader(rest, version);
       const unsigned int size = frameHeader.frameSize();
       // The frame must lie in what was read, and so must the places where
@@ -326,7 +336,7 @@ class Id3v2Frames {
       const TagLib::ByteVector name = version == 3 && id.at(3) == '\0' ? id.mid(0, 3) : id;
       if (!std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
         return Walk::kDone;
-      if (name.at(0) == 'T' && !Take(rest)) return Walk::kDone;
+      if (name.at(0) == 'T' && Take(rest) == 0) return Walk::kDone;
       if (artist_ && title_) return Walk::kDone;
       at += size + frameHeaderBytes;
     }
@@ -339,14 +349,16 @@ class Id3v2Frames {
 
  private:
   // The frame at the start of `frame`, made by the factory, kept when it is
-  // the first artist or title frame; false when TagLib makes nothing of it.
-  bool Take(const TagLib::ByteVector& frame) {
+  // the first artist or title frame: its size (as its header gives it, not
+  // counting the header), or 0 when TagLib makes nothing of it.
+  unsigned int Take(const TagLib::ByteVector& frame) {
     std::unique_ptr<TagLib::ID3v2::Frame> made(NamesFrameFactory::Instance().createFrame(frame, &header_));
-    if (!made) return false;
+    if (!made) return 0;
+    const unsigned int size = made->size();
     const TagLib::ByteVector id = made->frameID();
     if (id == "TPE1" && !artist_) artist_ = std::move(made);
     else if (id == "TIT2" && !title_) title_ = std::move(made);
-    return true;
+    return size;
   }
 
   // Whether both places where the header class of an ID3v2.4 frame longer
