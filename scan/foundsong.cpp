@@ -5,12 +5,12 @@
 namespace tunevault {
 
 bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, std::string& artist,
-                   std::string& song) {
+                   std::string& song, int64_t* bytes) {
   if (!songNames) return false;
   artist.clear();
   song.clear();
   std::string title;
-  if (!songNames(dirfd, name, artist, title) || artist.empty() || title.empty()) return false;
+  if (!songNames(dirfd, name, artist, title, bytes) || artist.empty() || title.empty()) return false;
   artist.push_back(' ');
   song.reserve(title.size() + 1);
   song.push_back(' ');

@@ -21,7 +21,14 @@ namespace tunevault {
 // path). Returns true, with both texts set and not empty, when the file gives
 // both; false leaves the row to the name split. May be called on several
 // threads at once.
-using SongNamesFn = std::function<bool(int dirfd, const char* name, std::string& artist, std::string& title)>;
+//
+// `bytes`, when not null, says the caller has not sized the file yet: a
+// function that opens the file sets it to the size of what it opened (the
+// file a link leads to) when that is a plain file and to -1 when it is not,
+// which spares the caller looking the name up once more; where it leaves
+// `bytes` as it was, the caller sizes the file itself.
+using SongNamesFn =
+    std::function<bool(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes)>;
 
 // A row of a search, as its texts: views valid during the call only.
 struct FoundSong {
@@ -44,8 +51,9 @@ class SongRowSink {
 // The row texts `songNames` reads from the file `name` in the folder `dirfd`:
 // true with `artist` + " " and " " + title when it gives both, false (the
 // texts then unspecified) when it gives no names or no function is set.
+// `bytes` as for SongNamesFn.
 bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, std::string& artist,
-                   std::string& song);
+                   std::string& song, int64_t* bytes = nullptr);
 
 // Counts a file into `state` and hands it to `rows` as the next row: with
 // `named`, `artist` and `song` as NamesFromFile gave them, otherwise the

@@ -36,6 +36,7 @@ constexpr size_t kNamesAhead = size_t{16} << 20;
 constexpr auto kStopPoll = std::chrono::milliseconds(5);
 
 constexpr int64_t kToBeSized = -2;
+constexpr int64_t kLinkToBeSized = -3;  // sized by the file it leads to
 constexpr int64_t kNoPlainFile = -1;
 
 // A folder being read, shared by the threads that read parts of it. The
@@ -208,6 +209,7 @@ class Pool {
           if (!work.subfolders) continue;
           read.folders.push_back(static_cast<uint32_t>(read.names.size()));
         } else if ((type == DT_REG || type == DT_LNK) && IsMp3Name({name, length})) {
+          if (type == DT_LNK) bytes = kLinkToBeSized;
           read.files.push_back({static_cast<uint32_t>(read.names.size()), static_cast<uint32_t>(length), bytes});
         } else {
           continue;
@@ -241,13 +243,23 @@ class Pool {
       if (Cancelled()) return;
       ReadFolder::File& file = read.files[i];
       const char* name = read.NameAt(file.name);
-      if (file.bytes == kToBeSized) {
-        // A link is sized by the file it leads to.
+      bool asked = false;
+      if (names && file.bytes == kToBeSized) {
+        // The reader opens a plain file anyway and sizes it from there, which
+        // spares looking the name up twice. A link is looked at first, so
+        // that what it leads to is opened only when it is a plain file.
+        ReadFolder::Names& tag = read.tags[i];
+        tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, &file.bytes);
+        asked = true;
+      }
+      if (file.bytes == kToBeSized || file.bytes == kLinkToBeSized) {
         struct stat st;
         file.bytes = ::fstatat(work.fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size)
                                                                                 : kNoPlainFile;
       }
-      if (names && file.bytes >= 0) {
+      if (names && file.bytes < 0) {
+        read.tags[i].named = false;
+      } else if (names && !asked) {
         ReadFolder::Names& tag = read.tags[i];
         tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song);
       }

@@ -15,10 +15,12 @@
 // of the nearest folder above it still open, with the path from there), so
 // depth and PATH_MAX do not limit the walk; listing it with getdents64;
 // sizing its MP3 files with fstatat on it; and, when asked, reading their
-// names from the files, given its descriptor. A folder's sub-folders are only
-// opened once all of that is done for the folder. Big folders are sized by
-// several threads. The threads read ahead of the visitor by a bounded number
-// of folders and entries, so memory stays small however large the tree.
+// names from the files, given its descriptor (a reader that opens a plain
+// file sizes it from there, and the walk then does not look it up again).
+// A folder's sub-folders are only opened once all of that is done for the
+// folder. Big folders are sized by several threads. The threads read ahead
+// of the visitor by a bounded number of folders and entries, so memory stays
+// small however large the tree.
 //
 // Descriptors of folders whose sub-folders are still to be opened are kept
 // open up to a budget taken from the process's limit on open files; past it

@@ -13,14 +13,21 @@
 // (no valid frame header right after its ID3v2 tags, so a renamed FLAC, AAC,
 // picture or text keeps the name cut from its file name).
 //
-// Only the tags and one frame header are read, never the audio properties;
-// nothing is ever written. Safe to call on several threads at once.
+// Only the tags (of an ID3v2 tag, as a rule only its first page, where the
+// artist and title frames are) and the first audio frame headers are read,
+// never the audio properties; nothing is ever written. Safe to call on
+// several threads at once.
+//
+// With `bytes` (see SongNamesFn, scan/foundsong.h) it also gives the size of
+// the file it opened, or -1 when that is no plain file; it leaves `bytes` as
+// it was when the file cannot be opened.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tunevault {
 
-bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title);
+bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes = nullptr);
 
 }  // namespace tunevault

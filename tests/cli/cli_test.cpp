@@ -400,7 +400,9 @@ TEST_F(CliTest, HostileListsStayInProportion) {
   const CliResult result = RunCli({"compare", Path("empty-lines.txt"), Path("empty-lines.txt")});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "own: 0 left, friend: 0 left, " + std::to_string(lines - 6) + " paired (0 loosely)\n");
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory would count too
   EXPECT_LE(result.maxRssKb, static_cast<long>(3 * 2 * lines / 1024 + 8 * 1024));
+#endif
 
   WriteFile(Path("few-lines.txt"), std::string(1000, '\n') + "**2000\r\n");
   const CliResult few = RunCli({"compare", Path("few-lines.txt"), Path("one.txt"), "--own-output", Path("left.txt")});

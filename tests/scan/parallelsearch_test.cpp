@@ -23,6 +23,7 @@
 
 #include "scan/search.h"
 #include "scan/sequentialsearch.h"
+#include "scan/songtags.h"
 #include "tests/scan/fixturetree.h"
 
 using tunevault::MainTableState;
@@ -149,7 +150,7 @@ Outcome ExpectSameForEveryThreadCount(const std::string& root, const std::vector
 }
 
 // Names from the file for some files, so that both kinds of row show up.
-bool NamesForTagged(int, const char* name, std::string& artist, std::string& title) {
+bool NamesForTagged(int, const char* name, std::string& artist, std::string& title, int64_t*) {
   if (std::string_view(name).find("tagged") == std::string_view::npos) return false;
   artist = std::string("Tag of ") + name;
   title = "Title";
@@ -202,6 +203,25 @@ TEST(ParallelSearchTest, SameAsTheSequentialSearchOnEveryKindOfEntry) {
   EXPECT_EQ(outcome.queues[0].back(), "ROOT/m/");
   EXPECT_TRUE(std::any_of(outcome.rows.begin(), outcome.rows.end(),
                           [](const auto& row) { return row[0] == "Tag of tagged two.mp3 " && row[1] == " Title"; }));
+}
+
+// The tag reader sizes the plain files it opens, which spares the search a
+// look-up of each name; sizes, rows and counts stay those of the search that
+// sizes every file itself, links, pipes and dangling links included.
+TEST(ParallelSearchTest, SameWithTheTagReaderSizingTheFiles) {
+  FixtureTree tree;
+  MakeMixedTree(tree);
+  const std::string m = tree.Path("m");
+  std::atomic<int> sized{0};
+  const SongNamesFn reader = [&sized](int dirfd, const char* name, std::string& artist, std::string& title,
+                                      int64_t* bytes) {
+    const bool named = tunevault::ReadSongTags(dirfd, name, artist, title, bytes);
+    if (bytes != nullptr && *bytes >= 0) ++sized;
+    return named;
+  };
+  const Outcome outcome = ExpectSameForEveryThreadCount(tree.root(), {{m, true}, {m + "/rock", false}}, reader);
+  EXPECT_EQ(outcome.songCount, 16 + 1);
+  EXPECT_GT(sized.load(), 0);
 }
 
 TEST(ParallelSearchTest, SameStartsOfEveryKind) {
@@ -302,7 +322,7 @@ TEST(ParallelSearchTest, SameWhenFoldersAndFilesVanish) {
   // MP3 files listed after it.
   auto vanishing = [](std::string root) {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    return SongNamesFn([root, done](int, const char* name, std::string&, std::string&) {
+    return SongNamesFn([root, done](int, const char* name, std::string&, std::string&, int64_t*) {
       if (std::string_view(name) != "trigger.mp3" || done->exchange(true)) return false;
       bool after = false;
       DIR* dir = ::opendir((root + "m/a").c_str());
@@ -405,7 +425,7 @@ TEST(ParallelSearchTest, StopEndsTheSearchOnTheCallingThreadWithoutLeaks) {
   const std::thread::id caller = std::this_thread::get_id();
   bool progressElsewhere = false;
   options.progress = [&](const SearchProgress&) { progressElsewhere |= std::this_thread::get_id() != caller; };
-  options.songNames = [&](int, const char*, std::string&, std::string&) {
+  options.songNames = [&](int, const char*, std::string&, std::string&, int64_t*) {
     if (calls++ == 0) entered.notify_all();
     while (!stop) std::this_thread::yield();
     return false;
@@ -435,7 +455,7 @@ TEST(ParallelSearchTest, AnExceptionFromReadingNamesEndsTheSearchAndIsPassedOn) 
   for (int f = 0; f < 50; ++f) tree.File("m/f" + std::to_string(f) + "/s.mp3", 1);
   SearchOptions options;
   options.subdirs = true;
-  options.songNames = [](int, const char*, std::string&, std::string&) -> bool {
+  options.songNames = [](int, const char*, std::string&, std::string&, int64_t*) -> bool {
     throw std::runtime_error("unreadable tag");
   };
   SongTable table(3);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <taglib/attachedpictureframe.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,6 +119,38 @@ class SongTagsTest : public ::testing::Test {
     WriteMp3(t.Path("songs/audio-too-late.mp3"), 6, std::string(70000, '\0'));
     TagId3v1(t.Path("songs/audio-too-late.mp3"), "Too", "Late");
 
+    // Tags longer than the first page of the file: the names after a
+    // picture, and behind a long frame whose size is written as a plain
+    // number (as iTunes wrote ID3v2.4 sizes) and that ends past the first
+    // page, where TagLib looks to learn which reading of the size is right.
+    auto longTag = [&](const char* name, size_t albumAt, bool plainSize) {
+      std::string tagBytes;
+      for (unsigned int picture = 3000;;) {
+        TagLib::ID3v2::Tag tag;
+        auto* cover = new TagLib::ID3v2::AttachedPictureFrame;
+        cover->setPicture(TagLib::ByteVector(picture, 'p'));
+        tag.addFrame(cover);
+        tag.setAlbum(std::string(300, 'a'));
+        tag.setArtist("Long");
+        tag.setTitle("Tag");
+        const TagLib::ByteVector rendered = tag.render(TagLib::ID3v2::v4);
+        tagBytes.assign(rendered.data(), rendered.size());
+        const size_t at = tagBytes.find("TALB");
+        if (at == albumAt) break;
+        picture = static_cast<unsigned int>(picture + albumAt - at);
+      }
+      if (plainSize) {
+        // 301 bytes (the encoding and 300 'a'), which read as synchsafe is
+        // 173, and where that reading would end the frame, a zero byte as
+        // where padding begins.
+        tagBytes.replace(albumAt + 4, 4, std::string("\0\0\x01\x2D", 4));
+        tagBytes[albumAt + 10 + 173] = '\0';
+      }
+      taggedmp3::WriteBytes(t.Path(std::string("songs/") + name), tagBytes + taggedmp3::Frames(6));
+    };
+    longTag("picture-first.mp3", 20000, false);
+    longTag("plain-size-across.mp3", 3850, true);
+
     t.Link("v23-utf16.mp3", "songs/link.mp3");
     t.Link("missing.mp3", "songs/dangling.mp3");
     t.Fifo("songs/fifo.mp3");
@@ -153,6 +186,8 @@ class SongTagsTest : public ::testing::Test {
       {"zero.mp3", std::nullopt},
       {"junk-first.mp3", Both("Junk", "First")},
       {"audio-too-late.mp3", std::nullopt},
+      {"picture-first.mp3", Both("Long", "Tag")},
+      {"plain-size-across.mp3", Both("Long", "Tag")},
       {"link.mp3", Both("Sigur R\xC3\xB3s", "Hopp\xC3\xADpolla")},
       {"dangling.mp3", std::nullopt},
       {"fifo.mp3", std::nullopt},
@@ -209,6 +244,87 @@ TEST_F(SongTagsTest, RandomDamageIsSurvived) {
       EXPECT_FALSE(title.empty()) << "round " << round;
     }
   }
+}
+
+// The names TagLib's own MP3 reader finds in a file's ID3v2 tag, stripped and
+// both not empty, as ReadSongTags takes them.
+Names TagLibsId3v2Names(const std::string& path) {
+  TagLib::MPEG::File file(path.c_str(), false);
+  TagLib::ID3v2::Tag* tag = file.ID3v2Tag();
+  if (tag == nullptr) return std::nullopt;
+  const TagLib::String artist = tag->artist().stripWhiteSpace();
+  const TagLib::String title = tag->title().stripWhiteSpace();
+  if (artist.isEmpty() || title.isEmpty()) return std::nullopt;
+  return std::pair{artist.to8Bit(true), title.to8Bit(true)};
+}
+
+// The reader walks an ID3v2 tag's frames itself and has TagLib make only the
+// text frames, reading past its first bytes only where the names may lie
+// further. Whatever the tag holds (pictures before or after the names, names
+// twice or missing, long frames whose sizes some taggers wrote as plain
+// numbers, damaged headers and sizes), it finds what TagLib's own reader
+// finds.
+TEST_F(SongTagsTest, FindsTheNamesTagLibsReaderFinds) {
+  const std::string path = tree_->Path("songs/walk.mp3");
+  std::mt19937 random(20270111);
+  auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+  auto number = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  int named = 0, beyondStart = 0;
+  for (int round = 0; round < 400; ++round) {
+    const bool v4 = chance(50);
+    TagLib::ID3v2::Tag tag;
+    std::vector<TagLib::ID3v2::Frame*> frames;
+    auto text = [&](const char* id, const std::string& value) {
+      auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, chance(50) ? TagLib::String::Latin1
+                                                                              : TagLib::String::UTF16);
+      frame->setText(TagLib::String(value, TagLib::String::UTF8));
+      frames.push_back(frame);
+    };
+    if (chance(90)) text("TPE1", "Artist " + std::to_string(round));
+    if (chance(90)) text("TIT2", "Title " + std::to_string(round));
+    if (chance(20)) text("TPE1", "Second artist");
+    if (chance(20)) text("TIT2", "Second title");
+    text("TALB", std::string(static_cast<size_t>(number(1, 300)), 'a'));
+    for (int pictures = number(0, 2); pictures > 0; --pictures) {
+      auto* cover = new TagLib::ID3v2::AttachedPictureFrame;
+      cover->setPicture(TagLib::ByteVector(static_cast<unsigned int>(number(10, 40000)), 'p'));
+      frames.push_back(cover);
+    }
+    std::shuffle(frames.begin(), frames.end(), random);
+    for (TagLib::ID3v2::Frame* frame : frames) tag.addFrame(frame);
+    const TagLib::ByteVector rendered = tag.render(v4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3);
+    std::string bytes(rendered.data(), rendered.size());
+
+    // The frames' places, and in an ID3v2.4 tag a long frame's size now and
+    // then as a plain number, as iTunes wrote them.
+    std::vector<size_t> starts;
+    for (size_t at = 10; at + 10 <= bytes.size() && bytes[at] != '\0';) {
+      starts.push_back(at);
+      const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+      const uint32_t size = v4 ? byte(4) << 21 | byte(5) << 14 | byte(6) << 7 | byte(7)
+                               : byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7);
+      if (v4 && size > 127 && chance(30))
+        for (int i = 0; i < 4; ++i) bytes[at + 4 + static_cast<size_t>(i)] = static_cast<char>(size >> (24 - 8 * i));
+      at += 10 + size;
+    }
+    if (chance(40)) {
+      for (int changes = number(1, 3); changes > 0; --changes) {
+        const size_t frame = starts[static_cast<size_t>(number(0, static_cast<int>(starts.size()) - 1))];
+        bytes[frame + static_cast<size_t>(number(0, 11))] = static_cast<char>(number(0, 255));
+      }
+    }
+    taggedmp3::WriteBytes(path, bytes + taggedmp3::Frames(6));
+
+    SCOPED_TRACE("round " + std::to_string(round));
+    const Names names = TagLibsId3v2Names(path);
+    EXPECT_EQ(Read(AT_FDCWD, path), names);
+    if (names) ++named;
+    if (names && bytes.size() > 4096) ++beyondStart;
+  }
+  // The rounds hold both kinds: names found, and tags longer than the part
+  // of the file read first.
+  EXPECT_GT(named, 100);
+  EXPECT_GT(beyondStart, 50);
 }
 
 // The search calls the reader on several threads at once.
