@@ -33,12 +33,11 @@ bool IsAscii(std::string_view text) {
 }
 
 // Where the run of spaces that ends at `end` begins, not before `start`:
-// eight bytes at a time, the last ones counted from the first byte that is
-// not a space.
+// sixteen bytes at a time (the padding before a song's column or its tag is
+// most often ten spaces or more), then eight, the last ones counted from
+// the first byte that is not a space.
 size_t SpacesStart(std::string_view line, size_t start, size_t end) {
 #if defined(__SSE2__)
-  // Sixteen at a time first: the padding before a song's column or its tag
-  // is most often ten spaces or more.
   const __m128i blanks = _mm_set1_epi8(0x20);
   while (end - start >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + end - 16));

@@ -72,6 +72,7 @@ class EntryCutter {
   static constexpr int kMaxTagChars = 10;
 
   void LearnTag(std::string_view line, bool ascii, size_t artistEnd);
+  // Where the line's artist window ends: after its first P + 10 characters.
   size_t ArtistEnd(std::string_view line, bool ascii) const;
   // The tag's length in bytes for `t` characters, or 0 for none (t < 0).
   size_t Bytes(int t) const { return t < 0 ? 0 : tagBytes_[t]; }

@@ -148,7 +148,7 @@ class EntryList::const_iterator {
   size_t index_ = 0;  // the current entry's storage index
 };
 
-// Makes an EntryList, entry by entry, or from pieces of it made apart.
+// Makes an EntryList, entry by entry.
 //
 // A list may also be made in pieces on several threads at once, each piece
 // in a builder of its own: Place() gives each piece, in list order and one
@@ -214,8 +214,8 @@ class EntryListBuilder {
     return p;
   }
   void Grow(size_t needed);
-  // Copies a text; one of a list's texts is short, so it is copied in a
-  // few words that overlap rather than by a call.
+  // Copies a text. A list's texts are mostly short, so one is copied in a
+  // few words that may overlap rather than by a call.
   static void Copy(char* to, std::string_view text) {
     const char* from = text.data();
     const size_t n = text.size();
