@@ -21,7 +21,8 @@ ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
+      mapped_(std::exchange(other.mapped_, 0)),
+      borrowed_(std::exchange(other.borrowed_, false)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   if (this != &other) {
@@ -30,6 +31,7 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
     mapped_ = std::exchange(other.mapped_, 0);
+    borrowed_ = std::exchange(other.borrowed_, false);
   }
   return *this;
 }
@@ -61,6 +63,13 @@ void ByteBuffer::Reserve(size_t capacity) {
   mapped_ = mapped;
 }
 
+void ByteBuffer::Borrow(char* room, size_t capacity) {
+  Release();
+  data_ = room;
+  capacity_ = capacity;
+  borrowed_ = true;
+}
+
 void ByteBuffer::ReserveZeroed(size_t capacity) {
   Release();
   Reserve(capacity);
@@ -86,7 +95,9 @@ void ByteBuffer::Shrink() {
 }
 
 void ByteBuffer::Release() {
-  if (mapped_ > 0) {
+  if (borrowed_) {
+    borrowed_ = false;
+  } else if (mapped_ > 0) {
     munmap(data_, mapped_);
   } else {
     delete[] data_;

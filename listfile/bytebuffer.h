@@ -10,6 +10,10 @@
 // Reserve() keeps the bytes held and throws std::bad_alloc when the system
 // has no memory to give. Moving a buffer moves its bytes; it cannot be
 // copied.
+//
+// A buffer may also use room that belongs to someone else (Borrow), which
+// saves asking the system for memory while threads are at work; growing
+// past that room moves its bytes into memory of its own.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +42,9 @@ class ByteBuffer {
   // Mapped memory comes from the system zeroed, so pages never written
   // still cost nothing.
   void ReserveZeroed(size_t capacity);
+  // Makes an empty buffer use the `capacity` bytes at `room`, which must
+  // outlive it (or its growing past them).
+  void Borrow(char* room, size_t capacity);
   // Sets how many of the bytes are held; at most capacity().
   void SetSize(size_t size) { size_ = size; }
   void Append(std::string_view bytes);
@@ -51,6 +58,7 @@ class ByteBuffer {
   size_t size_ = 0;
   size_t capacity_ = 0;
   size_t mapped_ = 0;  // bytes mapped from the system; 0 when from the heap
+  bool borrowed_ = false;
 };
 
 }  // namespace tunevault

@@ -6,6 +6,10 @@
 
 #include "listfile/utf8chars.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tunevault {
 namespace {
 
@@ -29,9 +33,19 @@ bool IsAscii(std::string_view text) {
 }
 
 // Where the run of spaces that ends at `end` begins, not before `start`:
-// eight bytes at a time, the last ones counted from the first byte that is
-// not a space.
+// sixteen bytes at a time (the padding before a song's column or its tag is
+// most often ten spaces or more), then eight, the last ones counted from
+// the first byte that is not a space.
 size_t SpacesStart(std::string_view line, size_t start, size_t end) {
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(0x20);
+  while (end - start >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + end - 16));
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blanks))) & 0xffff;
+    if (others != 0) return end - 16 + static_cast<size_t>(std::bit_width(others));
+    end -= 16;
+  }
+#endif
   while (end - start >= 8) {
     const uint64_t others = Load(line.data() + end - 8) ^ kSpaces;  // zero bytes: spaces
     if (others != 0) {
@@ -45,6 +59,17 @@ size_t SpacesStart(std::string_view line, size_t start, size_t end) {
   return end;
 }
 
+// Whether the last n bytes before aEnd and before bEnd are the same.
+bool SameEnd(const char* aEnd, const char* bEnd, size_t n) {
+  for (; n >= 8; n -= 8, aEnd -= 8, bEnd -= 8) {
+    if (Load(aEnd - 8) != Load(bEnd - 8)) return false;
+  }
+  for (; n > 0; --n) {
+    if (*--aEnd != *--bEnd) return false;
+  }
+  return true;
+}
+
 bool AllSpaces(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
@@ -55,13 +80,21 @@ EntryCutter::EntryCutter(int32_t width, EntryListBuilder& entries)
 EntryCutter::EntryCutter(int32_t width, size_t tagBytes, EntryListBuilder& entries)
     : width_(width), artistChars_(int64_t{width} + 10), entries_(entries), learning_(false), cutBytes_(tagBytes) {}
 
+EntryCutter::EntryCutter(int32_t width, std::string_view first, bool ascii, EntryListBuilder& entries)
+    : EntryCutter(width, entries) {
+  LearnTag(first, ascii, ArtistEnd(first, ascii));
+}
+
+size_t EntryCutter::ArtistEnd(std::string_view line, bool ascii) const {
+  return !ascii              ? SkipChars(line, artistChars_)
+         : artistChars_ <= 0 ? 0
+                             : static_cast<size_t>(std::min<int64_t>(artistChars_, static_cast<int64_t>(line.size())));
+}
+
 void EntryCutter::Cut(std::string_view line) { Cut(line, IsAscii(line)); }
 
 void EntryCutter::Cut(std::string_view line, bool ascii) {
-  const size_t artistEnd =
-      !ascii              ? SkipChars(line, artistChars_)
-      : artistChars_ <= 0 ? 0
-                          : static_cast<size_t>(std::min<int64_t>(artistChars_, static_cast<int64_t>(line.size())));
+  const size_t artistEnd = ArtistEnd(line, ascii);
   if (learning_) LearnTag(line, ascii, artistEnd);
 
   // The artist and its padding, with the padding shortened to one space:
@@ -101,6 +134,17 @@ void EntryCutter::LearnTag(std::string_view line, bool ascii, size_t artistEnd) 
     sameLength_ = false;
     ShortenTag(-1);
     return;
+  } else if (allowed_ == 0) {
+    return;
+  } else if (const size_t bytes = tagBytes_[tag_];
+             line.size() >= bytes + 2 && line.size() - bytes - 2 >= artistEnd && line[line.size() - bytes - 2] == ' ' &&
+             line[line.size() - bytes - 1] == ' ' &&
+             SameEnd(line.data() + line.size(), firstEnd_.data() + firstEnd_.size(), bytes)) {
+    // The line allows the longest tag still allowed, and so all the
+    // others: each was allowed by the first line, whose end this line
+    // ends in, so the two spaces before a shorter one lie in that end or
+    // are the two before the longest.
+    return;
   }
   // The tags this line allows too: it ends in them, after two spaces that
   // stand after the artist window. The shorter tags are the longer ones'
@@ -129,6 +173,17 @@ void EntryCutter::ShortenTag(int t) {
   }
   tag_ = t;
   cutBytes_ = Bytes(t);
+}
+
+size_t EntryCutter::CombinedTag(const TagFacts& all, bool& secondRun) const {
+  // Each piece cut its lines with tags between the one the first line
+  // allows, which this cutter holds, and the whole list's tag; the lines
+  // come out as if cut with the whole list's tag when what lies between
+  // these two is spaces.
+  const int t = !all.sameLength || (all.allowed & allowed_) == 0 ? -1 : std::bit_width(all.allowed & allowed_) - 1;
+  const size_t before = Bytes(tag_), after = Bytes(t);
+  secondRun = tag_ > t && !AllSpaces(std::string_view(firstEnd_).substr(firstEnd_.size() - before, before - after));
+  return after;
 }
 
 size_t EntryCutter::TagBytes() const { return learning_ ? (sameLength_ ? Bytes(tag_) : 0) : cutBytes_; }

@@ -16,6 +16,12 @@
 // spaces anyway, which is what every list Tunevault writes gives. Only
 // when a later line takes off more must the lines be cut again, with the
 // tag found: SecondRun() says so, and a cutter made with that tag does it.
+//
+// The lines may also be cut in pieces, each by a cutter of its own that
+// learns from the list's first line (without cutting it) and then from the
+// lines of its piece. What the pieces learnt (TagFacts), taken together,
+// gives the tag of the whole list and whether it is cut again
+// (CombinedTag).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +39,25 @@ class EntryCutter {
   EntryCutter(int32_t width, EntryListBuilder& entries);
   // Cuts with a tag of `tagBytes` bytes, known from a first run.
   EntryCutter(int32_t width, size_t tagBytes, EntryListBuilder& entries);
+  // Learns the tag from the list's first line, `first` (ASCII or not), and
+  // then from the lines it cuts, which are those of one piece of the list.
+  EntryCutter(int32_t width, std::string_view first, bool ascii, EntryListBuilder& entries);
+
+  // What the lines a cutter learnt from say of the tag.
+  struct TagFacts {
+    bool sameLength = true;  // every line has the first line's length
+    unsigned allowed = ~0u;  // bit t: every line allows a tag of t characters
+    TagFacts& operator&=(const TagFacts& other) {
+      sameLength = sameLength && other.sameLength;
+      allowed &= other.allowed;
+      return *this;
+    }
+  };
+  TagFacts Facts() const { return {sameLength_, allowed_}; }
+  // For the facts of all pieces cut by cutters that learnt from the same
+  // first line as this one (made from it, cutting nothing): the tag of the
+  // whole list, in bytes, and whether its lines must be cut again with it.
+  size_t CombinedTag(const TagFacts& all, bool& secondRun) const;
 
   void Cut(std::string_view line);
   // The same for a line known to be ASCII, or not (`ascii` false).
@@ -47,6 +72,8 @@ class EntryCutter {
   static constexpr int kMaxTagChars = 10;
 
   void LearnTag(std::string_view line, bool ascii, size_t artistEnd);
+  // Where the line's artist window ends: after its first P + 10 characters.
+  size_t ArtistEnd(std::string_view line, bool ascii) const;
   // The tag's length in bytes for `t` characters, or 0 for none (t < 0).
   size_t Bytes(int t) const { return t < 0 ? 0 : tagBytes_[t]; }
   // Moves the tag in use to `t` characters (fewer than now, or none).

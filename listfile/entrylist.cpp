@@ -212,6 +212,11 @@ void EntryListBuilder::Reserve(size_t textBytes, size_t entries) {
   s.blocks.reserve(s.blocks.size() + entries / kBlock + 1);
 }
 
+void EntryListBuilder::Borrow(char* room, size_t bytes, size_t entries) {
+  storage_->bytes.Borrow(room, bytes);
+  storage_->blocks.reserve(entries / kBlock + 1);
+}
+
 void EntryListBuilder::Grow(size_t needed) {
   EntryList::Storage& s = *storage_;
   s.bytes.Reserve(std::max(s.bytes.size() + needed, s.bytes.capacity() * 2));
@@ -224,6 +229,37 @@ void EntryListBuilder::Clear() {
   storage_->blocks.clear();
   storage_->count = 0;
   longestArtist_ = 0;
+}
+
+bool EntryListBuilder::Place(const EntryListBuilder& piece, PiecePlace& place) {
+  Storage& s = *storage_;
+  const Storage& p = *piece.storage_;
+  const size_t blocks = (s.count + p.count + kBlock - 1) >> kBlockShift;
+  if (p.bytes.size() > s.bytes.capacity() - s.bytes.size() || blocks > s.blocks.capacity()) return false;
+  place.offset = s.bytes.size();
+  place.first = s.count;
+  // Within the room reserved, so the blocks already filled stay where they
+  // are; the piece's own are filled in with its bytes.
+  s.blocks.resize(blocks);
+  s.bytes.SetSize(place.offset + p.bytes.size());
+  s.count += p.count;
+  NoteArtistChars(piece.longestArtist_);
+  return true;
+}
+
+void EntryListBuilder::Fill(const PiecePlace& place, const EntryListBuilder& piece) {
+  const Storage& p = *piece.storage_;
+  char* to = storage_->bytes.data();
+  if (p.bytes.size() > 0) memcpy(to + place.offset, p.bytes.data(), p.bytes.size());
+  // Where each of this list's 64th entries that lie in the piece begins:
+  // from the piece's own 64th entry before it, stepping over the rest.
+  uint64_t* blocks = storage_->blocks.data();
+  for (size_t entry = (place.first + kBlock - 1) & ~(kBlock - 1); entry < place.first + p.count; entry += kBlock) {
+    const size_t local = entry - place.first;
+    const char* at = p.bytes.data() + p.blocks[local >> kBlockShift];
+    for (size_t i = local & ~(kBlock - 1); i < local; ++i) at = SkipEntry(at);
+    blocks[entry >> kBlockShift] = place.offset + static_cast<uint64_t>(at - p.bytes.data());
+  }
 }
 
 EntryList EntryListBuilder::Finish() {

@@ -149,21 +149,33 @@ class EntryList::const_iterator {
 };
 
 // Makes an EntryList, entry by entry.
+//
+// A list may also be made in pieces on several threads at once, each piece
+// in a builder of its own: Place() gives each piece, in list order and one
+// at a time, its room in the whole list's builder, and Fill() copies it
+// there, for several pieces at once. The whole builder must have had room
+// reserved for all of them (Reserve), so that nothing of it moves while
+// pieces are filled in.
 class EntryListBuilder {
  public:
   EntryListBuilder();
   // Makes room for `entries` entries whose texts take `textBytes` bytes in
   // all. Room that is never filled costs no memory.
   void Reserve(size_t textBytes, size_t entries);
+  // Makes an empty builder of a piece keep its entries' bytes in the
+  // `bytes` bytes at `room`, as long as they fit, with room for the index
+  // of `entries` entries. `room` must outlive the builder, which is never
+  // Finish()ed.
+  void Borrow(char* room, size_t bytes, size_t entries);
   void Add(std::string_view artist, std::string_view song) {
     Storage& s = *storage_;
     const size_t needed = artist.size() + song.size() + 2 * kMaxLengthBytes;
     if (s.bytes.capacity() - s.bytes.size() < needed) Grow(needed);
     if ((s.count & 63) == 0) s.blocks.push_back(s.bytes.size());
     char* p = PutLength(s.bytes.data() + s.bytes.size(), artist.size());
-    if (!artist.empty()) memcpy(p, artist.data(), artist.size());
+    Copy(p, artist);
     p = PutLength(p + artist.size(), song.size());
-    if (!song.empty()) memcpy(p, song.data(), song.size());
+    Copy(p, song);
     s.bytes.SetSize(static_cast<size_t>(p + song.size() - s.bytes.data()));
     ++s.count;
   }
@@ -172,9 +184,22 @@ class EntryListBuilder {
     if (chars > longestArtist_) longestArtist_ = chars;
   }
   size_t size() const;
+  // The bytes the entries added take.
+  size_t Bytes() const { return storage_->bytes.size(); }
   // Drops every entry added, keeping the room.
   void Clear();
   EntryList Finish();
+
+  // Where a piece goes: its bytes' offset and its first entry's index.
+  struct PiecePlace {
+    size_t offset = 0;
+    size_t first = 0;
+  };
+  // Takes room for the entries of `piece` after the entries so far, as if
+  // they were added now. False when the room reserved is too small.
+  bool Place(const EntryListBuilder& piece, PiecePlace& place);
+  // Copies the entries of `piece` to the room Place() gave them.
+  void Fill(const PiecePlace& place, const EntryListBuilder& piece);
 
  private:
   using Storage = EntryList::Storage;
@@ -189,6 +214,33 @@ class EntryListBuilder {
     return p;
   }
   void Grow(size_t needed);
+  // Copies a text. A list's texts are mostly short, so one is copied in a
+  // few words that may overlap rather than by a call.
+  static void Copy(char* to, std::string_view text) {
+    const char* from = text.data();
+    const size_t n = text.size();
+    const auto copyWord = [](char* t, const char* f) {
+      uint64_t word;
+      memcpy(&word, f, 8);
+      memcpy(t, &word, 8);
+    };
+    if (n >= 8 && n <= 32) {
+      for (size_t i = 0; i + 8 < n; i += 8) copyWord(to + i, from + i);
+      copyWord(to + n - 8, from + n - 8);
+    } else if (n >= 4 && n < 8) {
+      uint32_t head, tail;
+      memcpy(&head, from, 4);
+      memcpy(&tail, from + n - 4, 4);
+      memcpy(to, &head, 4);
+      memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    } else if (n > 32) {
+      memcpy(to, from, n);
+    }
+  }
 
   std::shared_ptr<Storage> storage_;
   int64_t longestArtist_ = 0;

@@ -6,7 +6,12 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +22,7 @@
 #include "listfile/ioerror.h"
 #include "listfile/utf8chars.h"
 #include "listfile/widthline.h"
+#include "table/parallelparts.h"
 
 namespace tunevault {
 namespace {
@@ -24,6 +30,15 @@ namespace {
 constexpr int kFooterLines = 7;
 constexpr size_t kChunk = 256 * 1024;  // stays in the processor's cache
 constexpr size_t kTailBlock = 64 * 1024;
+// A list is cut on several threads in pieces of this size, one thread for
+// every kBytesPerThread of it, as far as the machine has threads.
+constexpr size_t kPiece = 120 * 1024;
+constexpr size_t kBytesPerThread = 1024 * 1024;
+
+int ThreadsFor(size_t bytes) {
+  static const size_t machine = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::clamp<size_t>(bytes / kBytesPerThread, 1, machine));
+}
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // Reads [offset, offset + size) of the file in full. 0, an errno value, or
@@ -44,21 +59,29 @@ int ReadAt(int fd, char* out, size_t size, uint64_t offset) {
 }
 
 // The first CR or LF in [p, end), or end; `ascii` says whether every byte
-// before it is ASCII, which spares the cutter looking again.
-const char* FindLineEnd(const char* p, const char* end, bool& ascii) {
+// before it is ASCII, which spares the cutter looking again, and `odd`
+// whether a tab or a Ctrl-Z came first, which this pass leaves to the whole
+// reader. Control bytes are rare in a list, so each block of bytes is
+// looked at once for any of them, and only the ones found are looked at
+// again.
+const char* FindLineEnd(const char* p, const char* end, bool& ascii, bool& odd) {
   unsigned high = 0;
+  const auto special = [&](char c) { return c == '\r' || c == '\n' || c == '\t' || c == '\x1a'; };
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  const __m128i lastControl = _mm_set1_epi8(0x1f);
+  const auto controls = [&](__m128i bytes) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes)));
+  };
   for (; end - p >= 32; p += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    const unsigned hits =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(a, lf)))) |
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)))) << 16;
+    unsigned hits = controls(a) | controls(b) << 16;
     const unsigned bytes = static_cast<unsigned>(_mm_movemask_epi8(a)) | static_cast<unsigned>(_mm_movemask_epi8(b))
                                                                              << 16;
-    if (hits != 0) {
+    for (; hits != 0; hits &= hits - 1) {
       const int at = std::countr_zero(hits);
+      if (!special(p[at])) continue;
+      odd = p[at] == '\t' || p[at] == '\x1a';
       ascii = (high | (bytes & ((1u << at) - 1))) == 0;
       return p + at;
     }
@@ -66,27 +89,14 @@ const char* FindLineEnd(const char* p, const char* end, bool& ascii) {
   }
 #endif
   for (; p < end; ++p) {
-    if (*p == '\r' || *p == '\n') break;
+    if (special(*p)) {
+      odd = *p == '\t' || *p == '\x1a';
+      break;
+    }
     high |= static_cast<unsigned char>(*p) & 0x80;
   }
   ascii = high == 0;
   return p;
-}
-
-// Whether [p, end) holds a tab or a Ctrl-Z, which this pass leaves to the
-// whole reader.
-bool HoldsTabOrCtrlZ(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i tab = _mm_set1_epi8('\t'), eof = _mm_set1_epi8('\x1a');
-  for (; end - p >= 16; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, eof))) != 0) return true;
-  }
-#endif
-  for (; p < end; ++p) {
-    if (*p == '\t' || *p == '\x1a') return true;
-  }
-  return false;
 }
 
 // The end of the file read backwards: where its last seven lines begin and
@@ -172,20 +182,47 @@ struct Stop {
 };
 
 // The data lines, [begin, end) of the file, read a piece at a time into a
-// buffer that stays in the processor's cache.
+// buffer that stays in the processor's cache; or, for one piece of the
+// list, only the lines that begin in [from, limit), the first of them being
+// the first line that begins there. Every byte of the lines given is looked
+// at for a tab or a Ctrl-Z, which stops them.
 class FileLines {
  public:
-  FileLines(int fd, uint64_t begin, uint64_t end, Stop& stop) : fd_(fd), next_(begin), end_(end), stop_(stop) {}
+  FileLines(int fd, uint64_t begin, uint64_t end, Stop& stop, ByteBuffer& buffer)
+      : FileLines(fd, begin, begin, end, end, stop, buffer) {}
+  FileLines(int fd, uint64_t begin, uint64_t from, uint64_t limit, uint64_t end, Stop& stop, ByteBuffer& buffer)
+      : fd_(fd), next_(from), limit_(limit), end_(end), stop_(stop), buffer_(buffer), start_(from), seek_(from > begin) {
+    buffer_.SetSize(0);
+    if (limit - from < kChunk) chunk_ = ChunkFor(static_cast<size_t>(limit - from));
+  }
+
+  // The bytes read at a time for pieces of `pieceBytes`: a piece and what
+  // is read past it.
+  static size_t ChunkFor(size_t pieceBytes) { return std::min(kChunk, pieceBytes + 2 * kLook); }
 
   bool Failed() const { return stop_.error != 0 || stop_.other; }
   void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line, ascii_); }
+  // Whether the line last given is ASCII.
+  bool Ascii() const { return ascii_; }
 
   bool Next(std::string_view& line) {
+    if (seek_) {
+      seek_ = false;
+      if (!Seek()) return false;
+    }
     for (;;) {
       const char* data = buffer_.data();
       const char* p = data + pos_;
       const char* end = data + buffer_.size();
-      const char* stop = FindLineEnd(p, end, ascii_);
+      // The lines of this piece end with the last that begins before its
+      // limit; the next piece's begin there.
+      if (start_ + pos_ >= limit_) return false;
+      bool odd = false;
+      const char* stop = FindLineEnd(p, end, ascii_, odd);
+      if (odd) {
+        stop_.other = true;
+        return false;
+      }
       // A CR at the end of the buffer may be the first half of CR LF.
       if (stop < end && !(*stop == '\r' && stop + 1 == end && next_ < end_)) {
         line = std::string_view(p, static_cast<size_t>(stop - p));
@@ -205,19 +242,60 @@ class FileLines {
   }
 
  private:
+  static constexpr size_t kLook = 4096;  // read past a piece's limit, or to find its first line
+
+  // Moves next_ to the first line that begins at or after it: just after
+  // it when the byte before ends a line, else after the next line end (CR
+  // LF being one). False when no line of the piece begins before its limit,
+  // or reading failed.
+  bool Seek() {
+    char look[kLook];
+    bool ended = false;  // a line end was just passed...
+    bool cr = false;     // ...and it was a CR
+    for (uint64_t at = next_ - 1; at < end_;) {
+      const size_t size = static_cast<size_t>(std::min<uint64_t>(kLook, end_ - at));
+      if (const int error = ReadAt(fd_, look, size, at); error != 0) {
+        stop_.error = error < 0 ? EIO : error;
+        return false;
+      }
+      for (size_t i = 0; i < size; ++i, ++at) {
+        const char c = look[i];
+        if (ended) {
+          if (cr && c == '\n') {
+            cr = false;
+            continue;
+          }
+          next_ = start_ = at;
+          return at < limit_;
+        }
+        if (c == '\r' || c == '\n') {
+          ended = true;
+          cr = c == '\r';
+        } else if (at >= limit_) {
+          return false;  // the line that goes on past the limit is an earlier piece's
+        }
+      }
+    }
+    return false;
+  }
+
   // Keeps the line begun and reads the next piece after it.
   bool Refill() {
     const size_t kept = buffer_.size() - pos_;
     if (kept > 0 && pos_ > 0) memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    start_ += pos_;
     buffer_.SetSize(kept);
     pos_ = 0;
     try {
-      buffer_.Reserve(std::max(kChunk, 2 * kept));
+      buffer_.Reserve(std::max(chunk_, 2 * kept));
     } catch (const std::bad_alloc&) {
       stop_.error = ENOMEM;
       return false;
     }
-    const size_t room = static_cast<size_t>(std::min<uint64_t>(buffer_.capacity() - kept, end_ - next_));
+    // Up to a little past the limit, and as far again as the line begun
+    // past it, so that a long line costs no more than reading it twice.
+    const uint64_t want = next_ < limit_ ? limit_ - next_ + kLook : std::max<uint64_t>(kLook, kept);
+    const size_t room = static_cast<size_t>(std::min({uint64_t{buffer_.capacity() - kept}, end_ - next_, want}));
     char* to = buffer_.data() + kept;
     if (const int error = ReadAt(fd_, to, room, next_); error != 0) {
       stop_.error = error < 0 ? EIO : error;
@@ -225,25 +303,200 @@ class FileLines {
     }
     next_ += room;
     buffer_.SetSize(kept + room);
-    if (HoldsTabOrCtrlZ(to, to + room)) {
-      stop_.other = true;
-      return false;
-    }
     return true;
   }
 
   int fd_;
-  uint64_t next_;
+  uint64_t next_;   // the file offset of the next byte to read
+  uint64_t limit_;  // no line that begins here or later is given
   uint64_t end_;
   Stop& stop_;
-  ByteBuffer buffer_;
+  ByteBuffer& buffer_;
+  uint64_t start_;  // the file offset of the buffer's first byte
   size_t pos_ = 0;
+  size_t chunk_ = kChunk;  // bytes read at a time, at most
+  bool seek_;
   bool ascii_ = false;  // of the line last given
 };
 
+// The list's data lines [begin, end) cut in pieces on threads at once, as
+// `split` says.
+//
+// Each thread takes the next piece not yet taken and cuts its lines into a
+// builder of the piece's own. The pieces take their room in `entries` in
+// list order as soon as each piece and all before it are cut, whichever
+// thread finishes the one that was missing, and any thread then copies a
+// placed piece there; so the list comes out as one thread would have made
+// it, and no thread waits for a slower one while it has room for another
+// piece. The builders go back to be used again once copied; when all that
+// may be held at once are taken, a thread waits for one.
+//
+// The tag is learnt by each piece from the list's first line and its own
+// lines, and found for the whole list from what they all learnt; when a
+// piece cut its lines with a tag that the whole list takes back more than
+// spaces of, the pieces are all cut again with the tag found.
+//
+// False when a piece stopped (`stop` says why).
+bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, const SavedListPieces& split,
+                 EntryListBuilder& entries, Stop& stop) {
+  const size_t pieceBytes = split.pieceBytes;
+  const int threads = split.threads;
+  // The first line, which every piece learns the tag from.
+  std::string first;
+  bool firstAscii = false;
+  {
+    ByteBuffer buffer;
+    FileLines lines(fd, begin, begin, begin + 1, end, stop, buffer);
+    std::string_view line;
+    if (!lines.Next(line)) return !lines.Failed();
+    first.assign(line);
+    firstAscii = lines.Ascii();
+  }
+  EntryListBuilder none;
+  const EntryCutter learnt(width, first, firstAscii, none);
+
+  struct Piece {
+    std::unique_ptr<EntryListBuilder> entries;  // while it is cut, placed and copied
+    EntryCutter::TagFacts facts;
+    EntryListBuilder::PiecePlace place;
+    size_t bytes = 0;
+    bool cut = false;
+  };
+  const size_t count = static_cast<size_t>((end - begin + pieceBytes - 1) / pieceBytes);
+  // Builders held at once: two for each thread, and as many more as a
+  // quarter of the list's bytes would fill, the most a piece cut from
+  // them would take; and the bytes of pieces cut and not yet copied, held
+  // while a slower thread cuts a piece before them, at most an eighth of
+  // the list's bytes or 4 MB.
+  const size_t most = 2 * static_cast<size_t>(threads) + (end - begin) / 4 / (2 * pieceBytes);
+  const size_t budget =
+      split.heldBytes > 0 ? split.heldBytes : std::max<size_t>(static_cast<size_t>(end - begin) / 8, 4 << 20);
+
+  // The memory the threads work in is taken at once, before they start, in
+  // large pages: while threads are at work, every change to the memory map
+  // and every fresh page makes them wait for each other. Each thread reads
+  // into a part of it, and each builder keeps its piece in a part of its
+  // own unless the piece grows past it.
+  const size_t readBytes = FileLines::ChunkFor(pieceBytes);
+  const size_t pieceRoom = pieceBytes + pieceBytes / 4;
+  ByteBuffer room;
+  room.Reserve(static_cast<size_t>(threads) * readBytes + most * pieceRoom);
+  std::vector<ByteBuffer> buffers(static_cast<size_t>(threads));
+  for (size_t i = 0; i < buffers.size(); ++i) buffers[i].Borrow(room.data() + i * readBytes, readBytes);
+
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<Piece> pieces;
+  std::vector<std::unique_ptr<EntryListBuilder>> spare;
+  std::vector<size_t> toCopy;  // placed, not yet copied
+  size_t made = 0, taken = 0, placed = 0, copied = 0;
+  size_t staged = 0;  // bytes of the pieces cut and not yet copied
+  bool failed = false;
+  EntryCutter::TagFacts facts;  // of the pieces placed
+  const auto newBuilder = [&] {
+    auto builder = std::make_unique<EntryListBuilder>();
+    builder->Borrow(room.data() + buffers.size() * readBytes + made * pieceRoom, pieceRoom, pieceBytes / 32);
+    ++made;
+    return builder;
+  };
+  for (int i = 0; i < 2 * threads; ++i) spare.push_back(newBuilder());
+
+  // The pieces, with the tag learnt as they go or (tagBytes given) with
+  // the tag found.
+  const auto cut = [&](const size_t* tagBytes) {
+    pieces.clear();
+    pieces.resize(count);
+    taken = placed = copied = staged = 0;
+    RunParts(threads, [&](int part) {
+      ByteBuffer& buffer = buffers[static_cast<size_t>(part)];
+      Stop mine;
+      std::unique_lock<std::mutex> held(lock);
+      const auto fail = [&] {
+        if (!held.owns_lock()) held.lock();
+        if (!failed) stop = mine;
+        failed = true;
+        changed.notify_all();
+      };
+      try {
+        while (!failed) {
+          if (!toCopy.empty()) {
+            Piece& piece = pieces[toCopy.back()];
+            toCopy.pop_back();
+            held.unlock();
+            entries.Fill(piece.place, *piece.entries);
+            held.lock();
+            spare.push_back(std::move(piece.entries));
+            staged -= piece.bytes;
+            ++copied;
+            changed.notify_all();
+            continue;
+          }
+          if (taken == count) {
+            if (copied == count) break;
+            changed.wait(held);
+            continue;
+          }
+          std::unique_ptr<EntryListBuilder> builder;
+          if (staged >= budget) {
+            // The pieces cut wait for one before them that another thread
+            // is cutting.
+            changed.wait(held);
+            continue;
+          } else if (!spare.empty()) {
+            builder = std::move(spare.back());
+            spare.pop_back();
+          } else if (made < most) {
+            builder = newBuilder();
+          } else {
+            changed.wait(held);
+            continue;
+          }
+          const size_t i = taken++;
+          held.unlock();
+
+          builder->Clear();
+          const uint64_t from = begin + i * pieceBytes;
+          FileLines lines(fd, begin, from, std::min<uint64_t>(from + pieceBytes, end), end, mine, buffer);
+          EntryCutter cutter = tagBytes ? EntryCutter(width, *tagBytes, *builder)
+                                        : EntryCutter(width, first, firstAscii, *builder);
+          for (std::string_view line; lines.Next(line);) lines.CutWith(cutter, line);
+          if (lines.Failed()) return fail();
+
+          held.lock();
+          pieces[i].bytes = builder->Bytes();
+          staged += pieces[i].bytes;
+          pieces[i].entries = std::move(builder);
+          pieces[i].facts = cutter.Facts();
+          pieces[i].cut = true;
+          for (; placed < count && pieces[placed].cut; ++placed) {
+            Piece& next = pieces[placed];
+            if (!entries.Place(*next.entries, next.place)) {
+              mine.error = ENOMEM;
+              return fail();
+            }
+            facts &= next.facts;
+            toCopy.push_back(placed);
+          }
+          changed.notify_all();
+        }
+      } catch (const std::bad_alloc&) {
+        mine.error = ENOMEM;
+        fail();
+      }
+    });
+    return !failed;
+  };
+  if (!cut(nullptr)) return false;
+  bool again = false;
+  const size_t tagBytes = learnt.CombinedTag(facts, again);
+  if (!again) return true;
+  entries.Clear();
+  return cut(&tagBytes);
+}
+
 }  // namespace
 
-SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& message) {
+SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& message, const SavedListPieces& split) {
   char mark[3] = {};
   const size_t head = static_cast<size_t>(std::min<uint64_t>(size, 3));
   if (const int error = ReadAt(fd, mark, head, 0); error != 0) return SavedListRead::kOther;
@@ -268,8 +521,13 @@ SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& 
     // entries the lines can hold costs nothing until it is filled.
     const size_t dataBytes = static_cast<size_t>(tail.footer() - begin);
     entries.Reserve(dataBytes, dataBytes);
-    const auto lines = [&] { return FileLines(fd, begin, tail.footer(), stop); };
-    if (!CutAllLines(lines, width, entries)) {
+    SavedListPieces pieces = split;
+    if (pieces.pieceBytes == 0) pieces.pieceBytes = kPiece;
+    if (pieces.threads <= 0) pieces.threads = ThreadsFor(dataBytes);
+    ByteBuffer buffer;
+    const auto lines = [&] { return FileLines(fd, begin, tail.footer(), stop, buffer); };
+    if (pieces.threads > 1 ? !CutInPieces(fd, begin, tail.footer(), width, pieces, entries, stop)
+                           : !CutAllLines(lines, width, entries)) {
       if (stop.error == 0) return SavedListRead::kOther;
       message = IoErrorText(stop.error);
       return SavedListRead::kFailed;

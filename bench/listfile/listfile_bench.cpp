@@ -1,7 +1,9 @@
 // Times WriteSongList, WriteCompareList and ReadSongList on lists of 100,000
 // and 1,000,000 entries and sets each time beside tools that do the least
 // one can do with the same file: `wc -l FILE` (read it once, count lines)
-// and `cat FILE > /dev/null` (read it once). The file is in the page cache
+// and `cat FILE > /dev/null` (read it once). ReadSongList shares a large
+// list's lines among threads; "1 thread" is the same reading on one, and
+// "threads" how many times faster the shared reading is. The file is in the page cache
 // for every run; each figure is the best of several runs. Writing includes
 // the flush to the disk and the rename that make a save atomic.
 //
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 
 extern char** environ;
@@ -76,6 +79,20 @@ tunevault::SongTable MakeTable(int entries) {
   return table;
 }
 
+// The list read on one thread, as ReadSongList reads it.
+void ReadOnOneThread(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const off_t size = lseek(fd, 0, SEEK_END);
+  tunevault::SongList list;
+  std::string message;
+  if (fd < 0 || tunevault::ReadSavedList(fd, static_cast<uint64_t>(size), list, message, {0, 1}) !=
+                    tunevault::SavedListRead::kRead) {
+    fprintf(stderr, "failed: %s\n", message.c_str());
+    exit(1);
+  }
+  close(fd);
+}
+
 void Check(const tunevault::Status& status) {
   if (!status.ok()) {
     fprintf(stderr, "failed: %s\n", status.message.c_str());
@@ -95,8 +112,9 @@ int main(int argc, char** argv) {
   const std::string path = std::string(folder) + "/list.txt";
   const std::string comparePath = std::string(folder) + "/compare.txt";
 
-  printf("%8s %6s | %8s %8s %8s %8s | %7s %7s | %7s %8s %8s %8s %8s\n", "entries", "MB", "save ms", "format", "cmpsave",
-         "read ms", "wc -l", "cat", "read/wc", "read/cat", "save/cat", "fmt/cat", "cmp/cat");
+  printf("%8s %6s | %8s %8s %8s %8s %8s | %7s %7s | %7s %8s %7s %8s %8s %8s\n", "entries", "MB", "save ms", "format",
+         "cmpsave", "read ms", "1 thread", "wc -l", "cat", "read/wc", "read/cat", "threads", "save/cat", "fmt/cat",
+         "cmp/cat");
   for (int entries : sizes) {
     const tunevault::SongTable table = MakeTable(entries);
     int width = 0;
@@ -114,6 +132,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "read %zu entries, wrote %d\n", list.entries.size(), entries);
       return 1;
     }
+    const double readOne = BestSeconds([&] { ReadOnOneThread(path); });
     const double compareSave =
         BestSeconds([&] { Check(tunevault::WriteCompareList(comparePath, table, entries, list.width)); });
     const double wc = BestSeconds([&] { Run({"wc", "-l", path}); });
@@ -123,9 +142,9 @@ int main(int argc, char** argv) {
     fseek(file, 0, SEEK_END);
     const double megabytes = static_cast<double>(ftell(file)) / 1048576.0;
     fclose(file);
-    printf("%8d %6.1f | %8.1f %8.1f %8.1f %8.1f | %7.1f %7.1f | %7.2f %8.2f %8.2f %8.2f %8.2f\n", entries, megabytes,
-           save * 1e3, format * 1e3, compareSave * 1e3, read * 1e3, wc * 1e3, cat * 1e3, read / wc, read / cat,
-           save / cat, format / cat, compareSave / cat);
+    printf("%8d %6.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %7.1f %7.1f | %7.2f %8.2f %7.2f %8.2f %8.2f %8.2f\n", entries,
+           megabytes, save * 1e3, format * 1e3, compareSave * 1e3, read * 1e3, readOne * 1e3, wc * 1e3, cat * 1e3,
+           read / wc, read / cat, readOne / read, save / cat, format / cat, compareSave / cat);
   }
   unlink(path.c_str());
   unlink(comparePath.c_str());

@@ -5,7 +5,9 @@
 // data line with no line-breaking byte in it. What it read must also go
 // back out through both writers and read again with the same number of
 // entries. Now and then the input also goes through a real file, which must
-// read exactly like the bytes in memory.
+// read exactly like the bytes in memory, in order and cut in small pieces
+// on threads alike.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "listfile/utf8chars.h"
 
@@ -70,6 +73,22 @@ void CheckFileRead(std::string_view input, const Status& status, const SongList&
     const Status fileStatus = tunevault::ReadSongList(path, fromFile);
     Check(fileStatus.message == status.message, "the file reads like the bytes");
     Check(fromFile.width == list.width && fromFile.entries == list.entries, "the file gives the same list");
+
+    // The lines shared among threads in pieces a few bytes long, wherever
+    // they end, give what one thread gives.
+    const int in = open(path, O_RDONLY);
+    if (in >= 0) {
+      SongList one, shared;
+      std::string message;
+      const tunevault::SavedListRead kind = tunevault::ReadSavedList(in, input.size(), one, message, {0, 1});
+      const tunevault::SavedListPieces pieces = {1 + input.size() % 13, 3};
+      Check(tunevault::ReadSavedList(in, input.size(), shared, message, pieces) == kind, "pieces read as in order");
+      Check(shared.width == one.width && shared.entries == one.entries, "pieces give the same list");
+      if (kind == tunevault::SavedListRead::kRead) {
+        Check(one.width == list.width && one.entries == list.entries, "the lines in order give the same list");
+      }
+      close(in);
+    }
   }
   unlink(path);
 }
@@ -84,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Status status = tunevault::ParseSongList(input, list);
 
   static unsigned calls = 0;
-  if (calls++ % 1024 == 0) CheckFileRead(input, status, list);
+  if (calls++ % 256 == 0) CheckFileRead(input, status, list);
 
   if (!status.ok()) {
     const SongList untouched = Untouched();

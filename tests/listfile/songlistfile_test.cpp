@@ -21,7 +21,9 @@
 
 #include "listfile/atomicfile.h"
 #include "listfile/ioerror.h"
+#include "listfile/savedlist.h"
 #include "listfile/songlist.h"
+#include "listfile/utf8chars.h"
 #include "tests/listfile/listtext.h"
 
 namespace tunevault {
@@ -157,6 +159,226 @@ TEST_F(SongListFile, ListsReadPieceByPieceAsWhole) {
     EXPECT_EQ(pieces.width, whole.width);
     EXPECT_TRUE(pieces.entries == whole.entries) << pieces.entries.size() << " entries, " << whole.entries.size();
   }
+}
+
+// A list file cut in pieces on several threads gives what one thread
+// reading it in order gives, and what the whole text read at once gives,
+// wherever the pieces end: inside a CR LF, inside a UTF-8 character, in
+// the middle of the tag, inside a line longer than many pieces, or on
+// pieces where no line begins. Positions and kept lists find the same
+// entries, so the pieces' indexes join up too.
+TEST_F(SongListFile, ListsCutOnThreadsAsInOrder) {
+  std::mt19937 random(11);
+  const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const std::vector<std::string> names = {"Abba", "The Beatles", "Björk", "Sigur Rós", "Ñu", "日本語の歌", "\xff\xfe",
+                                          "\xe2\x82", "A  B", "", "Zz"};
+  const std::vector<std::string> songs = {"SOS", "Help", "Jóga", "Hoppípolla", "  Live", "Song  x", "€uro",
+                                          "歌", "\xc3", "", "a  b  c", "Long " + std::string(300, 'y')};
+  const std::vector<std::string> tags = {"Cd1", "", "Disk 2", "a  b", "x  ", "日本", " 1"};
+  const std::vector<std::string> ends = {"\r\n", "\r\n", "\n", "\r"};
+  const auto entries = [&](size_t count) {
+    std::vector<SongEntry> made;
+    for (size_t i = 0; i < count; ++i) {
+      std::string song = " " + pick(songs);
+      if (random() % 4 == 0) song += "  " + pick({"Live", "SOS", "x", "日"});
+      made.emplace_back(pick(names) + std::string(random() % 3, ' '), song);
+    }
+    return made;
+  };
+  std::vector<std::string> texts;
+  for (int round = 0; round < 40; ++round) {
+    // Some long enough for the index kept of every 64th entry.
+    const std::vector<SongEntry> made = entries(round % 4 == 3 ? 150 + random() % 250 : 1 + random() % 60);
+    int width = 0;
+    std::string text = SongListText(TableOf(made), static_cast<int>(made.size()), pick(tags), width);
+    if (round % 3 == 1) {
+      // Other line ends, empty lines, lines of other lengths and a long one.
+      std::string mixed;
+      for (const std::string& line : LinesOf(text)) {
+        if (random() % 8 == 0) mixed += pick(ends);
+        if (random() % 16 == 0) mixed += std::string(random() % 3000, 'L') + pick(ends);
+        mixed += line + pick(ends);
+      }
+      text = mixed;
+    }
+    if (round % 5 == 2) text.insert(0, "\xEF\xBB\xBF");
+    texts.push_back(text);
+  }
+  // A tag the first lines allow longer than the later ones do: taken back
+  // more than spaces, the lines are cut again.
+  int width = 0;
+  std::vector<SongEntry> live;
+  for (int i = 0; i < 40; ++i) live.push_back({"Queen ", i < 30 ? " Bo  Live" : " Bohemia"});
+  texts.push_back(SongListText(TableOf(live), 40, "", width));
+  texts.push_back(SongListText(TableOf(live), 40, "Cd1", width));
+  std::reverse(live.begin(), live.end());
+  texts.push_back(SongListText(TableOf(live), 40, "", width));
+
+  size_t read = 0;
+  for (size_t t = 0; t < texts.size(); ++t) {
+    const std::string& text = texts[t];
+    SongList whole;
+    ASSERT_TRUE(ParseSongList(text, whole).ok()) << t;
+    Put(Path("list.txt"), text);
+    const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    // Read in order, or left to the whole reader (a first name that looks
+    // like a UTF-16 mark).
+    SongList inOrder;
+    std::string message;
+    const SavedListRead kind = ReadSavedList(fd, text.size(), inOrder, message, {0, 1});
+    ASSERT_NE(kind, SavedListRead::kFailed) << message;
+    read += kind == SavedListRead::kRead;
+    for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{333}, size_t{4096}}) {
+      // The smallest pieces only where they stay few.
+      if (text.size() / piece > 5000) continue;
+      // On 5 threads also holding few pieces cut ahead of a slower one.
+      for (const auto& [threads, held] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{5, 0}, std::pair{5, 1}}) {
+        SCOPED_TRACE("text " + std::to_string(t) + ", pieces of " + std::to_string(piece) + " on " +
+                     std::to_string(threads) + ", holding " + std::to_string(held));
+        SongList list;
+        ASSERT_EQ(ReadSavedList(fd, text.size(), list, message, {piece, threads, static_cast<size_t>(held)}), kind) << message;
+        if (kind != SavedListRead::kRead) continue;
+        EXPECT_EQ(list.width, whole.width);
+        ASSERT_TRUE(list.entries == whole.entries) << list.entries.size() << " entries, " << whole.entries.size();
+        EXPECT_EQ(list.entries.LongestArtist(), whole.entries.LongestArtist());
+        std::vector<bool> keep(whole.entries.size());
+        for (size_t i = 0; i < keep.size(); ++i) {
+          EXPECT_EQ(list.entries[i], whole.entries[i]) << i;
+          keep[i] = random() % 3 == 0;
+        }
+        EXPECT_TRUE(list.entries.Kept(keep) == whole.entries.Kept(keep));
+      }
+    }
+    close(fd);
+  }
+  EXPECT_GT(read, texts.size() * 3 / 4);
+}
+
+// The tag rule taken literally, on lists made to test it: lines of one
+// length ending in runs of spaces and short words, with UTF-8 and stray
+// bytes. The reader learns the tag as it cuts and checks most lines against
+// the longest tag still allowed only; in order and in pieces on threads it
+// gives what the rule gives.
+TEST_F(SongListFile, TagRuleTakenLiterally) {
+  std::mt19937 random(3);
+  const std::vector<std::string> parts = {" ", " ", " ", "  ", "a", "b", "é", "日", "\xff", "Cd1", "x  y"};
+  // The entries the rule gives for data lines cut after P + 10 characters.
+  const auto literal = [](const std::vector<std::string>& lines, int32_t width) {
+    const int64_t window = int64_t{width} + 10;
+    std::string tag;
+    bool sameLength = true;
+    for (const std::string& line : lines) sameLength = sameLength && CharCount(line) == CharCount(lines[0]);
+    for (int t = 10; sameLength && t > 0 && tag.empty(); --t) {
+      if (CharCount(lines[0]) < t) continue;
+      size_t start = lines[0].size();
+      for (int i = 0; i < t; ++i) start = PrevCharStart(lines[0], start);
+      const std::string candidate = lines[0].substr(start);
+      bool all = true;
+      for (const std::string& line : lines) {
+        const size_t artistEnd = SkipChars(line, window);
+        all = all && line.ends_with(candidate) && line.size() >= candidate.size() + 2 &&
+              line.size() - candidate.size() - 2 >= artistEnd &&
+              line.substr(line.size() - candidate.size() - 2, 2) == "  ";
+      }
+      if (all) tag = candidate;
+    }
+    std::vector<SongEntry> entries;
+    for (const std::string& line : lines) {
+      const size_t artistEnd = SkipChars(line, window);
+      std::string artist = line.substr(0, artistEnd);
+      if (artist.ends_with(' ')) artist = artist.substr(0, artist.find_last_not_of(' ') + 1) + " ";
+      const size_t songStart = SkipChars(line, window + 1);
+      std::string song = line.substr(songStart, line.size() - songStart - (tag.empty() ? 0 : tag.size()));
+      song.erase(song.find_last_not_of(' ') + 1);
+      entries.emplace_back(artist, song);
+    }
+    return entries;
+  };
+  const std::vector<std::string> ends = {"Cd1", "x  y", "日", "", " é", "a", "\xff "};
+  for (int round = 0; round < 400; ++round) {
+    const int32_t width = static_cast<int32_t>(random() % 4);
+    std::vector<std::string> lines(1 + random() % 30);
+    const size_t chars = 12 + random() % 14;
+    const bool sameLength = random() % 4 != 0;
+    // Lines end in this list's own end, all or most of them, mostly after
+    // two spaces or more.
+    const std::string end = ends[random() % ends.size()];
+    const unsigned others = random() % 2 == 0 ? 0 : 6;
+    for (std::string& line : lines) {
+      const size_t length = sameLength ? chars : chars + random() % 3;
+      std::vector<std::string> pieces;
+      size_t count = 0;
+      if (others == 0 || random() % others != 0) {
+        pieces.push_back(end);
+        if (random() % 4 != 0) pieces.insert(pieces.begin(), std::string(2 + random() % 3, ' '));
+        for (const std::string& part : pieces) count += static_cast<size_t>(CharCount(part));
+      }
+      while (count < length) {
+        const std::string& part = parts[random() % parts.size()];
+        pieces.insert(pieces.begin(), part);
+        count += static_cast<size_t>(CharCount(part));
+      }
+      for (const std::string& part : pieces) line += part;
+      while (static_cast<size_t>(CharCount(line)) > length) line.erase(0, CharBytesAt(line, 0));
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    text += "\r\n\r\n1\r\n2\r\n3\r\n4\r\n**" + std::to_string(width) + "\r\n";
+    const std::vector<SongEntry> expected = literal(lines, width);
+    SongList whole;
+    ASSERT_TRUE(ParseSongList(text, whole).ok());
+    ASSERT_TRUE(whole.entries == expected) << round;
+    Put(Path("list.txt"), text);
+    const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    for (const int threads : {1, 3}) {
+      SongList list;
+      std::string message;
+      if (ReadSavedList(fd, text.size(), list, message, {5, threads}) != SavedListRead::kRead) continue;
+      EXPECT_TRUE(list.entries == expected) << round << " on " << threads;
+    }
+    close(fd);
+  }
+}
+
+// A list longer than the pieces, with a tab or a Ctrl-Z in one of them or a
+// byte that cannot be read, stops every piece and is left to the whole
+// reader, or fails, as it does on one thread.
+TEST_F(SongListFile, ListsCutOnThreadsStopAsInOrder) {
+  std::vector<SongEntry> made;
+  for (int i = 0; i < 500; ++i) made.push_back({"Artist " + std::to_string(i % 7) + " ", " Song " + std::to_string(i)});
+  int width = 0;
+  const std::string text = SongListText(TableOf(made), 500, "Cd1", width);
+  for (const char odd : {'\t', '\x1a'}) {
+    for (const size_t at : {size_t{0}, size_t{5}, text.size() / 2, text.size() - 300}) {
+      std::string changed = text;
+      changed[at] = odd;
+      Put(Path("list.txt"), changed);
+      const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      for (const int threads : {1, 4}) {
+        SongList list;
+        list.width = 12;
+        std::string message;
+        EXPECT_EQ(ReadSavedList(fd, changed.size(), list, message, {100, threads}), SavedListRead::kOther)
+            << at << " on " << threads;
+        EXPECT_EQ(list.width, 12);
+      }
+      close(fd);
+    }
+  }
+  // The file is shorter than it was said to be: a read that ends early.
+  Put(Path("list.txt"), text.substr(0, text.size() / 2));
+  const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  for (const int threads : {1, 4}) {
+    SongList list;
+    std::string message;
+    // The footer is read first, from where the end was said to be.
+    EXPECT_NE(ReadSavedList(fd, text.size(), list, message, {100, threads}), SavedListRead::kRead) << threads;
+  }
+  close(fd);
 }
 
 // A pipe no one writes to, a device or a socket is refused at once with a
