@@ -18,6 +18,7 @@
 #include "compare/tform3.h"
 #include "dialogs/tform5.h"
 #include "tests/cli/clirunner.h"
+#include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/taggedmp3.h"
 #include "tests/scan/windowsearch.h"
@@ -230,7 +231,7 @@ class CliWindowTest : public QObject {
     taggedmp3::TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
     taggedmp3::TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, v4, TagLib::String::UTF8);
     taggedmp3::TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", v4, TagLib::String::UTF8);
-    taggedmp3::WriteBytes(tree_.Path("tagged/text.mp3"), "not audio");
+    WriteWholeFile(tree_.Path("tagged/text.mp3"), "not audio");
     taggedmp3::TagId3v2(tree_.Path("tagged/text.mp3"), "Text", "File", v4, TagLib::String::UTF8);
     tree_.File("tagged/Band - Song.mp3", 5243);
 
