@@ -35,6 +35,7 @@
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/gate.h"
 #include "tests/scan/windowsearch.h"
+#include "tests/windowtest.h"
 
 namespace {
 
@@ -113,9 +114,7 @@ class SearchWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    CreateForms();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(ShowMainWindow());
     FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
       ++dialogs_;
       return std::nullopt;
