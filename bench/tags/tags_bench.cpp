@@ -46,6 +46,7 @@
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
+#include "tests/scan/taggedmp3.h"
 
 namespace {
 
@@ -61,12 +62,6 @@ using benchtools::Seconds;
 void Fail(const std::string& what) {
   std::perror(what.c_str());
   std::exit(1);
-}
-
-std::string Frames() {
-  std::string frame("\xFF\xFB\x90\x64", 4);
-  frame.resize(417, '\0');
-  return frame + frame + frame + frame;
 }
 
 class MakeSong {
@@ -117,7 +112,7 @@ class MakeSong {
   unsigned Next() { return seed_ = seed_ * 1103515245u + 12345u; }
 
   unsigned seed_ = 12345;
-  std::string frames_ = Frames();
+  std::string frames_ = taggedmp3::Frames(4);
   TagLib::ByteVector cover_ = [] {
     TagLib::ByteVector picture(30000, '\0');
     unsigned s = 99;
