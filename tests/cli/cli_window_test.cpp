@@ -53,6 +53,35 @@ class CliWindowTest : public QObject {
     else
       Form5->Button1Click();
   }
+  // Searches music and every folder below it, sorted by artist without a
+  // tag, and saves the list with Save List as `path`; false when the search
+  // did not end.
+  bool SaveMusicList(const std::string& path) {
+    ChooseSort("artist", false);
+    ChooseTag("");
+    Form1->CheckBox1->setChecked(true);
+    Form1->currentFolder = tree_.Path("music");
+    if (!SearchAndWait(Form1)) return false;
+    AnswerDialogsWith(path);
+    Form1->SaveButtonClick();
+    return true;
+  }
+  // Opens both lists in the compare window, presses Compare lists with Loose
+  // match ticked for it when `loose`, and saves each side with its Save.
+  static void CompareInWindow(const std::string& own, const std::string& friends, bool loose,
+                              const std::string& ownLeft, const std::string& friendLeft) {
+    AnswerDialogsWith(own);
+    Form3->Button1Click();
+    AnswerDialogsWith(friends);
+    Form3->Button2Click();
+    if (loose) Form3->CheckBox1->setChecked(true);
+    Form3->Button3Click();
+    if (loose) Form3->CheckBox1->setChecked(false);
+    AnswerDialogsWith(ownLeft);
+    Form3->Button6Click();
+    AnswerDialogsWith(friendLeft);
+    Form3->Button7Click();
+  }
 
   FixtureTree tree_;
   std::vector<std::string> errors_;
@@ -141,27 +170,13 @@ class CliWindowTest : public QObject {
   void compareWritesWhatTheCompareWindowWrites() {
     // The own list saved from the main window; the friend's written by the
     // command line with other widths and a tag, from an overlapping search.
-    ChooseSort("artist", false);
-    ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
-    Form1->currentFolder = tree_.Path("music");
-    QVERIFY(SearchAndWait(Form1));
     const std::string own = tree_.Path("own.txt"), friends = tree_.Path("friend.txt");
-    AnswerDialogsWith(own);
-    Form1->SaveButtonClick();
+    QVERIFY(SaveMusicList(own));
     QCOMPARE(RunCli({"scan", "--tag", "CD 2", "--output", friends, tree_.Path("other"), tree_.Path("music/rock")})
                  .status,
              0);
 
-    AnswerDialogsWith(own);
-    Form3->Button1Click();
-    AnswerDialogsWith(friends);
-    Form3->Button2Click();
-    Form3->Button3Click();
-    AnswerDialogsWith(tree_.Path("own-left.window.txt"));
-    Form3->Button6Click();
-    AnswerDialogsWith(tree_.Path("friend-left.window.txt"));
-    Form3->Button7Click();
+    CompareInWindow(own, friends, false, tree_.Path("own-left.window.txt"), tree_.Path("friend-left.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
 
     const CliResult cli = RunCli({"compare", own, friends, "--own-output", tree_.Path("own-left.cli.txt"),
@@ -184,27 +199,11 @@ class CliWindowTest : public QObject {
     tree_.File("spelled/band - song (live).mp3", 1);
     tree_.File("spelled/The Doors - Riders!.mp3", 1);
     tree_.File("spelled/Zappa - Peaches.mp3", 1);
-    ChooseSort("artist", false);
-    ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
-    Form1->currentFolder = tree_.Path("music");
-    QVERIFY(SearchAndWait(Form1));
     const std::string own = tree_.Path("own.txt"), friends = tree_.Path("spelled.txt");
-    AnswerDialogsWith(own);
-    Form1->SaveButtonClick();
+    QVERIFY(SaveMusicList(own));
     QCOMPARE(RunCli({"scan", "--output", friends, tree_.Path("spelled")}).status, 0);
 
-    AnswerDialogsWith(own);
-    Form3->Button1Click();
-    AnswerDialogsWith(friends);
-    Form3->Button2Click();
-    Form3->CheckBox1->setChecked(true);
-    Form3->Button3Click();
-    Form3->CheckBox1->setChecked(false);
-    AnswerDialogsWith(tree_.Path("own-loose.window.txt"));
-    Form3->Button6Click();
-    AnswerDialogsWith(tree_.Path("friend-loose.window.txt"));
-    Form3->Button7Click();
+    CompareInWindow(own, friends, true, tree_.Path("own-loose.window.txt"), tree_.Path("friend-loose.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
     QCOMPARE(Form3->Label1->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
 
