@@ -8,21 +8,18 @@
 
 namespace tunevault::cli {
 
-const char kUsage[] =
-    "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]\n"
-    "                          FOLDER...\n"
-    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n"
-    "                             [--format FORMAT]\n"
-    "       tunevault-cli --help | --version\n";
-
-const char kHelp[] =
-    "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n"
-    "                          [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]\n"
-    "                          FOLDER...\n"
-    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n"
-    "                             [--format FORMAT]\n"
+// The usage lines, said on a wrong command line and at the head of --help.
+#define TUNEVAULT_CLI_USAGE \
+    "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n" \
+    "                          [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]\n" \
+    "                          FOLDER...\n" \
+    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n" \
+    "                             [--format FORMAT]\n" \
     "       tunevault-cli --help | --version\n"
+
+const char kUsage[] = TUNEVAULT_CLI_USAGE;
+
+const char kHelp[] = TUNEVAULT_CLI_USAGE
     "\n"
     "Tunevault's searches, song lists and compare without a window. The lists it\n"
     "writes are byte for byte the lists the window writes for the same work.\n"
@@ -72,6 +69,7 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
     "written then), 2 the command line was not understood.\n";
+#undef TUNEVAULT_CLI_USAGE
 
 namespace {
 

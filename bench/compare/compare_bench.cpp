@@ -12,15 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "compare/comparelists.h"
 #include "tests/compare/literal_compare.h"
 
@@ -29,7 +28,7 @@ namespace {
 using tunevault::CompareLists;
 using tunevault::CompareResult;
 using tunevault::SongEntry;
-using Clock = std::chrono::steady_clock;
+using benchtools::BestSeconds;
 
 struct Lists {
   std::vector<SongEntry> own;
@@ -60,16 +59,6 @@ Lists MakeLists(size_t size, unsigned seed) {
   return lists;
 }
 
-double Seconds(const std::function<void()>& work, int runs) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
-
 void WriteJoined(const std::string& path, const std::vector<SongEntry>& entries) {
   std::ofstream out(path, std::ios::binary);
   for (const SongEntry& e : entries) out << e.artist << " - " << e.song << '\n';
@@ -93,11 +82,11 @@ int main(int argc, char** argv) {
   const tunevault::EntryList own(lists.own), friends(lists.friends);
   std::vector<CompareResult> results;
   results.reserve(5);
-  const double fast = Seconds([&] { results.push_back(CompareLists(own, friends)); }, 5);
+  const double fast = BestSeconds([&] { results.push_back(CompareLists(own, friends)); }, 5);
   const size_t left = results.back().ownLeft.size() + results.back().friendLeft.size();
   std::vector<CompareResult> looseResults;
   looseResults.reserve(3);
-  const double loose = Seconds(
+  const double loose = BestSeconds(
       [&] { looseResults.push_back(CompareLists(lists.own, lists.friends, tunevault::Matching::kLoose)); }, 3);
 
   char folder[] = "/tmp/compare_bench.XXXXXX";
@@ -112,7 +101,7 @@ int main(int argc, char** argv) {
                             " && export LC_ALL=C && sort own.txt -o own.sorted && sort friend.txt -o friend.sorted"
                             " && comm -3 own.sorted friend.sorted > left.txt";
   int status = 0;
-  const double sortComm = Seconds([&] { status = std::system(shell.c_str()); }, 3);
+  const double sortComm = BestSeconds([&] { status = std::system(shell.c_str()); }, 3);
   const size_t commLeft = CountLines(dir + "/left.txt");
   std::system(("rm -rf " + dir).c_str());
   if (status != 0) {
@@ -124,11 +113,11 @@ int main(int argc, char** argv) {
   const tunevault::EntryList smallOwn(small.own), smallFriends(small.friends);
   std::vector<CompareResult> smallResults;
   smallResults.reserve(5);
-  const double smallFast = Seconds([&] { smallResults.push_back(CompareLists(smallOwn, smallFriends)); }, 5);
+  const double smallFast = BestSeconds([&] { smallResults.push_back(CompareLists(smallOwn, smallFriends)); }, 5);
   const CompareResult& smallResult = smallResults.back();
   tunevault::testing::LiteralResult literalResult;
   const double literal =
-      Seconds([&] { literalResult = tunevault::testing::LiteralCompareLists(small.own, small.friends); }, 1);
+      BestSeconds([&] { literalResult = tunevault::testing::LiteralCompareLists(small.own, small.friends); }, 1);
   const bool same = smallResult.ownLeft == literalResult.ownLeft && smallResult.friendLeft == literalResult.friendLeft;
 
   std::printf("CompareLists, %zu vs %zu entries (half shared): %.2f ms, %zu left\n", size, size, fast * 1e3, left);

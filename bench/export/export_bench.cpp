@@ -6,33 +6,21 @@
 // bytes out costs the same for every format of the same size.
 //
 // Usage: export_bench [songs...]   (default: 100000 1000000)
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "listfile/songexport.h"
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtools::BestSeconds;
 constexpr int kRuns = 5;
-
-double BestSeconds(const std::function<void()>& work) {
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 std::string Word(std::mt19937& random) {
   static const char* const kWords[] = {"Blue", "Harbour", "Salt", "and", "Rain", "Cora", "Lind", "Paper",
@@ -75,7 +63,7 @@ int main(int argc, char* argv[]) {
 
     size_t bytes = 0;
     int width = 0;
-    const double list = BestSeconds([&] { bytes = tunevault::SongListText(table, count, "", width).size(); });
+    const double list = BestSeconds([&] { bytes = tunevault::SongListText(table, count, "", width).size(); }, kRuns);
     std::printf("%d songs: list %.3f s (%zu bytes)\n", count, list, bytes);
     const struct {
       const char* name;
@@ -85,7 +73,7 @@ int main(int argc, char* argv[]) {
                    {"json", tunevault::ExportFormat::kJson},
                    {"m3u", tunevault::ExportFormat::kM3u}};
     for (const auto& f : formats) {
-      const double seconds = BestSeconds([&] { bytes = tunevault::ExportText(f.format, records, true).size(); });
+      const double seconds = BestSeconds([&] { bytes = tunevault::ExportText(f.format, records, true).size(); }, kRuns);
       std::printf("  %-4s %.3f s (%zu bytes), %.2fx the list\n", f.name, seconds, bytes, seconds / list);
     }
   }

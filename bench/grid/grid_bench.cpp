@@ -5,19 +5,20 @@
 // Usage: QT_QPA_PLATFORM=offscreen grid_bench [largest-size]
 #include <QApplication>
 #include <QHeaderView>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "app/look.h"
+#include "bench/benchtools.h"
 #include "table/songgrid.h"
 #include "table/songtable.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtools::Clock;
+using benchtools::MillisSince;
 
 // Qt's measure: the delegate's size hint of every cell.
 class Probe : public SongGrid {
@@ -43,10 +44,6 @@ void Fill(tunevault::SongTable& table, int n) {
   table.SetRowCount(n + 2);
 }
 
-double Millis(Clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -65,13 +62,13 @@ int main(int argc, char* argv[]) {
     for (int column = 0; column < 3; ++column) {
       auto start = Clock::now();
       const int ours = grid.Ours(column);
-      const double oursMs = Millis(start);
+      const double oursMs = MillisSince(start);
       double qtMs = -1;
       int qt = -1;
       if (n <= 100'000) {  // a million cells through the delegate takes too long to wait for
         start = Clock::now();
         qt = grid.Qts(column);
-        qtMs = Millis(start);
+        qtMs = MillisSince(start);
       }
       std::printf("%9d %6d %12.1f %12.1f %8d %8d\n", n, column, oursMs, qtMs, ours, qt);
     }

@@ -15,7 +15,6 @@
 // Usage: sort_bench [largest-size] [literal-size...]
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "table/comparetext.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
@@ -31,7 +31,7 @@
 namespace {
 
 using tunevault::SongTable;
-using Clock = std::chrono::steady_clock;
+using benchtools::Seconds;
 using Row = std::array<std::string, 3>;
 
 // Rows as a collection has them; every artist starts with `shared`.
@@ -68,13 +68,6 @@ SongTable MakeTable(const std::vector<Row>& rows) {
   for (size_t k = 0; k < rows.size(); ++k)
     for (int col = 0; col < 3; ++col) table.SetCellText(col, static_cast<int>(k) + 1, rows[k][static_cast<size_t>(col)]);
   return table;
-}
-
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The best of a few runs, each on a fresh copy made outside the timing.

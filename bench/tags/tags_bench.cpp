@@ -31,22 +31,22 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "listfile/songlist.h"
 #include "scan/search.h"
 #include "scan/songtags.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
+#include "tests/scan/taggedmp3.h"
 
 namespace {
 
@@ -55,21 +55,13 @@ constexpr int kAlbums = 50;
 constexpr int kSongs = 20;
 constexpr int kRuns = 5;
 
+using benchtools::MakeSparseFile;
+using benchtools::Median;
+using benchtools::Seconds;
+
 void Fail(const std::string& what) {
   std::perror(what.c_str());
   std::exit(1);
-}
-
-void MakeFile(const std::string& path, off_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::ftruncate(fd, size) != 0) Fail(path);
-  ::close(fd);
-}
-
-std::string Frames() {
-  std::string frame("\xFF\xFB\x90\x64", 4);
-  frame.resize(417, '\0');
-  return frame + frame + frame + frame;
 }
 
 class MakeSong {
@@ -120,7 +112,7 @@ class MakeSong {
   unsigned Next() { return seed_ = seed_ * 1103515245u + 12345u; }
 
   unsigned seed_ = 12345;
-  std::string frames_ = Frames();
+  std::string frames_ = taggedmp3::Frames(4);
   TagLib::ByteVector cover_ = [] {
     TagLib::ByteVector picture(30000, '\0');
     unsigned s = 99;
@@ -142,17 +134,11 @@ void MakeTree(const std::string& root) {
         const std::string title = "Song number " + std::to_string(s);
         song(folder + artist + " - " + title + (s % 7 == 0 ? ".MP3" : ".mp3"), artist, title, album, s);
       }
-      MakeFile(folder + "cover.jpg", 40000);
-      MakeFile(folder + "info.txt", 300);
-      MakeFile(folder + "album.m3u", 900);
+      MakeSparseFile(folder + "cover.jpg", 40000);
+      MakeSparseFile(folder + "info.txt", 300);
+      MakeSparseFile(folder + "album.m3u", 900);
     }
   }
-}
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -223,17 +209,13 @@ int main(int argc, char** argv) {
     tOne.push_back(Seconds([&] { readTags(1); }));
     tAll.push_back(Seconds([&] { readTags(threads); }));
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  const double names = median(tNames), tags = median(tTags);
+  const double names = Median(tNames), tags = Median(tTags);
   std::printf("%d rows, %zu bytes of list (median of %d runs, warm cache, %ld CPUs)\n", rows, listBytes, kRuns,
               ::sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("scan, names from the file names   %8.1f ms   1.00x\n", names * 1e3);
   std::printf("scan, names from tags             %8.1f ms   %.2fx (%.1f us a file more)\n", tags * 1e3, tags / names,
               (tags - names) * 1e6 / std::max(rows, 1));
-  const double one = median(tOne), all = median(tAll);
+  const double one = Median(tOne), all = Median(tAll);
   std::printf("tags alone, 1 thread              %8.1f ms   %.2fx (%d of %zu files named)\n", one * 1e3, one / names,
               named.load(), paths.size());
   std::printf("tags alone, %2u threads            %8.1f ms   %.2fx\n", threads, all * 1e3, all / names);

@@ -30,6 +30,7 @@ million=${MILLION:-1}
 cli=$build/bin/tunevault-cli
 [ -x "$cli" ] || { echo "tree_bench: no $cli; build first" >&2; exit 1; }
 export LC_ALL=C
+. "$(dirname "$0")/../benchtools.sh"
 
 work=$(mktemp -d "$parent/tunevault-tree-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,18 +38,6 @@ own_tree=$work/own friend_tree=$work/friend big_tree=$work/big
 
 # make_artists TREE FIRST LAST: artist folders FIRST..LAST with their albums.
 make_artists() { "$(dirname "$0")/make_tree.sh" "$@"; }
-
-now() { date +%s%N; }
-# time_ms CMD...: milliseconds one run of CMD takes (its output discarded).
-time_ms() {
-  local start end
-  start=$(now)
-  "$@" >/dev/null 2>&1
-  end=$(now)
-  echo $(( (end - start) / 1000000 ))
-}
-median() { tr ' ' '\n' <<<"$*" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) b = 1; printf "%.2f", a / b }'; }
 
 echo "tree_bench: making the collections in $work ..." >&2
 make_artists "$own_tree" 1 200

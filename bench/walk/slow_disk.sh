@@ -19,6 +19,7 @@ for program in "$bench" "$cli"; do
 done
 command -v strace >/dev/null || { echo "slow_disk: strace is needed (scripts/setup.sh)" >&2; exit 1; }
 export LC_ALL=C
+. "$(dirname "$0")/../benchtools.sh"
 
 work=$(mktemp -d "$parent/tunevault-slow-disk.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -28,16 +29,6 @@ slow() {
   strace -f -qq -o /dev/null -e trace=getdents64,newfstatat \
     -e inject=getdents64:delay_enter=1000 -e inject=newfstatat:delay_enter=1000 "$@"
 }
-now() { date +%s%N; }
-time_ms() {
-  local start end
-  start=$(now)
-  "$@" >/dev/null 2>&1
-  end=$(now)
-  echo $(( (end - start) / 1000000 ))
-}
-median() { tr ' ' '\n' <<<"$*" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) b = 1; printf "%.2f", a / b }'; }
 
 find "$work/songs" >/dev/null  # warm the cache
 t_seq=() t_par=() t_cli=()

@@ -17,7 +17,6 @@
 //        walk_bench phases TREE     what tunevault-cli scan --subdirs does, in
 //                                   its parts: search, sort, write; and how
 //                                   soon a stop ends a search of TREE
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,11 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "listfile/songlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
@@ -51,19 +50,13 @@ constexpr int kAlbums = 50;
 constexpr int kSongs = 20;
 constexpr int kRuns = 7;
 
+using benchtools::MakeSparseFile;
+using benchtools::Median;
+using benchtools::Seconds;
 using tunevault::MainTableState;
 using tunevault::SearchOptions;
 using tunevault::SearchResult;
 using tunevault::SongTable;
-
-void MakeFile(const std::string& path, off_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || ::ftruncate(fd, size) != 0) {
-    std::perror(path.c_str());
-    std::exit(1);
-  }
-  ::close(fd);
-}
 
 void MakeTree(const std::string& root) {
   unsigned seed = 12345;
@@ -77,24 +70,13 @@ void MakeTree(const std::string& root) {
       for (int s = 0; s < kSongs; ++s) {
         const std::string name = "Artist " + std::to_string(next() % 5000) + " - Song number " +
                                  std::to_string(s) + (s % 7 == 0 ? ".MP3" : ".mp3");
-        MakeFile(album + name, static_cast<off_t>(2000000 + next() % 8000000));
+        MakeSparseFile(album + name, static_cast<off_t>(2000000 + next() % 8000000));
       }
-      MakeFile(album + "cover.jpg", 40000);
-      MakeFile(album + "info.txt", 300);
-      MakeFile(album + "album.m3u", 900);
+      MakeSparseFile(album + "cover.jpg", 40000);
+      MakeSparseFile(album + "info.txt", 300);
+      MakeSparseFile(album + "album.m3u", 900);
     }
   }
-}
-
-double Seconds(const std::function<void()>& run) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 class CountingSink final : public tunevault::Mp3Sink {
@@ -107,9 +89,10 @@ class CountingSink final : public tunevault::Mp3Sink {
   int64_t total = 0;
 };
 
-// One search of the tree into a table, as the window does it: the rows found.
-int32_t Search(const std::string& tree, bool parallel, int threads, const std::atomic<bool>* stop = nullptr,
-               SearchResult* result = nullptr) {
+// One search of the tree into a table, as the window does it, followed by
+// the sort by artist when `sort` is set and songs were found: the rows found.
+int32_t Search(const std::string& tree, bool parallel, int threads, bool sort = false,
+               const std::atomic<bool>* stop = nullptr, SearchResult* result = nullptr) {
   SearchResult ignored;
   if (result == nullptr) result = &ignored;
   std::string current = tree;
@@ -122,6 +105,7 @@ int32_t Search(const std::string& tree, bool parallel, int threads, const std::a
   options.stop = stop;
   *result = parallel ? tunevault::SearchFolders(current, queue, table, state, options)
                      : tunevault::SequentialSearch(current, queue, table, state, options);
+  if (*result == SearchResult::kFound && sort) tunevault::SortSongRows(table, state.songCount, 0, false);
   return state.songCount;
 }
 
@@ -160,7 +144,7 @@ std::vector<double> StopTimes(const std::string& tree, double whole) {
       stop = true;
     });
     SearchResult result;
-    Search(tree, true, 0, &stop, &result);
+    Search(tree, true, 0, false, &stop, &result);
     const auto ended = std::chrono::steady_clock::now();
     stopper.join();
     if (result == SearchResult::kStopped) times.push_back(std::chrono::duration<double>(ended - stopped).count());
@@ -242,19 +226,7 @@ int main(int argc, char** argv) {
     listed = sink.files;
   };
   int32_t rows = 0;
-  auto search = [&](bool parallel, int threads, bool sort) {
-    std::string current = root;
-    std::vector<std::string> queue;
-    SongTable table(3);
-    MainTableState state;
-    SearchOptions options;
-    options.subdirs = true;
-    options.threads = threads;
-    const SearchResult found = parallel ? tunevault::SearchFolders(current, queue, table, state, options)
-                                        : tunevault::SequentialSearch(current, queue, table, state, options);
-    if (found == SearchResult::kFound && sort) tunevault::SortSongRows(table, state.songCount, 0, false);
-    rows = state.songCount;
-  };
+  auto search = [&](bool parallel, int threads, bool sort) { rows = Search(root, parallel, threads, sort); };
   const std::vector<int> threadCounts = {1, 2, 4, 8, 16, 32, 64};
 
   // Interleaved so that a change in the machine's load hits all alike.

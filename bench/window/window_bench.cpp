@@ -24,12 +24,15 @@
 
 #include "app/forms.h"
 #include "app/tform1.h"
+#include "bench/benchtools.h"
 #include "scan/backgroundsearch.h"
 #include "scan/search.h"
 #include "table/songgrid.h"
 #include "table/sortsongs.h"
 
 namespace {
+
+using benchtools::MillisSince;
 
 constexpr int kTickMs = 10;
 
@@ -68,10 +71,6 @@ class LagProbe {
   std::vector<double> lags_;
 };
 
-double Ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
 void RunEventsFor(int ms) {
   QElapsedTimer clock;
   clock.start();
@@ -109,7 +108,7 @@ int main(int argc, char** argv) {
     tunevault::SearchFolders(current, true, queue, Form1->table, Form1->state);
     tunevault::SortSongRows(Form1->table, Form1->state.songCount, 0, false);
     Form1->string1->TableChanged();
-    freeze = Ms(start);
+    freeze = MillisSince(start);
     songs = Form1->state.songCount;
     Form1->ClearButtonClick();
     RunEventsFor(200);
@@ -131,7 +130,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   Form1->searchButtonClick();
   while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  const double beside = Ms(start);
+  const double beside = MillisSince(start);
   RunEventsFor(200);  // the first paint of the new rows
   probe.Stop();
   Report("event-loop lag, during Search (goal 50 ms)", probe);
@@ -164,7 +163,7 @@ int main(int argc, char** argv) {
     RunEventsFor(after);
     const auto stop = std::chrono::steady_clock::now();
     Form1->searchButtonClick();
-    const double back = Ms(stop);
+    const double back = MillisSince(stop);
     std::printf("Stop after %5d ms: window back in %6.2f ms, %s\n", after, back,
                 Form1->state.songCount == 0 ? "table as before" : "TABLE CHANGED");
     RunEventsFor(500);
@@ -179,7 +178,7 @@ int main(int argc, char** argv) {
     search.Stop();
     const bool ended = search.WaitUntilEnded(std::chrono::seconds(30));
     std::printf("Stop after %5d ms: search thread %s in %6.1f ms\n", after, ended ? "ended" : "NOT ENDED",
-                Ms(stop));
+                MillisSince(stop));
   }
 
   DestroyForms();

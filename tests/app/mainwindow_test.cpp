@@ -12,6 +12,7 @@
 #include "dialogs/tform2.h"
 #include "dialogs/tform5.h"
 #include "table/songgrid.h"
+#include "tests/windowtest.h"
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -34,9 +35,7 @@ class MainWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    CreateForms();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(ShowMainWindow());
   }
   void cleanupTestCase() { DestroyForms(); }
 

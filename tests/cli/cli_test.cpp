@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -59,10 +58,6 @@ std::string CompareForm(const Entries& entries, int v) {
   for (const auto& [artist, song] : entries)
     text += artist + std::string(static_cast<size_t>(v) - artist.size() + 10, ' ') + song + "\r\n";
   return text + Footer(v - 1);
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class CliTest : public ::testing::Test {
@@ -227,7 +222,7 @@ TEST_F(CliTest, ScanErrorsExit1AndWriteNothing) {
   EXPECT_EQ(noFolder.out, "");
   if (::geteuid() != 0) {
     tree_.Folder("locked");
-    WriteFile(Path("locked/out.txt"), "old list");
+    WriteWholeFile(Path("locked/out.txt"), "old list");
     tree_.Mode("locked", 0555);
     const CliResult locked = RunCli({"scan", "--output", Path("locked/out.txt"), Path("music")});
     EXPECT_EQ(locked.status, 1);
@@ -291,7 +286,7 @@ TEST_F(CliTest, ScanInterruptedLeavesTheOutputAsItWas) {
   const std::string whole = ReadWholeFile(list);
   for (int delayMs : {0, 1, 2, 5, 10, 20, 40, 80}) {
     SCOPED_TRACE(delayMs);
-    WriteFile(list, "old list");
+    WriteWholeFile(list, "old list");
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -322,7 +317,7 @@ TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
   // The own list as the scan writes it; the friend's saved with another
   // width and a tag of its own.
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
-  WriteFile(Path("friend.txt"),
+  WriteWholeFile(Path("friend.txt"),
             SaveListForm({{"Beatles ", " Help"}, {"Doors ", " Riders"}, {"Zappa  Frank ", " Peaches"}}, "Disk 2"));
 
   const CliResult result = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--own-output", Path("own-left.txt"),
@@ -348,7 +343,7 @@ TEST_F(CliTest, CompareWritesWhatEachSideLacks) {
 
 TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
-  WriteFile(Path("bad-width.txt"), SaveListForm({{"A ", " B"}}) + "**x\r\n");
+  WriteWholeFile(Path("bad-width.txt"), SaveListForm({{"A ", " B"}}) + "**x\r\n");
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
   struct Case {
     std::string own, friends, friendOutput, message;
@@ -380,9 +375,9 @@ TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
 // with all of them.
 TEST_F(CliTest, CompareTakesPlaylistsAndPlainLists) {
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
-  WriteFile(Path("songs.m3u"), "#EXTM3U\n/m/Abba - SOS.mp3\n/m/Beatles - Help.MP3\n/m/Queen - Bohemian Rhapsody.mp3\n"
+  WriteWholeFile(Path("songs.m3u"), "#EXTM3U\n/m/Abba - SOS.mp3\n/m/Beatles - Help.MP3\n/m/Queen - Bohemian Rhapsody.mp3\n"
                                "/m/Doors - Riders.mp3\n");
-  WriteFile(Path("songs.txt"), "Doors - Riders\r\nQueen - Bohemian Rhapsody\r\nBeatles - Help\r\nAbba - SOS\r\n");
+  WriteWholeFile(Path("songs.txt"), "Doors - Riders\r\nQueen - Bohemian Rhapsody\r\nBeatles - Help\r\nAbba - SOS\r\n");
   for (const char* other : {"songs.m3u", "songs.txt"}) {
     const CliResult result = RunCli({"compare", Path("own.txt"), Path(other)});
     EXPECT_EQ(result.status, 0) << other << ": " << result.err;
@@ -395,8 +390,8 @@ TEST_F(CliTest, CompareTakesPlaylistsAndPlainLists) {
 // left is padded no further than the lists' artists allow.
 TEST_F(CliTest, HostileListsStayInProportion) {
   const size_t lines = 8 << 20;
-  WriteFile(Path("empty-lines.txt"), std::string(lines, '\n') + "**2000\r\n");
-  WriteFile(Path("one.txt"), CompareForm({{"", ""}}, 0));
+  WriteWholeFile(Path("empty-lines.txt"), std::string(lines, '\n') + "**2000\r\n");
+  WriteWholeFile(Path("one.txt"), CompareForm({{"", ""}}, 0));
   const CliResult result = RunCli({"compare", Path("empty-lines.txt"), Path("empty-lines.txt")});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "own: 0 left, friend: 0 left, " + std::to_string(lines - 6) + " paired (0 loosely)\n");
@@ -404,7 +399,7 @@ TEST_F(CliTest, HostileListsStayInProportion) {
   EXPECT_LE(result.maxRssKb, static_cast<long>(3 * 2 * lines / 1024 + 8 * 1024));
 #endif
 
-  WriteFile(Path("few-lines.txt"), std::string(1000, '\n') + "**2000\r\n");
+  WriteWholeFile(Path("few-lines.txt"), std::string(1000, '\n') + "**2000\r\n");
   const CliResult few = RunCli({"compare", Path("few-lines.txt"), Path("one.txt"), "--own-output", Path("left.txt")});
   ASSERT_EQ(few.status, 0) << few.err;
   EXPECT_EQ(ReadWholeFile(Path("left.txt")), CompareForm(Entries(1001 - 7, {"", ""}), 10));
@@ -412,7 +407,7 @@ TEST_F(CliTest, HostileListsStayInProportion) {
 
 TEST_F(CliTest, LooseCompareAlsoPairsOtherSpellings) {
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
-  WriteFile(Path("friend.txt"), SaveListForm({{"BEATLES ", " help"},
+  WriteWholeFile(Path("friend.txt"), SaveListForm({{"BEATLES ", " help"},
                                               {"The Doors ", " Riders!"},
                                               {"Abba ", " S.O.S."},
                                               {"Queen ", " Bohemian Rhapsody"},
@@ -470,7 +465,7 @@ TEST_F(CliTest, CompareReplacesNeitherSideWhenOneCannotBeWritten) {
   if (::mknod(Path("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
     GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
-  WriteFile(Path("own-left.txt"), "the previous list");
+  WriteWholeFile(Path("own-left.txt"), "the previous list");
   const CliResult result =
       RunCli({"compare", Path("own.txt"), Path("own.txt"), "--own-output", Path("own-left.txt"), "--friend-output",
               Path("full")});
@@ -523,8 +518,8 @@ TEST_F(CliTest, MessagesShowControlBytesEscapedAndLongLinesCut) {
   // A width line "**5" and a NUL, and one of two megabytes: the message
   // shows the NUL, and the long line only by its beginning and end.
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
-  WriteFile(Path("nul.txt"), SaveListForm({{"A ", " B"}}) + std::string("**5\0\r\n", 6));
-  WriteFile(Path("long.txt"), SaveListForm({{"A ", " B"}}) + "**" + std::string(2 << 20, '7') + "\r\n");
+  WriteWholeFile(Path("nul.txt"), SaveListForm({{"A ", " B"}}) + std::string("**5\0\r\n", 6));
+  WriteWholeFile(Path("long.txt"), SaveListForm({{"A ", " B"}}) + "**" + std::string(2 << 20, '7') + "\r\n");
   const CliResult nul = RunCli({"compare", Path("nul.txt"), Path("own.txt")});
   EXPECT_EQ(nul.status, 1);
   EXPECT_EQ(nul.err, "tunevault-cli: " + Path("nul.txt") + ": '5\\x00' is not a valid integer value\n");

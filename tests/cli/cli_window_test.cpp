@@ -18,6 +18,7 @@
 #include "compare/tform3.h"
 #include "dialogs/tform5.h"
 #include "tests/cli/clirunner.h"
+#include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/taggedmp3.h"
 #include "tests/scan/windowsearch.h"
@@ -51,6 +52,35 @@ class CliWindowTest : public QObject {
       Form5->Button2Click();
     else
       Form5->Button1Click();
+  }
+  // Searches music and every folder below it, sorted by artist without a
+  // tag, and saves the list with Save List as `path`; false when the search
+  // did not end.
+  bool SaveMusicList(const std::string& path) {
+    ChooseSort("artist", false);
+    ChooseTag("");
+    Form1->CheckBox1->setChecked(true);
+    Form1->currentFolder = tree_.Path("music");
+    if (!SearchAndWait(Form1)) return false;
+    AnswerDialogsWith(path);
+    Form1->SaveButtonClick();
+    return true;
+  }
+  // Opens both lists in the compare window, presses Compare lists with Loose
+  // match ticked for it when `loose`, and saves each side with its Save.
+  static void CompareInWindow(const std::string& own, const std::string& friends, bool loose,
+                              const std::string& ownLeft, const std::string& friendLeft) {
+    AnswerDialogsWith(own);
+    Form3->Button1Click();
+    AnswerDialogsWith(friends);
+    Form3->Button2Click();
+    if (loose) Form3->CheckBox1->setChecked(true);
+    Form3->Button3Click();
+    if (loose) Form3->CheckBox1->setChecked(false);
+    AnswerDialogsWith(ownLeft);
+    Form3->Button6Click();
+    AnswerDialogsWith(friendLeft);
+    Form3->Button7Click();
   }
 
   FixtureTree tree_;
@@ -140,27 +170,13 @@ class CliWindowTest : public QObject {
   void compareWritesWhatTheCompareWindowWrites() {
     // The own list saved from the main window; the friend's written by the
     // command line with other widths and a tag, from an overlapping search.
-    ChooseSort("artist", false);
-    ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
-    Form1->currentFolder = tree_.Path("music");
-    QVERIFY(SearchAndWait(Form1));
     const std::string own = tree_.Path("own.txt"), friends = tree_.Path("friend.txt");
-    AnswerDialogsWith(own);
-    Form1->SaveButtonClick();
+    QVERIFY(SaveMusicList(own));
     QCOMPARE(RunCli({"scan", "--tag", "CD 2", "--output", friends, tree_.Path("other"), tree_.Path("music/rock")})
                  .status,
              0);
 
-    AnswerDialogsWith(own);
-    Form3->Button1Click();
-    AnswerDialogsWith(friends);
-    Form3->Button2Click();
-    Form3->Button3Click();
-    AnswerDialogsWith(tree_.Path("own-left.window.txt"));
-    Form3->Button6Click();
-    AnswerDialogsWith(tree_.Path("friend-left.window.txt"));
-    Form3->Button7Click();
+    CompareInWindow(own, friends, false, tree_.Path("own-left.window.txt"), tree_.Path("friend-left.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
 
     const CliResult cli = RunCli({"compare", own, friends, "--own-output", tree_.Path("own-left.cli.txt"),
@@ -183,27 +199,11 @@ class CliWindowTest : public QObject {
     tree_.File("spelled/band - song (live).mp3", 1);
     tree_.File("spelled/The Doors - Riders!.mp3", 1);
     tree_.File("spelled/Zappa - Peaches.mp3", 1);
-    ChooseSort("artist", false);
-    ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
-    Form1->currentFolder = tree_.Path("music");
-    QVERIFY(SearchAndWait(Form1));
     const std::string own = tree_.Path("own.txt"), friends = tree_.Path("spelled.txt");
-    AnswerDialogsWith(own);
-    Form1->SaveButtonClick();
+    QVERIFY(SaveMusicList(own));
     QCOMPARE(RunCli({"scan", "--output", friends, tree_.Path("spelled")}).status, 0);
 
-    AnswerDialogsWith(own);
-    Form3->Button1Click();
-    AnswerDialogsWith(friends);
-    Form3->Button2Click();
-    Form3->CheckBox1->setChecked(true);
-    Form3->Button3Click();
-    Form3->CheckBox1->setChecked(false);
-    AnswerDialogsWith(tree_.Path("own-loose.window.txt"));
-    Form3->Button6Click();
-    AnswerDialogsWith(tree_.Path("friend-loose.window.txt"));
-    Form3->Button7Click();
+    CompareInWindow(own, friends, true, tree_.Path("own-loose.window.txt"), tree_.Path("friend-loose.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
     QCOMPARE(Form3->Label1->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
 
@@ -230,7 +230,7 @@ class CliWindowTest : public QObject {
     taggedmp3::TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
     taggedmp3::TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, v4, TagLib::String::UTF8);
     taggedmp3::TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", v4, TagLib::String::UTF8);
-    taggedmp3::WriteBytes(tree_.Path("tagged/text.mp3"), "not audio");
+    WriteWholeFile(tree_.Path("tagged/text.mp3"), "not audio");
     taggedmp3::TagId3v2(tree_.Path("tagged/text.mp3"), "Text", "File", v4, TagLib::String::UTF8);
     tree_.File("tagged/Band - Song.mp3", 5243);
 

@@ -12,11 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/filebytes.h"
 
 struct CliResult {
   int status = -1;  // the exit status, or -1 when the program did not exit
@@ -24,13 +24,6 @@ struct CliResult {
   std::string err;
   long maxRssKb = 0;  // the program's peak memory
 };
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& workdir = ".",
                         bool unprivileged = false) {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "tests/compare/literal_compare.h"
+#include "tests/compare/songentries.h"
 
 namespace tunevault {
 
-// Prints an entry as artist / song with its spaces visible, so a failure
-// shows which texts differ.
-void PrintTo(const SongEntry& entry, std::ostream* out) { *out << '"' << entry.artist << "\" / \"" << entry.song << '"'; }
+// Prints a view as the entries are printed, so a failure shows which texts
+// differ.
 void PrintTo(const EntryView& entry, std::ostream* out) { *out << '"' << entry.artist << "\" / \"" << entry.song << '"'; }
 
 namespace {
@@ -104,14 +104,7 @@ TEST(CompareLists, AgreesWithTheReferenceOnRandomListsWithDuplicates) {
   const std::vector<std::string> artists = {"A", "A - B", "B", "", " ", "a", "A "};
   const std::vector<std::string> songs = {"B", "B - C", "C", "", " - ", "b", "C "};
   std::mt19937 random(20261221);
-  auto pick = [&random](const std::vector<std::string>& texts) {
-    return texts[std::uniform_int_distribution<size_t>(0, texts.size() - 1)(random)];
-  };
-  auto list = [&](size_t size) {
-    List entries;
-    for (size_t i = 0; i < size; ++i) entries.push_back({pick(artists), pick(songs)});
-    return entries;
-  };
+  auto list = [&](size_t size) { return testing::RandomEntries(random, artists, songs, size); };
   for (int round = 0; round < 300; ++round) {
     const List own = list(std::uniform_int_distribution<size_t>(0, 60)(random));
     const List friends = list(std::uniform_int_distribution<size_t>(0, 60)(random));

@@ -11,11 +11,9 @@
 #include "compare/comparesummary.h"
 #include "compare/loosekey.h"
 #include "tests/compare/literal_compare.h"
+#include "tests/compare/songentries.h"
 
 namespace tunevault {
-
-void PrintTo(const SongEntry& entry, std::ostream* out) { *out << '"' << entry.artist << "\" / \"" << entry.song << '"'; }
-
 namespace {
 
 using List = std::vector<SongEntry>;
@@ -228,14 +226,7 @@ TEST(LooseCompare, AgreesWithTheReferenceOnRandomLists) {
   const std::vector<std::string> artists = {"Abba ", "ABBA ", "abba", "The Abba ", "", " ", "!!! ", "!!!", "Ab ba "};
   const std::vector<std::string> songs = {" SOS", " sos", "S.O.S.", " SOS - Live", "", " ", " Mp3"};
   std::mt19937 random(20270109);
-  auto pick = [&random](const std::vector<std::string>& texts) {
-    return texts[std::uniform_int_distribution<size_t>(0, texts.size() - 1)(random)];
-  };
-  auto list = [&](size_t size) {
-    List entries;
-    for (size_t i = 0; i < size; ++i) entries.push_back({pick(artists), pick(songs)});
-    return entries;
-  };
+  auto list = [&](size_t size) { return testing::RandomEntries(random, artists, songs, size); };
   for (int round = 0; round < 300; ++round) {
     const List own = list(std::uniform_int_distribution<size_t>(0, 40)(random));
     const List friends = list(std::uniform_int_distribution<size_t>(0, 40)(random));

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "compare/tform3.h"
 #include "listfile/songlist.h"
 #include "table/songgrid.h"
+#include "tests/filebytes.h"
 
 namespace {
 
@@ -173,10 +173,7 @@ class OpenListsTest : public QObject {
   // A name that is not UTF-8 is opened by its bytes.
   void namesKeepTheirBytes() {
     const std::string path = QFile::encodeName(dir_.path()).toStdString() + "/Bj\xf6rk.txt";
-    {
-      std::ofstream file(path, std::ios::binary);
-      file << "Bjork     Joga\r\n\r\n\r\n** List created by Tunevault **\r\nx\r\nx\r\nx\r\n**0\r\n";
-    }
+    WriteWholeFile(path, "Bjork     Joga\r\n\r\n\r\n** List created by Tunevault **\r\nx\r\nx\r\nx\r\n**0\r\n");
     Form3->OpenOwnList(path);
     std::remove(path.c_str());  // QTemporaryDir cannot name it
     QCOMPARE(errors_, QStringList());
@@ -198,10 +195,7 @@ class OpenListsTest : public QObject {
     QFETCH(Side, side);
     QFETCH(QString, file);
     QDir(dir_.path()).mkpath("folder");
-    {
-      std::ofstream bad(Path("bad.txt"), std::ios::binary);
-      bad << "Abba     SOS\r\n\r\n\r\nx\r\nx\r\nx\r\nx\r\n**eight\r\n";
-    }
+    WriteWholeFile(Path("bad.txt"), "Abba     SOS\r\n\r\n\r\nx\r\nx\r\nx\r\nx\r\n**eight\r\n");
     side.OpenGiven(WriteList("before.txt", kFriendSongs));
     const QString before = side.State();
     const std::string path = Path(file.toUtf8().constData());

@@ -14,6 +14,7 @@
 #include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/gate.h"
+#include "tests/scan/tablecells.h"
 
 using tunevault::BackgroundSearch;
 using tunevault::MainTableState;
@@ -22,14 +23,6 @@ using tunevault::SearchResult;
 using tunevault::SongTable;
 
 namespace {
-
-// Every cell a grid could show, and the spare row below.
-std::vector<std::string> Cells(const SongTable& table) {
-  std::vector<std::string> cells{std::to_string(table.RowCount())};
-  for (int row = 0; row <= table.RowCount(); ++row)
-    for (int col = 0; col < table.ColCount(); ++col) cells.push_back(table.CellText(col, row));
-  return cells;
-}
 
 bool operator==(const MainTableState& a, const MainTableState& b) {
   return a.songCount == b.songCount && a.totalBytes == b.totalBytes && a.foundAny == b.foundAny &&
@@ -106,7 +99,7 @@ TEST_F(BackgroundSearchTest, GivesTheTableASearchIntoTheTableAndASortWouldLeave)
     options.subdirs = true;
     current = "unchanged until taken";
     ASSERT_EQ(RunToEnd(tree.Path("music"), options, c.column, c.inverted), SearchResult::kFound);
-    EXPECT_EQ(Cells(table), Cells(expected));
+    EXPECT_EQ(TableCells(table), TableCells(expected));
     EXPECT_TRUE(state == expectedState);
     EXPECT_EQ(current, tree.Path("music/"));
   }
@@ -114,7 +107,7 @@ TEST_F(BackgroundSearchTest, GivesTheTableASearchIntoTheTableAndASortWouldLeave)
 
 TEST_F(BackgroundSearchTest, LeavesTheCallersTableAloneUntilTaken) {
   SearchedBefore(tree.Path("other"), 0, false);
-  const std::vector<std::string> before = Cells(table);
+  const std::vector<std::string> before = TableCells(table);
   const MainTableState stateBefore = state;
   std::promise<void> finished;
   SearchOptions options;
@@ -122,7 +115,7 @@ TEST_F(BackgroundSearchTest, LeavesTheCallersTableAloneUntilTaken) {
   BackgroundSearch search(table, state, tree.Path("music"), options, 0, false, [&finished] { finished.set_value(); });
   ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_TRUE(search.Ready());
-  EXPECT_EQ(Cells(table), before);
+  EXPECT_EQ(TableCells(table), before);
   EXPECT_TRUE(state == stateBefore);
   EXPECT_EQ(search.Now().songCount, 2 + 8);
   EXPECT_EQ(search.Take(table, state, current), SearchResult::kFound);
@@ -137,11 +130,11 @@ TEST_F(BackgroundSearchTest, LeavesTheCallersTableAloneUntilTaken) {
 
 TEST_F(BackgroundSearchTest, ASearchThatFindsNothingOnlyEndsTheFolderWithASeparator) {
   SearchedBefore(tree.Path("other"), 0, false);
-  const std::vector<std::string> before = Cells(table);
+  const std::vector<std::string> before = TableCells(table);
   SearchOptions options;
   options.subdirs = true;
   EXPECT_EQ(RunToEnd(tree.Path("empty"), options, 0, false), SearchResult::kNothingFound);
-  EXPECT_EQ(Cells(table), before);
+  EXPECT_EQ(TableCells(table), before);
   EXPECT_EQ(state.songCount, 2);
   EXPECT_EQ(current, tree.Path("empty/"));
 
@@ -149,7 +142,7 @@ TEST_F(BackgroundSearchTest, ASearchThatFindsNothingOnlyEndsTheFolderWithASepara
   current = "kept";
   EXPECT_EQ(RunToEnd("", options, 0, false), SearchResult::kNothingFound);
   EXPECT_EQ(current, "");
-  EXPECT_EQ(Cells(table), before);
+  EXPECT_EQ(TableCells(table), before);
 }
 
 TEST_F(BackgroundSearchTest, ProgressCountsOnFromTheCallersCounters) {
@@ -171,7 +164,7 @@ TEST_F(BackgroundSearchTest, ProgressCountsOnFromTheCallersCounters) {
 
 TEST_F(BackgroundSearchTest, AStoppedSearchHandsOverNothingAndEnds) {
   SearchedBefore(tree.Path("other"), 0, false);
-  const std::vector<std::string> before = Cells(table);
+  const std::vector<std::string> before = TableCells(table);
   const MainTableState stateBefore = state;
   const auto gate = std::make_shared<Gate>();
   SearchOptions options;
@@ -190,7 +183,7 @@ TEST_F(BackgroundSearchTest, AStoppedSearchHandsOverNothingAndEnds) {
   EXPECT_FALSE(search.Ready());
   EXPECT_EQ(search.Take(table, state, current), SearchResult::kStopped);
   EXPECT_EQ(finishedCalls, 0);
-  EXPECT_EQ(Cells(table), before);
+  EXPECT_EQ(TableCells(table), before);
   EXPECT_TRUE(state == stateBefore);
   EXPECT_EQ(current, tree.Path("music"));
 }

@@ -14,6 +14,7 @@
 #include "table/songgrid.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/windowsearch.h"
+#include "tests/windowtest.h"
 
 class ScanWindowTest : public QObject {
   Q_OBJECT
@@ -46,9 +47,7 @@ class ScanWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    CreateForms();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(ShowMainWindow());
     ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_.push_back(message); };
 
     tree_.File("three/A - One.mp3", 5243);

@@ -34,7 +34,9 @@
 #include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/gate.h"
+#include "tests/scan/tablecells.h"
 #include "tests/scan/windowsearch.h"
+#include "tests/windowtest.h"
 
 namespace {
 
@@ -51,13 +53,8 @@ struct Shown {
 };
 
 Shown Now() {
-  Shown shown{{}, Form1->state.songCount, Form1->state.totalBytes, Form1->Label3->text(), Form1->Label4->text(),
-              Form1->currentFolder, Form1->string1->model()->rowCount()};
-  const tunevault::SongTable& table = Form1->table;
-  shown.cells.push_back(std::to_string(table.RowCount()));
-  for (int row = 0; row <= table.RowCount(); ++row)
-    for (int col = 0; col < table.ColCount(); ++col) shown.cells.push_back(table.CellText(col, row));
-  return shown;
+  return Shown{TableCells(Form1->table), Form1->state.songCount, Form1->state.totalBytes, Form1->Label3->text(),
+               Form1->Label4->text(), Form1->currentFolder, Form1->string1->model()->rowCount()};
 }
 
 // What the same search into the window's table, followed by the sort by the
@@ -113,9 +110,7 @@ class SearchWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    CreateForms();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(ShowMainWindow());
     FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
       ++dialogs_;
       return std::nullopt;

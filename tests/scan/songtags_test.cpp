@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "scan/search.h"
+#include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/taggedmp3.h"
 
@@ -84,35 +85,35 @@ class SongTagsTest : public ::testing::Test {
     // Empty tags: an ID3v2 tag with blank frames and an ID3v1 tag of zeros.
     const std::string empty = mp3("empty-tags.mp3");
     TagId3v2(empty, "   ", "", TagLib::ID3v2::v4, TagLib::String::UTF8);
-    taggedmp3::WriteBytes(empty, taggedmp3::ReadBytes(empty) + "TAG" + std::string(125, '\0'));
+    WriteWholeFile(empty, ReadWholeFile(empty) + "TAG" + std::string(125, '\0'));
     mp3("no-tags.mp3");
 
     // Damaged: the artist frame's size runs past the tag; the same with an
     // ID3v1 tag behind it; a tag size that is no syncsafe number.
     std::string damaged = mp3("damaged-frame.mp3");
     TagId3v2(damaged, "Damaged", "Frame", TagLib::ID3v2::v4, TagLib::String::UTF8);
-    std::string bytes = taggedmp3::ReadBytes(damaged);
+    std::string bytes = ReadWholeFile(damaged);
     const size_t frame = bytes.find("TPE1");
     bytes.replace(frame + 4, 4, "\x7F\x7F\x7F\x7F");
-    taggedmp3::WriteBytes(damaged, bytes);
-    taggedmp3::WriteBytes(t.Path("songs/damaged-frame-v1.mp3"), bytes);
+    WriteWholeFile(damaged, bytes);
+    WriteWholeFile(t.Path("songs/damaged-frame-v1.mp3"), bytes);
     TagId3v1(t.Path("songs/damaged-frame-v1.mp3"), "Behind", "The Damage");
     bytes[6] = '\xFF';
-    taggedmp3::WriteBytes(t.Path("songs/damaged-size.mp3"), bytes);
+    WriteWholeFile(t.Path("songs/damaged-size.mp3"), bytes);
     // A tag that claims more than the whole file holds.
-    std::string cut = taggedmp3::ReadBytes(t.Path("songs/v24-utf8.mp3"));
-    taggedmp3::WriteBytes(t.Path("songs/cut-short.mp3"), cut.substr(0, 40));
+    std::string cut = ReadWholeFile(t.Path("songs/v24-utf8.mp3"));
+    WriteWholeFile(t.Path("songs/cut-short.mp3"), cut.substr(0, 40));
 
     // Not MP3 inside, each with good tags: text, an AAC stream (its frames'
     // layer bits are 0), a single frame with nothing after it, and nothing.
-    taggedmp3::WriteBytes(t.Path("songs/text.mp3"), std::string(4000, 'x'));
+    WriteWholeFile(t.Path("songs/text.mp3"), std::string(4000, 'x'));
     TagId3v2(t.Path("songs/text.mp3"), "Text", "File", TagLib::ID3v2::v4, TagLib::String::UTF8);
     std::string aac;
     for (int i = 0; i < 8; ++i) aac += std::string("\xFF\xF1\x50\x80\x2E\x7F\xFC", 7) + std::string(360, '\x21');
-    taggedmp3::WriteBytes(t.Path("songs/aac.mp3"), aac);
+    WriteWholeFile(t.Path("songs/aac.mp3"), aac);
     TagId3v2(t.Path("songs/aac.mp3"), "AAC", "Stream", TagLib::ID3v2::v4, TagLib::String::UTF8);
     TagId3v1(t.Path("songs/aac.mp3"), "AAC", "Stream");
-    taggedmp3::WriteBytes(t.Path("songs/zero.mp3"), "");
+    WriteWholeFile(t.Path("songs/zero.mp3"), "");
     // Audio after some junk is still audio; after too much, it is not.
     WriteMp3(t.Path("songs/junk-first.mp3"), 6, std::string(3000, '\0'));
     TagId3v2(t.Path("songs/junk-first.mp3"), "Junk", "First", TagLib::ID3v2::v4, TagLib::String::UTF8);
@@ -146,7 +147,7 @@ class SongTagsTest : public ::testing::Test {
         tagBytes.replace(albumAt + 4, 4, std::string("\0\0\x01\x2D", 4));
         tagBytes[albumAt + 10 + 173] = '\0';
       }
-      taggedmp3::WriteBytes(t.Path(std::string("songs/") + name), tagBytes + taggedmp3::Frames(6));
+      WriteWholeFile(t.Path(std::string("songs/") + name), tagBytes + taggedmp3::Frames(6));
     };
     longTag("picture-first.mp3", 20000, false);
     longTag("plain-size-across.mp3", 3850, true);
@@ -210,7 +211,7 @@ TEST_F(SongTagsTest, NamesFromEveryKindOfFile) {
 
 TEST_F(SongTagsTest, FilesAreOnlyRead) {
   const std::string path = tree_->Path("songs/v2-v1-ape.mp3");
-  const std::string before = taggedmp3::ReadBytes(path);
+  const std::string before = ReadWholeFile(path);
   struct stat was{};
   ASSERT_EQ(::stat(path.c_str(), &was), 0);
   ::chmod(path.c_str(), 0444);
@@ -218,7 +219,7 @@ TEST_F(SongTagsTest, FilesAreOnlyRead) {
   ::chmod(path.c_str(), 0644);
   struct stat is{};
   ASSERT_EQ(::stat(path.c_str(), &is), 0);
-  EXPECT_EQ(taggedmp3::ReadBytes(path), before);
+  EXPECT_EQ(ReadWholeFile(path), before);
   EXPECT_EQ(is.st_mtim.tv_sec, was.st_mtim.tv_sec);
   EXPECT_EQ(is.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
 }
@@ -227,7 +228,7 @@ TEST_F(SongTagsTest, FilesAreOnlyRead) {
 // sanitizer build checks its memory use); what it then gives is whatever
 // the damaged tag still says.
 TEST_F(SongTagsTest, RandomDamageIsSurvived) {
-  const std::string good = taggedmp3::ReadBytes(tree_->Path("songs/v2-v1-ape.mp3"));
+  const std::string good = ReadWholeFile(tree_->Path("songs/v2-v1-ape.mp3"));
   const std::string path = tree_->Path("songs/random.mp3");
   std::mt19937 random(20270110);
   for (int round = 0; round < 300; ++round) {
@@ -237,7 +238,7 @@ TEST_F(SongTagsTest, RandomDamageIsSurvived) {
       const size_t at = std::uniform_int_distribution<size_t>(0, 200)(random);
       bytes[at] = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
     }
-    taggedmp3::WriteBytes(path, bytes);
+    WriteWholeFile(path, bytes);
     std::string artist, title;
     if (tunevault::ReadSongTags(AT_FDCWD, path.c_str(), artist, title)) {
       EXPECT_FALSE(artist.empty()) << "round " << round;
@@ -313,7 +314,7 @@ TEST_F(SongTagsTest, FindsTheNamesTagLibsReaderFinds) {
         bytes[frame + static_cast<size_t>(number(0, 11))] = static_cast<char>(number(0, 255));
       }
     }
-    taggedmp3::WriteBytes(path, bytes + taggedmp3::Frames(6));
+    WriteWholeFile(path, bytes + taggedmp3::Frames(6));
 
     SCOPED_TRACE("round " + std::to_string(round));
     const Names names = TagLibsId3v2Names(path);

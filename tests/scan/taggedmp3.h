@@ -8,9 +8,10 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "tests/filebytes.h"
 
 namespace taggedmp3 {
 
@@ -24,20 +25,9 @@ inline std::string Frames(int count) {
   return frames;
 }
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
-}
-
-inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Writes the frames alone, with `before` ahead of them.
 inline void WriteMp3(const std::string& path, int frames = 6, const std::string& before = "") {
-  WriteBytes(path, before + Frames(frames));
+  WriteWholeFile(path, before + Frames(frames));
 }
 
 // Gives the file an ID3v2 tag of that version whose artist (TPE1) and title

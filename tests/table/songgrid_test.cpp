@@ -17,6 +17,7 @@
 #include "compare/tform3.h"
 #include "scan/folderlist.h"
 #include "table/songgrid.h"
+#include "tests/windowtest.h"
 
 namespace {
 
@@ -29,18 +30,6 @@ int DividerX(int column) {
 }
 
 int Grip() { return Form1->string1->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, Header()); }
-
-void FillMain(const std::vector<std::array<std::string, 3>>& rows) {
-  Form1->ClearButtonClick();
-  int row = 0;
-  for (const auto& cells : rows) {
-    ++row;
-    for (int col = 0; col < 3; ++col) Form1->table.SetCellText(col, row, cells[col]);
-  }
-  Form1->state.songCount = row;
-  Form1->table.SetRowCount(row + 2);
-  Form1->string1->TableChanged();
-}
 
 // The width Qt's own table view gives a column holding `texts` under
 // `header`, in the grid's font: what a column needs to show them whole.
@@ -68,9 +57,7 @@ class SongGridTest : public QObject {
 
  private slots:
   void initTestCase() {
-    CreateForms();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(ShowMainWindow());
   }
   void cleanupTestCase() { DestroyForms(); }
   void cleanup() {
@@ -181,11 +168,11 @@ class SongGridTest : public QObject {
     QFETCH(QString, widest);
     QFETCH(int, at);
     QFETCH(QString, others);
-    std::array<std::string, 3> filler{"Abba ", " SOS", "1.00 Mb"};
+    MainRow filler{"Abba ", " SOS", "1.00 Mb"};
     filler[column] = others.toStdString();
-    std::vector<std::array<std::string, 3>> rows(1500, filler);
+    std::vector<MainRow> rows(1500, filler);
     rows[at - 1][column] = widest.toStdString();
-    FillMain(rows);
+    FillMainTable(rows);
     SetWidths({40, 40, 40});
     const QPoint divider(DividerX(column) - 1, 9);
     QTest::mouseDClick(Header(), Qt::LeftButton, Qt::NoModifier, divider);
@@ -206,7 +193,7 @@ class SongGridTest : public QObject {
   // Dragged widths survive a new search's refill of the table.
   void widthsSurviveARefill() {
     SetWidths({200, 100, 70});
-    FillMain({{"A", "B", "1.00 Mb"}});
+    FillMainTable({{"A", "B", "1.00 Mb"}});
     QCOMPARE(Form1->string1->columnWidth(0), 200);
     QCOMPARE(Form1->string1->columnWidth(2), 70);
     Form1->ClearButtonClick();
@@ -227,7 +214,7 @@ class SongGridTest : public QObject {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, forward);
-    FillMain({{"A", "a", "1.00 Mb"}, {"B", "b", "2.00 Mb"}});
+    FillMainTable({{"A", "a", "1.00 Mb"}, {"B", "b", "2.00 Mb"}});
     QVERIFY(QTest::qWaitForWindowActive(Form1));
     SongGrid* grid = Form1->string1;
     grid->setFocus(Qt::OtherFocusReason);

@@ -8,15 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "listfile/songlist.h"
 #include "scan/megabytetext.h"
 #include "table/sortsongs.h"
+#include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 
 namespace tunevault {
@@ -66,13 +65,6 @@ std::vector<std::vector<std::string>> Cells(const SongRows& rows) {
   return cells;
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Each search's rows, then the sort, as a scan of several folders does: the
 // table's order for every key and direction, ties included.
 TEST(SongRowsTest, SortsAsTheTableSorts) {
@@ -116,7 +108,7 @@ TEST(SongRowsTest, WritesTheBytesTheTableWrites) {
 
       int width = -1;
       ASSERT_TRUE(WriteSongList(tree.Path("list.txt"), rows, tag, width).ok());
-      EXPECT_EQ(FileBytes(tree.Path("list.txt")), expected);
+      EXPECT_EQ(ReadWholeFile(tree.Path("list.txt")), expected);
       EXPECT_EQ(width, expectedWidth);
 
       width = -1;
@@ -124,7 +116,7 @@ TEST(SongRowsTest, WritesTheBytesTheTableWrites) {
       ASSERT_GE(fd, 0);
       EXPECT_TRUE(StreamSongList(fd, rows, tag, width).ok());
       ::close(fd);
-      EXPECT_EQ(FileBytes(tree.Path("streamed.txt")), expected);
+      EXPECT_EQ(ReadWholeFile(tree.Path("streamed.txt")), expected);
       EXPECT_EQ(width, expectedWidth);
     }
   }

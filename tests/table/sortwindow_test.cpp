@@ -12,30 +12,9 @@
 #include "app/tform1.h"
 #include "table/songgrid.h"
 #include "table/sortmenu.h"
+#include "tests/windowtest.h"
 
 namespace {
-
-struct Entry {
-  const char* artist;
-  const char* song;
-  const char* size;
-};
-
-// Puts the entries into the main table in the given order, unsorted.
-void Fill(const std::vector<Entry>& entries) {
-  Form1->ClearButtonClick();
-  auto& table = Form1->table;
-  int row = 0;
-  for (const Entry& e : entries) {
-    ++row;
-    table.SetCellText(0, row, e.artist);
-    table.SetCellText(1, row, e.song);
-    table.SetCellText(2, row, e.size);
-  }
-  Form1->state.songCount = row;
-  table.SetRowCount(row + 2);
-  Form1->string1->TableChanged();
-}
 
 QStringList Songs() {
   QStringList songs;
@@ -58,7 +37,7 @@ void SetMarks(bool name, bool size, bool song, bool inverted) {
   Form1->Inverstorder1->setChecked(inverted);
 }
 
-const std::vector<Entry> kEntries = {
+const std::vector<MainRow> kEntries = {
     {"B", "one", "10.23 Mb"}, {"A", "two", "9.50 Mb"}, {"B", "three", "0.98 Mb"}, {"A", "four", "2.00 Mb"}};
 
 }  // namespace
@@ -68,9 +47,7 @@ class SortWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    CreateForms();
-    Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(ShowMainWindow());
   }
   void cleanupTestCase() { DestroyForms(); }
   void cleanup() { Form1->PopupMenu1->hide(); }
@@ -103,7 +80,7 @@ class SortWindowTest : public QObject {
     QFETCH(bool, fromMenu);
     for (bool inverted : {false, true}) {
       SetMarks(start == 0, start == 1, start == 2, inverted);
-      Fill(kEntries);
+      FillMainTable(kEntries);
       QAction* items[] = {Form1->Name1, Form1->Size1, Form1->Songname1};
       void (TForm1::*handlers[])() = {&TForm1::Name1Click, &TForm1::Size1Click, &TForm1::Songname1Click};
       if (fromMenu)
@@ -132,7 +109,7 @@ class SortWindowTest : public QObject {
 
   void invertedTogglesAndAlwaysSorts() {
     SetMarks(true, false, false, false);
-    Fill(kEntries);
+    FillMainTable(kEntries);
     Form1->Inverstorder1->trigger();
     QCOMPARE(Marks(), QString("1001"));
     QCOMPARE(Songs(), QStringList({"B one", "B three", "A two", "A four"}));
@@ -146,7 +123,7 @@ class SortWindowTest : public QObject {
 
   void sortLeavesButtonsEnabledAndSpareRowEmpty() {
     SetMarks(true, false, false, false);
-    Fill(kEntries);
+    FillMainTable(kEntries);
     for (QPushButton* b : {Form1->searchButton, Form1->SaveButton, Form1->ClearButton, Form1->CompareButton,
                            Form1->AboutButton, Form1->ExitButton})
       b->setEnabled(false);
@@ -160,7 +137,7 @@ class SortWindowTest : public QObject {
     QCOMPARE(Form1->string1->model()->rowCount(), 5);  // the header is the view's own
     QCOMPARE(Form1->string1->model()->index(0, 1).data().toString(), QString("four"));
 
-    Fill({});
+    FillMainTable({});
     Form1->SortSongs();
     QVERIFY(Form1->ExitButton->isEnabled());
     QCOMPARE(Form1->table.RowCount(), 2);
@@ -168,7 +145,7 @@ class SortWindowTest : public QObject {
 
   void noKeyCheckedMovesNothing() {
     SetMarks(false, false, false, false);
-    Fill(kEntries);
+    FillMainTable(kEntries);
     Form1->SortSongs();
     QCOMPARE(Songs(), QStringList({"B one", "A two", "B three", "A four"}));
     SetMarks(true, false, false, false);

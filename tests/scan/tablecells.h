@@ -1,0 +1,16 @@
+// TableCells: what a search leaves in a song table, as one list to compare:
+// the row count, then every cell row by row from the header to the spare row
+// below the last song, which a grid shows too.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "table/songtable.h"
+
+inline std::vector<std::string> TableCells(const tunevault::SongTable& table) {
+  std::vector<std::string> cells{std::to_string(table.RowCount())};
+  for (int row = 0; row <= table.RowCount(); ++row)
+    for (int col = 0; col < table.ColCount(); ++col) cells.push_back(table.CellText(col, row));
+  return cells;
+}
