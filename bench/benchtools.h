@@ -4,10 +4,15 @@
 // a set of times (the upper middle for an even count; the set must not be
 // empty); MillisSince gives the milliseconds since a moment. MakeSparseFile
 // makes a file of that size without writing its bytes, and ends the program
-// with the reason on standard error when it cannot.
+// with the reason on standard error when it cannot. RunQuietly runs a
+// program found on PATH with its output and errors thrown away, as the shell
+// runs `program args >/dev/null 2>&1`, waits for it, and ends the benchmark
+// when it cannot start or does not succeed.
 #pragma once
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +21,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+extern "C" char** environ;
 
 namespace benchtools {
 
@@ -51,6 +58,28 @@ inline void MakeSparseFile(const std::string& path, off_t size) {
     std::exit(1);
   }
   ::close(fd);
+}
+
+inline void RunQuietly(std::vector<std::string> args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::perror(argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::exit(1);
+  }
 }
 
 }  // namespace benchtools

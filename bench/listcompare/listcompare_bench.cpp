@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 
@@ -42,45 +43,12 @@
 #include "table/songgrid.h"
 #endif
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtools::BestSeconds;
+using benchtools::Clock;
+using benchtools::RunQuietly;
 constexpr int kRuns = 5;
-
-double BestSeconds(const std::function<void()>& work, int runs = kRuns) {
-  double best = 1e9;
-  for (int run = 0; run < runs; ++run) {
-    const Clock::time_point start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
-
-// Runs a program with its output thrown away and waits for it.
-void Run(std::vector<std::string> args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    perror(argv[0]);
-    exit(1);
-  }
-  int status;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "%s failed\n", argv[0]);
-    exit(1);
-  }
-}
 
 // Two sides of `entries` songs each, half of them on both, in random order.
 void MakeLists(int entries, tunevault::SongTable& own, tunevault::SongTable& friends) {
@@ -210,25 +178,25 @@ int main(int argc, char** argv) {
     const double open = BestSeconds([&] {
       tunevault::SongList list;
       Check(tunevault::ReadSongList(own, list));
-    });
-    const double wc = BestSeconds([&] { Run({"wc", "-l", own}); });
+    }, kRuns);
+    const double wc = BestSeconds([&] { RunQuietly({"wc", "-l", own}); }, kRuns);
 
     const std::vector<std::string> compareArgs = {TUNEVAULT_CLI_PATH, "compare", own, friends, "--own-output",
                                                   dir + "/own-left.txt", "--friend-output", dir + "/friend-left.txt"};
-    const double compare = BestSeconds([&] { Run(compareArgs); });
+    const double compare = BestSeconds([&] { RunQuietly(compareArgs); }, kRuns);
     std::vector<std::string> peakArgs = {self, "--peak-of", dir + "/peak"};
     peakArgs.insert(peakArgs.end(), compareArgs.begin(), compareArgs.end());
-    Run(peakArgs);
+    RunQuietly(peakArgs);
     long peakKb = 0;
     if (FILE* peak = fopen((dir + "/peak").c_str(), "r")) {
       if (fscanf(peak, "%ld", &peakKb) != 1) peakKb = 0;
       fclose(peak);
     }
     const double sortComm = BestSeconds([&] {
-      Run({"sort", own, "-o", dir + "/own.sorted"});
-      Run({"sort", friends, "-o", dir + "/friend.sorted"});
-      Run({"sh", "-c", "comm -3 \"$0\" \"$1\" > \"$2\"", dir + "/own.sorted", dir + "/friend.sorted", dir + "/comm.txt"});
-    });
+      RunQuietly({"sort", own, "-o", dir + "/own.sorted"});
+      RunQuietly({"sort", friends, "-o", dir + "/friend.sorted"});
+      RunQuietly({"sh", "-c", "comm -3 \"$0\" \"$1\" > \"$2\"", dir + "/own.sorted", dir + "/friend.sorted", dir + "/comm.txt"});
+    }, kRuns);
     const double peakMegabytes = static_cast<double>(peakKb) / 1024.0;
 
     double window = 0;

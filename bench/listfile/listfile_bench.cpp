@@ -23,43 +23,15 @@
 #include <vector>
 
 #include "listfile/savedlist.h"
+#include "bench/benchtools.h"
 #include "listfile/songlist.h"
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchtools::BestSeconds;
+using benchtools::Clock;
+using benchtools::RunQuietly;
 constexpr int kRuns = 5;
-
-double BestSeconds(const std::function<void()>& work) {
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
-    const Clock::time_point start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
-
-// Runs a program with its output thrown away, as the shell would run
-// `program args > /dev/null`, and waits for it.
-void Run(std::vector<std::string> args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    perror(argv[0]);
-    exit(1);
-  }
-  int status;
-  waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-}
 
 // Entries shaped like a real collection: a few thousand artists, songs of a
 // few words, with the spaces the name split leaves.
@@ -118,25 +90,25 @@ int main(int argc, char** argv) {
   for (int entries : sizes) {
     const tunevault::SongTable table = MakeTable(entries);
     int width = 0;
-    const double save = BestSeconds([&] { Check(tunevault::WriteSongList(path, table, entries, "Cd1", width)); });
+    const double save = BestSeconds([&] { Check(tunevault::WriteSongList(path, table, entries, "Cd1", width)); }, kRuns);
     // The same bytes made in memory: the part of a save that is not the
     // file system's.
-    const double format = BestSeconds([&] { (void)tunevault::SongListText(table, entries, "Cd1", width); });
+    const double format = BestSeconds([&] { (void)tunevault::SongListText(table, entries, "Cd1", width); }, kRuns);
     tunevault::SongList list;
     const double read = BestSeconds([&] {
       tunevault::SongList fresh;
       Check(tunevault::ReadSongList(path, fresh));
       list = std::move(fresh);
-    });
+    }, kRuns);
     if (static_cast<int>(list.entries.size()) != entries) {
       fprintf(stderr, "read %zu entries, wrote %d\n", list.entries.size(), entries);
       return 1;
     }
-    const double readOne = BestSeconds([&] { ReadOnOneThread(path); });
+    const double readOne = BestSeconds([&] { ReadOnOneThread(path); }, kRuns);
     const double compareSave =
-        BestSeconds([&] { Check(tunevault::WriteCompareList(comparePath, table, entries, list.width)); });
-    const double wc = BestSeconds([&] { Run({"wc", "-l", path}); });
-    const double cat = BestSeconds([&] { Run({"cat", path}); });
+        BestSeconds([&] { Check(tunevault::WriteCompareList(comparePath, table, entries, list.width)); }, kRuns);
+    const double wc = BestSeconds([&] { RunQuietly({"wc", "-l", path}); }, kRuns);
+    const double cat = BestSeconds([&] { RunQuietly({"cat", path}); }, kRuns);
 
     FILE* file = fopen(path.c_str(), "rb");
     fseek(file, 0, SEEK_END);

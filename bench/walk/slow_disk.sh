@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 "$(dirname "$0")/../tree/make_tree.sh" "$work/songs" 1 20
 
 slow() {
-  strace -f -qq -o /dev/null -e trace=getdents64,newfstatat \
+  strace -f -qq -o "$work/trace" -e trace=getdents64,newfstatat \
     -e inject=getdents64:delay_enter=1000 -e inject=newfstatat:delay_enter=1000 "$@"
 }
 

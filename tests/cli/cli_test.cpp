@@ -430,8 +430,8 @@ TEST_F(CliTest, LooseCompareAlsoPairsOtherSpellings) {
 }
 
 TEST_F(CliTest, OutputIntoAStreamWritesIntoIt) {
-  // --output /dev/stdout, here a link of our own to /proc/self/fd/1, with
-  // standard output a pipe: the list comes through the pipe, for both
+  // An output of /dev/stdout (here a link of our own to /proc/self/fd/1),
+  // with standard output a pipe: the list comes through the pipe, for both
   // commands, and the link stays.
   ASSERT_EQ(::symlink("/proc/self/fd/1", Path("stdout").c_str()), 0);
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
