@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/startarguments.h"
 #include "app/tform1.h"
 #include "listfile/tempfiles.h"
+#include "scan/backgroundsearch.h"
 
 int main(int argc, char* argv[]) {
   using tunevault::StartArguments;
@@ -41,5 +43,12 @@ int main(int argc, char* argv[]) {
   if (!start.lists.empty()) QTimer::singleShot(0, [&start] { OpenGivenLists(start.lists); });
   app.exec();
   DestroyForms();
+  // A search stopped by Exit may still be winding down inside a slow folder
+  // read; the program ends at once, without the static destructors that
+  // search could still be using.
+  if (tunevault::BackgroundSearch::ThreadsRunning() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
   return 0;
 }

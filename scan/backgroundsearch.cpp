@@ -17,6 +17,8 @@ namespace {
 // flag: a few milliseconds' work at most.
 constexpr int kRowsBetweenStopChecks = 16384;
 
+std::atomic<int> threadsRunning{0};
+
 }  // namespace
 
 // Everything the search's thread uses. The thread and the BackgroundSearch
@@ -91,6 +93,7 @@ void BackgroundSearch::Job::Run() {
 
   const std::lock_guard<std::mutex> guard(lock);
   ended = true;
+  threadsRunning.fetch_sub(1, std::memory_order_release);
   changed.notify_all();
 }
 
@@ -137,6 +140,7 @@ BackgroundSearch::BackgroundSearch(const SongTable& table, const MainTableState&
   job_->finished = std::move(finished);
   // Detached: a stopped search may still be inside a slow folder read, and
   // nobody needs to wait for it; the thread holds the job until it ends.
+  threadsRunning.fetch_add(1, std::memory_order_relaxed);
   std::thread([job = job_] { job->Run(); }).detach();
 }
 
@@ -183,6 +187,8 @@ void BackgroundSearch::Stop() {
   }
   job_->changed.notify_all();
 }
+
+int BackgroundSearch::ThreadsRunning() { return threadsRunning.load(std::memory_order_acquire); }
 
 bool BackgroundSearch::WaitUntilEnded(std::chrono::milliseconds timeout) const {
   std::unique_lock<std::mutex> guard(job_->lock);

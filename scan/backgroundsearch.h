@@ -78,6 +78,11 @@ class BackgroundSearch {
   // it has. For measuring how soon a stop takes effect.
   bool WaitUntilEnded(std::chrono::milliseconds timeout) const;
 
+  // How many search threads, stopped or not, have not ended yet. A program
+  // that ends while one still winds down must leave without running its
+  // static destructors, which that thread may still be using.
+  static int ThreadsRunning();
+
  private:
   struct Job;
   std::shared_ptr<Job> job_;

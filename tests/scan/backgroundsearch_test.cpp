@@ -175,11 +175,13 @@ TEST_F(BackgroundSearchTest, AStoppedSearchHandsOverNothingAndEnds) {
   BackgroundSearch search(table, state, current, options, 0, false, [&finishedCalls] { ++finishedCalls; });
   ASSERT_TRUE(gate->WaitReached());
   search.Stop();
+  EXPECT_EQ(BackgroundSearch::ThreadsRunning(), 1) << "the stopped thread still winds down";
   // The caller may change its table at once.
   table.SetCellText(0, 1, "changed");
   table.SetCellText(0, 1, before[4]);
   gate->Open();
   EXPECT_TRUE(search.WaitUntilEnded(std::chrono::seconds(10)));
+  EXPECT_EQ(BackgroundSearch::ThreadsRunning(), 0);
   EXPECT_FALSE(search.Ready());
   EXPECT_EQ(search.Take(table, state, current), SearchResult::kStopped);
   EXPECT_EQ(finishedCalls, 0);
