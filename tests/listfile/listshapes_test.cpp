@@ -13,19 +13,14 @@
 namespace tunevault {
 namespace {
 
+using testing::Parsed;
+
 const std::string kShapes = TUNEVAULT_SHAPES_DIR;
 
 SongList Read(const std::string& name) {
   SongList list;
   const Status status = ReadSongList(kShapes + "/" + name, list);
   EXPECT_TRUE(status.ok()) << name << ": " << status.message;
-  return list;
-}
-
-SongList Parsed(std::string_view text) {
-  SongList list;
-  const Status status = ParseSongList(text, list);
-  EXPECT_TRUE(status.ok()) << status.message;
   return list;
 }
 

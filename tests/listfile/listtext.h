@@ -1,6 +1,8 @@
-// Helpers for the song list tests: tables from entry lists and files split
-// into lines.
+// Helpers for the song list tests: tables from entry lists, files split
+// into lines, and lists parsed from file contents.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <concepts>
 #include <ostream>
@@ -54,6 +56,14 @@ inline std::vector<std::string> LinesOf(std::string_view text) {
 }
 
 inline std::string Spaces(size_t n) { return std::string(n, ' '); }
+
+// The list read from file contents that must read without a message.
+inline SongList Parsed(std::string_view text) {
+  SongList list;
+  const Status status = ParseSongList(text, list);
+  EXPECT_TRUE(status.ok()) << status.message;
+  return list;
+}
 
 }  // namespace tunevault::testing
 

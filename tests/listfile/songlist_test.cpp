@@ -13,6 +13,7 @@ namespace {
 
 using testing::Count;
 using testing::LinesOf;
+using testing::Parsed;
 using testing::Spaces;
 using testing::TableOf;
 
@@ -23,13 +24,6 @@ std::string SaveList(const std::vector<SongEntry>& entries, std::string_view tag
   std::string text = SongListText(TableOf(entries), Count(entries), tag, w);
   if (width) *width = w;
   return text;
-}
-
-SongList Parsed(std::string_view text) {
-  SongList list;
-  const Status status = ParseSongList(text, list);
-  EXPECT_TRUE(status.ok()) << status.message;
-  return list;
 }
 
 std::string Footer(const std::string& widthLine) {
