@@ -10,7 +10,7 @@
 #include "app/forms.h"
 #include "app/startarguments.h"
 #include "app/tform1.h"
-#include "listfile/tempfiles.h"
+#include "base/tempfiles.h"
 #include "scan/backgroundsearch.h"
 
 int main(int argc, char* argv[]) {

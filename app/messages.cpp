@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "app/text.h"
-#include "listfile/shownmessage.h"
+#include "base/shownmessage.h"
 
 // A message quotes what it could not read, and the last line of a file that
 // is no list can be megabytes long or hold control bytes; it is shown cut

@@ -3,7 +3,7 @@
 //
 // The box carries the application title and the message (bytes, shown
 // decoded as UTF-8), cut to its beginning and end when long and with its
-// control bytes escaped (listfile/shownmessage.h); the hook gets it so. It is modal and has a single OK button. Every
+// control bytes escaped (base/shownmessage.h); the hook gets it so. It is modal and has a single OK button. Every
 // handler reports through ShowError(), which calls ShowErrorHook(); tests
 // assign that hook to capture the message without a real modal box.
 #pragma once

@@ -7,8 +7,8 @@
 
 #include "cli/commands.h"
 #include "cli/options.h"
-#include "listfile/shownmessage.h"
-#include "listfile/tempfiles.h"
+#include "base/shownmessage.h"
+#include "base/tempfiles.h"
 
 int main(int argc, char* argv[]) {
   using namespace tunevault::cli;

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 
 namespace tunevault::cli {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "listfile/atomicfile.h"
-#include "listfile/ioerror.h"
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
 

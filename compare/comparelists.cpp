@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "compare/loosepairs.h"
-#include "listfile/bytebuffer.h"
+#include "base/bytebuffer.h"
 
 namespace tunevault {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 
 namespace tunevault {
 

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listfile/bytebuffer.h"
+#include "base/bytebuffer.h"
 
 namespace tunevault {
 

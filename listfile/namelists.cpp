@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "listfile/linecursor.h"
-#include "listfile/utf8chars.h"
+#include "base/linecursor.h"
+#include "base/utf8chars.h"
 #include "scan/folderscan.h"
 #include "scan/songname.h"
 

@@ -17,10 +17,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "listfile/bytebuffer.h"
+#include "base/bytebuffer.h"
 #include "listfile/entrycutter.h"
-#include "listfile/ioerror.h"
-#include "listfile/utf8chars.h"
+#include "base/ioerror.h"
+#include "base/utf8chars.h"
 #include "listfile/widthline.h"
 #include "table/parallelparts.h"
 

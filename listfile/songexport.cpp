@@ -1,6 +1,6 @@
 #include "listfile/songexport.h"
 
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 
 namespace tunevault {
 namespace {

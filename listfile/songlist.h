@@ -12,7 +12,7 @@
 // longest artist). ReadSongList reads either.
 //
 // Widths count characters: a complete UTF-8 sequence is one character, and
-// so is any byte that is not part of one (listfile/utf8chars.h). The bytes
+// so is any byte that is not part of one (base/utf8chars.h). The bytes
 // LF, CR and Ctrl-Z, which would end a line or the file early, are written
 // as '?'.
 //
@@ -20,7 +20,7 @@
 // which replaces the target only once all of it is written and flushed. A
 // failed write leaves the previous file as it was and no temporary file. A
 // pipe, a terminal or a character device is written into instead
-// (listfile/atomicfile.h).
+// (base/atomicfile.h).
 //
 // Failures come back as a Status whose message is the text to show the user
 // ("File not found", "Disk full", "'x' is not a valid integer value", ...).

@@ -18,15 +18,15 @@
 #include <cstring>
 #include <new>
 
-#include "listfile/bytebuffer.h"
+#include "base/bytebuffer.h"
 #include "listfile/entrycutter.h"
-#include "listfile/ioerror.h"
-#include "listfile/linecursor.h"
+#include "base/ioerror.h"
+#include "base/linecursor.h"
 #include "listfile/namelists.h"
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
-#include "listfile/textdecode.h"
-#include "listfile/utf8chars.h"
+#include "base/textdecode.h"
+#include "base/utf8chars.h"
 #include "listfile/widthline.h"
 
 namespace tunevault {

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "listfile/atomicfile.h"
-#include "listfile/ioerror.h"
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
 #include "listfile/songlist.h"
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 #include "table/songrows.h"
 
 namespace tunevault {

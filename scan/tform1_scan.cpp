@@ -23,7 +23,7 @@
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
-#include "scan/songtags.h"
+#include "tags/songtags.h"
 #include "table/songgrid.h"
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }

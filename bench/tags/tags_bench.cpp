@@ -42,11 +42,11 @@
 #include "bench/benchtools.h"
 #include "listfile/songlist.h"
 #include "scan/search.h"
-#include "scan/songtags.h"
+#include "tags/songtags.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "table/tablestate.h"
-#include "tests/scan/taggedmp3.h"
+#include "tests/tags/taggedmp3.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tests/cli/clirunner.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
-#include "tests/scan/taggedmp3.h"
+#include "tests/tags/taggedmp3.h"
 #include "tests/scan/windowsearch.h"
 
 Q_DECLARE_METATYPE(std::vector<std::string>)

@@ -18,7 +18,7 @@
 
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 
 namespace {
 

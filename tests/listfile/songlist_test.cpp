@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 #include "tests/listfile/listtext.h"
 
 namespace tunevault {

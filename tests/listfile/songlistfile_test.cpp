@@ -19,11 +19,11 @@
 #include <random>
 #include <sstream>
 
-#include "listfile/atomicfile.h"
-#include "listfile/ioerror.h"
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 #include "tests/listfile/listtext.h"
 
 namespace tunevault {

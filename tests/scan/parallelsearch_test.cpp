@@ -23,7 +23,7 @@
 
 #include "scan/search.h"
 #include "scan/sequentialsearch.h"
-#include "scan/songtags.h"
+#include "tags/songtags.h"
 #include "tests/scan/fixturetree.h"
 
 using tunevault::MainTableState;

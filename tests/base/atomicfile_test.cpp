@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "listfile/atomicfile.h"
+#include "base/atomicfile.h"
 #include "listfile/songlist.h"
-#include "listfile/tempfiles.h"
+#include "base/tempfiles.h"
 #include "tests/listfile/listtext.h"
 #include "tests/scan/fixturetree.h"
 

@@ -1,6 +1,6 @@
 // Names from tags: ReadSongTags on MP3 files the test writes itself, and the
 // search's rows with and without it.
-#include "scan/songtags.h"
+#include "tags/songtags.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "scan/search.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
-#include "tests/scan/taggedmp3.h"
+#include "tests/tags/taggedmp3.h"
 
 namespace {
 

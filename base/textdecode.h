@@ -14,7 +14,7 @@
 #include <functional>
 #include <string_view>
 
-#include "listfile/bytebuffer.h"
+#include "base/bytebuffer.h"
 
 namespace tunevault {
 

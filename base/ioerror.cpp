@@ -1,4 +1,4 @@
-#include "listfile/ioerror.h"
+#include "base/ioerror.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "listfile/shownmessage.h"
+#include "base/shownmessage.h"
 
 namespace tunevault {
 namespace {

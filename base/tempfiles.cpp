@@ -1,4 +1,4 @@
-#include "listfile/tempfiles.h"
+#include "base/tempfiles.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 
 #include <cstring>
 

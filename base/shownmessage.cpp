@@ -1,6 +1,6 @@
-#include "listfile/shownmessage.h"
+#include "base/shownmessage.h"
 
-#include "listfile/utf8chars.h"
+#include "base/utf8chars.h"
 
 namespace tunevault {
 namespace {

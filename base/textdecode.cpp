@@ -1,4 +1,4 @@
-#include "listfile/textdecode.h"
+#include "base/textdecode.h"
 
 #include <iconv.h>
 

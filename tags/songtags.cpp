@@ -1,4 +1,4 @@
-#include "scan/songtags.h"
+#include "tags/songtags.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

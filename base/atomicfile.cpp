@@ -1,4 +1,4 @@
-#include "listfile/atomicfile.h"
+#include "base/atomicfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-#include "listfile/tempfiles.h"
+#include "base/tempfiles.h"
 
 namespace tunevault {
 namespace {

@@ -7,7 +7,7 @@
 // terminal) and may be megabytes long. The message shown has every control
 // byte written out ("\n", "\r", "\t", others as "\x1b"), and when it would
 // take more than about 200 characters it shows its first and last 100 with
-// "…" between them. Characters are counted as in listfile/utf8chars.h, an
+// "…" between them. Characters are counted as in base/utf8chars.h, an
 // escape by the characters it shows; a character or an escape is never
 // split. Other bytes pass unchanged, so a message without control bytes that
 // fits is the message itself.

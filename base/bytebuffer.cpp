@@ -1,4 +1,4 @@
-#include "listfile/bytebuffer.h"
+#include "base/bytebuffer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
