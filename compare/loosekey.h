@@ -1,7 +1,7 @@
 // LooseKey: what an entry's artist and song say when spelling is set aside,
 // so that "Björk - Jóga" and "BJORK - Joga" pair in a loose compare.
 //
-// The key is made from the joined text (artist, " - ", song):
+// Each of the two texts is first folded (LooseFold does this step alone):
 //  1. bytes that are not valid UTF-8 are read as Windows-1252, which old
 //     lists are often saved in, the rest as UTF-8;
 //  2. compatibility decomposition and full case folding (ﬁ = fi, ß = ss,
@@ -10,19 +10,47 @@
 //     whose spelling an accent is often left out. Marks on the letters of
 //     other scripts stay, since there they make another letter (ピ is not ヒ,
 //     が is not か);
-//  3. "&" and "+" are the word "and";
-//  4. every run of characters that are neither letters, digits nor the marks
-//     that stay is one separator, so the key is the words in order;
-//  5. a last word "mp3" of an entry without a song (a file name without
-//     " - ", whose artist keeps the extension) is dropped, and so is a first
-//     word "the", as long as a word is left;
-//  6. an artist or song that holds no letter or digit but more than white
-//     space (the band "!!!") is one word of its own, its text as it stands
-//     without surrounding white space, so "!!!" and "???" stay apart.
+//  3. Latin letters that do not decompose are spelled as ICU's Latin-ASCII
+//     transliteration spells them (æ = ae, ø = o, ł = l, đ = ð = d, þ = th,
+//     ı = i). The table is asked of ICU once, the first time such a letter
+//     is met, so texts without one never pay for it;
+//  4. the words are the runs of letters and digits (and the marks that
+//     stay); "&" and "+" are the word "and". A single apostrophe (straight
+//     or curly), dot, slash or hyphen between two letters or digits joins
+//     them into one word (Can't, P.I.L., AC/DC, Run-DMC), and the spaces
+//     between words do not count either, so "AC/DC" = "ACDC" = "AC DC".
+//     Only between two numbers does a space count: "Track 1 1" is not
+//     "Track 11".
+// Texts of ASCII alone skip the Unicode steps, which give them nothing.
 //
-// Two keys are equal exactly when the entries pair loosely; the key is a
-// byte string to compare and hash, not to show. A pure function, safe to
-// call from several threads at once.
+// Then the words of the entry are set aside as collections respell them:
+//  - a last word "mp3" of an entry without a song (a file name without
+//    " - ", whose artist keeps the extension) is dropped, and so is a last
+//    word after a dot that is another audio file's extension (flac, m4a,
+//    aac, ogg, oga, opus, wma, wv, ape, mpc, aif, aiff, wav), as long as a
+//    word is left; "Song.flac" = "Song.mp3";
+//  - a featured artist: the word "feat", "ft" or "featuring" after another
+//    word of the same text, and what follows it up to the end of the text,
+//    of the bracket that holds it, or up to the next opening bracket, so
+//    that "A feat. B - Song" = "A - Song (feat. B)" = "A - Song" while
+//    "Song ft. B (Live)" keeps "(Live)";
+//  - a track number: one to three digits at the start of the artist or the
+//    song followed by " - ", ". ", ".", "_" or ") " and another word
+//    ("01 - Intro", "02. Song"), and an artist that is nothing but such a
+//    number written with a leading zero ("01" of the file "01 - Intro.mp3");
+//    "4 Minutes", "1979" and "2 Become 1" keep theirs, and so does a band
+//    named "311" or "112", whose songs would otherwise pair with each other's;
+//  - a first word "the" of the artist (as long as the entry has another
+//    word) and of the song (as long as the song has another word), and a
+//    last ", The" of the artist: "Beatles, The" = "The Beatles" = "Beatles";
+//  - an artist or song that holds no letter or digit but more than white
+//    space (the band "!!!") is one word of its own, its text as it stands
+//    without surrounding white space, so "!!!" and "???" stay apart.
+//
+// Two keys are equal exactly when the entries pair loosely; an empty key
+// (nothing but white space) pairs with nothing. The key is a byte string to
+// compare and hash, not to show. Pure functions, safe to call from several
+// threads at once.
 #pragma once
 
 #include <string>
@@ -31,5 +59,21 @@
 namespace tunevault {
 
 std::string LooseKey(std::string_view artist, std::string_view song);
+// Appends the key to `key`, which spares a caller that makes many keys an
+// allocation each.
+void AppendLooseKey(std::string_view artist, std::string_view song, std::string& key);
+
+// One text folded as a loose compare folds it (steps 1 to 4: case, accents,
+// letters beyond ASCII, punctuation and spaces), without the rules for
+// whole entries: "Beyoncé Knowles" gives "beyonceknowles", "AC/DC" and
+// "ac dc" give "acdc". A text without letters or digits folds to nothing.
+// Folding a fold changes nothing, and a fold is a substring of another when
+// the one text's words, loosely spelled, run within the other's, which
+// suits a filter.
+std::string LooseFold(std::string_view text);
+
+// The key made without the shortcut for ASCII texts, which must give the
+// same key; for tests.
+std::string LooseKeyThroughUnicode(std::string_view artist, std::string_view song);
 
 }  // namespace tunevault

@@ -409,11 +409,11 @@ TEST_F(CliTest, LooseCompareAlsoPairsOtherSpellings) {
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
   WriteWholeFile(Path("friend.txt"), SaveListForm({{"BEATLES ", " help"},
                                               {"The Doors ", " Riders!"},
-                                              {"Abba ", " S.O.S."},
+                                              {"Abba ", " SOS (Live)"},
                                               {"Queen ", " Bohemian Rhapsody"},
                                               {"Zappa  Frank ", " Peaches"}}));
   const Entries ownLeft = {{"Abba ", "SOS"}};
-  const Entries friendLeft = {{"Abba ", "S.O.S."}, {"Zappa  Frank ", "Peaches"}};
+  const Entries friendLeft = {{"Abba ", "SOS (Live)"}, {"Zappa  Frank ", "Peaches"}};
   for (const char* option : {"--loose", "-l"}) {
     SCOPED_TRACE(option);
     const CliResult result = RunCli({"compare", option, Path("own.txt"), Path("friend.txt"), "--own-output",

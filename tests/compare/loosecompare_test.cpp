@@ -57,6 +57,71 @@ const SpellingCase kPair[] = {
     {"a soft hyphen", {"Beyon\xC2\xAD" "ce ", " Halo"}, {"Beyonce ", " Halo"}},
     {"a name without letters, spaced differently", {"!!! ", " Heart of Hearts"}, {"!!!", "Heart of Hearts"}},
     {"the split moved", {"A - B", "C"}, {"A", "B - C"}},
+    {"letters run together", {"T.N.T. ", " 1"}, {"TNT ", " 1"}},
+    // Marks inside words, and the spaces between words.
+    {"an apostrophe inside a word", {"Band ", " Can't Stop"}, {"Band ", " Cant Stop"}},
+    {"a curly apostrophe inside a word", {"Band ", " Can\xE2\x80\x99" "t Stop"}, {"Band ", " Cant Stop"}},
+    {"a modifier letter apostrophe", {"Band ", " Can\xCA\xBC" "t Stop"}, {"Band ", " Cant Stop"}},
+    {"an apostrophe before s", {"Tom's Diner ", " 1"}, {"Toms Diner ", " 1"}},
+    {"an apostrophe in a name", {"Sinead O'Brien ", " 1"}, {"Sinead OBrien ", " 1"}},
+    {"dots of an acronym", {"P.I.L. ", " Rise"}, {"PIL ", " Rise"}},
+    {"a dot after a title", {"Mr. Big ", " 1"}, {"Mr Big ", " 1"}},
+    {"a slash against none", {"AC/DC ", " Thunderstruck"}, {"ACDC ", " Thunderstruck"}},
+    {"a slash against a space", {"AC/DC ", " Thunderstruck"}, {"AC DC ", " Thunderstruck"}},
+    {"a space against none", {"AC DC ", " Thunderstruck"}, {"ACDC ", " Thunderstruck"}},
+    {"a hyphen against a space", {"Run-DMC ", " Walk This Way"}, {"Run DMC ", " Walk This Way"}},
+    {"a hyphen against none", {"Run-DMC ", " Walk This Way"}, {"RunDMC ", " Walk This Way"}},
+    {"a hyphen between digits", {"Band ", " 1-2-3"}, {"Band ", " 123"}},
+    {"a hyphen of Unicode", {"Run\xE2\x80\x90" "DMC ", " 1"}, {"Run-DMC ", " 1"}},
+    // Latin letters that do not decompose.
+    {"ae", {"\xC3\x86ther ", " 1"}, {"Aether ", " 1"}},
+    {"oe", {"\xC5\x92uvre ", " 1"}, {"Oeuvre ", " 1"}},
+    {"o with a stroke", {"Bj\xC3\xB8rn ", " S\xC3\xB8rensen"}, {"Bjorn ", " Sorensen"}},
+    {"capital O with a stroke", {"\xC3\x98resund ", " 1"}, {"Oresund ", " 1"}},
+    {"l with a stroke", {"Wis\xC5\x82" "awa ", " 1"}, {"Wislawa ", " 1"}},
+    {"d with a stroke", {"\xC4\x90or\xC4\x91" "e ", " 1"}, {"Dorde ", " 1"}},
+    {"eth", {"Gu\xC3\xB0r\xC3\xBAn ", " 1"}, {"Gudrun ", " 1"}},
+    {"thorn", {"\xC3\x9Eorn ", " 1"}, {"Thorn ", " 1"}},
+    {"dotless i", {"Tark\xC4\xB1 ", " 1"}, {"Tarki ", " 1"}},
+    {"a Windows-1252 o with a stroke", {"Bj\xF8rn ", " 1"}, {"Bjorn ", " 1"}},
+    {"o with a stroke and an accent", {"\xC7\xBF ", " 1"}, {"o ", " 1"}},
+    // Featured artists.
+    {"feat. in the artist", {"Artist feat. Guest ", " Song"}, {"Artist ", " Song"}},
+    {"feat. in brackets in the song", {"Artist ", " Song (feat. Guest)"}, {"Artist ", " Song"}},
+    {"ft. in the artist", {"Artist ft. Guest ", " Song"}, {"Artist ", " Song"}},
+    {"featuring in the artist and ft. in square brackets",
+     {"Artist featuring Guest ", " Song [ft. Guest]"}, {"Artist ", " Song"}},
+    {"feat in the artist against feat. in the song", {"Artist feat Guest ", " Song"}, {"Artist ", " Song (feat. Guest)"}},
+    {"FEAT. in capitals", {"ARTIST FEAT. GUEST ", " SONG"}, {"Artist ", " Song"}},
+    {"ft. without brackets in the song", {"Artist ", " Song ft. Guest & Other"}, {"Artist ", " Song"}},
+    {"a credit inside a bracket that holds more", {"Artist ", " Song (Remix feat. Guest)"}, {"Artist ", " Song (Remix)"}},
+    {"a credit before a version", {"Artist ", " Song ft. Guest (Live)"}, {"Artist ", " Song (Live)"}},
+    {"a credit of two names", {"Artist feat. Guest One & Guest Two ", " Song"}, {"Artist ", " Song"}},
+    // Articles.
+    {"a leading The in the song", {"Band ", " The End"}, {"Band ", " End"}},
+    {"The in the song and the artist", {"The Doors ", " The End"}, {"Doors ", " End"}},
+    {"Beatles, The", {"Beatles, The ", " Help"}, {"The Beatles ", " Help"}},
+    {"Beatles, The against Beatles", {"Beatles,The ", " Help"}, {"Beatles ", " Help"}},
+    // Track numbers.
+    {"a track number and a dash in the song", {"Band ", " 01 - Intro"}, {"Band ", " Intro"}},
+    {"a track number and a dot", {"Band ", " 02. Second Song"}, {"Band ", " Second Song"}},
+    {"a track number and a dot without a space", {"Band ", " 02.Second Song"}, {"Band ", " Second Song"}},
+    {"a track number and an underscore", {"Band ", " 3_Third Song"}, {"Band ", " Third Song"}},
+    {"a track number and a bracket", {"Band ", " 12) Twelfth Song"}, {"Band ", " Twelfth Song"}},
+    {"a track number of three digits", {"Band ", " 104 - Song"}, {"Band ", " Song"}},
+    {"a track number before the artist", {"05. Artist Name ", " Song"}, {"Artist Name ", " Song"}},
+    {"a file name of a track number and a song", {"01 ", " Intro"}, {"Intro.mp3", ""}},
+    {"a track number before a leading The", {"Band ", " 07 - The End"}, {"Band ", " End"}},
+    // Audio files' extensions.
+    {".flac against .mp3", {"Song.flac", ""}, {"Song.mp3", ""}},
+    {".FLAC against none", {"Artist Song.FLAC", ""}, {"Artist ", " Song"}},
+    {".m4a against .Mp3", {"Song.m4a", ""}, {"Song.Mp3", ""}},
+    {"every extension", {"Song.ogg", ""}, {"Song.opus", ""}},
+    {".aiff against .wav", {"Song.aiff", ""}, {"Song.WAV", ""}},
+    {".wv, .ape and .mpc", {"Song.wv", ""}, {"Song.ape", ""}},
+    {".mpc, .aif, .oga, .aac, .wma", {"Song.mpc", ""}, {"Song.wma", ""}},
+    {"a respelling of each kind at once",
+     {"Beatles, The feat. Billy Preston ", " 03. Get Back (feat. Billy Preston)"}, {"THE BEATLES ", " Get Back"}},
 };
 
 const SpellingCase kApart[] = {
@@ -72,7 +137,52 @@ const SpellingCase kApart[] = {
     {"Hangul syllables", {"\xED\x95\x9C ", " 1"}, {"\xEC\x95\x88 ", " 1"}},
     {"a song called mp3", {"Band ", " mp3"}, {"Band ", ""}},
     {"The The against The", {"The The ", " Uncertain Smile"}, {"The ", " Uncertain Smile"}},
-    {"letters run together", {"T.N.T. ", " 1"}, {"TNT ", " 1"}},
+    // Versions, in brackets or after the title.
+    {"a live version in brackets", {"Band ", " Song"}, {"Band ", " Song (Live)"}},
+    {"a remix", {"Band ", " Song"}, {"Band ", " Song (Remix)"}},
+    {"an acoustic version", {"Band ", " Song"}, {"Band ", " Song (Acoustic)"}},
+    {"a demo", {"Band ", " Song"}, {"Band ", " Song [Demo]"}},
+    {"an instrumental", {"Band ", " Song"}, {"Band ", " Song (Instrumental)"}},
+    {"an extended mix", {"Band ", " Song"}, {"Band ", " Song (Extended Mix)"}},
+    {"a radio edit", {"Band ", " Song"}, {"Band ", " Song (Radio Edit)"}},
+    {"a live version after the title", {"Band ", " Song"}, {"Band ", " Song - Live"}},
+    {"a version after a credit", {"Band ", " Song (feat. Guest)"}, {"Band ", " Song (feat. Guest) (Live)"}},
+    {"a version after a credit without brackets", {"Band ", " Song ft. Guest"}, {"Band ", " Song ft. Guest (Live)"}},
+    // Numbers.
+    {"part 1 and part 2", {"Band ", " Song Part 1"}, {"Band ", " Song Part 2"}},
+    {"track 2 and track", {"Band ", " Track 2"}, {"Band ", " Track"}},
+    {"numbers that differ", {"Band ", " 99 Luftballons"}, {"Band ", " 98 Luftballons"}},
+    {"two numbers against one", {"Band ", " Track 1 1"}, {"Band ", " Track 11"}},
+    {"two numbers split differently", {"Band 1 ", " 12 Song"}, {"Band 11 ", " 2 Song"}},
+    {"a number and a word kept", {"Madonna ", " 4 Minutes"}, {"Madonna ", " Minutes"}},
+    {"a number before a space and a word", {"Band ", " 12 Bar Blues"}, {"Band ", " Bar Blues"}},
+    {"a year", {"Smashing Pumpkins ", " 1979"}, {"Smashing Pumpkins ", " 79"}},
+    {"a title of numbers and a word", {"Spice Girls ", " 2 Become 1"}, {"Spice Girls ", " Become 1"}},
+    {"a number without a word after it", {"Band ", " 01 - "}, {"Band ", ""}},
+    {"a decimal number", {"Band ", " 2.5 Degrees"}, {"Band ", " 5 Degrees"}},
+    {"track numbers of bands named by numbers", {"311 ", " Amber"}, {"112 ", " Amber"}},
+    {"a band named by a number and another band", {"311 ", " Amber"}, {"Amber.mp3", ""}},
+    {"a number of four digits", {"Band ", " 1979 - Song"}, {"Band ", " Song"}},
+    // Names.
+    {"names one letter apart", {"Abba ", " SOS"}, {"Abba ", " SOD"}},
+    {"artists one letter apart", {"Beatles ", " Help"}, {"Beadles ", " Help"}},
+    {"a title that is the start of another", {"Beatles ", " Hello"}, {"Beatles ", " Hello Goodbye"}},
+    {"the same title by other artists", {"Adele ", " Hello"}, {"Lionel Richie ", " Hello"}},
+    {"the same title by an artist and no one", {"Adele ", " Hello"}, {"", " Hello"}},
+    {"caseless names one letter apart", {"\xE6\x9D\xB1\xE4\xBA\xAC ", " 1"}, {"\xE6\x9D\xB1\xE4\xBA\xAB ", " 1"}},
+    {"Hangul names that differ", {"\xED\x95\x9C\xEA\xB8\x80 ", " 1"}, {"\xED\x95\x9C ", " 1"}},
+    {"Arabic names that differ", {"\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF ", " 1"}, {"\xD9\x85\xD8\xAD\xD9\x85\xD9\x88\xD8\xAF ", " 1"}},
+    {"Hebrew names that differ", {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", " 1"}, {"\xD7\xA9\xD7\x9C\xD7\x9D ", " 1"}},
+    // What looks like a rule and is not.
+    {"a band named Little Feat", {"Little Feat ", " Willin"}, {"Little ", " Willin"}},
+    {"feat at the start of a song", {"Band ", " Feat Of Strength"}, {"Band ", " Strength"}},
+    {"a word that begins with feat", {"Band ", " Feature Song"}, {"Band ", " Song"}},
+    {"a song called The", {"Band ", " The"}, {"Band ", ""}},
+    {"The in the middle of the artist", {"Florence The Machine ", " 1"}, {"Florence Machine ", " 1"}},
+    {"The-Dream", {"The-Dream ", " Shawty"}, {"Dream ", " Shawty"}},
+    {"Beatles The without a comma", {"Beatles The ", " Help"}, {"Beatles ", " Help"}},
+    {"a last word ape that is no extension", {"Monkey Ape", ""}, {"Monkey", ""}},
+    {"an extension inside the song", {"Band ", " Song.flac"}, {"Band ", " Song"}},
 };
 
 TEST(LooseKey, SpellingsThatPair) {
@@ -90,17 +200,57 @@ TEST(LooseKey, SpellingsThatStayApart) {
   }
 }
 
+// The shortcut for ASCII texts makes the keys the Unicode steps make, and
+// the key is the same however it is asked for.
+TEST(LooseKey, TheShortcutForAsciiAgreesWithUnicode) {
+  std::vector<const SpellingCase*> cases;
+  for (const SpellingCase& c : kPair) cases.push_back(&c);
+  for (const SpellingCase& c : kApart) cases.push_back(&c);
+  {
+    for (const SpellingCase* one : cases) {
+      const SpellingCase& c = *one;
+      for (const SongEntry* e : {&c.a, &c.b}) {
+        SCOPED_TRACE(c.why);
+        const std::string key = LooseKey(e->artist, e->song);
+        EXPECT_EQ(LooseKeyThroughUnicode(e->artist, e->song), key);
+        std::string appended = "x";
+        AppendLooseKey(e->artist, e->song, appended);
+        EXPECT_EQ(appended, "x" + key);
+      }
+    }
+  }
+}
+
 TEST(LooseKey, IsTheWordsInOrder) {
-  EXPECT_EQ(LooseKey("The Beatles ", " Help!"), "beatles help");
-  EXPECT_EQ(LooseKey("Simon & Garfunkel ", " Mrs. Robinson"), "simon and garfunkel mrs robinson");
+  EXPECT_EQ(LooseKey("The Beatles ", " Help!"), "beatleshelp");
+  EXPECT_EQ(LooseKey("Simon & Garfunkel ", " Mrs. Robinson"), "simonandgarfunkelmrsrobinson");
   EXPECT_EQ(LooseKey("Yesterday.MP3", ""), "yesterday");
   // A lone "the" or "mp3" is all there is, and stays.
   EXPECT_EQ(LooseKey("The", ""), "the");
   EXPECT_EQ(LooseKey("mp3", ""), "mp3");
   EXPECT_EQ(LooseKey("The.mp3", ""), "the");
-  EXPECT_EQ(LooseKey("Band ", " The End"), "band the end");
+  EXPECT_EQ(LooseKey("Band ", " The End"), "bandend");
+  EXPECT_EQ(LooseKey("Band ", " The"), "bandthe");
   EXPECT_EQ(LooseKey("", ""), "");
   EXPECT_EQ(LooseKey("  ", " "), "");
+  // Only between two numbers does a space count.
+  EXPECT_EQ(LooseKey("Blink 182 ", " 1 2 3"), "blink182 1 2 3");
+  EXPECT_EQ(LooseKey("Band 1 ", " 2"), "band1 2");
+  EXPECT_EQ(LooseKey("Band ", " 1.2"), "band12");
+}
+
+TEST(LooseFold, FoldsOneTextWithoutTheRulesOfEntries) {
+  EXPECT_EQ(LooseFold("Beyonc\xC3\xA9 Knowles"), "beyonceknowles");
+  EXPECT_EQ(LooseFold("AC/DC"), "acdc");
+  EXPECT_EQ(LooseFold("ac dc"), "acdc");
+  EXPECT_EQ(LooseFold("The Beatles feat. 01"), "thebeatlesfeat01");
+  EXPECT_EQ(LooseFold("Simon & Garfunkel"), "simonandgarfunkel");
+  EXPECT_EQ(LooseFold("S\xF8ren"), "soren");
+  EXPECT_EQ(LooseFold("Track 1 1"), "track1 1");
+  EXPECT_EQ(LooseFold("!!!"), "");
+  EXPECT_EQ(LooseFold(""), "");
+  for (const char* text : {"Beyonc\xC3\xA9 Knowles", "Track 1 1", "\xE3\x83\x94\xE3\x82\xA2", "\xC7\xBF"})
+    EXPECT_EQ(LooseFold(LooseFold(text)), LooseFold(text)) << text;
 }
 
 TEST(LooseKey, ReadsAnyBytes) {
@@ -186,7 +336,7 @@ TEST(LooseCompare, ASecondLooseCompareChangesNothing) {
   const List own = {{"Abba ", " SOS"}, {"The Cure ", " Lullaby"}, {"Cure ", " Lullaby"}, {"Yes ", " Owner"}};
   const List friends = {{"ABBA ", " S.O.S."}, {"cure", "lullaby"}, {"Zappa ", " Peaches"}};
   const CompareResult first = CompareLists(own, friends, Matching::kLoose);
-  EXPECT_EQ(first.looselyPaired, 1u);
+  EXPECT_EQ(first.looselyPaired, 2u);
   const CompareResult second = CompareLists(first.ownLeft, first.friendLeft, Matching::kLoose);
   EXPECT_EQ(second.ownLeft, first.ownLeft);
   EXPECT_EQ(second.friendLeft, first.friendLeft);
