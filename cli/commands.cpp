@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
+#include "compare/loosekey.h"
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "base/shownmessage.h"
@@ -170,6 +173,16 @@ int RunScan(const ScanOptions& options) {
 }
 
 int RunCompare(const CompareOptions& options) {
+  // A loose compare's spelling of Latin letters is asked of ICU while the
+  // lists are read.
+  std::jthread prepareLoose;
+  if (options.loose) {
+    try {
+      prepareLoose = std::jthread(PrepareLooseKeys);
+    } catch (const std::system_error&) {
+      // The first key that needs it asks for it.
+    }
+  }
   // The two open buttons: each list is read whole before anything else.
   SongList own, friends;
   for (auto [path, list] : {std::pair{&options.own, &own}, std::pair{&options.friends, &friends}}) {

@@ -143,9 +143,14 @@ void ForEachJoined(const EntryList& list, const JoinedTexts& texts, const Fn& fn
   while (handed < taken) handOn();
 }
 
-}  // namespace
+// The exact pass: what is left of each side, and which entries those are.
+struct ExactResult {
+  CompareResult result;
+  std::vector<bool> ownKept;
+  std::vector<bool> friendKept;
+};
 
-CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching) {
+ExactResult PairExactly(const EntryList& own, const EntryList& friends) {
   JoinedTexts texts(friends);
   // Each friend entry's slot, for the last pass, when the entries are long
   // enough that four bytes more each are little beside their texts.
@@ -188,9 +193,33 @@ CompareResult CompareLists(const EntryList& own, const EntryList& friends, Match
     });
   }
   CompareResult result{own.Kept(ownKept), friends.Kept(friendKept)};
-  if (matching == Matching::kLoose) result.looselyPaired = PairLoosely(result.ownLeft, result.friendLeft);
+  return {std::move(result), std::move(ownKept), std::move(friendKept)};
+}
+
+// The positions in the whole list of the entries it kept.
+std::vector<size_t> KeptPositions(const std::vector<bool>& kept) {
+  std::vector<size_t> positions;
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (kept[i]) positions.push_back(i);
+  return positions;
+}
+
+}  // namespace
+
+CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching,
+                           std::vector<LoosePair>* loosePairs) {
+  // The exact pass's table is gone before the loose pass builds its own.
+  ExactResult exact = PairExactly(own, friends);
+  CompareResult& result = exact.result;
+  if (matching == Matching::kLoose) {
+    result.looselyPaired = PairLoosely(result.ownLeft, result.friendLeft, loosePairs);
+    if (loosePairs != nullptr && !loosePairs->empty()) {
+      const std::vector<size_t> ownAt = KeptPositions(exact.ownKept), friendAt = KeptPositions(exact.friendKept);
+      for (LoosePair& pair : *loosePairs) pair = {ownAt[pair.own], friendAt[pair.friends]};
+    }
+  }
   result.paired = own.size() - result.ownLeft.size();
-  return result;
+  return std::move(result);
 }
 
 }  // namespace tunevault

@@ -24,6 +24,9 @@
 
 #include <cstddef>
 
+#include <vector>
+
+#include "compare/loosepairs.h"
 #include "listfile/entrylist.h"
 
 namespace tunevault {
@@ -37,6 +40,9 @@ struct CompareResult {
   size_t looselyPaired = 0;  // of those, the pairs found by loose key
 };
 
-CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching = Matching::kExact);
+// `loosePairs`, when given, receives the pairs the loose pass found, as
+// positions in `own` and `friends`, in the order of the own entries.
+CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching = Matching::kExact,
+                           std::vector<LoosePair>* loosePairs = nullptr);
 
 }  // namespace tunevault

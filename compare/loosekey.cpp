@@ -206,20 +206,37 @@ char MarkFor(utf8proc_int32_t c) {
   }
 }
 
-bool IsAsciiWordByte(unsigned char b) { return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z'); }
+constexpr bool IsAsciiWordByte(unsigned char b) { return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z'); }
+
+// An ASCII character folded: letters in lower case, digits as they are, the
+// rest as kAsciiMarks has them.
+constexpr std::array<char, 128> kAsciiFolded = [] {
+  std::array<char, 128> folded = kAsciiMarks;
+  for (int c = '0'; c <= '9'; ++c) folded[static_cast<size_t>(c)] = static_cast<char>(c);
+  for (int c = 'a'; c <= 'z'; ++c) folded[static_cast<size_t>(c)] = static_cast<char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) folded[static_cast<size_t>(c)] = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}();
+
+// Bytes of a folded text that belong to words: ASCII letters and digits,
+// and every byte of the UTF-8 beyond ASCII, which holds only words'
+// characters.
+constexpr std::array<bool, 256> kWordByte = [] {
+  std::array<bool, 256> word{};
+  for (int c = 0; c < 256; ++c) word[static_cast<size_t>(c)] = c >= 0x80 || IsAsciiWordByte(static_cast<unsigned char>(c));
+  return word;
+}();
 
 // Folds a text of ASCII alone; true when it holds a letter or digit.
 bool FoldAscii(std::string_view text, std::string& out) {
+  const size_t at = out.size();
+  out.resize(at + text.size());
+  char* to = out.data() + at;
   bool anyWord = false;
-  for (const char ch : text) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b + ('a' - 'A'));
-    if (IsAsciiWordByte(b)) {
-      anyWord = true;
-      out.push_back(static_cast<char>(b));
-    } else {
-      out.push_back(kAsciiMarks[b]);
-    }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char folded = kAsciiFolded[static_cast<unsigned char>(text[i])];
+    to[i] = folded;
+    anyWord |= kWordByte[static_cast<unsigned char>(folded)];
   }
   return anyWord;
 }
@@ -323,17 +340,15 @@ struct Word {
 void CutWords(std::string_view folded, std::vector<Word>& words) {
   words.clear();
   const auto n = static_cast<uint32_t>(folded.size());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(folded.data());
   for (uint32_t i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(folded[i]);
-    if (b == '&' || b == '+') {
-      words.push_back({i, i + 1, true});
-      ++i;
-    } else if (b >= 0x80 || IsAsciiWordByte(b)) {
+    const unsigned char b = bytes[i];
+    if (kWordByte[b]) {
       const uint32_t begin = i;
-      while (i < n && (static_cast<unsigned char>(folded[i]) >= 0x80 || IsAsciiWordByte(static_cast<unsigned char>(folded[i]))))
-        ++i;
+      while (i < n && kWordByte[bytes[i]]) ++i;
       words.push_back({begin, i});
     } else {
+      if (b == '&' || b == '+') words.push_back({i, i + 1, true});
       ++i;
     }
   }
@@ -400,7 +415,15 @@ size_t LastKept(const std::vector<Word>& words) {
 // another word, with the name after it, up to the bracket that closes the
 // one holding it or, outside brackets, up to the next bracket opened or the
 // end of the text.
+bool MayBeCredit(std::string_view folded, const Word& w) {
+  const uint32_t length = w.end - w.begin;
+  return folded[w.begin] == 'f' && !w.isAnd && (length == 2 || length == 4 || length == 9);
+}
+
 void DropFeatured(std::string_view folded, std::vector<Word>& words) {
+  if (std::none_of(words.begin() + (words.empty() ? 0 : 1), words.end(),
+                   [folded](const Word& w) { return MayBeCredit(folded, w); }))
+    return;
   int depth = 0;  // brackets open at word w
   bool keptBefore = false;
   for (size_t w = 0; w < words.size(); ++w) {
@@ -586,6 +609,8 @@ std::string LooseKeyThroughUnicode(std::string_view artist, std::string_view son
   MakeKey(artist, song, true, key);
   return key;
 }
+
+void PrepareLooseKeys() { LatinSpellings(); }
 
 std::string LooseFold(std::string_view text) {
   KeyScratch& s = ThreadScratch();

@@ -63,6 +63,12 @@ std::string LooseKey(std::string_view artist, std::string_view song);
 // allocation each.
 void AppendLooseKey(std::string_view artist, std::string_view song, std::string& key);
 
+// Asks ICU for its spelling of Latin letters (step 3) now rather than when
+// the first key needs it. It costs some tens of milliseconds, once a run, so
+// a caller about to make many keys may have it done on a thread of its own
+// while it reads the lists.
+void PrepareLooseKeys();
+
 // One text folded as a loose compare folds it (steps 1 to 4: case, accents,
 // letters beyond ASCII, punctuation and spaces), without the rules for
 // whole entries: "Beyoncé Knowles" gives "beyonceknowles", "AC/DC" and

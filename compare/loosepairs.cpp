@@ -1,48 +1,240 @@
 #include "compare/loosepairs.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "compare/loosekey.h"
+#include "table/parallelparts.h"
 
 namespace tunevault {
 
-size_t PairLoosely(EntryList& own, EntryList& friends) {
-  if (own.empty() || friends.empty()) return 0;
+namespace {
 
-  // Every friend's key with its positions in increasing order, and how many
-  // of those are paired already.
-  struct Positions {
-    std::vector<size_t> list;
-    size_t taken = 0;
-  };
-  std::unordered_map<std::string, Positions> byKey;
-  byKey.reserve(friends.size());
-  size_t j = 0;
-  for (const EntryView entry : friends) {
-    std::string key = LooseKey(entry.artist, entry.song);
-    if (!key.empty()) byKey[std::move(key)].list.push_back(j);
-    ++j;
+// Entries whose keys one thread makes in one go, and own entries whose keys
+// are held at once.
+constexpr size_t kBlock = 4096;
+constexpr size_t kOwnBatch = 64 * kBlock;
+
+// A key costs a few hundred nanoseconds, so a block of them pays for a
+// thread; the loop is bound by its work, not by memory, so every hardware
+// thread helps.
+int ThreadsFor(size_t entries) {
+  static const size_t machine = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::clamp<size_t>((entries + kBlock - 1) / kBlock, 1, machine));
+}
+
+// The keys of one block of entries, end to end.
+struct KeyBlock {
+  std::string bytes;
+  std::vector<uint32_t> ends;
+  std::string_view Key(size_t i) const {
+    const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
   }
+};
 
-  std::vector<bool> ownPaired(own.size(), false), friendPaired(friends.size(), false);
-  size_t pairs = 0;
+// A key's hash, never 0, which stands for an empty key (no partner).
+uint64_t HashOf(std::string_view key) {
+  if (key.empty()) return 0;
+  const uint64_t h = std::hash<std::string_view>{}(key);
+  return h == 0 ? 1 : h;
+}
+
+// Iterators at the first entry of every block of the list.
+std::vector<EntryList::const_iterator> BlockStarts(const EntryList& list) {
+  std::vector<EntryList::const_iterator> starts;
+  starts.reserve((list.size() + kBlock - 1) / kBlock);
   size_t i = 0;
-  for (const EntryView entry : own) {
-    const auto found = byKey.find(LooseKey(entry.artist, entry.song));
-    if (found != byKey.end() && found->second.taken < found->second.list.size()) {
-      friendPaired[found->second.list[found->second.taken++]] = true;
-      ownPaired[i] = true;
-      ++pairs;
+  for (auto it = list.begin(); it != list.end(); ++it, ++i)
+    if (i % kBlock == 0) starts.push_back(it);
+  return starts;
+}
+
+// Makes the keys of blocks [first, last) of a list of `size` entries into
+// blocks[b - first], and their hashes into hashes[position - first * kBlock].
+void MakeKeys(const std::vector<EntryList::const_iterator>& starts, size_t size, size_t first, size_t last,
+              int threads, std::vector<KeyBlock>& blocks, std::vector<uint64_t>& hashes) {
+  std::atomic<size_t> next{first};
+  RunParts(threads, [&](int) {
+    std::string scratch;
+    for (size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < last;) {
+      KeyBlock& block = blocks[b - first];
+      const size_t count = std::min(kBlock, size - b * kBlock);
+      block.ends.resize(count);
+      scratch.clear();
+      auto it = starts[b];
+      uint64_t* hash = hashes.data() + (b - first) * kBlock;
+      for (size_t k = 0; k < count; ++k) {
+        if (k > 0) ++it;
+        const EntryView entry = *it;
+        const size_t begin = scratch.size();
+        AppendLooseKey(entry.artist, entry.song, scratch);
+        hash[k] = HashOf(std::string_view(scratch).substr(begin));
+        block.ends[k] = static_cast<uint32_t>(scratch.size());
+      }
+      block.bytes.assign(scratch);  // just the room the keys take
     }
-    ++i;
+  });
+}
+
+// The friend's keys, each distinct key with the friend entries that hold it
+// and are not paired yet, first to last. The table is cut into one region
+// for each thread by the keys' hashes, so that threads fill it and look up
+// in it without meeting.
+class FriendKeys {
+ public:
+  FriendKeys(const EntryList& friends, int threads) : regions_(static_cast<size_t>(threads)) {
+    const std::vector<EntryList::const_iterator> starts = BlockStarts(friends);
+    blocks_.resize(starts.size());
+    std::vector<uint64_t> hashes(friends.size());
+    MakeKeys(starts, friends.size(), 0, starts.size(), threads, blocks_, hashes);
+    next_.resize(friends.size());
+    RunParts(threads, [&](int part) {
+      const auto r = static_cast<size_t>(part);
+      Region& region = regions_[r];
+      size_t count = 0;
+      for (const uint64_t h : hashes) count += h != 0 && RegionOf(h) == r;
+      region.slots.resize(count + count / 2 + 8);
+      // From the last entry to the first, so that each key's first entry
+      // ends up at the head of its chain.
+      for (size_t j = hashes.size(); j-- > 0;) {
+        const uint64_t h = hashes[j];
+        if (h == 0 || RegionOf(h) != r) continue;
+        Slot& slot = Probe(region, h, Key(j));
+        if (slot.keyOf == 0) {
+          slot.check = static_cast<uint32_t>(h);
+          slot.keyOf = static_cast<uint32_t>(j + 1);
+        }
+        next_[j] = slot.head;
+        slot.head = static_cast<uint32_t>(j + 1);
+      }
+    });
   }
-  // The entries not paired stay, in order.
-  ownPaired.flip();
-  friendPaired.flip();
-  own = own.Kept(ownPaired);
-  friends = friends.Kept(friendPaired);
+
+  size_t RegionOf(uint64_t h) const { return static_cast<size_t>(((h >> 32) * regions_.size()) >> 32); }
+
+  // The first friend entry of this key not paired yet, which is then taken,
+  // as its position + 1; 0 when there is none. Only the thread of the key's
+  // region may ask.
+  uint32_t Take(uint64_t h, std::string_view key) {
+    Slot& slot = Probe(regions_[RegionOf(h)], h, key);
+    const uint32_t taken = slot.head;
+    if (taken != 0) slot.head = next_[taken - 1];
+    return taken;
+  }
+
+ private:
+  struct Slot {
+    uint32_t check = 0;  // the hash's low half
+    uint32_t keyOf = 0;  // a friend entry with this key, as position + 1; 0 in an empty slot
+    uint32_t head = 0;   // the first friend entry not paired yet, as position + 1; 0 when none is left
+  };
+  struct Region {
+    std::vector<Slot> slots;
+  };
+
+  std::string_view Key(size_t j) const { return blocks_[j / kBlock].Key(j % kBlock); }
+
+  // The slot of `key`, or the empty slot where it belongs; a region always
+  // has more slots than keys, so an empty slot ends every probe.
+  Slot& Probe(Region& region, uint64_t h, std::string_view key) {
+    const size_t size = region.slots.size();
+    size_t i = static_cast<size_t>((uint64_t{static_cast<uint32_t>(h)} * size) >> 32);
+    for (;; i = i + 1 == size ? 0 : i + 1) {
+      Slot& slot = region.slots[i];
+      if (slot.keyOf == 0 || (slot.check == static_cast<uint32_t>(h) && Key(slot.keyOf - 1) == key)) return slot;
+    }
+  }
+
+  std::vector<KeyBlock> blocks_;
+  std::vector<uint32_t> next_;  // the next friend entry of the same key, as position + 1
+  std::vector<Region> regions_;
+};
+
+// Calls found(own position, friend position) for every pair, in the order of
+// the own entries.
+template <typename Found>
+void ForEachLoosePair(const EntryList& own, const EntryList& friends, const Found& found) {
+  const int threads = ThreadsFor(std::max(own.size(), friends.size()));
+  FriendKeys keys(friends, threads);
+  const std::vector<EntryList::const_iterator> starts = BlockStarts(own);
+  std::vector<KeyBlock> blocks;
+  std::vector<uint64_t> hashes;
+  std::vector<uint32_t> partner;  // of each own entry of the batch, as friend position + 1
+  for (size_t first = 0; first < starts.size(); first += kOwnBatch / kBlock) {
+    const size_t last = std::min(starts.size(), first + kOwnBatch / kBlock);
+    const size_t begin = first * kBlock, end = std::min(own.size(), last * kBlock);
+    blocks.resize(last - first);
+    hashes.assign(end - begin, 0);
+    MakeKeys(starts, own.size(), first, last, threads, blocks, hashes);
+    partner.assign(end - begin, 0);
+    RunParts(threads, [&](int part) {
+      for (size_t i = 0; i < hashes.size(); ++i) {
+        const uint64_t h = hashes[i];
+        if (h == 0 || keys.RegionOf(h) != static_cast<size_t>(part)) continue;
+        partner[i] = keys.Take(h, blocks[i / kBlock].Key(i % kBlock));
+      }
+    });
+    for (size_t i = 0; i < partner.size(); ++i)
+      if (partner[i] != 0) found(begin + i, size_t{partner[i]} - 1);
+  }
+}
+
+}  // namespace
+
+std::vector<LoosePair> FindLoosePairs(const EntryList& own, const EntryList& friends) {
+  std::vector<LoosePair> pairs;
+  if (own.empty() || friends.empty()) return pairs;
+  if (friends.size() >= std::numeric_limits<uint32_t>::max()) {
+    // Beyond what the table's positions hold: one entry after another.
+    std::unordered_map<std::string, std::vector<size_t>> byKey;
+    size_t j = 0;
+    for (const EntryView entry : friends) {
+      std::string key = LooseKey(entry.artist, entry.song);
+      if (!key.empty()) byKey[std::move(key)].push_back(j);
+      ++j;
+    }
+    for (auto& [key, positions] : byKey) std::reverse(positions.begin(), positions.end());
+    size_t i = 0;
+    for (const EntryView entry : own) {
+      const auto found = byKey.find(LooseKey(entry.artist, entry.song));
+      if (found != byKey.end() && !found->second.empty()) {
+        pairs.push_back({i, found->second.back()});
+        found->second.pop_back();
+      }
+      ++i;
+    }
+    return pairs;
+  }
+  ForEachLoosePair(own, friends, [&pairs](size_t i, size_t j) { pairs.push_back({i, j}); });
   return pairs;
+}
+
+size_t PairLoosely(EntryList& own, EntryList& friends, std::vector<LoosePair>* pairs) {
+  if (own.empty() || friends.empty()) return 0;
+  std::vector<bool> ownKept(own.size(), true), friendKept(friends.size(), true);
+  size_t count = 0;
+  const auto take = [&](size_t i, size_t j) {
+    ownKept[i] = false;
+    friendKept[j] = false;
+    ++count;
+    if (pairs != nullptr) pairs->push_back({i, j});
+  };
+  if (friends.size() >= std::numeric_limits<uint32_t>::max()) {
+    for (const LoosePair& pair : FindLoosePairs(own, friends)) take(pair.own, pair.friends);
+  } else {
+    ForEachLoosePair(own, friends, take);
+  }
+  own = own.Kept(ownKept);
+  friends = friends.Kept(friendKept);
+  return count;
 }
 
 }  // namespace tunevault

@@ -1,20 +1,39 @@
-// PairLoosely: the second pass of a loose compare, over what the exact pass
-// left on each side.
+// The second pass of a loose compare, over what the exact pass left on each
+// side.
 //
-// Each own entry, first to last, pairs with the first friend entry that has
-// the same loose key (compare/loosekey.h) and is not paired yet; entries pair
-// one for one. An entry whose key is empty (nothing but white space) pairs
-// with nothing. The paired entries are taken out of both lists; the others
-// keep their order and their texts exactly as they were.
+// FindLoosePairs: each own entry, first to last, pairs with the first friend
+// entry that has the same loose key (compare/loosekey.h) and is not paired
+// yet; entries pair one for one. An entry whose key is empty (nothing but
+// white space) pairs with nothing. The pairs come as positions in the two
+// lists given, in the order of the own entries.
+//
+// PairLoosely takes the paired entries out of both lists; the others keep
+// their order and their texts exactly as they were.
+//
+// Every entry's key is made once, on as many threads as the lists pay for:
+// the friend's keys are held for the pass (their bytes and a few words
+// each), the own entries' keys a batch at a time. The look-ups are shared
+// out among the threads by the keys' hashes, so that the entries of one key
+// are still taken in list order.
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "listfile/entrylist.h"
 
 namespace tunevault {
 
-// Returns the number of pairs, the number of entries taken out of each side.
-size_t PairLoosely(EntryList& own, EntryList& friends);
+struct LoosePair {
+  size_t own = 0;      // position in the own list
+  size_t friends = 0;  // position in the friend's list
+  bool operator==(const LoosePair&) const = default;
+};
+
+std::vector<LoosePair> FindLoosePairs(const EntryList& own, const EntryList& friends);
+
+// Returns the number of pairs, the number of entries taken out of each side;
+// `pairs`, when given, receives them as FindLoosePairs gives them.
+size_t PairLoosely(EntryList& own, EntryList& friends, std::vector<LoosePair>* pairs = nullptr);
 
 }  // namespace tunevault
