@@ -540,7 +540,84 @@ void Prepare(std::string_view text, bool throughUnicode, Scratch& scratch, Field
   }
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The key of one text of ASCII alone, appended in one pass, for the texts
+// that no rule of entries can touch: false, with `key` as it was, for a text
+// without a word, or whose first word may be "the" or a track number, or
+// which holds a word that may be a featured artist, or whose last word may
+// be ", The" (`artist`). Words are written as Emit writes them.
+bool AppendAsciiKey(std::string_view text, bool artist, std::string& key, bool& lastEndsInDigit) {
+  const size_t mark = key.size();
+  key.resize(mark + text.size() * 3 + 1);  // "&" gives "and", a number a space before it
+  char* const out = key.data();
+  size_t at = mark;
+  size_t words = 0;   // of letters and digits
+  size_t tokens = 0;  // words before this one, "&" and "+" counted
+  size_t wordStart = 0;
+  bool inWord = false;
+  bool afterWord = false;  // the last token was a word, not "&" or "+"
+  size_t marks = 0;        // marks since it
+  char lastMark = ' ';
+  bool endsInDigit = lastEndsInDigit;
+  const auto endWord = [&]() -> bool {
+    const std::string_view word(out + wordStart, at - wordStart);
+    ++words;
+    if (words == 1 && (word == "the" || (word.size() <= 3 && AllDigits(word)))) return false;
+    if (tokens > 0 && word.front() == 'f' && (word.size() == 2 || word.size() == 4 || word.size() == 9)) return false;
+    ++tokens;
+    endsInDigit = IsDigit(word.back());
+    inWord = false;
+    afterWord = true;
+    marks = 0;
+    return true;
+  };
+  bool fits = true;
+  for (const char ch : text) {
+    const char c = kAsciiFolded[static_cast<unsigned char>(ch)];
+    if (kWordByte[static_cast<unsigned char>(c)]) {
+      if (!inWord) {
+        const bool joined = afterWord && marks == 1 &&
+                            (lastMark == '\'' || lastMark == '.' || lastMark == '/' || lastMark == '-');
+        if (endsInDigit && !joined && IsDigit(c)) out[at++] = ' ';
+        wordStart = at;
+        inWord = true;
+      }
+      out[at++] = c;
+      continue;
+    }
+    if (inWord && !(fits = endWord())) break;
+    if (c == '&' || c == '+') {
+      ++tokens;
+      out[at++] = 'a';
+      out[at++] = 'n';
+      out[at++] = 'd';
+      endsInDigit = afterWord = false;
+      marks = 0;
+    } else {
+      ++marks;
+      lastMark = c;
+    }
+  }
+  if (fits && inWord) fits = endWord();
+  if (fits && artist && afterWord) fits = std::string_view(out + wordStart, at - wordStart) != "the";
+  if (!fits || words == 0) {
+    key.resize(mark);
+    return false;
+  }
+  key.resize(at);
+  lastEndsInDigit = endsInDigit;
+  return true;
+}
+
 void MakeKey(std::string_view artistText, std::string_view songText, bool throughUnicode, std::string& key) {
+  if (!throughUnicode && IsAscii(artistText) && IsAscii(songText)) {
+    const size_t mark = key.size();
+    bool lastEndsInDigit = false;
+    if (AppendAsciiKey(artistText, true, key, lastEndsInDigit) && AppendAsciiKey(songText, false, key, lastEndsInDigit))
+      return;
+    key.resize(mark);
+  }
   KeyScratch& s = ThreadScratch();
   Prepare(artistText, throughUnicode, s.unicode, s.artist, s.artistStands);
   Prepare(songText, throughUnicode, s.unicode, s.song, s.songStands);

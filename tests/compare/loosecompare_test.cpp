@@ -2,6 +2,9 @@
 // which pairs are found, and the counts a compare reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <ostream>
 #include <random>
 #include <string>
@@ -10,6 +13,7 @@
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/loosekey.h"
+#include "compare/loosepairs.h"
 #include "tests/compare/literal_compare.h"
 #include "tests/compare/songentries.h"
 
@@ -395,6 +399,97 @@ TEST(LooseCompare, AgreesWithTheReferenceOnRandomLists) {
     ASSERT_EQ(exact.paired, own.size() - exactExpected.ownLeft.size()) << "round " << round;
     ASSERT_EQ(exact.looselyPaired, 0u) << "round " << round;
   }
+}
+
+// For each own entry in order, the first friend entry of the same key not
+// paired yet, found through a map of every key's friend positions.
+std::vector<LoosePair> ReferenceLoosePairs(const EntryList& own, const EntryList& friends) {
+  std::map<std::string, std::deque<size_t>> byKey;
+  size_t j = 0;
+  for (const EntryView entry : friends) {
+    const std::string key = LooseKey(entry.artist, entry.song);
+    if (!key.empty()) byKey[key].push_back(j);
+    ++j;
+  }
+  std::vector<LoosePair> pairs;
+  size_t i = 0;
+  for (const EntryView entry : own) {
+    const auto found = byKey.find(LooseKey(entry.artist, entry.song));
+    if (found != byKey.end() && !found->second.empty()) {
+      pairs.push_back({i, found->second.front()});
+      found->second.pop_front();
+    }
+    ++i;
+  }
+  return pairs;
+}
+
+// Lists long enough that their keys are made on many threads, in many
+// blocks and, on the own side, in more than one batch, with keys shared by
+// entries far apart on both sides: the pairs are those of one entry after
+// another, and the compare reports them as positions in the lists it was
+// given.
+TEST(LooseCompare, LongListsPairAsOneEntryAfterAnother) {
+  std::vector<std::string> artists, songs;
+  for (int a = 0; a < 40; ++a) {
+    artists.push_back("Artist " + std::to_string(a) + " ");
+    artists.push_back("ARTIST " + std::to_string(a) + " feat. Guest ");
+  }
+  artists.push_back("Bj\xC3\xB8rn ");
+  artists.push_back("BJORN ");
+  artists.push_back("!!! ");
+  artists.push_back(" ");
+  for (int s = 0; s < 50; ++s) {
+    songs.push_back(" Song " + std::to_string(s));
+    songs.push_back(" 01 - song " + std::to_string(s) + "!");
+  }
+  songs.push_back("");
+  std::mt19937 random(20270110);
+  const EntryList own(testing::RandomEntries(random, artists, songs, 270'000));
+  const EntryList friends(testing::RandomEntries(random, artists, songs, 90'000));
+
+  const std::vector<LoosePair> expected = ReferenceLoosePairs(own, friends);
+  ASSERT_EQ(FindLoosePairs(own, friends), expected);
+  EntryList ownLeft = own, friendLeft = friends;
+  std::vector<LoosePair> taken;
+  EXPECT_EQ(PairLoosely(ownLeft, friendLeft, &taken), expected.size());
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(ownLeft.size(), own.size() - expected.size());
+  EXPECT_EQ(friendLeft.size(), friends.size() - expected.size());
+
+  // Through the compare, after the exact pass, as positions in the lists.
+  std::vector<LoosePair> loose;
+  const CompareResult result = CompareLists(own, friends, Matching::kLoose, &loose);
+  EXPECT_EQ(loose.size(), result.looselyPaired);
+  std::vector<bool> ownSeen(own.size()), friendSeen(friends.size());
+  for (const LoosePair& pair : loose) {
+    ASSERT_LT(pair.own, own.size());
+    ASSERT_LT(pair.friends, friends.size());
+    EXPECT_FALSE(ownSeen[pair.own]);
+    EXPECT_FALSE(friendSeen[pair.friends]);
+    ownSeen[pair.own] = friendSeen[pair.friends] = true;
+    EXPECT_EQ(LooseKey(own[pair.own].artist, own[pair.own].song),
+              LooseKey(friends[pair.friends].artist, friends[pair.friends].song));
+  }
+  EXPECT_TRUE(std::is_sorted(loose.begin(), loose.end(),
+                             [](const LoosePair& a, const LoosePair& b) { return a.own < b.own; }));
+  EXPECT_EQ(result.paired, own.size() - result.ownLeft.size());
+}
+
+TEST(LooseCompare, PairsAsPositionsInTheListsGiven) {
+  const List own = {{"Abba ", " SOS"}, {"Queen ", " Help"}, {"ABBA ", " sos"}, {"The Cure ", " Lullaby"}};
+  const List friends = {{"cure", "lullaby"}, {"Abba ", " SOS"}, {"abba", "SOS!"}};
+  std::vector<LoosePair> pairs;
+  const CompareResult result = CompareLists(own, friends, Matching::kLoose, &pairs);
+  // Abba / SOS pairs exactly; ABBA / sos then takes abba / SOS!, The Cure
+  // takes cure.
+  EXPECT_EQ(pairs, (std::vector<LoosePair>{{2, 2}, {3, 0}}));
+  EXPECT_EQ(result.looselyPaired, 2u);
+  EXPECT_EQ(FindLoosePairs(EntryList(own), EntryList(friends)), (std::vector<LoosePair>{{0, 1}, {2, 2}, {3, 0}}));
+  // An exact compare finds no loose pairs.
+  std::vector<LoosePair> none;
+  CompareLists(own, friends, Matching::kExact, &none);
+  EXPECT_TRUE(none.empty());
 }
 
 TEST(CompareSummary, SaysWhatIsLeftAndWhatPaired) {

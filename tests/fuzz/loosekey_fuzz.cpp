@@ -1,9 +1,13 @@
-// libFuzzer target for the loose key.
+// libFuzzer target for the loose key and the fold of one text.
 //
 // Any bytes may come in, split at the first LF into an artist and a song.
 // The key must not crash or misbehave, must be the same each time, must not
 // change when white space is added around either text (the name split and
-// the list reader put spaces there).
+// the list reader put spaces there), must be the same through the shortcut
+// for ASCII texts as through the Unicode steps, and must not change with
+// the letter case of ASCII texts. The fold of a text must not change when
+// it is folded again, and must hold no capital ASCII letter.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,12 @@ void Check(bool condition, const char* what) {
   }
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,5 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string key = tunevault::LooseKey(artist, song);
   Check(tunevault::LooseKey(artist, song) == key, "the same key each time");
   Check(tunevault::LooseKey(" " + artist + " ", " " + song + "  ") == key, "white space around the texts counts");
+  Check(tunevault::LooseKeyThroughUnicode(artist, song) == key, "the shortcut for ASCII gives another key");
+  std::string appended = "x";
+  tunevault::AppendLooseKey(artist, song, appended);
+  Check(appended == "x" + key, "an appended key differs");
+  // Letter case does not count. Only for ASCII: a capital's bytes read as
+  // Windows-1252 next to other bytes may no longer be UTF-8.
+  const bool ascii =
+      std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) Check(tunevault::LooseKey(Upper(artist), Upper(song)) == key, "letter case counts");
+
+  for (const std::string& text : {artist, song}) {
+    const std::string fold = tunevault::LooseFold(text);
+    Check(tunevault::LooseFold(fold) == fold, "folding a fold changes it");
+    Check(fold.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos, "a fold holds a capital");
+  }
   return 0;
 }
