@@ -247,64 +247,99 @@ struct Scratch {
   std::string folded;
 };
 
-// Folds any bytes; true when the text holds a letter or digit.
-bool FoldUnicode(std::string_view bytes, Scratch& scratch, std::string& out) {
-  AsUtf8(bytes, scratch.utf8);
-  FoldedCodePoints(scratch.utf8, scratch.codePoints);
+// Where a fold stands between characters.
+struct FoldState {
   bool anyWord = false;
   bool afterCasedLetter = false;  // the marks that follow are dropped
   bool inWord = false;
-  for (const utf8proc_int32_t c : scratch.codePoints) {
-    if (c < 0x80) {
-      const auto b = static_cast<unsigned char>(c);  // folded: no capitals left
-      afterCasedLetter = b >= 'a' && b <= 'z';
-      inWord = IsAsciiWordByte(b);
-      anyWord = anyWord || inWord;
-      out.push_back(inWord ? static_cast<char>(b) : kAsciiMarks[b]);
+};
+
+// Folds one character of a decomposed and case-folded text.
+void FoldCodePoint(utf8proc_int32_t c, FoldState& state, std::string& out) {
+  if (c < 0x80) {
+    const auto b = static_cast<unsigned char>(c);  // folded: no capitals left
+    state.afterCasedLetter = b >= 'a' && b <= 'z';
+    state.inWord = IsAsciiWordByte(b);
+    state.anyWord = state.anyWord || state.inWord;
+    out.push_back(kAsciiFolded[b]);
+    return;
+  }
+  switch (utf8proc_category(c)) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+      state.afterCasedLetter = true;
+      state.anyWord = state.inWord = true;
+      if (const LatinSpelling* spelling = FindLatinSpelling(static_cast<char32_t>(c)))
+        out.append(spelling->ascii.data(), spelling->length);
+      else
+        AppendCodePoint(c, out);
+      break;
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      if (MarkFor(c) == '\'') {  // a modifier letter apostrophe
+        state.afterCasedLetter = state.inWord = false;
+        out.push_back('\'');
+        break;
+      }
+      state.afterCasedLetter = false;
+      state.anyWord = state.inWord = true;
+      if (const LatinSpelling* spelling = FindLatinSpelling(static_cast<char32_t>(c)))
+        out.append(spelling->ascii.data(), spelling->length);
+      else
+        AppendCodePoint(c, out);
+      break;
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+      // A mark belongs to the letter before it; one without a letter
+      // (from a spacing accent such as "¨") is no part of a word.
+      if (!state.afterCasedLetter && state.inWord) AppendCodePoint(c, out);
+      break;
+    default:
+      state.afterCasedLetter = state.inWord = false;
+      out.push_back(MarkFor(c));
+      break;
+  }
+}
+
+// Folds any bytes through the Unicode steps, the whole text at once; true
+// when the text holds a letter or digit.
+bool FoldUnicode(std::string_view bytes, Scratch& scratch, std::string& out) {
+  AsUtf8(bytes, scratch.utf8);
+  FoldedCodePoints(scratch.utf8, scratch.codePoints);
+  FoldState state;
+  for (const utf8proc_int32_t c : scratch.codePoints) FoldCodePoint(c, state, out);
+  return state.anyWord;
+}
+
+// The same, with only the runs of bytes beyond ASCII put through the Unicode
+// steps: decomposition and case folding leave ASCII letters as they are
+// (but for their case), and marks are never reordered across them.
+bool FoldMixed(std::string_view bytes, Scratch& scratch, std::string& out) {
+  FoldState state;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      const char folded = kAsciiFolded[b];
+      state.afterCasedLetter = folded >= 'a' && folded <= 'z';
+      state.inWord = kWordByte[static_cast<unsigned char>(folded)];
+      state.anyWord = state.anyWord || state.inWord;
+      out.push_back(folded);
+      ++i;
       continue;
     }
-    switch (utf8proc_category(c)) {
-      case UTF8PROC_CATEGORY_LU:
-      case UTF8PROC_CATEGORY_LL:
-      case UTF8PROC_CATEGORY_LT:
-        afterCasedLetter = true;
-        anyWord = inWord = true;
-        if (const LatinSpelling* spelling = FindLatinSpelling(static_cast<char32_t>(c)))
-          out.append(spelling->ascii.data(), spelling->length);
-        else
-          AppendCodePoint(c, out);
-        break;
-      case UTF8PROC_CATEGORY_LM:
-      case UTF8PROC_CATEGORY_LO:
-      case UTF8PROC_CATEGORY_ND:
-      case UTF8PROC_CATEGORY_NL:
-      case UTF8PROC_CATEGORY_NO:
-        if (MarkFor(c) == '\'') {  // a modifier letter apostrophe
-          afterCasedLetter = inWord = false;
-          out.push_back('\'');
-          break;
-        }
-        afterCasedLetter = false;
-        anyWord = inWord = true;
-        if (const LatinSpelling* spelling = FindLatinSpelling(static_cast<char32_t>(c)))
-          out.append(spelling->ascii.data(), spelling->length);
-        else
-          AppendCodePoint(c, out);
-        break;
-      case UTF8PROC_CATEGORY_MN:
-      case UTF8PROC_CATEGORY_MC:
-      case UTF8PROC_CATEGORY_ME:
-        // A mark belongs to the letter before it; one without a letter
-        // (from a spacing accent such as "¨") is no part of a word.
-        if (!afterCasedLetter && inWord) AppendCodePoint(c, out);
-        break;
-      default:
-        afterCasedLetter = inWord = false;
-        out.push_back(MarkFor(c));
-        break;
-    }
+    size_t end = i + 1;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+    AsUtf8(bytes.substr(i, end - i), scratch.utf8);
+    FoldedCodePoints(scratch.utf8, scratch.codePoints);
+    for (const utf8proc_int32_t c : scratch.codePoints) FoldCodePoint(c, state, out);
+    i = end;
   }
-  return anyWord;
+  return state.anyWord;
 }
 
 bool IsAscii(std::string_view text) {
@@ -323,7 +358,8 @@ bool IsAscii(std::string_view text) {
 // or digit.
 bool Fold(std::string_view text, bool throughUnicode, Scratch& scratch, std::string& out) {
   out.clear();
-  return !throughUnicode && IsAscii(text) ? FoldAscii(text, out) : FoldUnicode(text, scratch, out);
+  if (throughUnicode) return FoldUnicode(text, scratch, out);
+  return IsAscii(text) ? FoldAscii(text, out) : FoldMixed(text, scratch, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -542,51 +578,61 @@ void Prepare(std::string_view text, bool throughUnicode, Scratch& scratch, Field
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The key of one text of ASCII alone, appended in one pass, for the texts
-// that no rule of entries can touch: false, with `key` as it was, for a text
-// without a word, or whose first word may be "the" or a track number, or
-// which holds a word that may be a featured artist, or whose last word may
-// be ", The" (`artist`). Words are written as Emit writes them.
+// The bytes of a text that are ASCII letters and digits.
+constexpr std::array<bool, 256> kAsciiLetterOrDigit = [] {
+  std::array<bool, 256> word{};
+  for (size_t c = 0; c < 128; ++c) word[c] = kWordByte[static_cast<unsigned char>(kAsciiFolded[c])];
+  return word;
+}();
+
+// Bytes as AppendAsciiKey reads them: ASCII folded, 0 for a byte beyond it.
+constexpr std::array<char, 256> kAsciiKeyBytes = [] {
+  std::array<char, 256> bytes{};
+  for (size_t b = 0; b < 128; ++b) bytes[b] = kAsciiFolded[b];
+  return bytes;
+}();
+
+// The key of one short text of ASCII alone, appended in one pass, for the
+// texts that no rule of entries can touch: false, with `key` as it was, for
+// a long text or one beyond ASCII, one without a word, one whose first word
+// may be "the" or a track number, one holding a word that may be a featured
+// artist, or an artist whose last word may be ", The". Words are written as
+// Emit writes them.
 bool AppendAsciiKey(std::string_view text, bool artist, std::string& key, bool& lastEndsInDigit) {
-  const size_t mark = key.size();
-  key.resize(mark + text.size() * 3 + 1);  // "&" gives "and", a number a space before it
-  char* const out = key.data();
-  size_t at = mark;
+  constexpr size_t kLongest = 256;
+  if (text.size() > kLongest) return false;
+  char out[3 * kLongest + 1];  // "&" gives "and", a number a space before it
+  size_t at = 0;
   size_t words = 0;   // of letters and digits
   size_t tokens = 0;  // words before this one, "&" and "+" counted
   size_t wordStart = 0;
-  bool inWord = false;
   bool afterWord = false;  // the last token was a word, not "&" or "+"
   size_t marks = 0;        // marks since it
   char lastMark = ' ';
   bool endsInDigit = lastEndsInDigit;
-  const auto endWord = [&]() -> bool {
-    const std::string_view word(out + wordStart, at - wordStart);
-    ++words;
-    if (words == 1 && (word == "the" || (word.size() <= 3 && AllDigits(word)))) return false;
-    if (tokens > 0 && word.front() == 'f' && (word.size() == 2 || word.size() == 4 || word.size() == 9)) return false;
-    ++tokens;
-    endsInDigit = IsDigit(word.back());
-    inWord = false;
-    afterWord = true;
-    marks = 0;
-    return true;
-  };
-  bool fits = true;
-  for (const char ch : text) {
-    const char c = kAsciiFolded[static_cast<unsigned char>(ch)];
-    if (kWordByte[static_cast<unsigned char>(c)]) {
-      if (!inWord) {
-        const bool joined = afterWord && marks == 1 &&
-                            (lastMark == '\'' || lastMark == '.' || lastMark == '/' || lastMark == '-');
-        if (endsInDigit && !joined && IsDigit(c)) out[at++] = ' ';
-        wordStart = at;
-        inWord = true;
-      }
-      out[at++] = c;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    if (kAsciiLetterOrDigit[static_cast<unsigned char>(*p)]) {
+      // A word: its letters in lower case, then what may make it a rule's.
+      const bool joined =
+          afterWord && marks == 1 && (lastMark == '\'' || lastMark == '.' || lastMark == '/' || lastMark == '-');
+      if (endsInDigit && !joined && IsDigit(*p)) out[at++] = ' ';
+      wordStart = at;
+      while (p < end && kAsciiLetterOrDigit[static_cast<unsigned char>(*p)])
+        out[at++] = kAsciiFolded[static_cast<unsigned char>(*p++)];
+      const std::string_view word(out + wordStart, at - wordStart);
+      ++words;
+      if (words == 1 && (word == "the" || (word.size() <= 3 && AllDigits(word)))) return false;
+      if (tokens > 0 && word.front() == 'f' && (word.size() == 2 || word.size() == 4 || word.size() == 9)) return false;
+      ++tokens;
+      endsInDigit = IsDigit(word.back());
+      afterWord = true;
+      marks = 0;
       continue;
     }
-    if (inWord && !(fits = endWord())) break;
+    const char c = kAsciiKeyBytes[static_cast<unsigned char>(*p++)];
+    if (c == 0) return false;
     if (c == '&' || c == '+') {
       ++tokens;
       out[at++] = 'a';
@@ -599,19 +645,14 @@ bool AppendAsciiKey(std::string_view text, bool artist, std::string& key, bool& 
       lastMark = c;
     }
   }
-  if (fits && inWord) fits = endWord();
-  if (fits && artist && afterWord) fits = std::string_view(out + wordStart, at - wordStart) != "the";
-  if (!fits || words == 0) {
-    key.resize(mark);
-    return false;
-  }
-  key.resize(at);
+  if (words == 0 || (artist && afterWord && std::string_view(out + wordStart, at - wordStart) == "the")) return false;
+  key.append(out, at);
   lastEndsInDigit = endsInDigit;
   return true;
 }
 
 void MakeKey(std::string_view artistText, std::string_view songText, bool throughUnicode, std::string& key) {
-  if (!throughUnicode && IsAscii(artistText) && IsAscii(songText)) {
+  if (!throughUnicode) {
     const size_t mark = key.size();
     bool lastEndsInDigit = false;
     if (AppendAsciiKey(artistText, true, key, lastEndsInDigit) && AppendAsciiKey(songText, false, key, lastEndsInDigit))

@@ -66,16 +66,18 @@ make_lists() {
     # The form a compare writes and a user mails on: the artist (with the
     # space before " - " that the search keeps) padded to the longest
     # artist + 10, the song, and a width line one less than that width.
+    # Widths count characters, as the reader does, not bytes.
+    function chars(s) { gsub(/[\200-\277]/, "", s); return length(s) }
     function save(path, lines, count,   i, a, width, parts) {
       width = 0
       for (i = 0; i < count; ++i) {
         split(lines[i], parts, "\t")
-        if (length(parts[1]) + 1 > width) width = length(parts[1]) + 1
+        if (chars(parts[1]) + 1 > width) width = chars(parts[1]) + 1
       }
       for (i = 0; i < count; ++i) {
         split(lines[i], parts, "\t")
         a = parts[1] " "
-        printf "%s%*s%s\r\n", a, width - length(a) + 10, "", parts[2] > path
+        printf "%s%*s%s\r\n", a, width - chars(a) + 10, "", parts[2] > path
       }
       printf "\r\n\r\n** List created by Tunevault **\r\n**      Get updates at       **\r\n" > path
       printf "**        example.org        **\r\n** Do not remove this info ! **\r\n**%d\r\n", width - 1 > path
