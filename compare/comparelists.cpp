@@ -143,9 +143,8 @@ void ForEachJoined(const EntryList& list, const JoinedTexts& texts, const Fn& fn
   while (handed < taken) handOn();
 }
 
-// The exact pass: what is left of each side, and which entries those are.
+// The exact pass: which entries it leaves on each side.
 struct ExactResult {
-  CompareResult result;
   std::vector<bool> ownKept;
   std::vector<bool> friendKept;
 };
@@ -192,34 +191,26 @@ ExactResult PairExactly(const EntryList& own, const EntryList& friends) {
       take(position, *texts.Find(joined, hash));
     });
   }
-  CompareResult result{own.Kept(ownKept), friends.Kept(friendKept)};
-  return {std::move(result), std::move(ownKept), std::move(friendKept)};
-}
-
-// The positions in the whole list of the entries it kept.
-std::vector<size_t> KeptPositions(const std::vector<bool>& kept) {
-  std::vector<size_t> positions;
-  for (size_t i = 0; i < kept.size(); ++i)
-    if (kept[i]) positions.push_back(i);
-  return positions;
+  return {std::move(ownKept), std::move(friendKept)};
 }
 
 }  // namespace
 
 CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching,
                            std::vector<LoosePair>* loosePairs) {
-  // The exact pass's table is gone before the loose pass builds its own.
-  ExactResult exact = PairExactly(own, friends);
-  CompareResult& result = exact.result;
+  ExactResult exact;
+  const auto exactPass = [&] { exact = PairExactly(own, friends); };
+  CompareResult result;
   if (matching == Matching::kLoose) {
-    result.looselyPaired = PairLoosely(result.ownLeft, result.friendLeft, loosePairs);
-    if (loosePairs != nullptr && !loosePairs->empty()) {
-      const std::vector<size_t> ownAt = KeptPositions(exact.ownKept), friendAt = KeptPositions(exact.friendKept);
-      for (LoosePair& pair : *loosePairs) pair = {ownAt[pair.own], friendAt[pair.friends]};
-    }
+    // The exact pass's table is gone before the loose pass builds its own.
+    result.looselyPaired = PairLooselyAfter(own, friends, exactPass, exact.ownKept, exact.friendKept, loosePairs);
+  } else {
+    exactPass();
   }
+  result.ownLeft = own.Kept(exact.ownKept);
+  result.friendLeft = friends.Kept(exact.friendKept);
   result.paired = own.size() - result.ownLeft.size();
-  return std::move(result);
+  return result;
 }
 
 }  // namespace tunevault

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <optional>
+#include <system_error>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -58,9 +61,11 @@ std::vector<EntryList::const_iterator> BlockStarts(const EntryList& list) {
 }
 
 // Makes the keys of blocks [first, last) of a list of `size` entries into
-// blocks[b - first], and their hashes into hashes[position - first * kBlock].
+// blocks[b - first], and their hashes into hashes[position - first * kBlock];
+// an entry whose flag in `left` (when given) is clear gets no key.
 void MakeKeys(const std::vector<EntryList::const_iterator>& starts, size_t size, size_t first, size_t last,
-              int threads, std::vector<KeyBlock>& blocks, std::vector<uint64_t>& hashes) {
+              int threads, std::vector<KeyBlock>& blocks, std::vector<uint64_t>& hashes,
+              const std::vector<bool>* left = nullptr) {
   std::atomic<size_t> next{first};
   RunParts(threads, [&](int) {
     std::string scratch;
@@ -73,9 +78,11 @@ void MakeKeys(const std::vector<EntryList::const_iterator>& starts, size_t size,
       uint64_t* hash = hashes.data() + (b - first) * kBlock;
       for (size_t k = 0; k < count; ++k) {
         if (k > 0) ++it;
-        const EntryView entry = *it;
         const size_t begin = scratch.size();
-        AppendLooseKey(entry.artist, entry.song, scratch);
+        if (left == nullptr || (*left)[b * kBlock + k]) {
+          const EntryView entry = *it;
+          AppendLooseKey(entry.artist, entry.song, scratch);
+        }
         hash[k] = HashOf(std::string_view(scratch).substr(begin));
         block.ends[k] = static_cast<uint32_t>(scratch.size());
       }
@@ -90,23 +97,30 @@ void MakeKeys(const std::vector<EntryList::const_iterator>& starts, size_t size,
 // in it without meeting.
 class FriendKeys {
  public:
-  FriendKeys(const EntryList& friends, int threads) : regions_(static_cast<size_t>(threads)) {
+  // Makes the key of every friend entry.
+  FriendKeys(const EntryList& friends, int threads) {
     const std::vector<EntryList::const_iterator> starts = BlockStarts(friends);
     blocks_.resize(starts.size());
-    std::vector<uint64_t> hashes(friends.size());
-    MakeKeys(starts, friends.size(), 0, starts.size(), threads, blocks_, hashes);
-    next_.resize(friends.size());
+    hashes_.resize(friends.size());
+    MakeKeys(starts, friends.size(), 0, starts.size(), threads, blocks_, hashes_);
+  }
+
+  // Fills the table with the keys of the entries whose flag in `left` is
+  // set.
+  void Index(const std::vector<bool>& left, int threads) {
+    regions_.resize(static_cast<size_t>(threads));
+    next_.resize(hashes_.size());
     RunParts(threads, [&](int part) {
       const auto r = static_cast<size_t>(part);
       Region& region = regions_[r];
       size_t count = 0;
-      for (const uint64_t h : hashes) count += h != 0 && RegionOf(h) == r;
+      for (size_t j = 0; j < hashes_.size(); ++j) count += hashes_[j] != 0 && left[j] && RegionOf(hashes_[j]) == r;
       region.slots.resize(count + count / 2 + 8);
       // From the last entry to the first, so that each key's first entry
       // ends up at the head of its chain.
-      for (size_t j = hashes.size(); j-- > 0;) {
-        const uint64_t h = hashes[j];
-        if (h == 0 || RegionOf(h) != r) continue;
+      for (size_t j = hashes_.size(); j-- > 0;) {
+        const uint64_t h = hashes_[j];
+        if (h == 0 || RegionOf(h) != r || !left[j]) continue;
         Slot& slot = Probe(region, h, Key(j));
         if (slot.keyOf == 0) {
           slot.check = static_cast<uint32_t>(h);
@@ -116,6 +130,7 @@ class FriendKeys {
         slot.head = static_cast<uint32_t>(j + 1);
       }
     });
+    hashes_ = {};
   }
 
   size_t RegionOf(uint64_t h) const { return static_cast<size_t>(((h >> 32) * regions_.size()) >> 32); }
@@ -154,16 +169,16 @@ class FriendKeys {
   }
 
   std::vector<KeyBlock> blocks_;
+  std::vector<uint64_t> hashes_;  // until the table is filled
   std::vector<uint32_t> next_;  // the next friend entry of the same key, as position + 1
   std::vector<Region> regions_;
 };
 
-// Calls found(own position, friend position) for every pair, in the order of
-// the own entries.
+// Calls found(own position, friend position) for every pair of an own entry
+// whose flag in `ownLeft` is set, in the order of the own entries.
 template <typename Found>
-void ForEachLoosePair(const EntryList& own, const EntryList& friends, const Found& found) {
-  const int threads = ThreadsFor(std::max(own.size(), friends.size()));
-  FriendKeys keys(friends, threads);
+void ForEachLoosePair(const EntryList& own, const std::vector<bool>& ownLeft, FriendKeys& keys, int threads,
+                      const Found& found) {
   const std::vector<EntryList::const_iterator> starts = BlockStarts(own);
   std::vector<KeyBlock> blocks;
   std::vector<uint64_t> hashes;
@@ -173,7 +188,7 @@ void ForEachLoosePair(const EntryList& own, const EntryList& friends, const Foun
     const size_t begin = first * kBlock, end = std::min(own.size(), last * kBlock);
     blocks.resize(last - first);
     hashes.assign(end - begin, 0);
-    MakeKeys(starts, own.size(), first, last, threads, blocks, hashes);
+    MakeKeys(starts, own.size(), first, last, threads, blocks, hashes, &ownLeft);
     partner.assign(end - begin, 0);
     RunParts(threads, [&](int part) {
       for (size_t i = 0; i < hashes.size(); ++i) {
@@ -187,54 +202,96 @@ void ForEachLoosePair(const EntryList& own, const EntryList& friends, const Foun
   }
 }
 
-}  // namespace
-
-std::vector<LoosePair> FindLoosePairs(const EntryList& own, const EntryList& friends) {
-  std::vector<LoosePair> pairs;
-  if (own.empty() || friends.empty()) return pairs;
-  if (friends.size() >= std::numeric_limits<uint32_t>::max()) {
-    // Beyond what the table's positions hold: one entry after another.
-    std::unordered_map<std::string, std::vector<size_t>> byKey;
-    size_t j = 0;
-    for (const EntryView entry : friends) {
+// The same, one entry after another, for a friend's list longer than the
+// table's positions hold.
+template <typename Found>
+void ForEachLoosePairOfHugeLists(const EntryList& own, const std::vector<bool>& ownLeft, const EntryList& friends,
+                                 const std::vector<bool>& friendLeft, const Found& found) {
+  std::unordered_map<std::string, std::vector<size_t>> byKey;
+  size_t j = 0;
+  for (const EntryView entry : friends) {
+    if (friendLeft[j]) {
       std::string key = LooseKey(entry.artist, entry.song);
       if (!key.empty()) byKey[std::move(key)].push_back(j);
-      ++j;
     }
-    for (auto& [key, positions] : byKey) std::reverse(positions.begin(), positions.end());
-    size_t i = 0;
-    for (const EntryView entry : own) {
-      const auto found = byKey.find(LooseKey(entry.artist, entry.song));
-      if (found != byKey.end() && !found->second.empty()) {
-        pairs.push_back({i, found->second.back()});
-        found->second.pop_back();
-      }
-      ++i;
-    }
-    return pairs;
+    ++j;
   }
-  ForEachLoosePair(own, friends, [&pairs](size_t i, size_t j) { pairs.push_back({i, j}); });
-  return pairs;
+  for (auto& [key, positions] : byKey) std::reverse(positions.begin(), positions.end());
+  size_t i = 0;
+  for (const EntryView entry : own) {
+    if (ownLeft[i]) {
+      const auto match = byKey.find(LooseKey(entry.artist, entry.song));
+      if (match != byKey.end() && !match->second.empty()) {
+        found(i, match->second.back());
+        match->second.pop_back();
+      }
+    }
+    ++i;
+  }
 }
 
-size_t PairLoosely(EntryList& own, EntryList& friends, std::vector<LoosePair>* pairs) {
-  if (own.empty() || friends.empty()) return 0;
-  std::vector<bool> ownKept(own.size(), true), friendKept(friends.size(), true);
+}  // namespace
+
+size_t PairLooselyAfter(const EntryList& own, const EntryList& friends, const std::function<void()>& exactPass,
+                        std::vector<bool>& ownLeft, std::vector<bool>& friendLeft, std::vector<LoosePair>* pairs) {
+  const int threads = ThreadsFor(std::max(own.size(), friends.size()));
+  const bool huge = friends.size() >= std::numeric_limits<uint32_t>::max();
+  std::optional<FriendKeys> keys;
+  if (!huge && !own.empty() && !friends.empty()) {
+    // The friend's keys on the other threads, the exact pass on this one.
+    std::exception_ptr failure;
+    std::jthread maker;
+    try {
+      maker = std::jthread([&] {
+        try {
+          keys.emplace(friends, std::max(1, threads - 1));
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to spare: one after the other.
+    }
+    exactPass();
+    if (maker.joinable()) {
+      maker.join();
+    } else {
+      keys.emplace(friends, threads);
+    }
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    exactPass();
+  }
   size_t count = 0;
   const auto take = [&](size_t i, size_t j) {
-    ownKept[i] = false;
-    friendKept[j] = false;
+    ownLeft[i] = false;
+    friendLeft[j] = false;
     ++count;
     if (pairs != nullptr) pairs->push_back({i, j});
   };
-  if (friends.size() >= std::numeric_limits<uint32_t>::max()) {
-    for (const LoosePair& pair : FindLoosePairs(own, friends)) take(pair.own, pair.friends);
+  if (own.empty() || friends.empty()) return 0;
+  if (huge) {
+    ForEachLoosePairOfHugeLists(own, ownLeft, friends, friendLeft, take);
   } else {
-    ForEachLoosePair(own, friends, take);
+    keys->Index(friendLeft, threads);
+    ForEachLoosePair(own, ownLeft, *keys, threads, take);
   }
-  own = own.Kept(ownKept);
-  friends = friends.Kept(friendKept);
   return count;
+}
+
+size_t PairLoosely(EntryList& own, EntryList& friends, std::vector<LoosePair>* pairs) {
+  std::vector<bool> ownLeft(own.size(), true), friendLeft(friends.size(), true);
+  const size_t count = PairLooselyAfter(own, friends, [] {}, ownLeft, friendLeft, pairs);
+  own = own.Kept(ownLeft);
+  friends = friends.Kept(friendLeft);
+  return count;
+}
+
+std::vector<LoosePair> FindLoosePairs(const EntryList& own, const EntryList& friends) {
+  std::vector<LoosePair> pairs;
+  EntryList ownLeft = own, friendLeft = friends;
+  PairLoosely(ownLeft, friendLeft, &pairs);
+  return pairs;
 }
 
 }  // namespace tunevault

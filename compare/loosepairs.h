@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "listfile/entrylist.h"
@@ -35,5 +36,15 @@ std::vector<LoosePair> FindLoosePairs(const EntryList& own, const EntryList& fri
 // Returns the number of pairs, the number of entries taken out of each side;
 // `pairs`, when given, receives them as FindLoosePairs gives them.
 size_t PairLoosely(EntryList& own, EntryList& friends, std::vector<LoosePair>* pairs = nullptr);
+
+// The loose pass after an exact pass, which `exactPass` runs on the calling
+// thread while the friend's keys are made on the others (so every friend
+// entry's key is made, once, whether the exact pass leaves it or not). The
+// exact pass leaves its flags in `ownLeft` and `friendLeft`, one for each
+// entry of the whole lists, set for the entries it left; the loose pass then
+// clears the flags of the entries it pairs. Returns the number of pairs;
+// `pairs`, when given, receives them as positions in the whole lists.
+size_t PairLooselyAfter(const EntryList& own, const EntryList& friends, const std::function<void()>& exactPass,
+                        std::vector<bool>& ownLeft, std::vector<bool>& friendLeft, std::vector<LoosePair>* pairs);
 
 }  // namespace tunevault

@@ -7,7 +7,7 @@
 #     and `comm -3` of the two, each writing its result to a file (LC_ALL=C);
 #   - the exact compare on the same files, for the cost of the loose pass;
 #   - the loose compare's peak memory (/usr/bin/time) against the two files'
-#     size.
+#     size, and the exact compare's beside it.
 # The lists are in the form a compare saves (the form a user mails on after
 # comparing), of entries shaped like a real collection (5,000 artists, songs
 # of a few words; one artist in
@@ -125,8 +125,8 @@ sort_comm() {
 # peak_kb CMD...: the peak resident memory of one run of CMD, in kB.
 peak_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 
-printf '%9s %7s | %9s %9s %7s | %9s %7s | %8s %6s | %s\n' entries "MB" "loose ms" "sort+comm" ratio \
-  "exact ms" ratio "peak MB" "/files" "what the loose compare says"
+printf '%9s %7s | %9s %9s %7s | %9s %7s | %8s %6s %9s | %s\n' entries "MB" "loose ms" "sort+comm" ratio \
+  "exact ms" ratio "peak MB" "/files" "exact MB" "what the loose compare says"
 for entries in "${sizes[@]}"; do
   make_lists "$entries"
   bytes=$(($(stat -c %s "$work/own.txt") + $(stat -c %s "$work/friend.txt")))
@@ -141,7 +141,9 @@ for entries in "${sizes[@]}"; do
   m_loose=$(median "${t_loose[*]}") m_exact=$(median "${t_exact[*]}") m_comm=$(median "${t_comm[*]}")
   peak=$(peak_kb "$cli" compare --loose "$work/own.txt" "$work/friend.txt" --own-output "$work/own-left.txt" \
     --friend-output "$work/friend-left.txt")
-  printf '%9d %7.1f | %9d %9d %7s | %9d %7s | %8.1f %6s | %s\n' "$entries" "$(ratio "$bytes" 1048576)" \
+  peak_exact=$(peak_kb "$cli" compare "$work/own.txt" "$work/friend.txt" --own-output "$work/own-left.txt" \
+    --friend-output "$work/friend-left.txt")
+  printf '%9d %7.1f | %9d %9d %7s | %9d %7s | %8s %6s %9s | %s\n' "$entries" "$(ratio "$bytes" 1048576)" \
     "$m_loose" "$m_comm" "$(ratio "$m_loose" "$m_comm")" "$m_exact" "$(ratio "$m_exact" "$m_comm")" \
-    "$(ratio "$peak" 1024)" "$(ratio "$((peak * 1024))" "$bytes")" "$summary"
+    "$(ratio "$peak" 1024)" "$(ratio "$((peak * 1024))" "$bytes")" "$(ratio "$peak_exact" 1024)" "$summary"
 done
