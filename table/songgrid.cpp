@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text.h"
 
 SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent)
     : QTableView(parent), model_(new SongTableModel(table, this)), widths_(columnWidths) {
@@ -115,7 +114,7 @@ int SongGrid::sizeHintForColumn(int column) const {
     if (bound <= widest) break;
     if (text == last) continue;
     last = text;
-    widest = std::max(widest, metrics.horizontalAdvance(ShownText(text)));
+    widest = std::max(widest, metrics.horizontalAdvance(ShownCellText(text)));
   }
   // The delegate's room around the text, on either side.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
