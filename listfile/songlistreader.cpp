@@ -7,8 +7,9 @@
 // A list whose last line is a width line is read as designed, and one
 // whose footer is there but damaged gives the message for its width line.
 // Other texts are tried, in turn, as a playlist, as an aligned list that
-// lost its footer, and as a plain list of names; a text that is none of
-// these is "Not a song list".
+// lost its footer, and as a plain list of names. A text that is none of
+// these is "Not a song list", unless its last seven lines stand where a
+// footer stands, which gives the message for its width line as designed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,12 +42,13 @@ size_t ArtistEnd(std::string_view line, int32_t width) { return SkipChars(line, 
 constexpr int kTabStop = 8;
 
 // Expanding tabs may make a list take at most about three times its text's
-// memory: the text itself, the longest line expanded (held while it is cut)
-// and the entries cut from the expanded lines each take at most the text's
-// size and this much more. Lists an editor tabbed stay well inside that,
-// since their padding is left out of the entries; a text whose tabs would
-// go past it (a line of millions of tabs) is read with its tabs as they
-// stand.
+// memory: besides the text itself, the longest line expanded (held while it
+// is cut) takes at most the text's size and kTabSlack more, and the entries
+// cut from the expanded lines at most twice the text's size and kTabSlack
+// more (a line that expands to almost the whole text gives entries of at
+// most its own size). Lists an editor tabbed stay well inside that, since
+// their padding is left out of the entries; a text whose tabs would go past
+// it (a line of millions of tabs) is read with its tabs as they stand.
 constexpr size_t kTabSlack = 64 * 1024;
 
 // The bytes of a line with its tabs expanded to 8-column stops.
@@ -94,11 +96,11 @@ void ExpandTabs(std::string_view line, std::string& out) {
 // tabs expanded to 8-column stops if asked (an editor may have turned runs
 // of spaces into tabs), and without the empty ones if asked. Lines cut
 // with their tabs expanded stop, as failed, once the entries they were cut
-// into take more than the text's size and kTabSlack.
+// into take more than twice the text's size and kTabSlack.
 class DataLines {
  public:
   DataLines(std::string_view text, size_t count, bool expandTabs, bool skipEmpty)
-      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty), budget_(text.size() + kTabSlack) {}
+      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty), budget_(2 * text.size() + kTabSlack) {}
 
   bool Failed() const { return failed_; }
   void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line); }
@@ -221,21 +223,29 @@ std::string_view UpToCtrlZ(std::string_view text) {
 }
 
 // How many lines a text has, what its width line holds after the first two
-// characters, and its last line that is not empty.
+// characters, its last line that is not empty, and whether its last seven
+// lines stand where a footer stands: two empty lines, then four that are
+// empty or begin with "**", before the last.
 struct LastLines {
   explicit LastLines(std::string_view text) {
-    std::string_view last;
+    std::string_view recent[kFooterLines];
     LineCursor lines(text);
     for (std::string_view line; lines.Next(line);) {
+      recent[count % kFooterLines] = line;
       ++count;
-      last = line;
       if (!line.empty()) lastFilled = line;
     }
+    const auto fromEnd = [&](size_t back) { return recent[(count - 1 - back) % kFooterLines]; };
+    const std::string_view last = count == 0 ? std::string_view() : fromEnd(0);
     number = last.substr(SkipChars(last, 2));
+    footerShaped = count >= kFooterLines && fromEnd(6).empty() && fromEnd(5).empty();
+    for (size_t back = 1; back <= 4 && footerShaped; ++back)
+      footerShaped = fromEnd(back).empty() || fromEnd(back).starts_with("**");
   }
   size_t count = 0;
   std::string_view number;
   std::string_view lastFilled;
+  bool footerShaped = false;
 };
 
 // How many lines of a list without its footer hold entries: all but the
@@ -346,7 +356,10 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       }
       if (!aligned) {
         width = 0;
-        if (!ReadPlainList(contents, entries, skipped)) return Status{"Not a song list"};
+        // What is no list gives the message for its width line when it
+        // ends as a list does, else a plain one.
+        if (!ReadPlainList(contents, entries, skipped))
+          return ends.footerShaped ? invalid() : Status{"Not a song list"};
       }
     }
   } catch (const std::bad_alloc&) {

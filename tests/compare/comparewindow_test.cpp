@@ -360,7 +360,8 @@ class CompareWindowTest : public QObject {
   }
 
   // A failed open leaves the side exactly as it was: rows, RowCount, counter
-  // and width; the message is the run time's.
+  // and width; the message names the file on a line of its own, above the
+  // run time's text.
   void failedOpenChangesNothing_data() {
     QTest::addColumn<const Side*>("side");
     QTest::addColumn<QString>("file");
@@ -397,7 +398,7 @@ class CompareWindowTest : public QObject {
     Open(*side, WriteList("short.txt", {{"Queen ", " One Vision"}, {"Yes ", " Owner"}}));
     const Snapshot before = Take(*side);
     Open(*side, Path(file));
-    QCOMPARE(errors_, QStringList({message}));
+    QCOMPARE(errors_, QStringList({Path(file) + "\n" + message}));
     errors_.clear();
     QVERIFY(Take(*side) == before);
     QCOMPARE(Rows(*side), Entries({{"Queen ", "One Vision"}, {"Yes ", "Owner"}}));
