@@ -100,9 +100,14 @@ void ExpandTabs(std::string_view line, std::string& out) {
 class DataLines {
  public:
   DataLines(std::string_view text, size_t count, bool expandTabs, bool skipEmpty)
-      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty), budget_(2 * text.size() + kTabSlack) {}
+      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty),
+        textBytes_(text.size()),
+        budget_(2 * text.size() + kTabSlack) {}
 
   bool Failed() const { return failed_; }
+  // The bytes the entries cut from these lines may take: those of the
+  // text, or, with tabs expanded, their budget.
+  size_t EntryBytes() const { return expandTabs_ ? budget_ : textBytes_; }
   void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line); }
   // The entries the lines are cut into, which their budget holds.
   void CutInto(const EntryListBuilder& entries) { entries_ = &entries; }
@@ -130,6 +135,7 @@ class DataLines {
   size_t left_;
   bool expandTabs_;
   bool skipEmpty_;
+  size_t textBytes_;
   size_t budget_;
   const EntryListBuilder* entries_ = nullptr;
   bool failed_ = false;
@@ -149,9 +155,9 @@ bool TabsFit(std::string_view text, size_t count) {
 // Cuts every data line into an entry, with the songs' column after the
 // first P + 11 characters. False, with no entries, when lines cut with
 // their tabs expanded went past their budget.
-bool CutEntries(DataLines lines, int32_t width, size_t textBytes, size_t count, EntryListBuilder& entries) {
+bool CutEntries(DataLines lines, int32_t width, size_t count, EntryListBuilder& entries) {
   // Each entry's texts are parts of its line.
-  entries.Reserve(textBytes, count);
+  entries.Reserve(lines.EntryBytes(), count);
   lines.CutInto(entries);
   if (CutAllLines([&lines] { return lines; }, width, entries)) return true;
   entries = EntryListBuilder();
@@ -335,8 +341,8 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       // The designed form: all lines but the last seven are data lines.
       const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
       const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
-      if (!CutEntries(DataLines(contents, count, expand, false), width, contents.size(), count, entries))
-        CutEntries(DataLines(contents, count, false, false), width, contents.size(), count, entries);
+      if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
+        CutEntries(DataLines(contents, count, false, false), width, count, entries);
     } else if (IsWidthLine(lastFilled)) {
       // A footer that is there but damaged, or followed by empty lines.
       return invalid();
@@ -349,7 +355,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       for (const bool expand : {false, true}) {
         if (expand && (contents.find('\t') == std::string_view::npos || !TabsFit(contents, count))) break;
         const DataLines lines(contents, count, expand, true);
-        if (FindSongColumn(lines, width) && CutEntries(lines, width, contents.size(), count, entries)) {
+        if (FindSongColumn(lines, width) && CutEntries(lines, width, count, entries)) {
           aligned = true;
           break;
         }

@@ -404,6 +404,56 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Rows(*side), Entries({{"Queen ", "One Vision"}, {"Yes ", "Owner"}}));
   }
 
+  // A plain list with lines that are no songs opens with its songs, and the
+  // counts line names the file and how many lines it skipped, for each
+  // side; a compare's counts take the line, the skipped lines its tooltip;
+  // opening or clearing a side takes that side's note away.
+  void skippedLinesShowOnTheCountsLine() {
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+      QFile file(Path(name));
+      if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qWarning("cannot write %s", qPrintable(name));
+      return Path(name);
+    };
+    const QString mail = write("mail.txt", "Hi Anna,\r\n\r\nAbba \xE2\x80\x93 SOS\r\nYes - Owner\r\nBob\r\n");
+    const QString one = write("one.txt", "Songs:\nBeatles \xE2\x80\x94 Help\n");
+    Open(kOwn, mail);
+    QCOMPARE(Rows(kOwn), Entries({{"Abba ", "SOS"}, {"Yes ", "Owner"}}));
+    QCOMPARE(Form3->Label1->text(), QString("2 lines skipped in mail.txt"));
+    Open(kFriend, one);
+    QCOMPARE(Rows(kFriend), Entries({{"Beatles ", "Help"}}));
+    QCOMPARE(Form3->Label1->text(), QString("2 lines skipped in mail.txt; 1 line skipped in one.txt"));
+    Form3->Button3Click();
+    QCOMPARE(Form3->Label1->text(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)"));
+    QCOMPARE(Form3->Label1->toolTip(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)\n"
+                                               "2 lines skipped in mail.txt; 1 line skipped in one.txt"));
+    Form3->Button4Click();
+    QCOMPARE(Form3->Label1->text(), QString("1 line skipped in one.txt"));
+    QCOMPARE(Form3->Label1->toolTip(), QString());
+    Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
+    QCOMPARE(Form3->Label1->text(), QString());
+  }
+
+  // A name whose bytes are not UTF-8 shows as Windows-1252 reads it, as
+  // the loose match reads it; the side keeps and saves its bytes.
+  void namesThatAreNotUtf8ShowAsWindows1252() {
+    {
+      QFile file(Path("latin1.txt"));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("BEYONC\xC9 - Halo\r\nBj\xC3\xB6rk - \x93J\xF3ga\x94\r\n");
+    }
+    Open(kOwn, Path("latin1.txt"));
+    const QAbstractItemModel* model = Form3->StringGrid1->model();
+    QCOMPARE(model->data(model->index(0, 0)).toString(), QString::fromUtf8("BEYONC\u00C9 "));
+    QCOMPARE(model->data(model->index(1, 0)).toString(), QString::fromUtf8("Bj\u00F6rk "));
+    QCOMPARE(model->data(model->index(1, 1)).toString(), QString::fromUtf8("\u201CJ\u00F3ga\u201D"));
+    QCOMPARE(Rows(kOwn), Entries({{"BEYONC\xC9 ", "Halo"}, {"Bj\xC3\xB6rk ", "\x93J\xF3ga\x94"}}));
+    Call(&TForm3::Button6Click, Path("latin1-saved.txt"));
+    QFile saved(Path("latin1-saved.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(bytes.startsWith("BEYONC\xC9           Halo\r\nBj\xC3\xB6rk             \x93J\xF3ga\x94\r\n"));
+  }
+
   // A successful open empties what an earlier, longer list left below it.
   void openReplacesALongerList() {
     Open(kOwn, WriteList("long.txt", {{"A ", " 1"}, {"B ", " 2"}, {"C ", " 3"}, {"D ", " 4"}}));
