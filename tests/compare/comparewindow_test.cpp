@@ -15,6 +15,8 @@
 #include "app/filedialog.h"
 #include "app/forms.h"
 #include "app/messages.h"
+#include "base/textdecode.h"
+#include "compare/loosekey.h"
 #include "compare/tform3.h"
 #include "listfile/songlist.h"
 #include "table/songgrid.h"
@@ -452,6 +454,12 @@ class CompareWindowTest : public QObject {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
     QVERIFY(bytes.startsWith("BEYONC\xC9           Halo\r\nBj\xC3\xB6rk             \x93J\xF3ga\x94\r\n"));
+    // What the grid shows of every byte that is not UTF-8 is what the
+    // loose match reads of it.
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const std::string name = "Beyonc" + std::string(1, static_cast<char>(byte)) + " x";
+      QCOMPARE(tunevault::LooseKey(tunevault::Utf8OrWindows1252(name), "Halo"), tunevault::LooseKey(name, "Halo"));
+    }
   }
 
   // A successful open empties what an earlier, longer list left below it.
