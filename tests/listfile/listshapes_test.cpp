@@ -300,6 +300,13 @@ TEST(ListShapes, TabsExpandOnlyWithinTheTextsSize) {
 // (millions of them on one line, or between the letters of long names)
 // read within it, and so does a large list an editor tabbed.
 TEST(ListShapes, TabbedTextsReadWithinThreeTimesTheirSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer maps more address space than the limit allows";
+#endif
+#endif
   constexpr size_t kBytes = 6 << 20;
   // Save List's form with a tag, the runs of spaces before each tab stop
   // turned into tabs: each artist padded to column 40, each song to 80.
