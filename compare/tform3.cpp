@@ -178,8 +178,10 @@ QString TForm3::Skipped() const {
 }
 
 void TForm3::ShowSkipped() {
-  Label1->setText(Skipped());
-  Label1->setToolTip({});
+  // Long file names may not fit the line; the tooltip shows them whole.
+  const QString skipped = Skipped();
+  Label1->setText(skipped);
+  Label1->setToolTip(skipped);
 }
 
 void TForm3::Button3Click() {

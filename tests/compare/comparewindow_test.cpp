@@ -430,9 +430,10 @@ class CompareWindowTest : public QObject {
                                                "2 lines skipped in mail.txt; 1 line skipped in one.txt"));
     Form3->Button4Click();
     QCOMPARE(Form3->Label1->text(), QString("1 line skipped in one.txt"));
-    QCOMPARE(Form3->Label1->toolTip(), QString());
+    QCOMPARE(Form3->Label1->toolTip(), QString("1 line skipped in one.txt"));
     Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
     QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->Label1->toolTip(), QString());
   }
 
   // A name whose bytes are not UTF-8 shows as Windows-1252 reads it, as
