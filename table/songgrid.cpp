@@ -137,6 +137,7 @@ void SongGrid::PlaceFindField() {
   // last column. The field takes the room right of the last column when it
   // is wide enough, else the rightmost blank title end that is, else the
   // header's right end.
+  if (find_ == nullptr) return;  // not made yet
   constexpr int kLeast = 56;
   constexpr int kMost = 180;
   const QHeaderView* header = horizontalHeader();

@@ -103,6 +103,6 @@ class SongGrid : public QTableView {
 
   SongTableModel* model_;
   QList<int> widths_;
-  QLineEdit* find_;
+  QLineEdit* find_ = nullptr;
   tunevault::RowFilter filter_;
 };
