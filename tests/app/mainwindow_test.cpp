@@ -59,11 +59,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(Form1->string1->model()->rowCount(), 1);  // the one blank row below the header
     QCOMPARE(Form1->string1->model()->headerData(2, Qt::Horizontal).toString(), QString("Size"));
     QCOMPARE(Form1->string1->columnWidth(0), 147);
-    // The size column takes from the song column what it needs beyond its
-    // designed 55 pixels to show every size text whole (growingwindows_test).
+    // The size column takes what it needs beyond its designed 55 pixels to
+    // show every size text whole from the room beside the columns and from
+    // the song column (growingwindows_test).
     QVERIFY(Form1->string1->columnWidth(2) >= 55);
     QVERIFY(Form1->string1->columnWidth(1) >= 150);
-    QVERIFY(Form1->string1->columnWidth(1) + Form1->string1->columnWidth(2) <= 168 + 55);
+    QVERIFY(Form1->string1->columnWidth(1) <= 168);
 
     QCOMPARE(Form1->state.songCount, 0);
     QCOMPARE(Form1->state.totalBytes, int64_t{0});
