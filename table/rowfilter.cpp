@@ -64,9 +64,10 @@ void RowFilter::Prepare(const CellTexts& table) {
 }
 
 bool RowFilter::TextHolds(size_t index) const {
+  // A text is short: a plain find beats memmem, which sets up tables first.
   const size_t start = starts_[index];
-  const size_t length = starts_[index + 1] - 1 - start;
-  return memmem(folded_.data() + start, length, needle_.data(), needle_.size()) != nullptr;
+  const std::string_view text(folded_.data() + start, starts_[index + 1] - 1 - start);
+  return text.find(needle_) != std::string_view::npos;
 }
 
 const std::vector<int>& RowFilter::Find(std::string_view text) {
@@ -90,11 +91,18 @@ const std::vector<int>& RowFilter::Find(std::string_view text) {
 }
 
 void RowFilter::FindAmong(const std::vector<int>& rows) {
+  const int parts = PartsFor(rows.size());
+  std::vector<std::vector<int>> done(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    const auto [first, last] = PartRange(rows.size(), parts, part);
+    std::vector<int>& mine = done[static_cast<size_t>(part)];
+    for (size_t i = first; i < last; ++i) {
+      const size_t artist = 2 * static_cast<size_t>(rows[i] - 1);
+      if (TextHolds(artist) || TextHolds(artist + 1)) mine.push_back(rows[i]);
+    }
+  });
   found_.clear();
-  for (int row : rows) {
-    const size_t artist = 2 * static_cast<size_t>(row - 1);
-    if (TextHolds(artist) || TextHolds(artist + 1)) found_.push_back(row);
-  }
+  for (const std::vector<int>& part : done) found_.insert(found_.end(), part.begin(), part.end());
 }
 
 void RowFilter::FindAll() {
