@@ -65,7 +65,6 @@ SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int>
   find_->setObjectName("findField");
   find_->setPlaceholderText("Find");
   find_->setToolTip("Show only the songs whose artist or song name holds this text (Ctrl+F); Escape shows all");
-  find_->setClearButtonEnabled(true);
   find_->setFocusPolicy(Qt::ClickFocus);  // not a stop of the designed keyboard order
   find_->setFrame(true);
   find_->installEventFilter(this);
@@ -138,7 +137,7 @@ void SongGrid::PlaceFindField() {
   // is wide enough, else the rightmost blank title end that is, else the
   // header's right end.
   if (find_ == nullptr) return;  // not made yet
-  constexpr int kLeast = 56;
+  constexpr int kLeast = 48;
   constexpr int kMost = 180;
   const QHeaderView* header = horizontalHeader();
   const int right = header->viewport()->width() - 1;
@@ -176,6 +175,8 @@ void SongGrid::PlaceFindField() {
   const int width = std::min(kMost, chosenRight - chosenLeft + 1);
   const QPoint at = header->viewport()->mapTo(header, QPoint(chosenRight - width + 1, 1));
   find_->setGeometry(at.x(), at.y(), width, header->height() - 2);
+  // A narrow field keeps its room for the text; Escape empties it anyway.
+  find_->setClearButtonEnabled(width >= 100);
 }
 
 int SongGrid::DividerAt(int x) const {

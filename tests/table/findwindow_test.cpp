@@ -217,7 +217,7 @@ class FindWindowTest : public QObject {
       const QRect field = grid->findField()->geometry();
       QVERIFY(grid->findField()->isVisible());
       QVERIFY(header->rect().contains(field));
-      QVERIFY(field.width() >= 50);
+      QVERIFY(field.width() >= 48);
       const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
       const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
       for (int col = 0; col < header->count(); ++col) {
