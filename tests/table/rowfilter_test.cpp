@@ -7,6 +7,7 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/loosekey.h"
@@ -143,11 +144,10 @@ TEST(RowFilterTest, TypingOnErasingAndThreadsFindWhatAPlainScanFinds) {
   std::uniform_int_distribution<int> word(0, 19), count(1, 3);
   std::vector<Entry> entries;
   for (int i = 0; i < 70'000; ++i) {
-    Entry entry;
-    for (int w = count(random); w > 0; --w) entry.artist += std::string(words[word(random)]) + " ";
-    entry.song = " ";
-    for (int w = count(random); w > 0; --w) entry.song += std::string(words[word(random)]) + (w > 1 ? " " : "");
-    entries.push_back(entry);
+    std::string artist, song(1, ' ');
+    for (int w = count(random); w > 0; --w) artist.append(words[word(random)]).append(" ");
+    for (int w = count(random); w > 0; --w) song.append(words[word(random)]).append(w > 1 ? " " : "");
+    entries.push_back({std::move(artist), std::move(song)});
   }
   const SongTable table = Table(entries);
   RowFilter filter;
