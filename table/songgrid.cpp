@@ -67,6 +67,7 @@ SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int>
   find_->setToolTip("Show only the songs whose artist or song name holds this text (Ctrl+F); Escape shows all");
   find_->setFocusPolicy(Qt::ClickFocus);  // not a stop of the designed keyboard order
   find_->setFrame(true);
+  find_->setAcceptDrops(false);  // a drop on it is a list to open (AcceptListDrops), not text
   find_->installEventFilter(this);
   connect(find_, &QLineEdit::textChanged, this, &SongGrid::ApplyFind);
   connect(header, &QHeaderView::sectionResized, this, &SongGrid::PlaceFindField);
@@ -259,6 +260,7 @@ void SongGrid::keyPressEvent(QKeyEvent* event) {
 void SongGrid::AcceptListDrops() {
   viewport()->setAcceptDrops(true);
   horizontalHeader()->viewport()->setAcceptDrops(true);
+  find_->setAcceptDrops(true);
   setDropIndicatorShown(false);
 }
 
@@ -295,6 +297,8 @@ bool SongGrid::FilterDrag(QEvent* event) {
 
 bool SongGrid::eventFilter(QObject* watched, QEvent* event) {
   if (watched == find_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) return FilterDrag(event);
     if (event->type() == QEvent::FocusIn && !filter_.Prepared()) {
       // Fold the texts now, so the first key typed answers at once.
       filter_.Prepare(table());

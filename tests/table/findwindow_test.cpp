@@ -9,9 +9,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 #include <optional>
 #include <string>
@@ -205,6 +207,24 @@ class FindWindowTest : public QObject {
     QVERIFY(FileBytes(dir_.filePath("own-left.txt")).contains("Abba"));
     Form3->Button4Click();
     QCOMPARE(Form3->ownTable.Entries().size(), size_t{0});
+
+    // A list dropped on the field opens on its side, as one dropped on the
+    // header does; a text dropped there is not taken.
+    QMimeData text;
+    text.setText("abba");
+    QDragEnterEvent textEnter({5, 5}, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form3->StringGrid1->findField(), &textEnter);
+    QVERIFY(!textEnter.isAccepted());
+    QMimeData list;
+    list.setUrls({QUrl::fromLocalFile(dir_.filePath("own.txt"))});
+    QDragEnterEvent enter({5, 5}, Qt::CopyAction, &list, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form3->StringGrid1->findField(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop({5, 5}, Qt::CopyAction, &list, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form3->StringGrid1->findField(), &drop);
+    QTRY_COMPARE(Form3->ownTable.Entries().size(), size_t{3});
+    QCOMPARE(Form3->StringGrid1->findField()->text(), QString("queen"));
+    QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
     Form3->hide();
   }
 
