@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "compare/loosekey.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 
