@@ -733,12 +733,20 @@ void PrepareLooseKeys() { LatinSpellings(); }
 std::string LooseFold(std::string_view text) {
   KeyScratch& s = ThreadScratch();
   Field& field = s.artist;
-  field.anyWord = Fold(text, false, s.unicode, field.folded);
-  CutWords(field.folded, field.words);
-  field.asItStands = {};
+  Prepare(text, false, s.unicode, field, s.artistStands);
   std::string fold;
-  bool lastEndsInDigit = false;
-  if (field.anyWord) Emit(field, fold, lastEndsInDigit);
+  if (!field.anyWord) {
+    if (!field.asItStands.empty()) {
+      fold += kAsItStands;
+      fold += field.asItStands;
+    }
+    return fold;
+  }
+  fold.reserve(field.folded.size());
+  for (const Word& word : field.words) {
+    if (!fold.empty()) fold += ' ';
+    fold += TextOf(field.folded, word);
+  }
   return fold;
 }
 

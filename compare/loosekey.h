@@ -1,7 +1,7 @@
 // LooseKey: what an entry's artist and song say when spelling is set aside,
 // so that "Björk - Jóga" and "BJORK - Joga" pair in a loose compare.
 //
-// Each of the two texts is first folded (LooseFold does this step alone):
+// Each of the two texts is first folded (LooseFold folds one text alike):
 //  1. bytes that are not valid UTF-8 are read as Windows-1252, which old
 //     lists are often saved in, the rest as UTF-8;
 //  2. compatibility decomposition and full case folding (ﬁ = fi, ß = ss,
@@ -69,17 +69,20 @@ void AppendLooseKey(std::string_view artist, std::string_view song, std::string&
 // while it reads the lists.
 void PrepareLooseKeys();
 
-// One text folded as a loose compare folds it (steps 1 to 4: case, accents,
-// letters beyond ASCII, punctuation and spaces), without the rules for
-// whole entries: "Beyoncé Knowles" gives "beyonceknowles", "AC/DC" and
-// "ac dc" give "acdc". A text without letters or digits folds to nothing.
-// Folding a fold changes nothing, and a fold is a substring of another when
-// the one text's words, loosely spelled, run within the other's, which
-// suits a filter.
-std::string LooseFold(std::string_view text);
-
 // The key made without the shortcut for ASCII texts, which must give the
 // same key; for tests.
 std::string LooseKeyThroughUnicode(std::string_view artist, std::string_view song);
+
+// One artist or song text folded as the key folds its characters (steps 1
+// to 3: case, accents, letters beyond ASCII), cut into its words at every
+// other character, the words in order, each separated by one space; "&" and
+// "+" are the word "and". Neither the rules that look at the whole entry nor
+// the joining of words apply, which suits a filter: a text holds another,
+// folded, when a loose reader would say it does ("Björk" holds "BJO",
+// "AC/DC" holds "ac dc", "Sørensen" holds "sore"). A text without a letter
+// or digit but more than white space folds to itself as it stands, behind a
+// byte that no UTF-8 holds, so that "!!!" holds "!!". Texts of ASCII bytes
+// alone take a quick road with the same outcome.
+std::string LooseFold(std::string_view text);
 
 }  // namespace tunevault

@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "compare/loosekey.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "table/comparetext.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 // How the exchange procedure's arrangement is found without carrying it out.
 //

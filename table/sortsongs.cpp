@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "table/comparetext.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 namespace {

@@ -244,16 +244,14 @@ TEST(LooseKey, IsTheWordsInOrder) {
 }
 
 TEST(LooseFold, FoldsOneTextWithoutTheRulesOfEntries) {
-  EXPECT_EQ(LooseFold("Beyonc\xC3\xA9 Knowles"), "beyonceknowles");
-  EXPECT_EQ(LooseFold("AC/DC"), "acdc");
-  EXPECT_EQ(LooseFold("ac dc"), "acdc");
-  EXPECT_EQ(LooseFold("The Beatles feat. 01"), "thebeatlesfeat01");
-  EXPECT_EQ(LooseFold("Simon & Garfunkel"), "simonandgarfunkel");
-  EXPECT_EQ(LooseFold("S\xF8ren"), "soren");
-  EXPECT_EQ(LooseFold("Track 1 1"), "track1 1");
-  EXPECT_EQ(LooseFold("!!!"), "");
+  EXPECT_EQ(LooseFold("Beyonc\xC3\xA9 Knowles"), "beyonce knowles");
+  EXPECT_EQ(LooseFold("AC/DC"), "ac dc");
+  EXPECT_EQ(LooseFold("The Beatles feat. 01"), "the beatles feat 01");
+  EXPECT_EQ(LooseFold("S\xF8ren \xC3\x86ther"), "soren aether");
+  EXPECT_EQ(LooseFold("Can\xE2\x80\x99t"), "can t");
+  EXPECT_EQ(LooseFold(" !!! "), "\xFF!!!");
   EXPECT_EQ(LooseFold(""), "");
-  for (const char* text : {"Beyonc\xC3\xA9 Knowles", "Track 1 1", "\xE3\x83\x94\xE3\x82\xA2", "\xC7\xBF"})
+  for (const char* text : {"Beyonc\xC3\xA9 Knowles", "Track 1 1", "\xE3\x83\x94\xE3\x82\xA2", "\xC7\xBF", "A & B"})
     EXPECT_EQ(LooseFold(LooseFold(text)), LooseFold(text)) << text;
 }
 
