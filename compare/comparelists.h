@@ -14,7 +14,9 @@
 // A loose compare (Matching::kLoose) then pairs what is left on each side by
 // loose key, one for one in list order (compare/loosepairs.h); the exact
 // pass comes first, so an entry that has an exact partner never takes
-// another's loose one.
+// another's loose one. The friend's loose keys are made on other threads
+// while the exact pass runs, and the exact pass's table is gone before the
+// loose one is filled.
 //
 // The entries left share the texts of the lists given (EntryList::Kept):
 // nothing is copied. The exact pass runs in expected linear time in the
