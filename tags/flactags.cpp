@@ -2,6 +2,7 @@
 
 #include <taglib/id3v2header.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "tags/id3v2names.h"
@@ -12,8 +13,8 @@ namespace tunevault::tagread {
 
 namespace {
 
-constexpr int kStreamInfo = 0;
-constexpr int kVorbisComment = 4;
+constexpr uint32_t kStreamInfo = 0;
+constexpr uint32_t kVorbisComment = 4;
 
 }  // namespace
 
@@ -24,11 +25,11 @@ bool ReadFlacNames(TagFile& file, std::string& artist, std::string& title) {
   if (!file.StartsWith(at, "fLaC")) return false;
   at += 4;
   for (unsigned int block = 0; block < kMaxItems; ++block) {
-    const TagLib::ByteVector header = file.ReadAt(at, 4);
-    if (header.size() < 4) break;
-    const int type = static_cast<unsigned char>(header[0]) & 0x7F;
-    const bool last = (static_cast<unsigned char>(header[0]) & 0x80) != 0;
-    const long length = static_cast<long>(header.toUInt(1, 3, true));
+    const uint32_t header = BigEndian32(file.Peek(at, 4));
+    if (file.Peek(at, 4).size() < 4) break;
+    const uint32_t type = (header >> 24) & 0x7F;
+    const bool last = (header & 0x80000000u) != 0;
+    const long length = static_cast<long>(header & 0xFFFFFF);
     if (block == 0 && type != kStreamInfo) return false;
     if (type == kVorbisComment) {
       FileRange comment(file, at + 4, at + 4 + length);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -196,16 +197,13 @@ unsigned int FramesEnd(const TagLib::ID3v2::Header& header, unsigned int bytes) 
   return bytes;
 }
 
-const TagLib::ByteVector& Id3v2Identifier() {
-  static const TagLib::ByteVector identifier = TagLib::ID3v2::Header::fileIdentifier();
-  return identifier;
-}
+constexpr std::string_view kId3v2Identifier = "ID3";
 
 }  // namespace
 
 void ReadId3v2Header(TagFile& file, long offset, std::optional<TagLib::ID3v2::Header>& header) {
   header.reset();
-  if (file.StartsWith(offset, Id3v2Identifier())) header.emplace(file.ReadAt(offset, TagLib::ID3v2::Header::size()));
+  if (file.StartsWith(offset, kId3v2Identifier)) header.emplace(file.ReadAt(offset, TagLib::ID3v2::Header::size()));
 }
 
 bool ReadId3v2Names(TagFile& file, long offset, const TagLib::ID3v2::Header& header, std::string& artist,

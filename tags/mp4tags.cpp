@@ -2,7 +2,11 @@
 
 #include <taglib/tstringlist.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tunevault::tagread {
 
@@ -12,25 +16,26 @@ struct Atom {
   long at = 0;      // where its header begins
   long body = 0;    // where its contents begin
   long end = 0;     // where it ends
-  TagLib::ByteVector name;
+  std::array<char, 4> name{};
+
+  bool Is(std::string_view other) const { return std::string_view(name.data(), 4) == other; }
 };
 
 // The atom at `at`, which must end by `end`, as TagLib's reader sizes it: a
 // size of 1 is followed by a 64-bit size, a size of 0 runs to the end.
 std::optional<Atom> ReadAtom(TagFile& file, long at, long end) {
-  const TagLib::ByteVector header = file.ReadAt(at, 8);
+  const std::string_view header = file.Peek(at, 16);
   if (header.size() < 8) return std::nullopt;
   Atom atom;
   atom.at = at;
-  atom.name = header.mid(4, 4);
-  long long length = header.toUInt();
+  std::copy_n(header.data() + 4, 4, atom.name.begin());
+  long long length = BigEndian32(header);
   atom.body = at + 8;
   if (length == 0) {
     length = end - at;
   } else if (length == 1) {
-    const TagLib::ByteVector wide = file.ReadAt(at + 8, 8);
-    if (wide.size() < 8) return std::nullopt;
-    length = wide.toLongLong();
+    if (header.size() < 16) return std::nullopt;
+    length = static_cast<long long>(static_cast<uint64_t>(BigEndian32(header, 8)) << 32 | BigEndian32(header, 12));
     atom.body += 8;
   }
   if (length < atom.body - at || length > end - at) return std::nullopt;
@@ -40,12 +45,12 @@ std::optional<Atom> ReadAtom(TagFile& file, long at, long end) {
 
 // The first child named `name` of the atom whose contents run from `from`
 // to `end`.
-std::optional<Atom> FindChild(TagFile& file, long from, long end, const char* name) {
+std::optional<Atom> FindChild(TagFile& file, long from, long end, std::string_view name) {
   long at = from;
   for (unsigned int i = 0; i < kMaxItems && at + 8 <= end; ++i) {
     const std::optional<Atom> atom = ReadAtom(file, at, end);
     if (!atom) return std::nullopt;
-    if (atom->name == name) return atom;
+    if (atom->Is(name)) return atom;
     at = atom->end;
   }
   return std::nullopt;
@@ -78,7 +83,7 @@ bool ReadMp4Names(TagFile& file, std::string& artist, std::string& title) {
   // A meta atom holds a version and flags before its children, except in
   // some QuickTime files, where a child's name follows right away.
   long children = meta->body + 4;
-  const TagLib::ByteVector next = file.ReadAt(meta->body + 4, 4);
+  const std::string_view next = file.Peek(meta->body + 4, 4);
   for (const char* child : {"hdlr", "ilst", "mhdr", "ctry", "lang"})
     if (next == child) children = meta->body;
   const std::optional<Atom> ilst = FindChild(file, children, meta->end, "ilst");
@@ -89,8 +94,8 @@ bool ReadMp4Names(TagFile& file, std::string& artist, std::string& title) {
     const std::optional<Atom> item = ReadAtom(file, at, ilst->end);
     if (!item) break;
     at = item->end;
-    std::optional<TagLib::StringList>* values = item->name == "\251ART" ? &artists
-                                                : item->name == "\251nam" ? &titles
+    std::optional<TagLib::StringList>* values = item->Is("\251ART") ? &artists
+                                                : item->Is("\251nam") ? &titles
                                                                           : nullptr;
     if (values == nullptr || values->has_value()) continue;  // TagLib keeps the first item of a name
     const long bytes = item->end - item->body;

@@ -1,6 +1,9 @@
 #include "tags/oggtags.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 
 #include "tags/xiphnames.h"
 
@@ -24,11 +27,10 @@ class OggPackets final : public ByteSource {
     return NextSegment();
   }
 
-  TagLib::ByteVector Read(unsigned int count) override {
-    TagLib::ByteVector bytes;
+  bool Read(unsigned int count, std::string& bytes) override {
     while (count > 0 && Ready()) {
       const unsigned int take = std::min(count, left_);
-      const TagLib::ByteVector part = file_.ReadAt(at_, take);
+      const std::string_view part = file_.Peek(at_, take);
       bytes.append(part);
       if (part.size() < take) {
         broken_ = true;
@@ -38,6 +40,13 @@ class OggPackets final : public ByteSource {
       left_ -= take;
       count -= take;
     }
+    return count == 0;
+  }
+
+  // The next `count` bytes of the packet, fewer where it ends.
+  std::string Read(unsigned int count) {
+    std::string bytes;
+    Read(count, bytes);
     return bytes;
   }
 
@@ -66,10 +75,10 @@ class OggPackets final : public ByteSource {
   // Begins the next segment, loading the next page when this one has none.
   bool NextSegment() {
     if (broken_) return false;
-    while (segment_ >= segments_.size()) {
+    while (segment_ >= segmentCount_) {
       if (!LoadPage()) return false;
     }
-    const unsigned int length = static_cast<unsigned char>(segments_[segment_++]);
+    const unsigned int length = segments_[segment_++];
     at_ = body_;
     body_ += length;
     left_ = length;
@@ -79,14 +88,15 @@ class OggPackets final : public ByteSource {
 
   bool LoadPage() {
     if (pages_ >= kMaxItems) return Break();
-    const TagLib::ByteVector header = file_.ReadAt(next_, 27);
-    if (header.size() < 27 || !header.startsWith("OggS")) return Break();
+    const std::string_view header = file_.Peek(next_, 27);
+    if (header.size() < 27 || header.substr(0, 4) != "OggS") return Break();
     const unsigned int count = static_cast<unsigned char>(header[26]);
-    segments_ = file_.ReadAt(next_ + 27, count);
-    if (segments_.size() < count) return Break();
-    body_ = next_ + 27 + count;
+    const std::string_view table = file_.Peek(next_ + 27, count);
+    if (table.size() < count) return Break();
+    segmentCount_ = count;
     long bodyBytes = 0;
-    for (const char c : segments_) bodyBytes += static_cast<unsigned char>(c);
+    for (unsigned int i = 0; i < count; ++i) bodyBytes += segments_[i] = static_cast<unsigned char>(table[i]);
+    body_ = next_ + 27 + count;
     next_ = body_ + bodyBytes;
     segment_ = 0;
     ++pages_;
@@ -99,8 +109,9 @@ class OggPackets final : public ByteSource {
   }
 
   TagFile& file_;
-  TagLib::ByteVector segments_;  // the current page's segment table
-  unsigned int segment_ = 0;     // the next segment in it
+  std::array<unsigned char, 255> segments_{};  // the current page's segment table
+  unsigned int segmentCount_ = 0;
+  unsigned int segment_ = 0;  // the next segment in it
   unsigned int pages_ = 0;
   long next_ = 0;            // where the next page begins
   long body_ = 0;            // where the next segment's bytes begin
@@ -116,22 +127,23 @@ bool ReadOggNames(TagFile& file, std::string& artist, std::string& title) {
   if (!file.StartsWith(0, "OggS")) return false;
   OggPackets packets(file);
   if (!packets.NextPacket()) return false;
-  const TagLib::ByteVector identification = packets.Read(8);
-  if (identification.startsWith("\x01vorbis")) {
+  const std::string identification = packets.Read(8);
+  const auto startsWith = [&](std::string_view mark) { return std::string_view(identification).substr(0, mark.size()) == mark; };
+  if (startsWith("\x01vorbis")) {
     if (!packets.NextPacket() || packets.Read(7) != "\x03vorbis") return false;
-  } else if (identification.startsWith("OpusHead")) {
+  } else if (startsWith("OpusHead")) {
     if (!packets.NextPacket() || packets.Read(8) != "OpusTags") return false;
-  } else if (identification.startsWith("Speex   ")) {
+  } else if (startsWith("Speex   ")) {
     if (!packets.NextPacket()) return false;
-  } else if (identification.startsWith("\x7F" "FLAC")) {
+  } else if (startsWith("\x7F" "FLAC")) {
     // The metadata blocks follow as packets, each with its block header;
     // the stream info block is in the first, behind the mapping's header.
-    const TagLib::ByteVector streamInfo = packets.Read(5 + 4);
-    if (streamInfo.size() < 9 || streamInfo.mid(1, 4) != "fLaC") return false;
+    const std::string streamInfo = packets.Read(5 + 4);
+    if (streamInfo.size() < 9 || streamInfo.substr(1, 4) != "fLaC") return false;
     bool last = (static_cast<unsigned char>(streamInfo[5]) & 0x80) != 0;
     for (unsigned int block = 1;; ++block) {
       if (last || block >= kMaxItems || !packets.NextPacket()) return false;
-      const TagLib::ByteVector header = packets.Read(4);
+      const std::string header = packets.Read(4);
       if (header.size() < 4) return false;
       if ((static_cast<unsigned char>(header[0]) & 0x7F) == 4) break;
       last = (static_cast<unsigned char>(header[0]) & 0x80) != 0;

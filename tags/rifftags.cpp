@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "tags/id3v2names.h"
 
@@ -12,12 +14,12 @@ namespace tunevault::tagread {
 namespace {
 
 struct Chunk {
-  TagLib::ByteVector name;
+  std::string name;
   long data = 0;  // where its data begins
   unsigned int size = 0;
 };
 
-bool ValidChunkName(const TagLib::ByteVector& name) {
+bool ValidChunkName(std::string_view name) {
   return name.size() == 4 && std::all_of(name.begin(), name.end(), [](char c) { return c >= 32 && c <= 126; });
 }
 
@@ -29,14 +31,15 @@ template <typename Found>
 void WalkChunks(TagFile& file, bool bigEndian, Found found) {
   long offset = 12;
   for (unsigned int i = 0; i < kMaxItems && offset + 8 <= file.length(); ++i) {
-    const TagLib::ByteVector header = file.ReadAt(offset, 8);
+    const std::string_view header = file.Peek(offset, 8);
     if (header.size() < 8) return;
-    Chunk chunk{header.mid(0, 4), offset + 8, header.toUInt(4, bigEndian)};
+    Chunk chunk{std::string(header.substr(0, 4)), offset + 8,
+                bigEndian ? BigEndian32(header, 4) : LittleEndian32(header, 4)};
     if (!ValidChunkName(chunk.name) || offset + 8 + static_cast<long long>(chunk.size) > file.length()) return;
     offset = chunk.data + static_cast<long>(chunk.size);
     if ((offset & 1) != 0) {
-      const TagLib::ByteVector padding = file.ReadAt(offset, 5);
-      if (padding.size() >= 1 && (padding[0] == '\0' || ValidChunkName(padding.mid(1, 4)))) ++offset;
+      const std::string_view padding = file.Peek(offset, 5);
+      if (padding.size() >= 1 && (padding[0] == '\0' || ValidChunkName(padding.substr(1, 4)))) ++offset;
     }
     if (found(chunk)) return;
   }
@@ -44,16 +47,17 @@ void WalkChunks(TagFile& file, bool bigEndian, Found found) {
 
 bool IsId3Chunk(const Chunk& chunk) { return chunk.name == "ID3 " || chunk.name == "id3 "; }
 
-// The INFO list whose data (after "INFO") runs from `from` to `end`.
+// The names of the INFO list whose chunk data (which begins with "INFO") is
+// `size` bytes at `list`.
 bool ReadInfoNames(TagFile& file, long list, unsigned int size, std::string& artist, std::string& title) {
   TagLib::ByteVector chosen("INFO");
   unsigned int p = 4;
   for (unsigned int i = 0; i < kMaxItems && p < size; ++i) {
-    const TagLib::ByteVector header = file.ReadAt(list + p, 8);
+    const std::string_view header = file.Peek(list + p, 8);
     if (header.size() < 8) break;
-    const unsigned int bytes = header.toUInt(4, false);
+    const unsigned int bytes = LittleEndian32(header, 4);
     if (bytes > size - p - 8) break;
-    const TagLib::ByteVector id = header.mid(0, 4);
+    const std::string_view id = header.substr(0, 4);
     if ((id == "IART" || id == "INAM") && bytes <= kMaxTextBytes) {
       chosen.append(file.ReadAt(list + p, 8 + bytes));
       if ((bytes & 1) != 0) chosen.append('\0');

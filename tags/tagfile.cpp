@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace tunevault::tagread {
 
@@ -40,7 +41,7 @@ void SilenceTagLib() {
 // through pread and are served from windows of the file (kWindowBytes), so
 // a file's tags cost a few system calls, with no seeking and no stdio
 // buffer. Writing does nothing.
-class DescriptorStream final : public TagLib::IOStream {
+class DescriptorStream final : public PeekStream {
  public:
   DescriptorStream(int fd, const char* name, long length) : fd_(fd), name_(name), length_(length) {}
   ~DescriptorStream() override { ::close(fd_); }
@@ -109,20 +110,31 @@ class DescriptorStream final : public TagLib::IOStream {
     return bytes;
   }
 
-  // The read from the window that holds it, loading the one it falls in
-  // when none does; as much as the file still holds when it shrank since it
-  // was sized.
-  TagLib::ByteVector FromWindow(long wanted) {
-    Window* window = head_.Holds(position_, wanted)   ? &head_
-                     : tail_.Holds(position_, wanted) ? &tail_
-                     : spot_.Holds(position_, wanted) ? &spot_
-                                                      : nullptr;
+  std::string_view Peek(long offset, unsigned int count) override {
+    const long wanted = std::min(static_cast<long>(count), length_ - offset);
+    if (offset < 0 || wanted <= 0) return {};
+    if (wanted > kWindowBytes) return {};  // larger reads go through readBlock
+    const Window& window = WindowFor(offset, wanted);
+    const long from = offset - window.start;
+    const long size = static_cast<long>(window.bytes.size());
+    if (from >= size) return {};
+    return std::string_view(std::as_const(window.bytes).data() + from, static_cast<size_t>(std::min(wanted, size - from)));
+  }
+
+  // The window that holds the `wanted` bytes at `offset`, loading the one
+  // they fall in when none does; it holds as much as the file still holds
+  // when it shrank since it was sized.
+  Window& WindowFor(long offset, long wanted) {
+    Window* window = head_.Holds(offset, wanted)   ? &head_
+                     : tail_.Holds(offset, wanted) ? &tail_
+                     : spot_.Holds(offset, wanted) ? &spot_
+                                                   : nullptr;
     if (window == nullptr) {
-      long start = position_;
-      if (position_ + wanted <= kWindowBytes) {
+      long start = offset;
+      if (offset + wanted <= kWindowBytes) {
         window = &head_;
         start = 0;
-      } else if (position_ >= length_ - kWindowBytes) {
+      } else if (offset >= length_ - kWindowBytes) {
         window = &tail_;
         start = length_ - kWindowBytes;
       } else {
@@ -131,9 +143,15 @@ class DescriptorStream final : public TagLib::IOStream {
       window->start = std::max(0L, start);
       ReadInto(window->bytes, window->start, std::min(kWindowBytes, length_ - window->start));
     }
-    const long from = position_ - window->start;
-    if (from >= static_cast<long>(window->bytes.size())) return {};
-    return window->bytes.mid(static_cast<unsigned int>(from), static_cast<unsigned int>(wanted));
+    return *window;
+  }
+
+  // The read from the window that holds it.
+  TagLib::ByteVector FromWindow(long wanted) {
+    const Window& window = WindowFor(position_, wanted);
+    const long from = position_ - window.start;
+    if (from >= static_cast<long>(window.bytes.size())) return {};
+    return window.bytes.mid(static_cast<unsigned int>(from), static_cast<unsigned int>(wanted));
   }
 
   int fd_;
@@ -145,14 +163,25 @@ class DescriptorStream final : public TagLib::IOStream {
 
 }  // namespace
 
-bool TagFile::StartsWith(long offset, const TagLib::ByteVector& identifier) {
-  seek(offset);
-  return readBlock(identifier.size()) == identifier;
-}
+bool TagFile::StartsWith(long offset, std::string_view identifier) { return Peek(offset, static_cast<unsigned int>(identifier.size())) == identifier; }
 
 TagLib::ByteVector TagFile::ReadAt(long offset, unsigned int count) {
   seek(offset);
   return readBlock(count);
+}
+
+uint32_t BigEndian32(std::string_view bytes, size_t at) {
+  if (bytes.size() < at + 4) return 0;
+  uint32_t n = 0;
+  for (size_t i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return n;
+}
+
+uint32_t LittleEndian32(std::string_view bytes, size_t at) {
+  if (bytes.size() < at + 4) return 0;
+  uint32_t n = 0;
+  for (size_t i = 4; i > 0; --i) n = n << 8 | static_cast<unsigned char>(bytes[at + i - 1]);
+  return n;
 }
 
 bool TakeNames(const TagLib::String& tagArtist, const TagLib::String& tagTitle, std::string& artist,
@@ -165,7 +194,7 @@ bool TakeNames(const TagLib::String& tagArtist, const TagLib::String& tagTitle, 
   return true;
 }
 
-bool KeyIs(const TagLib::ByteVector& key, const char* upper) {
+bool KeyIs(std::string_view key, const char* upper) {
   unsigned int i = 0;
   for (; upper[i] != '\0'; ++i) {
     if (i >= key.size()) return false;

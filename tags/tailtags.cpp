@@ -5,6 +5,7 @@
 #include <taglib/id3v1tag.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace tunevault::tagread {
 
@@ -14,14 +15,8 @@ namespace {
 // 16 characters, and a key whose end lies further ends the walk.
 constexpr unsigned int kKeyBytes = 256;
 
-const TagLib::ByteVector& Id3v1Identifier() {
-  static const TagLib::ByteVector identifier = TagLib::ID3v1::Tag::fileIdentifier();
-  return identifier;
-}
-const TagLib::ByteVector& ApeIdentifier() {
-  static const TagLib::ByteVector identifier = TagLib::APE::Tag::fileIdentifier();
-  return identifier;
-}
+constexpr std::string_view kId3v1Identifier = "TAG";
+constexpr std::string_view kApeIdentifier = "APETAGEX";
 
 // An APE tag made from chosen items: TagLib's own parser reads them.
 class ApeItems final : public TagLib::APE::Tag {
@@ -35,7 +30,7 @@ class ApeItems final : public TagLib::APE::Tag {
 }  // namespace
 
 bool ReadApeNames(TagFile& file, long footerAt, std::string& artist, std::string& title) {
-  if (footerAt < 0 || !file.StartsWith(footerAt, ApeIdentifier())) return false;
+  if (footerAt < 0 || !file.StartsWith(footerAt, kApeIdentifier)) return false;
   const TagLib::APE::Footer footer(file.ReadAt(footerAt, TagLib::APE::Footer::size()));
   // As TagLib's reader checks the footer.
   if (footer.tagSize() <= TagLib::APE::Footer::size() || footer.tagSize() > static_cast<unsigned long>(file.length()))
@@ -50,13 +45,13 @@ bool ReadApeNames(TagFile& file, long footerAt, std::string& artist, std::string
   unsigned int count = 0;
   unsigned int pos = 0;
   for (unsigned int i = 0; i < footer.itemCount() && pos <= size - 11; ++i) {
-    const TagLib::ByteVector head = file.ReadAt(start + pos, std::min(8 + kKeyBytes, size - pos));
-    const int nullAt = head.find('\0', 8);
-    if (nullAt < 0) break;
+    const std::string_view head = file.Peek(start + pos, std::min(8 + kKeyBytes, size - pos));
+    const size_t nullAt = head.find('\0', 8);
+    if (nullAt == std::string_view::npos) break;
     const unsigned int keyLength = static_cast<unsigned int>(nullAt) - 8;
-    const unsigned int valueLength = head.toUInt(0, false);
+    const unsigned int valueLength = LittleEndian32(head);
     if (valueLength >= size || pos > size - valueLength) break;
-    const TagLib::ByteVector key = head.mid(8, keyLength);
+    const std::string_view key = head.substr(8, keyLength);
     if ((KeyIs(key, "ARTIST") || KeyIs(key, "TITLE")) && valueLength <= kMaxTextBytes) {
       chosen.append(file.ReadAt(start + pos, 8 + keyLength + 1 + valueLength));
       ++count;
@@ -71,14 +66,14 @@ bool ReadApeNames(TagFile& file, long footerAt, std::string& artist, std::string
 
 bool ReadId3v1Names(TagFile& file, std::string& artist, std::string& title) {
   const long id3v1 = file.length() - 128;
-  if (id3v1 < 0 || !file.StartsWith(id3v1, Id3v1Identifier())) return false;
+  if (id3v1 < 0 || !file.StartsWith(id3v1, kId3v1Identifier)) return false;
   const TagLib::ID3v1::Tag tag(&file, id3v1);
   return TakeNames(tag.artist(), tag.title(), artist, title);
 }
 
 bool ReadTailNames(TagFile& file, std::string& artist, std::string& title) {
   const long id3v1 = file.length() - 128;
-  const bool hasId3v1 = id3v1 >= 0 && file.StartsWith(id3v1, Id3v1Identifier());
+  const bool hasId3v1 = id3v1 >= 0 && file.StartsWith(id3v1, kId3v1Identifier);
   const long apeFooter = (hasId3v1 ? id3v1 : file.length()) - static_cast<long>(TagLib::APE::Footer::size());
   return ReadApeNames(file, apeFooter, artist, title) || (hasId3v1 && ReadId3v1Names(file, artist, title));
 }

@@ -3,14 +3,20 @@
 #include <taglib/xiphcomment.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace tunevault::tagread {
 
-TagLib::ByteVector FileRange::Read(unsigned int count) {
-  const long wanted = std::min(static_cast<long>(count), std::max(0L, end_ - at_));
-  TagLib::ByteVector bytes = file_.ReadAt(at_, static_cast<unsigned int>(wanted));
-  at_ += static_cast<long>(bytes.size());
-  return bytes;
+bool FileRange::Read(unsigned int count, std::string& bytes) {
+  while (count > 0 && at_ < end_) {
+    const unsigned int take = static_cast<unsigned int>(std::min<long>({count, 4096, end_ - at_}));
+    const std::string_view part = file_.Peek(at_, take);
+    bytes.append(part);
+    at_ += static_cast<long>(part.size());
+    count -= static_cast<unsigned int>(part.size());
+    if (part.size() < take) return false;
+  }
+  return count == 0;
 }
 
 bool FileRange::Skip(unsigned long count) {
@@ -23,38 +29,37 @@ bool FileRange::Skip(unsigned long count) {
 }
 
 bool ReadXiphNames(ByteSource& source, std::string& artist, std::string& title) {
-  const TagLib::ByteVector vendor = source.Read(4);
-  if (vendor.size() < 4 || !source.Skip(vendor.toUInt(0, false))) return false;
-  const TagLib::ByteVector fields = source.Read(4);
-  if (fields.size() < 4) return false;
-  const unsigned int count = std::min(fields.toUInt(0, false), kMaxItems);
+  std::string bytes;
+  if (!source.Read(4, bytes) || !source.Skip(LittleEndian32(bytes))) return false;
+  bytes.clear();
+  if (!source.Read(4, bytes)) return false;
+  const unsigned int count = std::min(LittleEndian32(bytes), kMaxItems);
   // The chosen fields, as a comment of their own with no vendor.
-  TagLib::ByteVector chosen;
+  std::string chosen(8, '\0');
   unsigned int kept = 0;
   for (unsigned int i = 0; i < count; ++i) {
-    const TagLib::ByteVector length = source.Read(4);
-    if (length.size() < 4) break;
-    const unsigned int bytes = length.toUInt(0, false);
-    // "ARTIST=" is the longest key looked for.
-    const unsigned int peek = std::min(bytes, 7u);
-    const TagLib::ByteVector head = source.Read(peek);
-    if (head.size() < peek) break;
-    const int separator = head.find('=');
-    const TagLib::ByteVector key = separator > 0 ? head.mid(0, static_cast<unsigned int>(separator)) : head;
-    if (separator > 0 && bytes <= kMaxTextBytes && (KeyIs(key, "ARTIST") || KeyIs(key, "TITLE"))) {
-      const TagLib::ByteVector rest = source.Read(bytes - peek);
-      if (rest.size() < bytes - peek) break;
-      chosen.append(length);
-      chosen.append(head);
-      chosen.append(rest);
+    // The field's length and its first bytes: "ARTIST=" is the longest key
+    // looked for.
+    bytes.clear();
+    if (!source.Read(4, bytes)) break;
+    const unsigned int length = LittleEndian32(bytes);
+    const unsigned int peek = std::min(length, 7u);
+    if (!source.Read(peek, bytes)) break;
+    const std::string_view head = std::string_view(bytes).substr(4);
+    const size_t separator = head.find('=');
+    const bool named = separator != std::string_view::npos && separator > 0 &&
+                       (KeyIs(head.substr(0, separator), "ARTIST") || KeyIs(head.substr(0, separator), "TITLE"));
+    if (named && length <= kMaxTextBytes) {
+      if (!source.Read(length - peek, bytes)) break;
+      chosen += bytes;
       ++kept;
-    } else if (!source.Skip(bytes - peek)) {
+    } else if (!source.Skip(length - peek)) {
       break;
     }
   }
   if (kept == 0) return false;
-  const TagLib::Ogg::XiphComment comment(TagLib::ByteVector::fromUInt(0, false) +
-                                         TagLib::ByteVector::fromUInt(kept, false) + chosen);
+  for (int i = 0; i < 4; ++i) chosen[4 + static_cast<size_t>(i)] = static_cast<char>((kept >> (8 * i)) & 0xFF);
+  const TagLib::Ogg::XiphComment comment(TagLib::ByteVector(chosen.data(), static_cast<unsigned int>(chosen.size())));
   return TakeNames(comment.artist(), comment.title(), artist, title);
 }
 

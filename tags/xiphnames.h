@@ -10,8 +10,6 @@
 // (tags/tagfile.h).
 #pragma once
 
-#include <taglib/tbytevector.h>
-
 #include <string>
 
 #include "tags/tagfile.h"
@@ -21,8 +19,9 @@ namespace tunevault::tagread {
 // Bytes read in order, which may be skipped over.
 class ByteSource {
  public:
-  // The next `count` bytes, fewer where the source ends.
-  virtual TagLib::ByteVector Read(unsigned int count) = 0;
+  // Appends the next `count` bytes to `bytes`; false, with what there was
+  // appended, where the source ends first.
+  virtual bool Read(unsigned int count, std::string& bytes) = 0;
   // Skips `count` bytes; false where the source ends first.
   virtual bool Skip(unsigned long count) = 0;
 
@@ -34,7 +33,7 @@ class ByteSource {
 class FileRange final : public ByteSource {
  public:
   FileRange(TagFile& file, long start, long end) : file_(file), at_(start), end_(end) {}
-  TagLib::ByteVector Read(unsigned int count) override;
+  bool Read(unsigned int count, std::string& bytes) override;
   bool Skip(unsigned long count) override;
 
  private:
