@@ -1,6 +1,6 @@
 #include "tags/xiphnames.h"
 
-#include <taglib/xiphcomment.h>
+#include <taglib/tstring.h>
 
 #include <algorithm>
 #include <string_view>
@@ -34,9 +34,10 @@ bool ReadXiphNames(ByteSource& source, std::string& artist, std::string& title) 
   bytes.clear();
   if (!source.Read(4, bytes)) return false;
   const unsigned int count = std::min(LittleEndian32(bytes), kMaxItems);
-  // The chosen fields, as a comment of their own with no vendor.
-  std::string chosen(8, '\0');
-  unsigned int kept = 0;
+  // As TagLib's reader keeps them: the values of each key in the order of
+  // the fields, empty ones left out, joined with a space.
+  TagLib::String artists, titles;
+  int artistCount = 0, titleCount = 0;
   for (unsigned int i = 0; i < count; ++i) {
     // The field's length and its first bytes: "ARTIST=" is the longest key
     // looked for.
@@ -44,23 +45,25 @@ bool ReadXiphNames(ByteSource& source, std::string& artist, std::string& title) 
     if (!source.Read(4, bytes)) break;
     const unsigned int length = LittleEndian32(bytes);
     const unsigned int peek = std::min(length, 7u);
+    bytes.clear();
     if (!source.Read(peek, bytes)) break;
-    const std::string_view head = std::string_view(bytes).substr(4);
-    const size_t separator = head.find('=');
-    const bool named = separator != std::string_view::npos && separator > 0 &&
-                       (KeyIs(head.substr(0, separator), "ARTIST") || KeyIs(head.substr(0, separator), "TITLE"));
-    if (named && length <= kMaxTextBytes) {
+    const size_t separator = bytes.find('=');
+    const std::string_view key = std::string_view(bytes).substr(0, separator);
+    const bool isArtist = separator != std::string::npos && KeyIs(key, "ARTIST");
+    const bool isTitle = separator != std::string::npos && KeyIs(key, "TITLE");
+    if ((isArtist || isTitle) && length <= kMaxTextBytes) {
       if (!source.Read(length - peek, bytes)) break;
-      chosen += bytes;
-      ++kept;
+      const TagLib::String value(bytes.substr(separator + 1), TagLib::String::UTF8);
+      if (value.isEmpty()) continue;
+      TagLib::String& text = isArtist ? artists : titles;
+      int& values = isArtist ? artistCount : titleCount;
+      if (values++ > 0) text += " ";
+      text += value;
     } else if (!source.Skip(length - peek)) {
       break;
     }
   }
-  if (kept == 0) return false;
-  for (int i = 0; i < 4; ++i) chosen[4 + static_cast<size_t>(i)] = static_cast<char>((kept >> (8 * i)) & 0xFF);
-  const TagLib::Ogg::XiphComment comment(TagLib::ByteVector(chosen.data(), static_cast<unsigned int>(chosen.size())));
-  return TakeNames(comment.artist(), comment.title(), artist, title);
+  return TakeNames(artists, titles, artist, title);
 }
 
 }  // namespace tunevault::tagread

@@ -4,8 +4,8 @@
 //
 // The fields are walked by their lengths as TagLib's comment reader walks
 // them; only the ARTIST and TITLE fields (in any letter case) are read, and
-// those are handed to TagLib's reader, so that values given more than once
-// are joined as TagLib joins them. A field larger than kMaxTextBytes is
+// their values are decoded and joined as TagLib's reader does: as UTF-8,
+// empty values left out, several values of a key joined with a space. A field larger than kMaxTextBytes is
 // skipped unread, and only the first kMaxItems fields are looked at
 // (tags/tagfile.h).
 #pragma once

@@ -267,7 +267,10 @@ int main(int argc, char** argv) {
     byFormat[path.substr(path.rfind('.') + 1)].push_back(path);
   }
   const std::string lists = root + "../" + std::filesystem::path(root.substr(0, root.size() - 1)).filename().string();
-  const bool mutagen = std::system("python3 -c 'import mutagen' >/dev/null 2>&1") == 0;
+  // The system's Python, where the distribution's mutagen is, before any
+  // other on PATH.
+  const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const bool mutagen = std::system((python + " -c 'import mutagen' >/dev/null 2>&1").c_str()) == 0;
   const bool mediainfo = Have("mediainfo"), exiftool = Have("exiftool");
   std::printf("\nfiles per second   Tunevault (%u thr)   mutagen (pool of %u)   mediainfo (x%u)   exiftool -fast\n",
               bestTagsCount, cores, cores);
@@ -306,7 +309,7 @@ int main(int argc, char** argv) {
     };
     char peers[200];
     const std::string mutagenScript =
-        "python3 -c 'import sys, mutagen, multiprocessing\n"
+        python + " -c 'import sys, mutagen, multiprocessing\n"
         "def names(p):\n"
         "    try:\n"
         "        f = mutagen.File(p, easy=True)\n"

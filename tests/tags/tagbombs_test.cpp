@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/xiphcomment.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tags/audiotags.h"
 #include "tags/songtags.h"
@@ -342,6 +345,39 @@ TEST_F(TagBombsTest, HugeTagsAreNotReadAndTheOtherTagsGiveTheNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(ReadWithinBound(tree_->Path(c.file)), c.names);
+  }
+}
+
+// Comments written by hand as taggers write them, odd ones included, read
+// as TagLib's own FLAC reader reads them.
+TEST_F(TagBombsTest, CommentsAreReadAsTagLibReadsThem) {
+  const std::vector<std::vector<std::string>> comments = {
+      {"ARTIST=Band", "TITLE=Song"},
+      {"artist=lower", "Title=Mixed"},
+      {"ARTIST=One", "ARTIST=Two", "TITLE=Song", "ARTIST=Three"},
+      {"ARTIST=", "ARTIST=After Empty", "TITLE=Song"},
+      {"ARTIST=", "TITLE=Song"},
+      {"ARTIST=a=b=c", "TITLE==leading"},
+      {"ARTIST=\xFF\xFE" "bad utf-8", "TITLE=Song"},
+      {"ARTISTS=Not It", "TITLE=Song", "ARTIST=It"},
+      {"=ARTIST", "ARTIST", "TITLE=Song", "ARTIST= padded "},
+      {"ALBUM=x", "TITLE=Song", "ENCODER=y", "ARTIST=Last"},
+      {"TITLE=T\xC3\xADtulo", "ARTIST=\xE5\x9D\x82\xE6\x9C\xAC"},
+  };
+  int round = 0;
+  for (const std::vector<std::string>& fields : comments) {
+    std::string bytes = LittleEndian(6) + "vendor" + LittleEndian(static_cast<uint32_t>(fields.size()));
+    for (const std::string& field : fields) bytes += LittleEndian(static_cast<uint32_t>(field.size())) + field;
+    const std::string path = tree_->Path("comment" + std::to_string(round++) + ".flac");
+    WriteWholeFile(path, Flac(bytes));
+    TagLib::FLAC::File file(path.c_str(), false);
+    ASSERT_TRUE(file.isValid());
+    const TagLib::String a = file.xiphComment()->artist().stripWhiteSpace();
+    const TagLib::String t = file.xiphComment()->title().stripWhiteSpace();
+    const Names expected = a.isEmpty() || t.isEmpty() ? Names() : Both(a.to8Bit(true), t.to8Bit(true));
+    std::string artist, title;
+    const Names read = tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), artist, title) ? Both(artist, title) : Names();
+    EXPECT_EQ(read, expected) << fields.front();
   }
 }
 
