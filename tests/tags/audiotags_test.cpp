@@ -201,39 +201,51 @@ void Retag(const std::string& path, const std::string& artist, const std::string
 
 class AudioTagsTest : public ::testing::Test {
  protected:
+  // Each format's first file, with names, which every test copies.
   static void SetUpTestSuite() {
     if (!audiofixtures::HaveFfmpeg()) return;
     tree_ = new FixtureTree;
     tree_->Folder("audio");
-    cover_ = tree_->Path("cover.png");
-    audiofixtures::MakeCover(cover_);
     std::mt19937 random(20271225);
     for (const Format& format : Formats()) {
-      // As ffmpeg writes them: random names; long ones and a cover; an
-      // empty artist and no title.
-      for (int run = 0; run < 3; ++run) {
+      const std::string path = tree_->Path("audio/" + std::string(format.ext) + "-ffmpeg0." + format.ext);
+      MakeFile(format, path, "Artist " + audiofixtures::RandomText(random),
+               "Title " + audiofixtures::RandomText(random), false);
+      bases_[format.ext] = path;
+    }
+  }
+
+  static void MakeFile(const Format& format, const std::string& path, const std::string& artist,
+                       const std::string& title, bool cover, bool noTitle = false) {
+    if (format.ffmpeg.empty()) {
+      MakeUnencoded(path, format.ext);
+      std::mt19937 quiet(0);
+      Retag(path, artist, noTitle ? "" : title, quiet);
+    } else {
+      audiofixtures::Encode(path, format.ffmpeg, artist.c_str(), noTitle ? nullptr : title.c_str(),
+                            cover && format.cover ? cover_ : "");
+    }
+  }
+
+  // Random files of every format: as ffmpeg writes them (long names and a
+  // cover; an empty artist and no title), then tagged again by TagLib with
+  // random names, second values and covers.
+  static std::vector<std::string> RandomFiles() {
+    std::vector<std::string> files;
+    cover_ = tree_->Path("cover.png");
+    audiofixtures::MakeCover(cover_);
+    std::mt19937 random(20271226);
+    for (const Format& format : Formats()) {
+      files.push_back(bases_[format.ext]);
+      for (int run = 1; run < 3; ++run) {
         const std::string path = tree_->Path("audio/" + std::string(format.ext) + "-ffmpeg" + std::to_string(run) + "." + format.ext);
-        std::string artist = audiofixtures::RandomText(random), title = audiofixtures::RandomText(random);
-        if (run == 0) {
-          // Always names, so that every format has a named file to copy.
-          artist = "Artist " + artist;
-          title = "Title " + title;
-        } else if (run == 1) {
-          artist = std::string(3000, 'a') + " " + artist;
-          title += " " + std::string(5000, 't');
-        }
-        if (format.ffmpeg.empty()) {
-          MakeUnencoded(path, format.ext);
-          std::mt19937 quiet(static_cast<unsigned>(run));
-          Retag(path, run == 2 ? "" : artist, title, quiet);
-        } else {
-          audiofixtures::Encode(path, format.ffmpeg, run == 2 ? "" : artist.c_str(), run == 2 ? nullptr : title.c_str(),
-                                run == 1 && format.cover ? cover_ : "");
-        }
-        files_.push_back(path);
-        if (run == 0) bases_[format.ext] = path;
+        const std::string artist = audiofixtures::RandomText(random), title = audiofixtures::RandomText(random);
+        if (run == 1)
+          MakeFile(format, path, std::string(3000, 'a') + " " + artist, title + " " + std::string(5000, 't'), true);
+        else
+          MakeFile(format, path, "", title, false, true);
+        files.push_back(path);
       }
-      // Tagged again by TagLib, with random names, second values and covers.
       // TagLib does not read back the FLAC streams in Ogg it tags, so the
       // .oga files it tags hold Vorbis.
       const std::string base = bases_[std::string(format.ext) == "oga" ? "ogg" : format.ext];
@@ -241,9 +253,10 @@ class AudioTagsTest : public ::testing::Test {
         const std::string path = tree_->Path("audio/" + std::string(format.ext) + "-taglib" + std::to_string(copy) + "." + format.ext);
         WriteWholeFile(path, ReadWholeFile(base));
         Retag(path, audiofixtures::RandomText(random), audiofixtures::RandomText(random), random);
-        files_.push_back(path);
+        files.push_back(path);
       }
     }
+    return files;
   }
   static void TearDownTestSuite() {
     delete tree_;
@@ -255,13 +268,12 @@ class AudioTagsTest : public ::testing::Test {
 
   static inline FixtureTree* tree_ = nullptr;
   static inline std::string cover_;
-  static inline std::vector<std::string> files_;
   static inline std::map<std::string, std::string> bases_;
 };
 
 TEST_F(AudioTagsTest, FindsWhatTagLibsFullReaderFinds) {
   std::map<std::string, int> named;
-  for (const std::string& path : files_) {
+  for (const std::string& path : RandomFiles()) {
     SCOPED_TRACE(path);
     const Names expected = TagLibsNames(path);
     EXPECT_EQ(Read(path), expected);
