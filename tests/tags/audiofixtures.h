@@ -74,21 +74,23 @@ inline std::string RandomText(std::mt19937& random) {
       "Bj\xC3\xB6rk", "Sigur R\xC3\xB3s", "\xE5\x9D\x82\xE6\x9C\xAC\xE9\xBE\x8D\xE4\xB8\x80", "\xD0\x94\xD0\xB5\xD0\xBB\xD1\x8C\xD1\x84\xD0\xB8\xD0\xBD",
       "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "\xF0\x9F\x8E\xB8 Rock", "AC/DC", "Guns N' Roses", "a=b",
       "Semi;colon", "Comma, Band", "The Band", "Song 2", "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9"};
-  const auto pick = [&] { return std::string(kPieces[random() % (sizeof kPieces / sizeof kPieces[0])]); };
+  // Texts are built by appending only: g++ 12 at -O3 takes some
+  // concatenations of temporary strings for overlapping copies.
+  const auto pick = [&] { return kPieces[random() % (sizeof kPieces / sizeof kPieces[0])]; };
   switch (random() % 10) {
     case 0:
       return "";
     case 1: {
       std::string text;
       const size_t length = 1000 + random() % 7000;
-      while (text.size() < length) text += pick() + " ";
+      while (text.size() < length) text.append(pick()).append(" ");
       return text;
     }
     case 2:
-      return "  " + pick() + " \t";
+      return std::string("  ").append(pick()).append(" \t");
     default: {
       std::string text = pick();
-      for (int more = static_cast<int>(random() % 3); more > 0; --more) text += " " + pick();
+      for (int more = static_cast<int>(random() % 3); more > 0; --more) text.append(" ").append(pick());
       return text;
     }
   }
