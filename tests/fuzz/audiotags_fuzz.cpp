@@ -28,8 +28,9 @@ void Check(bool condition, const char* what) {
 
 const std::string& Folder() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/tunevault-tags-fuzz-XXXXXX";
+    static char pattern[] = "/tmp/tunevault-tags-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr) abort();
+    std::atexit([] { rmdir(pattern); });  // each input's file is removed after it
     return std::string(pattern) + "/";
   }();
   return folder;
