@@ -325,9 +325,9 @@ TEST_F(AudioTagsTest, OggCodecsUnderEveryOggExtension) {
   }
 }
 
-// The extension counts in any letter case; a name with no extension the
-// reader knows is not opened, so `bytes` stays as it was; with one, `bytes`
-// is the file's size.
+// The extension counts in any letter case, and .aif is AIFF too; a name
+// with no extension the reader knows is not opened, so `bytes` stays as it
+// was; with one, `bytes` is the file's size.
 TEST_F(AudioTagsTest, ExtensionsAndSizes) {
   const std::string flac = bases_["flac"];
   const Names names = TagLibsNames(flac);
@@ -337,6 +337,11 @@ TEST_F(AudioTagsTest, ExtensionsAndSizes) {
     WriteWholeFile(path, ReadWholeFile(flac));
     EXPECT_EQ(Read(path), names) << ext;
   }
+  // An AIFF file may be named .aif as well.
+  const std::string aif = tree_->Path("audio/Short.aif");
+  WriteWholeFile(aif, ReadWholeFile(bases_["aiff"]));
+  ASSERT_TRUE(TagLibsNames(bases_["aiff"]));
+  EXPECT_EQ(Read(aif), TagLibsNames(bases_["aiff"]));
   for (const char* name : {"audio/song.txt", "audio/song", "audio/song.flac.bak", "audio/.flac.d/song"}) {
     const std::string path = tree_->Path(name);
     if (std::string(name).find(".d/") != std::string::npos) {
