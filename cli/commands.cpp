@@ -22,7 +22,7 @@
 #include "scan/folderscan.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
-#include "tags/songtags.h"
+#include "scan/songtagreader.h"
 #include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
@@ -71,12 +71,13 @@ class ProgressLine {
 
 // A search without sub-folders that found nothing in a folder that has some
 // most likely wanted them: says so, as a hint, not as an error.
-void NoteSubfolders(const std::string& folder) {
+void NoteSubfolders(const std::string& folder, bool allAudio) {
   std::string path = folder;
   EnsureTrailingSeparator(path);
   std::vector<std::string> subfolders;
   if (ScanFolder(path, &subfolders, nullptr) && !subfolders.empty())
-    Report("'" + folder + "' holds no .mp3 file but has sub-folders; --subdirs would search them");
+    Report("'" + folder + (allAudio ? "' holds no audio file" : "' holds no .mp3 file") +
+           " but has sub-folders; --subdirs would search them");
 }
 
 // The search's rows, kept as compactly as the song list allows.
@@ -142,7 +143,8 @@ int RunScan(const ScanOptions& options) {
     search.subdirs = options.subdirs;
     search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
     search.folderErrors = &unreadable;
-    if (options.namesFromTags) search.songNames = ReadSongTags;
+    if (options.allAudio) search.files = SongFiles::kAllAudio;
+    if (options.namesFromTags) search.songNames = SongTagReader(search.files);
     const bool found = SearchFolders(currentFolder, folderQueue, sink, state, search) == SearchResult::kFound;
     if (found) {
       if (compact)
@@ -151,7 +153,7 @@ int RunScan(const ScanOptions& options) {
         SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
     } else if (!options.subdirs) {
       progress.Finish();  // the note takes a line of its own
-      NoteSubfolders(folder);
+      NoteSubfolders(folder, options.allAudio);
     }
   }
   progress.Finish();

@@ -12,6 +12,7 @@
 #include "base/ioerror.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
+#include "scan/audiofiles.h"
 
 namespace tunevault::cli {
 namespace {
@@ -69,8 +70,9 @@ Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainT
     if (table.CellText(kPathColumn, row).starts_with('/')) continue;
     if (int error = 0; !WorkingFolder(workingFolder, error)) return {"working folder: " + IoErrorText(error)};
   }
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, formats;
   paths.reserve(static_cast<size_t>(count));
+  if (options.allAudio) formats.reserve(static_cast<size_t>(count));
   std::vector<SongRecord> records;
   records.reserve(static_cast<size_t>(count));
   for (int row = 1; row <= count; ++row) {
@@ -79,8 +81,9 @@ Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainT
     std::from_chars(bytesText.data(), bytesText.data() + bytesText.size(), bytes);
     paths.push_back(AbsolutePath(table.CellText(kPathColumn, row), workingFolder));
     records.push_back(SearchRecord(table.CellText(0, row), table.CellText(1, row), bytes, paths.back()));
+    if (options.allAudio) records.back().format = formats.emplace_back(AudioFormatOf(paths.back()));
   }
-  return WriteText(options.output, ExportText(*options.format, records, true));
+  return WriteText(options.output, ExportText(*options.format, records, true, options.allAudio));
 }
 
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state) {

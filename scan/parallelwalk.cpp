@@ -95,6 +95,7 @@ class Walk {
     auto work = std::make_unique<FolderWork>();
     work->node = index;
     work->subfolders = settings_.subdirs;
+    work->files = settings_.files;
     Node& node = nodes_[index];
     if (index == 0) {
       work->relative = start_;

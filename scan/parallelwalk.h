@@ -14,9 +14,10 @@
 // Reading a folder: opening it relative to the descriptor of its parent (or
 // of the nearest folder above it still open, with the path from there), so
 // depth and PATH_MAX do not limit the walk; listing it with getdents64;
-// sizing its MP3 files with fstatat on it; and, when asked, reading their
-// names from the files, given its descriptor (a reader that opens a plain
-// file sizes it from there, and the walk then does not look it up again).
+// sizing its MP3 (or audio) files with fstatat on it; and, when asked,
+// reading their names from the files, given its descriptor (a reader that
+// opens a plain file sizes it from there, and the walk then does not look it
+// up again).
 // A folder's sub-folders are only opened once all of that is done for the
 // folder. Big folders are sized by several threads. The threads read ahead
 // of the visitor by a bounded number of folders and entries, so memory stays
@@ -34,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/folderscan.h"
 #include "scan/foundsong.h"
 
 namespace tunevault {
@@ -57,7 +59,7 @@ struct ReadFolder {
   int error = 0;
   std::string names;              // the kept entries' names, each followed by NUL
   std::vector<uint32_t> folders;  // offsets of the accepted sub-folders' names, in listing order
-  std::vector<File> files;        // the MP3 files in listing order
+  std::vector<File> files;        // the MP3 (or audio) files in listing order
   std::vector<Names> tags;        // per file, when names are read from the files
 
   std::string_view FileName(const File& file) const { return {names.data() + file.name, file.length}; }
@@ -76,6 +78,7 @@ class WalkVisitor {
 
 struct WalkSettings {
   bool subdirs = false;
+  SongFiles files = SongFiles::kMp3;  // the files each folder's `files` holds
   int threads = 0;  // 0: DefaultWalkThreads() to start with, more while they wait for the disk
   const std::atomic<bool>* stop = nullptr;
   const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable

@@ -92,6 +92,7 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
     EnsureTrailingSeparator(currentFolder);
     WalkSettings settings;
     settings.subdirs = options.subdirs;
+    settings.files = options.files;
     settings.threads = options.threads;
     settings.stop = options.stop;
     settings.songNames = &options.songNames;

@@ -47,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/folderscan.h"
 #include "scan/foundsong.h"
 #include "table/songtable.h"
 #include "table/tablestate.h"
@@ -71,6 +72,9 @@ struct FolderError {
 
 struct SearchOptions {
   bool subdirs = false;
+  // Which files become rows: MP3 files (as designed), or every audio file
+  // (scan/audiofiles.h), each name cut without its own extension.
+  SongFiles files = SongFiles::kMp3;
   // When set and it turns true (from any thread), the search ends soon (a
   // few milliseconds after the file system answers the calls then running)
   // and SearchFolders returns kStopped. The table and counters then hold

@@ -49,7 +49,7 @@ SearchResult SequentialSearch(std::string& currentFolder, std::vector<std::strin
   };
   auto scan = [&](const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* sink) {
     int error = 0;
-    if (!ScanFolder(folder, subfolders, sink, &error) && options.folderErrors != nullptr)
+    if (!ScanFolder(folder, subfolders, sink, &error, options.files) && options.folderErrors != nullptr)
       options.folderErrors->push_back({folder, error});
   };
 

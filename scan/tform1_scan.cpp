@@ -23,7 +23,7 @@
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
-#include "tags/songtags.h"
+#include "scan/songtagreader.h"
 #include "table/songgrid.h"
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
@@ -38,7 +38,8 @@ tunevault::SearchOptions TForm1::WindowSearchOptions() const {
   tunevault::SearchOptions options;
   options.subdirs = CheckBox1->isChecked();
   options.progress = searchProgressHook;
-  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::ReadSongTags;
+  if (Form5 != nullptr && Form5->AllAudioFiles()) options.files = tunevault::SongFiles::kAllAudio;
+  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::SongTagReader(options.files);
   return options;
 }
 

@@ -13,7 +13,7 @@
 namespace tunevault {
 namespace {
 
-// MP3 files one thread sizes before the rest of a big folder is shared out.
+// Song files one thread sizes before the rest of a big folder is shared out.
 constexpr size_t kFilesPerPart = 64;
 // How often the walk looks at the stop flag while it waits.
 constexpr auto kStopPoll = std::chrono::milliseconds(5);
@@ -129,7 +129,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
       unsigned char type = entry->d_type;
       int64_t bytes = kToBeSized;
       if (type == DT_UNKNOWN) {
-        if (!work.subfolders && !IsMp3Name({name, length})) continue;
+        if (!work.subfolders && !IsSongName({name, length}, work.files)) continue;
         // The file system does not say: look, without following a link.
         struct stat st;
         if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
@@ -147,7 +147,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
       if (type == DT_DIR) {
         if (!work.subfolders) continue;
         read.folders.push_back(static_cast<uint32_t>(read.names.size()));
-      } else if ((type == DT_REG || type == DT_LNK) && IsMp3Name({name, length})) {
+      } else if ((type == DT_REG || type == DT_LNK) && IsSongName({name, length}, work.files)) {
         if (type == DT_LNK) bytes = kLinkToBeSized;
         read.files.push_back({static_cast<uint32_t>(read.names.size()), static_cast<uint32_t>(length), bytes});
       } else {

@@ -38,6 +38,7 @@ struct FolderWork {
   int baseFd = AT_FDCWD;
   std::string relative;  // the path from baseFd
   bool subfolders = false;
+  SongFiles files = SongFiles::kMp3;
   bool follow = false;  // the start folder may be a link; folders below it are not followed
   int fd = -1;          // open while parts are read, and after when the folder has sub-folders
   std::atomic<int> partsLeft{1};

@@ -9,6 +9,7 @@
 #include "app/forms.h"
 #include "app/messages.h"
 #include "app/tform1.h"
+#include "dialogs/tform5.h"
 #include "scan/drivelist.h"
 #include "scan/folderlist.h"
 #include "table/songgrid.h"
@@ -57,6 +58,10 @@ class ScanWindowTest : public QObject {
     tree_.File("two/Z - Last.mp3", 1048576);
     tree_.File("two/Y - Other.mp3", 2);
     tree_.File("nothing/readme.txt", 10);
+    tree_.File("mixed/A - One.mp3", 5243);
+    tree_.File("mixed/Lossless - Rip.FLAC", 1048576);
+    tree_.File("mixed/sub/Phone - Memo.m4a", 131072);
+    tree_.File("mixed/cover.jpg", 10);
     tree_.Folder("list/beta");
     tree_.Folder("list/Alpha");
     tree_.Folder("list/.hidden");
@@ -214,6 +219,29 @@ class ScanWindowTest : public QObject {
     QCOMPARE(Form1->Label4->text(), total);
     QCOMPARE(Form1->currentFolder, tree_.Path("nothing/"));
     QVERIFY(Form1->folderQueue.empty());
+  }
+
+  // "All audio files" in Extra options adds the other audio files to the
+  // next searches, each name cut without its extension; off, the search
+  // lists the MP3 files alone, as it always did.
+  void allAudioFilesListsEveryFormat() {
+    QVERIFY(!Form5->AllAudioFiles());
+    Search(tree_.Path("mixed"), true);
+    QCOMPARE(Form1->state.songCount, 1);
+    QCOMPARE(Form1->table.CellText(0, 1), std::string("A "));
+
+    Form1->ClearButtonClick();
+    Form5->CheckBox2->setChecked(true);
+    Search(tree_.Path("mixed"), true);
+    Form5->CheckBox2->setChecked(false);
+    QCOMPARE(Form1->state.songCount, 3);
+    QCOMPARE(Form1->Label3->text(), QString("3"));
+    QCOMPARE(Form1->Label4->text(), QString("1.13 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 2), std::string("Lossless "));
+    QCOMPARE(Form1->table.CellText(1, 2), std::string(" Rip"));
+    QCOMPARE(Form1->table.CellText(2, 2), std::string("1.00 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 3), std::string("Phone "));
+    QCOMPARE(Form1->table.CellText(1, 3), std::string(" Memo"));
   }
 
   void uncheckingSubdirsEmptiesTheQueue() {
