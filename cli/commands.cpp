@@ -145,7 +145,16 @@ int RunScan(const ScanOptions& options) {
     search.folderErrors = &unreadable;
     if (options.allAudio) search.files = SongFiles::kAllAudio;
     if (options.namesFromTags) search.songNames = SongTagReader(search.files);
-    const bool found = SearchFolders(currentFolder, folderQueue, sink, state, search) == SearchResult::kFound;
+    FolderError failure;
+    search.failure = &failure;
+    const SearchResult result = SearchFolders(currentFolder, folderQueue, sink, state, search);
+    if (result == SearchResult::kFailed) {
+      // A list short of what a resource limit kept from it is no list.
+      progress.Finish();
+      Report("cannot read " + SearchFailureText(failure) + "; the search could not go on and nothing was written");
+      return 1;
+    }
+    const bool found = result == SearchResult::kFound;
     if (found) {
       if (compact)
         rows.Sort(options.sortColumn, options.inverted);

@@ -1,5 +1,7 @@
 #include "scan/folderscan.h"
 
+#include <cerrno>
+
 #include "scan/audiofiles.h"
 #include "scan/folderreader.h"
 
@@ -12,6 +14,8 @@ bool IsMp3Name(std::string_view name) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
   return tail[0] == '.' && lower(tail[1]) == 'm' && lower(tail[2]) == 'p' && tail[3] == '3';
 }
+
+bool IsShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
 
 bool IsSongName(std::string_view name, SongFiles files) {
   return files == SongFiles::kMp3 ? IsMp3Name(name) : IsAudioName(name);

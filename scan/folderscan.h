@@ -27,6 +27,17 @@ namespace tunevault {
 // True when the name's last four bytes are ".mp3", letters in any case.
 bool IsMp3Name(std::string_view name);
 
+// A folder a search could not read, and the errno that said why.
+struct FolderError {
+  std::string folder;
+  int error = 0;
+};
+
+// True for the errors that say the process or the system has run out of
+// descriptors or memory (EMFILE, ENFILE, ENOMEM), which tell nothing about
+// the folder or file that could not be opened.
+bool IsShortOfResources(int error);
+
 // Which files a search lists: MP3 files alone, or every audio file.
 enum class SongFiles : uint8_t { kMp3, kAllAudio };
 

@@ -27,6 +27,14 @@
 // open up to a budget taken from the process's limit on open files; past it
 // a sub-folder is opened from further up. Folders are opened with O_NOFOLLOW:
 // a folder replaced by a link while the walk runs is not followed.
+//
+// Running out of descriptors or memory (EMFILE, ENFILE, ENOMEM) while a
+// folder is read says nothing about the folder: the walk opens no new folder
+// until every folder being read is back (and has closed what it held), then
+// reads that folder again alone, having closed the descriptors it keeps for
+// sub-folders, and once more with the start folder's closed too, opening it
+// by its whole path. When even that fails, the walk ends and says so,
+// rather than hand over a tree with that folder missing.
 #pragma once
 
 #include <atomic>
@@ -82,10 +90,15 @@ struct WalkSettings {
   int threads = 0;  // 0: DefaultWalkThreads() to start with, more while they wait for the disk
   const std::atomic<bool>* stop = nullptr;
   const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable
+  // Set when the walk could not go on for want of descriptors or memory:
+  // the folder it could not read and the errno.
+  FolderError* failure = nullptr;
 };
 
 // Walks from `start` (a folder path ending with '/'), appending to `queue`.
-// Returns false when `stop` turned true, the walk then ended part way.
+// Returns false when `stop` turned true, or when it could not go on for want
+// of descriptors or memory (`failure` then says where and why); the walk
+// then ended part way.
 // Failures to read a folder come back in its ReadFolder; an exception thrown
 // by the visitor or by songNames ends the walk and is passed on.
 bool ParallelWalk(const std::string& start, std::vector<std::string>& queue, const WalkSettings& settings,

@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "app/forms.h"
+#include "app/messages.h"
 #include "app/text.h"
 #include "app/tform1.h"
 #include "dialogs/tform5.h"
@@ -70,6 +71,7 @@ void TForm1::SearchEnded() {
   // The word of a search that was stopped after it had finished comes late.
   if (!Searching() || !search_->Ready()) return;
   const tunevault::SearchResult result = search_->Take(table, state, currentFolder);
+  const tunevault::FolderError failure = search_->Failure();
   search_.reset();
   ShowSearching(false);
   if (result == tunevault::SearchResult::kFound) {
@@ -80,6 +82,9 @@ void TForm1::SearchEnded() {
     SetAutoSizeText(Label3, countBefore_);
     SetAutoSizeText(Label4, totalBefore_);
   }
+  if (result == tunevault::SearchResult::kFailed)
+    ShowError(this, "Cannot read " + tunevault::SearchFailureText(failure) +
+                        ". The search could not go on and added nothing.");
   emit searchFinished();
 }
 

@@ -106,7 +106,10 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
   ReadFolder& read = work.read;
   work.fd = OpenFolderAt(work.baseFd, work.relative, O_RDONLY | (work.follow ? 0 : O_NOFOLLOW));
   if (work.fd < 0) {
-    read.error = errno;
+    if (IsShortOfResources(errno))
+      work.shortOf.store(errno);
+    else
+      read.error = errno;
     return;
   }
   for (;;) {
@@ -115,6 +118,10 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      if (IsShortOfResources(errno)) {
+        work.shortOf.store(errno);
+        return;
+      }
       read.error = errno;
       break;
     }
@@ -132,7 +139,13 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
         if (!work.subfolders && !IsSongName({name, length}, work.files)) continue;
         // The file system does not say: look, without following a link.
         struct stat st;
-        if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+        if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          if (IsShortOfResources(errno)) {
+            work.shortOf.store(errno);
+            return;
+          }
+          continue;  // vanished
+        }
         if (S_ISDIR(st.st_mode)) {
           type = DT_DIR;
         } else if (S_ISLNK(st.st_mode)) {
@@ -187,27 +200,41 @@ void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
       // spares looking the name up twice. A link is looked at first, so
       // that what it leads to is opened only when it is a plain file.
       ReadFolder::Names& tag = read.tags[i];
+      errno = 0;
       tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, &file.bytes);
+      if (!tag.named && ShortOf(work)) return;
       asked = true;
     }
     if (file.bytes == kToBeSized || file.bytes == kLinkToBeSized) {
       struct stat st;
-      file.bytes = ::fstatat(work.fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size)
-                                                                              : kNoPlainFile;
+      const bool plain = ::fstatat(work.fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
+      if (!plain && ShortOf(work)) return;
+      file.bytes = plain ? static_cast<int64_t>(st.st_size) : kNoPlainFile;
     }
     if (names && file.bytes < 0) {
       read.tags[i].named = false;
     } else if (names && !asked) {
       ReadFolder::Names& tag = read.tags[i];
+      errno = 0;
       tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song);
+      if (!tag.named && ShortOf(work)) return;
     }
   }
+}
+
+bool WalkPool::ShortOf(FolderWork& work) {
+  // A names reader that gives no names leaves errno as the call that failed
+  // set it; a file it could not open for want of descriptors says nothing
+  // of the file's names.
+  if (!IsShortOfResources(errno)) return false;
+  work.shortOf.store(errno);
+  return true;
 }
 
 void WalkPool::Finish(FolderWork& work) {
   if (work.fd >= 0) {
     bool keep = false;
-    if (!work.read.folders.empty()) {
+    if (!work.read.folders.empty() && work.shortOf.load() == 0) {
       keep = kept_.fetch_add(1, std::memory_order_relaxed) < budget_ || work.node == 0;
       if (!keep) Released();
     }
