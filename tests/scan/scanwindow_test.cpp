@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 #include "scan/folderlist.h"
 #include "table/songgrid.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/openfilelimit.h"
 #include "tests/scan/windowsearch.h"
 #include "tests/windowtest.h"
 
@@ -242,6 +244,34 @@ class ScanWindowTest : public QObject {
     QCOMPARE(Form1->table.CellText(2, 2), std::string("1.00 Mb"));
     QCOMPARE(Form1->table.CellText(0, 3), std::string("Phone "));
     QCOMPARE(Form1->table.CellText(1, 3), std::string(" Memo"));
+  }
+
+  // A search that runs out of descriptors says so and adds nothing: the
+  // table, the counters and the folder stay as they were.
+  void aSearchWithoutDescriptorsFailsAndAddsNothing() {
+    Search(tree_.Path("two"), false);
+    const std::vector<std::string> before{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)};
+    Form1->dir1->OpenFolder(tree_.Path("three"));
+    const std::string folder = Form1->currentFolder;
+    Form1->CheckBox1->setChecked(true);
+    struct rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = LimitLeaving(0);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool ended = SearchAndWait(Form1);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(ended);
+    QCOMPARE(errors_.size(), size_t{1});
+    QCOMPARE(errors_[0], "Cannot read " + Trimmed(tree_.Path("three/")) +
+                             ": Too many open files. The search could not go on and added nothing.");
+    QCOMPARE(Form1->state.songCount, 2);
+    QCOMPARE(Form1->table.RowCount(), 4);
+    QCOMPARE(Form1->Label3->text(), QString("2"));
+    QCOMPARE((std::vector<std::string>{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)}), before);
+    QCOMPARE(Form1->currentFolder, folder);
+    QVERIFY(Form1->folderQueue.empty());
+    QVERIFY(Form1->searchButton->text() == "Search");
   }
 
   void uncheckingSubdirsEmptiesTheQueue() {
