@@ -127,7 +127,9 @@ int RunScan(const ScanOptions& options) {
   // For the song list the rows are kept compactly rather than as a table of
   // strings, so that a million songs take little more memory than the list
   // written from them; the exports take the table, with paths and sizes.
-  const bool compact = !options.format;
+  // On a terminal the list is shown through TerminalText, which takes it
+  // whole.
+  const bool compact = !options.format && (options.output || !StandardOutputIsATerminal());
   SongRows rows;
   RowsOfList rowsOfList(rows);
   SongTable table(compact ? 1 : ScanTableColumns(options));
@@ -237,7 +239,7 @@ int RunCompare(const CompareOptions& options) {
   const auto writeStandardOutput = [&]() -> int {
     if (!toStandardOutput) return 0;
     if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    standardOutput = WriteToStandardOutput(*toStandardOutput);
+    standardOutput = WriteToStandardOutput(*toStandardOutput, options.format == ExportFormat::kTsv);
     return standardOutput.ok() ? 0 : -1;
   };
   size_t failed = 0;

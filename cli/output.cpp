@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/atomicfile.h"
+#include "cli/terminaltext.h"
 #include "base/ioerror.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
@@ -49,8 +50,8 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes) {
   return {};
 }
 
-Status WriteText(const std::optional<std::string>& output, const std::string& bytes) {
-  if (!output) return WriteToStandardOutput(bytes);
+Status WriteText(const std::optional<std::string>& output, const std::string& bytes, bool tabSeparated) {
+  if (!output) return WriteToStandardOutput(bytes, tabSeparated);
   return NamingFile(*output, WriteWholeFile(*output, bytes));
 }
 
@@ -83,7 +84,8 @@ Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainT
     records.push_back(SearchRecord(table.CellText(0, row), table.CellText(1, row), bytes, paths.back()));
     if (options.allAudio) records.back().format = formats.emplace_back(AudioFormatOf(paths.back()));
   }
-  return WriteText(options.output, ExportText(*options.format, records, true, options.allAudio));
+  return WriteText(options.output, ExportText(*options.format, records, true, options.allAudio),
+                   *options.format == ExportFormat::kTsv);
 }
 
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state) {
@@ -105,8 +107,16 @@ std::string CompareSideText(const CompareOptions& options, const EntryList& entr
 
 bool IsStandardOutput(const std::string& output) { return output == kStandardOutput; }
 
-Status WriteToStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+bool StandardOutputIsATerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+Status WriteToStandardOutput(const std::string& bytes, bool tabSeparated) {
+  std::string shown;
+  const std::string* text = &bytes;
+  if (StandardOutputIsATerminal()) {
+    shown = TerminalText(bytes, tabSeparated);
+    text = &shown;
+  }
+  if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)
     return {"standard output: " + IoErrorText(errno)};
   return {};
 }
