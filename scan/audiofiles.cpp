@@ -28,11 +28,14 @@ std::string_view ShortExtension(std::string_view name) {
 size_t AudioExtensionBytes(std::string_view name) {
   const std::string_view extension = ShortExtension(name);
   if (extension.empty()) return 0;
-  char lower[kLongest];
-  for (size_t i = 0; i < extension.size(); ++i) lower[i] = Lower(extension[i]);
-  const std::string_view folded(lower, extension.size());
+  auto sameLetters = [extension](std::string_view known) {
+    if (known.size() != extension.size()) return false;
+    for (size_t i = 0; i < known.size(); ++i)
+      if (Lower(extension[i]) != known[i]) return false;
+    return true;
+  };
   for (const std::string_view known : kExtensions)
-    if (known == folded) return extension.size() + 1;
+    if (sameLetters(known)) return extension.size() + 1;
   return 0;
 }
 
