@@ -1,6 +1,7 @@
 #include "scan/audiofiles.h"
 
 #include <array>
+#include <cstdint>
 
 namespace tunevault {
 
@@ -8,10 +9,21 @@ namespace {
 
 constexpr char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-constexpr std::array<std::string_view, 14> kExtensions = {"mp3", "flac", "m4a", "aac", "ogg",  "oga", "opus",
-                                                          "wma", "wv",   "ape", "mpc", "aif", "aiff", "wav"};
 constexpr size_t kShortest = 2;
 constexpr size_t kLongest = 4;
+
+// An extension of up to four bytes as one number, its letters folded, so a
+// name is matched against every known extension by a few compares of
+// integers: the test runs once for every entry of every folder searched.
+constexpr uint64_t Packed(std::string_view extension) {
+  uint64_t packed = extension.size();
+  for (const char c : extension) packed = (packed << 8) | static_cast<unsigned char>(Lower(c));
+  return packed;
+}
+
+constexpr std::array<uint64_t, 14> kExtensions = {
+    Packed("mp3"), Packed("flac"), Packed("m4a"), Packed("aac"), Packed("ogg"), Packed("oga"), Packed("opus"),
+    Packed("wma"), Packed("wv"),   Packed("ape"), Packed("mpc"), Packed("aif"), Packed("aiff"), Packed("wav")};
 
 // The extension after the name's last '.', when it is short enough to be
 // an audio one; empty otherwise.
@@ -28,14 +40,9 @@ std::string_view ShortExtension(std::string_view name) {
 size_t AudioExtensionBytes(std::string_view name) {
   const std::string_view extension = ShortExtension(name);
   if (extension.empty()) return 0;
-  auto sameLetters = [extension](std::string_view known) {
-    if (known.size() != extension.size()) return false;
-    for (size_t i = 0; i < known.size(); ++i)
-      if (Lower(extension[i]) != known[i]) return false;
-    return true;
-  };
-  for (const std::string_view known : kExtensions)
-    if (sameLetters(known)) return extension.size() + 1;
+  const uint64_t packed = Packed(extension);
+  for (const uint64_t known : kExtensions)
+    if (known == packed) return extension.size() + 1;
   return 0;
 }
 

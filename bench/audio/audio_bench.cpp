@@ -13,11 +13,14 @@
 //           row is set against the MP3-only search's.
 //
 // Each search fills a table as the window's does and is followed by the
-// sort by artist, as both the window and tunevault-cli scan do. Files are
-// sparse, so the trees cost inodes, not space.
+// sort by artist, as both the window and tunevault-cli scan do. Besides the
+// wall-clock time, the processor time the searches used (all threads) is
+// compared, which a busy machine disturbs less. Files are sparse, so the
+// trees cost inodes, not space.
 //
 // Usage: audio_bench [PARENT]   (default: the temporary directory)
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -37,7 +40,7 @@ namespace {
 constexpr int kArtists = 100;
 constexpr int kAlbums = 50;
 constexpr int kSongs = 20;
-constexpr int kRuns = 11;
+constexpr int kRuns = 21;
 
 using benchtools::MakeSparseFile;
 using benchtools::Median;
@@ -67,6 +70,12 @@ void MakeTree(const std::string& root, bool mixed) {
   }
 }
 
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // One search of the tree into a table, sorted by artist: the rows found.
 int32_t Search(const std::string& tree, SongFiles files) {
   std::string current = tree;
@@ -84,12 +93,17 @@ int32_t Search(const std::string& tree, SongFiles files) {
 void Compare(const std::string& name, const std::string& tree) {
   int32_t mp3Rows = 0, audioRows = 0;
   Search(tree, SongFiles::kAllAudio);  // warms the cache
-  std::vector<double> tMp3, tAudio;
+  std::vector<double> tMp3, tAudio, cMp3, cAudio;
+  auto timed = [&](SongFiles files, int32_t& rows, std::vector<double>& wall, std::vector<double>& cpu) {
+    const double before = CpuSeconds();
+    wall.push_back(Seconds([&] { rows = Search(tree, files); }));
+    cpu.push_back(CpuSeconds() - before);
+  };
   for (int i = 0; i < kRuns; ++i) {
     // Alternating which goes first, so neither always runs on a cache the
     // other warmed.
-    auto mp3 = [&] { tMp3.push_back(Seconds([&] { mp3Rows = Search(tree, SongFiles::kMp3); })); };
-    auto audio = [&] { tAudio.push_back(Seconds([&] { audioRows = Search(tree, SongFiles::kAllAudio); })); };
+    auto mp3 = [&] { timed(SongFiles::kMp3, mp3Rows, tMp3, cMp3); };
+    auto audio = [&] { timed(SongFiles::kAllAudio, audioRows, tAudio, cAudio); };
     if (i % 2 == 0) {
       mp3();
       audio();
@@ -98,12 +112,15 @@ void Compare(const std::string& name, const std::string& tree) {
       mp3();
     }
   }
-  const double m = Median(tMp3), a = Median(tAudio);
-  std::printf("%s tree (median of %d runs, %u CPUs):\n", name.c_str(), kRuns, std::thread::hardware_concurrency());
-  std::printf("  MP3-only search   %7d rows %8.1f ms   1.00x\n", mp3Rows, m * 1e3);
-  std::printf("  every audio file  %7d rows %8.1f ms   %.3fx", audioRows, a * 1e3, a / m);
+  const double m = Median(tMp3), a = Median(tAudio), cm = Median(cMp3), ca = Median(cAudio);
+  std::printf("%s tree (median of %d runs, %u CPUs):              wall            processor\n", name.c_str(), kRuns,
+              std::thread::hardware_concurrency());
+  std::printf("  MP3-only search   %7d rows %8.1f ms   1.00x  %8.1f ms   1.00x\n", mp3Rows, m * 1e3, cm * 1e3);
+  std::printf("  every audio file  %7d rows %8.1f ms   %.3fx %8.1f ms   %.3fx", audioRows, a * 1e3, a / m, ca * 1e3,
+              ca / cm);
   if (audioRows != mp3Rows && mp3Rows > 0)
-    std::printf("   per row %.3fx", (a / audioRows) / (m / mp3Rows));
+    std::printf("   per row %.3fx wall, %.3fx processor", (a / audioRows) / (m / mp3Rows),
+                (ca / audioRows) / (cm / mp3Rows));
   std::printf("\n");
 }
 

@@ -35,6 +35,7 @@ TEST(AudioFilesTest, NamesAndFormats) {
       {"a.flac.txt", ""},     {"a.flacc", ""},        {"a.xwv", ""},          {"flac", ""},
       {"a.", ""},             {"a.v", ""},            {"a.mp4", ""},          {"a.m3u", ""},
       {"", ""},               {"wav", ""},            {"a.w\xC3\xA1v", ""},   {"a.mp3 ", ""},
+      {"a.\x03mp3", ""},      {"a.\x04flac", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
