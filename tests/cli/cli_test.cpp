@@ -21,6 +21,7 @@
 
 #include "tests/cli/clirunner.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/openfilelimit.h"
 
 extern "C" char** environ;
 
@@ -236,6 +237,7 @@ TEST_F(CliTest, ScanErrorsExit1AndWriteNothing) {
 // fails with the system's message and leaves the old list as it was; it
 // never writes a list short of folders or names.
 TEST_F(CliTest, ScanUnderALowLimitOnOpenFilesListsAllOrFails) {
+  if (kSanitizersNeedDescriptors) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   for (int b = 0; b < 20; ++b) tree_.File("music/many/b" + std::to_string(b) + "/c/Band - Song " + std::to_string(b) + ".mp3", b);
   const CliResult whole = RunCli({"scan", "-s", Path("music")});
   ASSERT_EQ(whole.status, 0) << whole.err;

@@ -76,6 +76,7 @@ void InChildWithFreeDescriptors(int free, Check check) {
 class DescriptorsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (kSanitizersNeedDescriptors) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
     for (int b = 0; b < 30; ++b) {
       const std::string branch = "m/b" + std::to_string(b);
       tree_.File(branch + "/Band - Top " + std::to_string(b) + ".mp3", b);

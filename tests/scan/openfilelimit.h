@@ -4,6 +4,10 @@
 // The system hands out the lowest free number, so holes among the open
 // descriptors count: the limit is the number of the free descriptor past
 // the first `free` free ones.
+//
+// kSanitizersNeedDescriptors: true in a build with the sanitizers, whose
+// runtime opens a pipe of its own to check an object's type, and under a
+// limit of a handful of descriptors reports every such object as broken.
 #pragma once
 
 #include <dirent.h>
@@ -12,6 +16,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizersNeedDescriptors = true;
+#else
+inline constexpr bool kSanitizersNeedDescriptors = false;
+#endif
 
 inline rlim_t LimitLeaving(int free) {
   std::vector<int> open;
