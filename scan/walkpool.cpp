@@ -207,8 +207,9 @@ void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
     }
     if (file.bytes == kToBeSized || file.bytes == kLinkToBeSized) {
       struct stat st;
-      const bool plain = ::fstatat(work.fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
-      if (!plain && ShortOf(work)) return;
+      const int looked = ::fstatat(work.fd, name, &st, 0);
+      if (looked != 0 && ShortOf(work)) return;
+      const bool plain = looked == 0 && S_ISREG(st.st_mode);
       file.bytes = plain ? static_cast<int64_t>(st.st_size) : kNoPlainFile;
     }
     if (names && file.bytes < 0) {
