@@ -1,12 +1,14 @@
 #include "scan/songtagreader.h"
 
+#include "tags/audiotags.h"
 #include "tags/songtags.h"
 
 namespace tunevault {
 
-SongNamesFn SongTagReader([[maybe_unused]] SongFiles files) {
-  // One reader for every format: it names the MP3 files among them and gives
-  // no names for the rest.
+SongNamesFn SongTagReader(SongFiles files) {
+  // MP3 files alone are read as they always were; every audio file by its
+  // format's reader, which reads MP3 files alike.
+  if (files == SongFiles::kAllAudio) return ReadAudioTags;
   return ReadSongTags;
 }
 

@@ -3,10 +3,9 @@
 //
 // The window's "Names from tags" and the command line's --tags both take
 // their SongNamesFn (scan/foundsong.h) from here, so a reader that knows
-// more formats serves both by being named here alone. MP3 files are read by
-// ReadSongTags (tags/songtags.h); so, for now, are the other audio files, of
-// which it takes none (it only reads files that hold MPEG audio), so they
-// keep the names cut from their file names.
+// more formats serves both by being named here alone. A search of MP3 files
+// reads them with ReadSongTags (tags/songtags.h); a search of every audio
+// file reads each with ReadAudioTags (tags/audiotags.h), by its format.
 #pragma once
 
 #include "scan/folderscan.h"
