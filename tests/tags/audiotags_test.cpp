@@ -26,6 +26,7 @@
 #include <taglib/wavpackfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -34,6 +35,9 @@
 #include <utility>
 #include <vector>
 
+#include "scan/search.h"
+#include "scan/sequentialsearch.h"
+#include "scan/songtagreader.h"
 #include "tags/songtags.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
@@ -436,6 +440,49 @@ TEST_F(AudioTagsTest, TheFirstTagThatNamesBothGivesBoth) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(c.names);
     EXPECT_EQ(Read(tree_->Path(std::string("audio/") + c.name)), c.names);
+  }
+}
+
+// A search of every audio file takes each file's names from its tags, by
+// its format; a file without them, and every file of a search of MP3 files
+// alone, keeps the name split.
+TEST_F(AudioTagsTest, SearchOfEveryAudioFileNamesEachFormat) {
+  FixtureTree tree;
+  tree.Folder("m");
+  std::vector<std::string> expected;
+  for (const Format& format : Formats()) {
+    const std::string name = std::string("Band - Tune ") + format.ext + "." + format.ext;
+    WriteWholeFile(tree.Path("m/" + name), ReadWholeFile(bases_[format.ext]));
+    const Names names = TagLibsNames(bases_[format.ext]);
+    ASSERT_TRUE(names) << format.ext;
+    expected.push_back(names->first + " | " + names->second);
+  }
+  tree.File("m/Band - Untagged.flac", 40);
+  expected.push_back("Band | Untagged");
+  std::sort(expected.begin(), expected.end());
+  for (bool parallel : {true, false}) {
+    for (const tunevault::SongFiles files : {tunevault::SongFiles::kAllAudio, tunevault::SongFiles::kMp3}) {
+      tunevault::SongTable table(3);
+      tunevault::MainTableState state;
+      std::string current = tree.Path("m");
+      std::vector<std::string> queue;
+      tunevault::SearchOptions options;
+      options.files = files;
+      options.songNames = tunevault::SongTagReader(files);
+      const tunevault::SearchResult result = parallel
+                                                 ? tunevault::SearchFolders(current, queue, table, state, options)
+                                                 : tunevault::SequentialSearch(current, queue, table, state, options);
+      ASSERT_EQ(result, tunevault::SearchResult::kFound);
+      std::vector<std::string> rows;
+      for (int row = 1; row <= state.songCount; ++row) rows.push_back(table.CellText(0, row) + "|" + table.CellText(1, row));
+      std::sort(rows.begin(), rows.end());
+      if (files == tunevault::SongFiles::kAllAudio) {
+        EXPECT_EQ(rows, expected) << parallel;
+      } else {
+        const Names mp3 = TagLibsNames(bases_["mp3"]);
+        EXPECT_EQ(rows, std::vector<std::string>{mp3->first + " | " + mp3->second}) << parallel;
+      }
+    }
   }
 }
 
