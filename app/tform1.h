@@ -11,6 +11,11 @@
 // Search button reads "Stop", the controls that could change the table or
 // the current folder are disabled, and the counters under the table follow
 // the search; the table itself changes once, when the search has ended.
+//
+// Save List of a big table is written beside the window too (see
+// listfile/tform1_save.cpp): meanwhile the same controls are disabled, and
+// Search with them; About and Exit stay, and Exit waits for the list to be
+// written before the program ends.
 #pragma once
 
 #include <QWidget>
@@ -33,6 +38,7 @@ class FolderList;
 class SongGrid;
 class FileDialog;
 namespace tunevault {
+class BackgroundSave;
 class BackgroundSearch;
 }
 
@@ -89,10 +95,21 @@ class TForm1 : public QWidget {
   // where they choose.
   tunevault::SearchProgressFn searchProgressHook;
 
+  // True from Save List's press until a list written beside the window has
+  // been written or has failed and the window shows the outcome.
+  bool Saving() const { return save_ != nullptr; }
+  // Save List of at least this many entries is written beside the window;
+  // a smaller list is written within the click, in a few milliseconds.
+  // Tests lower it.
+  int saveBesideRows = 50000;
+
  signals:
   // A search started by Search has ended, found nothing or been stopped, and
   // the window shows its outcome.
   void searchFinished();
+  // Save List has written its list or failed, and the window shows the
+  // outcome. A cancelled dialog writes nothing and says nothing.
+  void saveFinished();
 
  public slots:
   void FormCreate();
@@ -127,8 +144,16 @@ class TForm1 : public QWidget {
   void SearchEnded();
   void ShowSearchProgress();
   void ShowSearching(bool searching);
+  // Disables, or enables again, every control that could change the table,
+  // the current folder or what a search reads.
+  void HoldControls(bool held);
+  void SaveEnded();
 
   std::unique_ptr<tunevault::BackgroundSearch> search_;
+  std::unique_ptr<tunevault::BackgroundSave> save_;
+  // Exit was pressed while a list was being written: the program ends once
+  // it is.
+  bool quitAfterSave_ = false;
   QTimer* searchProgressTimer_;
   // The counters' texts when the running search began, shown again when it
   // is stopped or finds nothing.

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <initializer_list>
 
 #include "app/forms.h"
 #include "app/text.h"
@@ -47,6 +46,7 @@ void TForm1::searchButtonClick() {
     StopSearch();
     return;
   }
+  if (Saving()) return;  // the button is disabled while a list is written
   // Until the user opens a folder, search the one the folder list shows.
   std::string folder = currentFolder.empty() ? dir1->directory() : currentFolder;
   countBefore_ = Label3->text();
@@ -102,12 +102,8 @@ void TForm1::ShowSearching(bool searching) {
   searchButton->setText(searching ? "Stop" : "Search");
   // Nothing that could change the table, the current folder or what the
   // search reads may run while it does; About and Exit stay.
-  for (QWidget* control : std::initializer_list<QWidget*>{ClearButton, SaveButton, CompareButton, drive1, dir1,
-                                                           CheckBox1, CheckBox2})
-    control->setEnabled(!searching);
-  PopupMenu1->setEnabled(!searching);
+  HoldControls(searching);
   if (searching) {
-    PopupMenu1->hide();
     searchFolderLabel->clear();
     searchFolderLabel->setToolTip({});
     searchFolderLabel->show();
