@@ -89,12 +89,6 @@ class LagProbe {
     return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
   }
   size_t Ticks() const { return lags_.size(); }
-  void DumpTop(size_t n) const {
-    std::vector<size_t> idx(lags_.size());
-    for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-    std::sort(idx.begin(), idx.end(), [this](size_t a, size_t b) { return lags_[a] > lags_[b]; });
-    for (size_t i = 0; i < std::min(n, idx.size()); ++i) std::printf("   lag %6.1f at %7.1f\n", lags_[idx[i]], at_[idx[i]]);
-  }
 
  private:
   QTimer timer_;
@@ -230,7 +224,6 @@ int main(int argc, char** argv) {
   Report("event-loop lag, Search onto those rows", probe);
   std::printf("%-48s max %7.1f ms   (outcome shown at %.0f ms)\n", "  of it at the swap-in (goal 50 ms)",
               probe.MaxBetween(shownAt, shownAt + 300), shownAt);
-  probe.DumpTop(8);
   std::printf("%-48s %7d\n", "rows then", Form1->state.songCount);
 
   // Stop in the middle of the walk, then later, while the outcome is built:

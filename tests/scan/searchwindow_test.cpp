@@ -301,6 +301,41 @@ class SearchWindowTest : public QObject {
     QCOMPARE(Form1->searchButton->text(), QString("Search"));
   }
 
+  // Onto a table that already holds many rows, among them keys equal but
+  // for case and rows the new ones tie with, the outcome is still that of
+  // the search into the table followed by the sort, row for row.
+  void aSearchOntoAFullTableIsTheSearchAsItWas_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("artist") << "artist" << false;
+    QTest::newRow("artist inverted") << "artist" << true;
+    QTest::newRow("songname") << "songname" << false;
+    QTest::newRow("size inverted") << "size" << true;
+  }
+  void aSearchOntoAFullTableIsTheSearchAsItWas() {
+    QFETCH(QString, key);
+    QFETCH(bool, inverted);
+    if (key == "songname") Form1->Songname1Click();
+    if (key == "size") Form1->Size1Click();
+    if (inverted != Form1->Inverstorder1->isChecked()) Form1->Inverstorder1Click();
+    const char* const artists[] = {"Abba ", "abba ", "Blue ", "BLUE ", "Cora ", "Zed ", ""};
+    const char* const songs[] = {" SOS", " sos", " Salt", " Paper Moon", "", " Last"};
+    std::vector<MainRow> rows;
+    for (int row = 0; row < 30000; ++row)
+      rows.push_back({artists[row % 7] + std::string(row % 5 == 0 ? "" : std::to_string(row % 3)), songs[row % 6],
+                      tunevault::MegabyteText(static_cast<int64_t>(row % 41) * 131072)});
+    FillMainTable(rows);
+    Form1->SortSongs();  // a table is always in order by the marks
+    const std::string path = tree_.Path("music");
+    const Shown expected = SearchedInOne(path, true);
+    QVERIFY(expected.songCount > 30000);
+    Form1->currentFolder = path;
+    Form1->CheckBox1->setChecked(true);
+    QVERIFY(SearchAndWait(Form1));
+    QVERIFY(Now() == expected);
+    QCOMPARE(Form1->string1->model()->rowCount(), expected.songCount + 1);
+  }
+
   void aSearchRightAfterAStopIsItsOwn() {
     const Shown expected = SearchedInOne(tree_.Path("music"), true);
     StartHeld(tree_.Path("music"), true);
