@@ -1,0 +1,59 @@
+#include "listfile/listtail.h"
+
+#include <algorithm>
+
+#include "listfile/filelines.h"
+
+namespace tunevault {
+namespace {
+
+constexpr size_t kTailBlock = 64 * 1024;
+
+}  // namespace
+
+bool ListTail::Find() {
+  uint64_t end = size_;
+  if (end == begin_) return false;
+  if (!Have(end - 1)) return false;
+  if (At(end - 1) == '\n') {
+    --end;
+    if (end > begin_ && Have(end - 1) && At(end - 1) == '\r') --end;
+  } else if (At(end - 1) == '\r') {
+    --end;
+  }
+  if (error_ != 0) return false;
+  for (int line = 1;; ++line) {
+    uint64_t start = end;
+    while (start > begin_) {
+      if (!Have(start - 1)) return false;
+      const char c = At(start - 1);
+      if (c == '\r' || c == '\n') break;
+      --start;
+    }
+    if (line == 1) last_.assign(text_, static_cast<size_t>(start - start_), static_cast<size_t>(end - start));
+    if (line == kFooterLines || start == begin_) {
+      footer_ = start;
+      return true;
+    }
+    // The line end before this line.
+    end = start - 1;
+    if (At(end) == '\n' && end > begin_ && Have(end - 1) && At(end - 1) == '\r') --end;
+    if (error_ != 0) return false;
+  }
+}
+
+bool ListTail::Have(uint64_t offset) {
+  while (offset < start_) {
+    const size_t block = static_cast<size_t>(std::min<uint64_t>(std::max(kTailBlock, text_.size()), start_ - begin_));
+    std::string earlier(block, '\0');
+    if (const int error = ReadAt(fd_, earlier.data(), block, start_ - block); error != 0) {
+      error_ = error;
+      return false;
+    }
+    text_.insert(0, earlier);
+    start_ -= block;
+  }
+  return true;
+}
+
+}  // namespace tunevault
