@@ -225,6 +225,17 @@ int main(int argc, char** argv) {
   std::printf("%-48s max %7.1f ms   (outcome shown at %.0f ms)\n", "  of it at the swap-in (goal 50 ms)",
               probe.MaxBetween(shownAt, shownAt + 300), shownAt);
   std::printf("%-48s %7d\n", "rows then", Form1->state.songCount);
+  // What the window's thread does with those rows at the swap-in, timed
+  // alone: the grid's reset and its first paint (the best of three).
+  double resetAndPaint = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const auto resetStart = std::chrono::steady_clock::now();
+    Form1->string1->TableChanged();
+    Form1->string1->repaint();
+    resetAndPaint = std::min(resetAndPaint, MillisSince(resetStart));
+    RunEventsFor(50);
+  }
+  std::printf("%-48s %7.1f ms\n", "  the grid's reset and first paint of them", resetAndPaint);
 
   // Stop in the middle of the walk, then later, while the outcome is built:
   // the window is back at once; the thread ends soon after, except inside
