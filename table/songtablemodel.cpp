@@ -1,5 +1,7 @@
 #include "table/songtablemodel.h"
 
+#include <utility>
+
 #include "app/text.h"
 
 SongTableModel::SongTableModel(const tunevault::CellTexts* table, QObject* parent)
@@ -7,11 +9,19 @@ SongTableModel::SongTableModel(const tunevault::CellTexts* table, QObject* paren
 
 void SongTableModel::TableChanged() {
   beginResetModel();
+  shown_.reset();
+  endResetModel();
+}
+
+void SongTableModel::ShowOnly(std::vector<int> rows) {
+  beginResetModel();
+  shown_ = std::move(rows);
   endResetModel();
 }
 
 int SongTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : table_->RowCount() - 1;
+  if (parent.isValid()) return 0;
+  return shown_ ? static_cast<int>(shown_->size()) : table_->RowCount() - 1;
 }
 
 int SongTableModel::columnCount(const QModelIndex& parent) const {
@@ -20,7 +30,7 @@ int SongTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant SongTableModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return ShownText(table_->Cell(index.column(), index.row() + 1));
+  return ShownText(table_->Cell(index.column(), TableRow(index.row())));
 }
 
 QVariant SongTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -12,9 +12,15 @@
 // Handlers change the table directly and then call TableChanged() once, which
 // resets the model, so a search or a sort that touches every row costs one
 // repaint and not one signal per cell.
+//
+// ShowOnly narrows the model to some of the table's rows (a find in the
+// grid): model row r is then table row rows[r], and the spare row is not
+// shown. The table itself keeps every row; TableChanged shows them all again.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <optional>
+#include <vector>
 
 #include "table/celltexts.h"
 
@@ -26,6 +32,11 @@ class SongTableModel : public QAbstractTableModel {
 
   const tunevault::CellTexts& table() const { return *table_; }
   void TableChanged();
+  // Shows only these table rows, in this order; resets the model.
+  void ShowOnly(std::vector<int> rows);
+  bool ShowsAll() const { return !shown_.has_value(); }
+  // The table row that model row `row` shows.
+  int TableRow(int row) const { return shown_ ? (*shown_)[static_cast<size_t>(row)] : row + 1; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,4 +46,5 @@ class SongTableModel : public QAbstractTableModel {
 
  private:
   const tunevault::CellTexts* table_;
+  std::optional<std::vector<int>> shown_;
 };

@@ -164,8 +164,8 @@ class CompareWindowTest : public QObject {
     // The designed 571 x 362, and a strip below for the loose-match box and
     // the counts.
     QCOMPARE(Form3->size(), QSize(571, 386));
-    QCOMPARE(Form3->minimumSize(), Form3->maximumSize());
-    QVERIFY(!(Form3->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form3->minimumSize(), QSize(571, 386));  // it opens at its least size, and grows
+    QVERIFY(Form3->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form3->isVisible());
     for (const Side* side : {&kOwn, &kFriend}) {
