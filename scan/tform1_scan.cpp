@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 #include "app/forms.h"
 #include "app/text.h"
@@ -53,7 +54,8 @@ void TForm1::searchButtonClick() {
   totalBefore_ = Label4->text();
   search_ = std::make_unique<tunevault::BackgroundSearch>(
       table, state, std::move(folder), WindowSearchOptions(), SortColumn(), Inverstorder1->isChecked(),
-      [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); });
+      [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); },
+      string1->FindText());
   ShowSearching(true);
 }
 
@@ -68,13 +70,14 @@ void TForm1::StopSearch() {
 void TForm1::SearchEnded() {
   // The word of a search that was stopped after it had finished comes late.
   if (!Searching() || !search_->Ready()) return;
-  const tunevault::SearchResult result = search_->Take(table, state, currentFolder);
+  tunevault::RowFilter find;
+  const tunevault::SearchResult result = search_->Take(table, state, currentFolder, &find);
   search_.reset();
   ShowSearching(false);
   if (result == tunevault::SearchResult::kFound) {
     SetAutoSizeText(Label3, QString::number(state.songCount));
     SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(state.totalBytes)));
-    string1->TableChanged();
+    string1->TableChanged(std::move(find));
   } else {
     SetAutoSizeText(Label3, countBefore_);
     SetAutoSizeText(Label4, totalBefore_);

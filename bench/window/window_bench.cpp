@@ -9,7 +9,9 @@
 // the freeze the same save costs on the window's thread (WriteSongList of the
 // same table to the same file). Then a second search onto those rows: the
 // lag of the whole search and the lag at the swap-in, when its outcome is
-// shown. Last the time a Stop takes: until the window is back, and until the
+// shown, and the grid's reset timed alone, with and without a find typed;
+// then one more search onto them with the find typed. Last the time a Stop
+// takes: until the window is back, and until the
 // search's thread has ended.
 //
 // Usage: window_bench TREE   (run under QT_QPA_PLATFORM=offscreen or a real
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
@@ -236,6 +239,38 @@ int main(int argc, char** argv) {
     RunEventsFor(50);
   }
   std::printf("%-48s %7.1f ms\n", "  the grid's reset and first paint of them", resetAndPaint);
+  // The same while a find narrows the grid: the new rows are folded and
+  // searched for the typed text at the swap-in.
+  Form1->string1->findField()->setText("track 07");
+  RunEventsFor(300);
+  double withFind = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const auto resetStart = std::chrono::steady_clock::now();
+    Form1->string1->TableChanged();
+    Form1->string1->repaint();
+    withFind = std::min(withFind, MillisSince(resetStart));
+    RunEventsFor(50);
+  }
+  std::printf("%-48s %7.1f ms   (%d rows shown)\n", "  the same with \"track 07\" in the find field", withFind,
+              Form1->string1->model()->rowCount());
+
+  // A third search onto those rows, with the find still typed: the search
+  // folds the new rows for it on its own thread.
+  Form1->currentFolder = tree;
+  finished.clear();
+  const QMetaObject::Connection shownFound =
+      QObject::connect(Form1, &TForm1::searchFinished, [&] { shownAt = probe.Now(); });
+  probe.Start();
+  Form1->searchButtonClick();
+  while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  RunEventsFor(300);
+  probe.Stop();
+  QObject::disconnect(shownFound);
+  Report("event-loop lag, Search onto them, find typed", probe);
+  std::printf("%-48s max %7.1f ms   (%d of %d rows shown)\n", "  of it at the swap-in (goal 50 ms)",
+              probe.MaxBetween(shownAt, shownAt + 300), Form1->string1->model()->rowCount(), Form1->state.songCount);
+  Form1->string1->ClearFind();
+  RunEventsFor(300);
 
   // Stop in the middle of the walk, then later, while the outcome is built:
   // the window is back at once; the thread ends soon after, except inside

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,7 +31,9 @@
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "table/rowfilter.h"
 #include "table/songgrid.h"
+#include "table/songtablemodel.h"
 #include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/gate.h"
@@ -335,6 +338,48 @@ class SearchWindowTest : public QObject {
     QVERIFY(SearchAndWait(Form1));
     QVERIFY(Now() == expected);
     QCOMPARE(Form1->string1->model()->rowCount(), expected.songCount + 1);
+  }
+
+  // A find typed in the grid narrows the rows a search shows when it ends
+  // by the text it holds then, whether it was typed before the search (the
+  // search folds the new rows for it), changed meanwhile, emptied, or typed
+  // only while the search ran.
+  void aFindShowsTheNewRowsByTheTextItHoldsAtTheEnd_data() {
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QString>("atEnd");
+    QTest::newRow("unchanged") << "sal" << "sal";
+    QTest::newRow("typed on") << "sal" << "salt";
+    QTest::newRow("another") << "sal" << "ABBA";
+    QTest::newRow("emptied") << "sal" << "";
+    QTest::newRow("only blanks") << "sal" << "  ";
+    QTest::newRow("typed meanwhile") << "" << "abba";
+    QTest::newRow("nothing found") << "sal" << "no such song";
+  }
+  void aFindShowsTheNewRowsByTheTextItHoldsAtTheEnd() {
+    QFETCH(QString, atStart);
+    QFETCH(QString, atEnd);
+    QLineEdit* find = Form1->string1->findField();
+    find->setText(atStart);
+    StartHeld(tree_.Path("music"), true);
+    find->setText(atEnd);
+    QSignalSpy finished(Form1, &TForm1::searchFinished);
+    gate_->Open();
+    QVERIFY(finished.wait(30000));
+
+    std::vector<int> expected;
+    tunevault::RowFilter fresh;
+    fresh.Prepare(Form1->table);
+    expected = fresh.Find(atEnd.toUtf8().toStdString());
+    if (!fresh.Narrows()) {
+      expected.clear();
+      for (int row = 1; row <= Form1->state.songCount + 1; ++row) expected.push_back(row);  // and the spare row
+    }
+    std::vector<int> shown;
+    const SongTableModel* model = Form1->string1->songModel();
+    for (int row = 0; row < model->rowCount(); ++row) shown.push_back(model->TableRow(row));
+    QCOMPARE(shown, expected);
+    QVERIFY(Form1->state.songCount > 2);
+    Form1->string1->ClearFind();
   }
 
   void aSearchRightAfterAStopIsItsOwn() {
