@@ -163,7 +163,8 @@ void TForm3::OpenPath(const Side& side, const std::string& path) {
   tunevault::SongList list;
   const tunevault::Status status = tunevault::ReadSongList(path, list);
   if (!status.ok()) {
-    ShowError(this, status.message);
+    // With two lists given at once, the user learns which one failed.
+    ShowError(this, path, status.message);
     return;
   }
   // The new entries take the place of every row a longer list held before,
@@ -172,7 +173,8 @@ void TForm3::OpenPath(const Side& side, const std::string& path) {
   side.table.SetEntries(std::move(list.entries));
   side.width = list.width;
   side.grid->TableChanged();
-  Label1->clear();
+  side.skipped = tunevault::SkippedLinesNote(list.skippedLines, path.substr(path.find_last_of('/') + 1));
+  ShowSkipped();
 }
 
 void TForm3::Save(const Side& side, FileDialog* dialog) {
@@ -186,7 +188,22 @@ void TForm3::Clear(const Side& side) {
   side.table.SetEntries(side.table.Entries().Cleared());
   side.count = 1;
   side.grid->TableChanged();
-  Label1->clear();
+  side.skipped.clear();
+  ShowSkipped();
+}
+
+QString TForm3::Skipped() const {
+  std::string notes = ownSkipped_;
+  if (!notes.empty() && !friendSkipped_.empty()) notes += "; ";
+  notes += friendSkipped_;
+  return QFile::decodeName(QByteArray::fromStdString(notes));
+}
+
+void TForm3::ShowSkipped() {
+  // Long file names may not fit the line; the tooltip shows them whole.
+  const QString skipped = Skipped();
+  Label1->setText(skipped);
+  Label1->setToolTip(skipped);
 }
 
 void TForm3::Button3Click() {
@@ -208,6 +225,9 @@ void TForm3::Button3Click() {
   refill(Own(), result.ownLeft);
   refill(Friend(), result.friendLeft);
   Label1->setText(counts);
+  // The counts fill the line; what the lists skipped stays at hand.
+  const QString skipped = Skipped();
+  Label1->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
 
   for (QPushButton* button : buttons) button->setEnabled(true);
 }

@@ -115,9 +115,11 @@ void AppendPlaylistTitle(std::string& out, std::string_view text) {
 
 // tsv and csv: a header line, then one line per record.
 template <class FieldFn>
-std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, char separator, FieldFn field) {
+std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, bool withFormat, char separator,
+                          FieldFn field) {
   std::string out = withFiles ? std::string("artist") + separator + "song" + separator + "size" + separator + "path\n"
                               : std::string("artist") + separator + "song\n";
+  if (withFormat) out.insert(out.size() - 1, std::string(1, separator) + "format");
   for (const SongRecord& r : records) {
     field(out, r.artist);
     out.push_back(separator);
@@ -127,13 +129,17 @@ std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles
       out.append(std::to_string(r.bytes));
       out.push_back(separator);
       field(out, r.path);
+      if (withFormat) {
+        out.push_back(separator);
+        field(out, r.format);
+      }
     }
     out.push_back('\n');
   }
   return out;
 }
 
-std::string JsonText(const std::vector<SongRecord>& records, bool withFiles) {
+std::string JsonText(const std::vector<SongRecord>& records, bool withFiles, bool withFormat) {
   if (records.empty()) return "[]\n";
   std::string out = "[\n";
   for (size_t i = 0; i < records.size(); ++i) {
@@ -147,6 +153,10 @@ std::string JsonText(const std::vector<SongRecord>& records, bool withFiles) {
       out.append(std::to_string(r.bytes));
       out.append(", \"path\": ");
       AppendJsonString(out, r.path);
+      if (withFormat) {
+        out.append(", \"format\": ");
+        AppendJsonString(out, r.format);
+      }
     }
     out.append(i + 1 < records.size() ? "},\n" : "}\n");
   }
@@ -184,11 +194,13 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 
 SongRecord ListRecord(std::string_view artist, std::string_view song) { return {WithoutLastSpace(artist), song, 0, {}}; }
 
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles) {
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
+                       bool withFormat) {
+  withFormat = withFormat && withFiles;
   switch (format) {
-    case ExportFormat::kTsv: return SeparatedText(records, withFiles, '\t', AppendTsvField);
-    case ExportFormat::kCsv: return SeparatedText(records, withFiles, ',', AppendCsvField);
-    case ExportFormat::kJson: return JsonText(records, withFiles);
+    case ExportFormat::kTsv: return SeparatedText(records, withFiles, withFormat, '\t', AppendTsvField);
+    case ExportFormat::kCsv: return SeparatedText(records, withFiles, withFormat, ',', AppendCsvField);
+    case ExportFormat::kJson: return JsonText(records, withFiles, withFormat);
     case ExportFormat::kM3u: return PlaylistText(records);
   }
   return {};

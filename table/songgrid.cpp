@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
 #include "compare/loosekey.h"
 
 SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent)
@@ -239,7 +238,7 @@ int SongGrid::sizeHintForColumn(int column) const {
     if (bound <= widest) break;
     if (text == last) continue;
     last = text;
-    widest = std::max(widest, metrics.horizontalAdvance(ShownText(text)));
+    widest = std::max(widest, metrics.horizontalAdvance(ShownCellText(text)));
   }
   // The delegate's room around the text, on either side.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;

@@ -3,8 +3,7 @@
 // Row 0 of the table is shown as the view's horizontal header, so it stays
 // put while the entries scroll; model row r is table row r + 1, and the model
 // has RowCount - 1 rows. No item object exists per cell: data() decodes the
-// cell's bytes as UTF-8 (invalid bytes become replacement characters) when
-// the view asks for them.
+// cell's bytes when the view asks for them, as ShownCellText does.
 //
 // The texts come from any CellTexts: the main window's SongTable, or the
 // compare window's lists.
@@ -19,10 +18,18 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "table/celltexts.h"
+
+// A cell's bytes as the grids show them: UTF-8, and a name whose bytes are
+// not UTF-8 (a list saved in Windows-1252) read as Windows-1252, as the
+// loose match reads it, so "BEYONC\xC9" shows as "BEYONCÉ". Only what is
+// shown is decoded; the table keeps the bytes.
+QString ShownCellText(std::string_view bytes);
 
 class SongTableModel : public QAbstractTableModel {
   Q_OBJECT
