@@ -6,7 +6,8 @@
 // back out through both writers and read again with the same number of
 // entries. Now and then the input also goes through a real file, which must
 // read exactly like the bytes in memory, in order and cut in small pieces
-// on threads alike.
+// on threads alike. The writers, which make a list in chunks on threads,
+// must give exactly the bytes of the plain writers kept as the oracle.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
+#include "tests/listfile/songlistoracle.h"
 
 namespace {
 
@@ -121,8 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int count = static_cast<int>(list.entries.size());
   int width = 0;
   SongList again;
-  Check(tunevault::ParseSongList(tunevault::SongListText(table, count, "Cd 1", width), again).ok(),
-        "a saved list reads again");
+  const std::string saved = tunevault::SongListText(table, count, "Cd 1", width);
+  int oracleWidth = 0;
+  Check(saved == tunevault::oracle::SongListText(table, count, "Cd 1", oracleWidth) && width == oracleWidth,
+        "the saved list has the oracle's bytes");
+  Check(tunevault::CompareListText(list.entries, list.width) ==
+            tunevault::oracle::CompareListText(list.entries, list.width),
+        "a compare side has the oracle's bytes");
+  Check(tunevault::ParseSongList(saved, again).ok(), "a saved list reads again");
   Check(again.entries.size() == list.entries.size() && again.width == width, "a saved list keeps its entries");
   if (list.width > -10000 && list.width < 10000) {
     Check(tunevault::ParseSongList(tunevault::CompareListText(table, count, list.width), again).ok(),
