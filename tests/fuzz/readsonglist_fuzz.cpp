@@ -7,7 +7,9 @@
 // entries. Now and then the input also goes through a real file, which must
 // read exactly like the bytes in memory, in order and cut in small pieces
 // on threads alike. The writers, which make a list in chunks on threads,
-// must give exactly the bytes of the plain writers kept as the oracle.
+// must give exactly the bytes of the plain writers kept as the oracle, and
+// so must the exports of the entries; a playlist of them reads back with
+// every song.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,10 +18,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
+#include "listfile/songexport.h"
+#include "tests/listfile/songexportoracle.h"
 #include "tests/listfile/songlistoracle.h"
 
 namespace {
@@ -95,6 +100,31 @@ void CheckFileRead(std::string_view input, const Status& status, const SongList&
   unlink(path);
 }
 
+// The entries as songs with files: tsv, csv and json as the oracle writes
+// them, and a playlist that reads back with one entry for each.
+void CheckExports(const SongList& list) {
+  std::vector<std::string> paths;
+  paths.reserve(list.entries.size());
+  std::vector<tunevault::SongRecord> records;
+  for (const EntryView entry : list.entries) {
+    paths.push_back("/music/" + std::string(entry.artist) + " - " + std::string(entry.song) + ".mp3");
+    records.push_back(tunevault::SearchRecord(entry.artist, entry.song, static_cast<int64_t>(entry.song.size()),
+                                              paths.back()));
+  }
+  for (const auto format : {tunevault::ExportFormat::kTsv, tunevault::ExportFormat::kCsv,
+                            tunevault::ExportFormat::kJson}) {
+    for (const bool withFiles : {true, false}) {
+      Check(tunevault::ExportText(format, records, withFiles) ==
+                tunevault::oracle::ExportText(format, records, withFiles),
+            "an export has the oracle's bytes");
+    }
+  }
+  SongList playlist;
+  Check(tunevault::ParseSongList(tunevault::ExportText(tunevault::ExportFormat::kM3u, records, true), playlist).ok(),
+        "a playlist reads back");
+  Check(playlist.entries.size() == records.size(), "a playlist reads back with every song");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -116,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const EntryView entry : list.entries) {
     Check(!HasLineBreak(entry.artist) && !HasLineBreak(entry.song), "no line break inside an entry");
   }
+
+  CheckExports(list);
 
   // Out through both writers and in again. Widths far beyond any real list
   // would only make the padding huge.
