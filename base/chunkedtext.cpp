@@ -44,7 +44,7 @@ class ChunkRing {
       const std::lock_guard<std::mutex> lock(mutex_);
       ready_[c % ready_.size()] = c;
     }
-    made_.notify_all();
+    made_.notify_one();  // only the writing thread waits for a chunk
   }
   // Waits until chunk `c` is made; false when the work has stopped.
   bool WaitForMade(size_t c) {

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytebuffer.h"
 #include "listfile/entrylist.h"
 #include "table/songtable.h"
 
@@ -97,6 +98,9 @@ Status ReadSongList(const std::string& path, SongList& list);
 // The same operations on bytes in memory: the file contents the writers
 // would write, and the reading of file contents.
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width);
+// The same bytes in a buffer of their own, which the threads that make the
+// list write straight into: the quickest way to have a list in memory.
+ByteBuffer SongListBytes(const SongTable& table, int entryCount, std::string_view tag, int& width);
 std::string CompareListText(const SongTable& table, int entryCount, int32_t width);
 std::string CompareListText(const EntryList& entries, int32_t width);
 Status ParseSongList(std::string_view contents, SongList& list);

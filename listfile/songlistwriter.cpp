@@ -60,6 +60,21 @@ char* PutCell(char* at, std::string_view text) {
   return at + text.size();
 }
 
+// CharCount, with the usual all-ASCII text counted in a few word reads.
+int64_t Chars(std::string_view text) {
+  uint64_t bytes = 0;
+  size_t i = 0;
+  for (; text.size() - i >= 8; i += 8) {
+    uint64_t block;
+    memcpy(&block, text.data() + i, 8);
+    bytes |= block;
+  }
+  uint64_t tail = 0;
+  if (i < text.size()) memcpy(&tail, text.data() + i, text.size() - i);
+  bytes |= tail;
+  return (bytes & 0x8080808080808080ull) == 0 ? static_cast<int64_t>(text.size()) : CharCount(text);
+}
+
 char* PutSpaces(char* at, int64_t count) {
   memset(at, ' ', static_cast<size_t>(count));
   return at + count;
@@ -159,7 +174,7 @@ Measures Measure(const Source& source, int threads) {
       BlockMeasure& block = m.blocks[b];
       source.Range(b * kBlockRows, std::min(source.size(), (b + 1) * kBlockRows),
                    [&block](std::string_view artist, std::string_view song) {
-                     const int64_t a = CharCount(artist), s = CharCount(song);
+                     const int64_t a = Chars(artist), s = Chars(song);
                      block.artistChars = std::max(block.artistChars, a);
                      block.songChars = std::max(block.songChars, s);
                      block.artistExtra += static_cast<int64_t>(artist.size()) - a;
@@ -229,8 +244,8 @@ class ListChunks {
     const LineLayout& l = layout_;
     source_.Range(chunk * chunkRows_, std::min(source_.size(), (chunk + 1) * chunkRows_),
                   [&](std::string_view artist, std::string_view song) {
-                    const int64_t artistPad = l.artistWidth - CharCount(artist) + kArtistGap;
-                    const int64_t songPad = l.songPadded ? l.songWidth - CharCount(song) + kSongGap : 0;
+                    const int64_t artistPad = l.artistWidth - Chars(artist) + kArtistGap;
+                    const int64_t songPad = l.songPadded ? l.songWidth - Chars(song) + kSongGap : 0;
                     const size_t bytes = artist.size() + static_cast<size_t>(artistPad) + song.size() +
                                          static_cast<size_t>(songPad) + (l.songPadded ? l.tag.size() : 0) +
                                          kLineEnd.size();
@@ -335,22 +350,29 @@ struct ToDescriptor {
   }
 };
 
+// The whole text in one buffer: made in place when every chunk's size is
+// known, else chunk after chunk.
+struct ToBuffer {
+  template <class Chunks>
+  ByteBuffer operator()(const Chunks& chunks, int threads) const {
+    const auto format = [&chunks](size_t c, ByteBuffer& out) { chunks.Format(c, out); };
+    const std::vector<size_t> sizes = chunks.Sizes();
+    if (!sizes.empty()) return ChunksInPlace(sizes, threads, format);
+    ByteBuffer text;
+    const int error = WriteChunks(chunks.count(), threads, format, [&text](std::string_view bytes) {
+      text.Append(bytes);
+      return 0;
+    });
+    if (error == ENOMEM) throw std::bad_alloc();
+    return text;
+  }
+};
+
 struct ToString {
   template <class Chunks>
   std::string operator()(const Chunks& chunks, int threads) const {
-    std::string text;
-    const std::vector<size_t> sizes = chunks.Sizes();
-    size_t total = 0;
-    for (const size_t size : sizes) total += size;
-    text.reserve(total);
-    const int error = WriteChunks(
-        chunks.count(), threads, [&chunks](size_t c, ByteBuffer& out) { chunks.Format(c, out); },
-        [&text](std::string_view bytes) {
-          text.append(bytes);
-          return 0;
-        });
-    if (error == ENOMEM) throw std::bad_alloc();
-    return text;
+    const ByteBuffer bytes = ToBuffer{}(chunks, threads);
+    return std::string(bytes.view());
   }
 };
 
@@ -414,6 +436,10 @@ int AppendCompareList(AtomicFile& file, const EntryList& entries, int32_t width)
 
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width) {
   return SongListForm(TableSource{table, EntryCount(entryCount)}, tag, width, ToString{});
+}
+
+ByteBuffer SongListBytes(const SongTable& table, int entryCount, std::string_view tag, int& width) {
+  return SongListForm(TableSource{table, EntryCount(entryCount)}, tag, width, ToBuffer{});
 }
 
 std::string CompareListText(const SongTable& table, int entryCount, int32_t width) {
