@@ -58,23 +58,8 @@ struct Cursor {
   }
 };
 
-// Writes into `out` at most `most` bytes made by fn(cursor), keeping what
-// fn wrote.
-template <class Fn>
-void PutAtMost(ByteBuffer& out, size_t most, const Fn& fn) {
-  const size_t before = out.size();
-  Cursor cursor{out.Grow(most)};
-  fn(cursor);
-  out.SetSize(before + static_cast<size_t>(cursor.at - (out.data() + before)));
-}
-
-void PutBytes(ByteBuffer& out, std::string_view bytes) {
-  if (!bytes.empty()) memcpy(out.Grow(bytes.size()), bytes.data(), bytes.size());
-}
-
-void PutNumber(ByteBuffer& out, int64_t number) {
-  PutAtMost(out, 24, [number](Cursor& c) { c.at = std::to_chars(c.at, c.at + 24, number).ptr; });
-}
+constexpr size_t kNumberBytes = 24;
+void PutNumber(Cursor& out, int64_t number) { out.at = std::to_chars(out.at, out.at + kNumberBytes, number).ptr; }
 
 // Puts the text with every byte outside well-formed UTF-8 replaced by
 // U+FFFD and every ASCII byte given to `ascii`, which puts it as it must
@@ -97,12 +82,13 @@ void PutUtf8(Cursor& out, std::string_view text, size_t from, AsciiFn ascii) {
   }
 }
 
-void PutTsvField(ByteBuffer& out, std::string_view text) {
+void PutTsvField(Cursor& out, std::string_view text) {
   const size_t plain = PlainPrefix(
       text, [](uint64_t b) { return AnyBelow(b, 0x20) || AnyEqual(b, '\\'); },
       [](unsigned char c) { return c < 0x20 || c == '\\'; });
-  if (plain == text.size()) return PutBytes(out, text);
-  PutAtMost(out, 2 * text.size(), [&](Cursor& o) {
+  if (plain == text.size()) return out.Put(text);
+  {
+    Cursor& o = out;
     o.Put(text.substr(0, plain));
     for (size_t i = plain; i < text.size(); ++i) {
       switch (const char c = text[i]) {
@@ -113,16 +99,17 @@ void PutTsvField(ByteBuffer& out, std::string_view text) {
         default: o.Put(c);
       }
     }
-  });
+  }
 }
 
-void PutCsvField(ByteBuffer& out, std::string_view text) {
+void PutCsvField(Cursor& out, std::string_view text) {
   const size_t plain = PlainPrefix(
       text, [](uint64_t b) { return AnyHigh(b) || AnyBelow(b, 0x20) || AnyEqual(b, ',') || AnyEqual(b, '"'); },
       [](unsigned char c) { return c >= 0x80 || c < 0x20 || c == ',' || c == '"'; });
-  if (plain == text.size()) return PutBytes(out, text);
+  if (plain == text.size()) return out.Put(text);
   const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
-  PutAtMost(out, 3 * text.size() + 2, [&](Cursor& o) {
+  {
+    Cursor& o = out;
     if (quoted) o.Put('"');
     o.Put(text.substr(0, plain));
     PutUtf8(o, text, plain, [](Cursor& to, char c) {
@@ -130,14 +117,15 @@ void PutCsvField(ByteBuffer& out, std::string_view text) {
       to.Put(c);
     });
     if (quoted) o.Put('"');
-  });
+  }
 }
 
-void PutJsonString(ByteBuffer& out, std::string_view text) {
+void PutJsonString(Cursor& out, std::string_view text) {
   const size_t plain = PlainPrefix(
       text, [](uint64_t b) { return AnyHigh(b) || AnyBelow(b, 0x20) || AnyEqual(b, '"') || AnyEqual(b, '\\'); },
       [](unsigned char c) { return c >= 0x80 || c < 0x20 || c == '"' || c == '\\'; });
-  PutAtMost(out, 6 * (text.size() - plain) + plain + 2, [&](Cursor& o) {
+  {
+    Cursor& o = out;
     o.Put('"');
     o.Put(text.substr(0, plain));
     PutUtf8(o, text, plain, [](Cursor& to, char c) {
@@ -161,7 +149,7 @@ void PutJsonString(ByteBuffer& out, std::string_view text) {
       }
     });
     o.Put('"');
-  });
+  }
 }
 
 // Bytes that end a line of a playlist, or the whole playlist as the list
@@ -191,9 +179,10 @@ bool PathNeedsAddress(std::string_view path) {
 // A path as a line of a playlist: as it is, or, when it would not read back
 // so, as a file: URI with every byte but the unreserved ones and '/' written
 // as %XX.
-void PutPlaylistPath(ByteBuffer& out, std::string_view path) {
-  if (!PathNeedsAddress(path)) return PutBytes(out, path);
-  PutAtMost(out, 7 + 3 * path.size(), [&](Cursor& o) {
+void PutPlaylistPath(Cursor& out, std::string_view path) {
+  if (!PathNeedsAddress(path)) return out.Put(path);
+  {
+    Cursor& o = out;
     static constexpr char kHex[] = "0123456789ABCDEF";
     o.Put("file://");
     for (const char c : path) {
@@ -208,13 +197,13 @@ void PutPlaylistPath(ByteBuffer& out, std::string_view path) {
         o.Put(kHex[byte & 0xF]);
       }
     }
-  });
+  }
 }
 
 // A title shows the bytes that would end its line or the playlist as '?'.
-void PutPlaylistTitle(ByteBuffer& out, std::string_view text) {
-  char* at = out.Grow(text.size());
-  if (!text.empty()) memcpy(at, text.data(), text.size());
+void PutPlaylistTitle(Cursor& out, std::string_view text) {
+  char* const at = out.at;
+  out.Put(text);
   const size_t plain = PlainPrefix(
       text, [](uint64_t b) { return AnyBelow(b, 0x20); }, [](unsigned char c) { return c < 0x20; });
   for (size_t i = plain; i < text.size(); ++i) {
@@ -245,7 +234,10 @@ class ExportLayout {
  public:
   ExportLayout(ExportFormat format, bool withFiles) : format_(format), fields_(ExportFields(withFiles)) {}
 
-  void Head(ByteBuffer& out, size_t records) const {
+  void Head(ByteBuffer& buffer, size_t records) const {
+    size_t most = 16;
+    for (const ExportField& field : fields_) most += field.name.size() + 1;
+    Cursor out{buffer.Grow(most)};
     switch (format_) {
       case ExportFormat::kTsv:
       case ExportFormat::kCsv:
@@ -258,9 +250,18 @@ class ExportLayout {
       case ExportFormat::kJson: PutBytes(out, records == 0 ? "[]\n" : "[\n"); break;
       case ExportFormat::kM3u: PutBytes(out, "#EXTM3U\n"); break;
     }
+    Keep(buffer, out);
   }
 
-  void Record(ByteBuffer& out, const SongRecord& r, bool last) const {
+  // Room for the record is made once, for the most its fields can take
+  // escaped: at most six bytes for one (a JSON \u00XX).
+  void Record(ByteBuffer& buffer, const SongRecord& r, bool last) const {
+    size_t most = kRecordBytes;
+    for (const ExportField& field : fields_) {
+      most += field.name.size() + kFieldBytes;
+      if (field.text) most += 6 * (r.*field.text).size();
+    }
+    Cursor out{buffer.Grow(most)};
     switch (format_) {
       case ExportFormat::kTsv:
       case ExportFormat::kCsv:
@@ -298,13 +299,25 @@ class ExportLayout {
         PutBytes(out, "\n");
         break;
     }
+    Keep(buffer, out);
   }
 
-  void Tail(ByteBuffer& out, size_t records) const {
-    if (format_ == ExportFormat::kJson && records > 0) PutBytes(out, "]\n");
+  void Tail(ByteBuffer& buffer, size_t records) const {
+    if (format_ == ExportFormat::kJson && records > 0) buffer.Append("]\n");
   }
 
  private:
+  // Bytes a record takes beside its fields' texts and names, and a field
+  // beside its text and name (quotes, separators, a number).
+  static constexpr size_t kRecordBytes = 32;
+  static constexpr size_t kFieldBytes = 8 + kNumberBytes;
+
+  static void PutBytes(Cursor& out, std::string_view bytes) { out.Put(bytes); }
+  // Keeps, of the room made, the bytes the cursor wrote.
+  static void Keep(ByteBuffer& buffer, const Cursor& out) {
+    buffer.SetSize(static_cast<size_t>(out.at - buffer.data()));
+  }
+
   std::string_view Separator() const { return format_ == ExportFormat::kTsv ? "\t" : ","; }
 
   ExportFormat format_;
