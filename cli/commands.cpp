@@ -178,6 +178,7 @@ int RunCompare(const CompareOptions& options) {
       Report(*path + ": " + status.message);
       return 1;
     }
+    if (list->skippedLines > 0) Report(SkippedLinesNote(list->skippedLines, *path));
   }
 
   // "Compare lists", then each side's Save with the width of the list opened

@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/anchoredlayout.h"
 #include "app/filedialog.h"
 #include "app/look.h"
 #include "app/messages.h"
@@ -30,8 +32,7 @@ constexpr int kStripHeight = 24;
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent) {
-  SetUpFixedWindow(this, "Compare lists", {571, kDesignedHeight + kStripHeight}, {203, 122},
-                   TitleButtons::CloseAndMinimise);
+  SetUpGrowingWindow(this, "Compare lists", {571, kDesignedHeight + kStripHeight}, {203, 122});
   setWindowIcon(ProgramIcon());
   PaintNavy(this);
   setFont(BookmanFont(kWindowFont));
@@ -104,6 +105,27 @@ void TForm3::CreateControls() {
   // Keyboard order as designed: the own side's buttons, the friend's, the
   // compare button, then the two grids; the loose-match box last.
   SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, CheckBox1});
+
+  // Made larger, the two grids share the new room equally; the own side's
+  // buttons and the loose-match box keep to the bottom left corner, the
+  // friend's to the bottom right, and the compare button and the counts
+  // stretch along the bottom.
+  auto* layout = new AnchoredLayout(this, size());
+  layout->Add(StringGrid1, {0, 0, 0.5, 1});
+  layout->Add(StringGrid2, {0.5, 0, 1, 1});
+  for (QWidget* control : {Button1, Button4, Button6}) layout->Add(control, AnchoredLayout::kBottomLeft);
+  for (QWidget* control : {Button2, Button5, Button7}) layout->Add(control, AnchoredLayout::kBottomRight);
+  layout->Add(Button3, AnchoredLayout::kBottomWide);
+  layout->Add(CheckBox1, AnchoredLayout::kBottomLeft);
+  layout->Add(Label1, AnchoredLayout::kBottomWide);
+
+  // Ctrl+F finds in the grid that has the keyboard, else in the own list.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    QWidget* focus = focusWidget();
+    SongGrid* grid = focus != nullptr && StringGrid2->isAncestorOf(focus) ? StringGrid2 : StringGrid1;
+    grid->StartFind();
+  });
 }
 
 void TForm3::FormCreate() {
@@ -141,7 +163,8 @@ void TForm3::OpenPath(const Side& side, const std::string& path) {
   tunevault::SongList list;
   const tunevault::Status status = tunevault::ReadSongList(path, list);
   if (!status.ok()) {
-    ShowError(this, status.message);
+    // With two lists given at once, the user learns which one failed.
+    ShowError(this, path, status.message);
     return;
   }
   // The new entries take the place of every row a longer list held before,
@@ -150,7 +173,8 @@ void TForm3::OpenPath(const Side& side, const std::string& path) {
   side.table.SetEntries(std::move(list.entries));
   side.width = list.width;
   side.grid->TableChanged();
-  Label1->clear();
+  side.skipped = tunevault::SkippedLinesNote(list.skippedLines, path.substr(path.find_last_of('/') + 1));
+  ShowSkipped();
 }
 
 void TForm3::Save(const Side& side, FileDialog* dialog) {
@@ -164,7 +188,22 @@ void TForm3::Clear(const Side& side) {
   side.table.SetEntries(side.table.Entries().Cleared());
   side.count = 1;
   side.grid->TableChanged();
-  Label1->clear();
+  side.skipped.clear();
+  ShowSkipped();
+}
+
+QString TForm3::Skipped() const {
+  std::string notes = ownSkipped_;
+  if (!notes.empty() && !friendSkipped_.empty()) notes += "; ";
+  notes += friendSkipped_;
+  return QFile::decodeName(QByteArray::fromStdString(notes));
+}
+
+void TForm3::ShowSkipped() {
+  // Long file names may not fit the line; the tooltip shows them whole.
+  const QString skipped = Skipped();
+  Label1->setText(skipped);
+  Label1->setToolTip(skipped);
 }
 
 void TForm3::Button3Click() {
@@ -186,6 +225,9 @@ void TForm3::Button3Click() {
   refill(Own(), result.ownLeft);
   refill(Friend(), result.friendLeft);
   Label1->setText(counts);
+  // The counts fill the line; what the lists skipped stays at hand.
+  const QString skipped = Skipped();
+  Label1->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
 
   for (QPushButton* button : buttons) button->setEnabled(true);
 }

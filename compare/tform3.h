@@ -16,7 +16,9 @@
 // (off at start) makes "Compare lists" also pair songs spelled differently,
 // and a label shows what the last compare found: what is left on each side
 // and how many songs paired, how many of them loosely. Opening or clearing a
-// side empties the label, since its counts then no longer hold.
+// side takes the counts away, since they then no longer hold; the label
+// then says how many lines of each side's plain list were skipped as no
+// songs, if any were (after a compare, its tooltip does).
 #pragma once
 
 #include <QWidget>
@@ -88,9 +90,10 @@ class TForm3 : public QWidget {
     tunevault::CompareTable& table;
     int32_t& count;
     int32_t& width;
+    std::string& skipped;  // what the label says of the lines skipped
   };
-  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth}; }
-  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth}; }
+  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, ownSkipped_}; }
+  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, friendSkipped_}; }
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
@@ -98,4 +101,10 @@ class TForm3 : public QWidget {
   void OpenPath(const Side& side, const std::string& path);
   void Save(const Side& side, FileDialog* dialog);
   void Clear(const Side& side);
+  // What both sides' lists skipped, on the label, in place of any counts.
+  void ShowSkipped();
+  QString Skipped() const;
+
+  std::string ownSkipped_;
+  std::string friendSkipped_;
 };
