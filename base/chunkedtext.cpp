@@ -18,7 +18,7 @@ constexpr size_t kNone = static_cast<size_t>(-1);
 // writes them: a ring of slots, chunk c in slot c % slots.
 class ChunkRing {
  public:
-  ChunkRing(size_t chunks, size_t slots) : chunks_(chunks), buffers_(slots), ready_(slots, kNone) {}
+  ChunkRing(size_t chunks, size_t slots) : chunks_(chunks), buffers_(slots), ready_(slots, kNone), room_(slots) {}
 
   // The next chunk no thread has taken, or kNone when all are taken or the
   // work has stopped.
@@ -33,9 +33,11 @@ class ChunkRing {
   }
 
   // Waits until chunk `c` has a free slot; false when the work has stopped.
+  // Each slot has a condition of its own, so a slot that comes free wakes
+  // only the thread that waits for it.
   bool WaitForRoom(size_t c) {
     std::unique_lock<std::mutex> lock(mutex_);
-    room_.wait(lock, [&] { return stopped_.load() || c < written_ + buffers_.size(); });
+    room_[c % room_.size()].wait(lock, [&] { return stopped_.load() || c < written_ + buffers_.size(); });
     return !stopped_.load();
   }
   ByteBuffer& Slot(size_t c) { return buffers_[c % buffers_.size()]; }
@@ -57,7 +59,7 @@ class ChunkRing {
       const std::lock_guard<std::mutex> lock(mutex_);
       written_ = c + 1;
     }
-    room_.notify_all();
+    room_[c % room_.size()].notify_one();
   }
   void Stop(int error) {
     {
@@ -65,7 +67,7 @@ class ChunkRing {
       if (error_ == 0) error_ = error;
       stopped_.store(true);
     }
-    room_.notify_all();
+    for (std::condition_variable& room : room_) room.notify_all();
     made_.notify_all();
   }
   int error() {
@@ -80,7 +82,8 @@ class ChunkRing {
   std::atomic<size_t> next_{0};
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
-  std::condition_variable room_, made_;
+  std::vector<std::condition_variable> room_;  // one for each slot
+  std::condition_variable made_;
   size_t written_ = 0;  // chunks written so far
   int error_ = 0;
 };

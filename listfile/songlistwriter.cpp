@@ -31,11 +31,12 @@ constexpr int64_t kSongGap = 2;     // spaces at least after the longest song
 constexpr size_t kBannerInner = 27;  // characters between the "**" markers
 
 // Rows are measured in blocks and made in chunks of whole blocks, a chunk
-// being a few hundred kilobytes of a usual list; a list of very long lines
-// is made in chunks of fewer rows, down to one.
+// being up to a megabyte or two of a usual list (few enough for the threads
+// to meet seldom); a list of very long lines is made in chunks of fewer
+// rows, down to one.
 constexpr size_t kBlockRows = 256;
-constexpr size_t kChunkRows = 16 * kBlockRows;
-constexpr int64_t kChunkBytes = int64_t{1} << 20;
+constexpr size_t kChunkRows = 64 * kBlockRows;
+constexpr int64_t kChunkBytes = int64_t{2} << 20;
 
 bool BreaksLines(char c) { return c == '\n' || c == '\r' || c == '\x1a'; }
 
@@ -213,6 +214,9 @@ class ListChunks {
                          (layout.songPadded ? layout.songWidth + kSongGap + static_cast<int64_t>(layout.tag.size())
                                             : measures.songChars);
     chunkRows_ = static_cast<size_t>(std::clamp<int64_t>(kChunkBytes / std::max<int64_t>(line, 1), 1, kChunkRows));
+    // Whole blocks where there is room for one, so that every chunk's size
+    // is known from the blocks' measures.
+    if (chunkRows_ >= kBlockRows) chunkRows_ -= chunkRows_ % kBlockRows;
     rowChunks_ = (source.size() + chunkRows_ - 1) / chunkRows_;
   }
 
