@@ -16,6 +16,10 @@
 // LF, CR and Ctrl-Z, which would end a line or the file early, are written
 // as '?'.
 //
+// A large list is made in chunks of rows on several threads at once and
+// written in order as the chunks are made; the bytes are exactly those of
+// one loop over the rows.
+//
 // Every write is atomic: the list goes to a temporary file beside the target,
 // which replaces the target only once all of it is written and flushed. A
 // failed write leaves the previous file as it was and no temporary file. A

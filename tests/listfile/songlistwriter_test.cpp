@@ -168,7 +168,7 @@ TEST(SongListWriters, GiveTheOracleBytesOnEveryCase) {
 TEST(SongListWriters, GiveTheOracleBytesOnRandomTablesSharedAmongThreads) {
   // Sizes around the block and chunk edges, and one that several threads
   // share.
-  const size_t sizes[] = {1, 255, 256, 257, 4095, 4096, 4097, 9000, 70000};
+  const size_t sizes[] = {1, 255, 256, 257, 4095, 4097, 16383, 16384, 16385, 70000};
   for (size_t i = 0; i < sizeof sizes / sizeof *sizes; ++i)
     ExpectLikeOracle(RandomPairs(sizes[i], static_cast<unsigned>(i + 1)), "random " + std::to_string(sizes[i]),
                      sizes[i] < 5000);
