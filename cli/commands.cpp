@@ -22,7 +22,7 @@
 #include "scan/folderscan.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
-#include "tags/songtags.h"
+#include "scan/songtagreader.h"
 #include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
@@ -71,12 +71,13 @@ class ProgressLine {
 
 // A search without sub-folders that found nothing in a folder that has some
 // most likely wanted them: says so, as a hint, not as an error.
-void NoteSubfolders(const std::string& folder) {
+void NoteSubfolders(const std::string& folder, bool allAudio) {
   std::string path = folder;
   EnsureTrailingSeparator(path);
   std::vector<std::string> subfolders;
   if (ScanFolder(path, &subfolders, nullptr) && !subfolders.empty())
-    Report("'" + folder + "' holds no .mp3 file but has sub-folders; --subdirs would search them");
+    Report("'" + folder + (allAudio ? "' holds no audio file" : "' holds no .mp3 file") +
+           " but has sub-folders; --subdirs would search them");
 }
 
 // The search's rows, kept compactly; with `files`, each with its folder
@@ -145,13 +146,23 @@ int RunScan(const ScanOptions& options) {
     search.subdirs = options.subdirs;
     search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
     search.folderErrors = &unreadable;
-    if (options.namesFromTags) search.songNames = ReadSongTags;
-    const bool found = SearchFolders(currentFolder, folderQueue, sink, state, search) == SearchResult::kFound;
+    if (options.allAudio) search.files = SongFiles::kAllAudio;
+    if (options.namesFromTags) search.songNames = SongTagReader(search.files);
+    FolderError failure;
+    search.failure = &failure;
+    const SearchResult result = SearchFolders(currentFolder, folderQueue, sink, state, search);
+    if (result == SearchResult::kFailed) {
+      // A list short of what a resource limit kept from it is no list.
+      progress.Finish();
+      Report("cannot read " + SearchFailureText(failure) + "; the search could not go on and nothing was written");
+      return 1;
+    }
+    const bool found = result == SearchResult::kFound;
     if (found) {
       rows.Sort(options.sortColumn, options.inverted);
     } else if (!options.subdirs) {
       progress.Finish();  // the note takes a line of its own
-      NoteSubfolders(folder);
+      NoteSubfolders(folder, options.allAudio);
     }
   }
   progress.Finish();
@@ -227,7 +238,7 @@ int RunCompare(const CompareOptions& options) {
   const auto writeStandardOutput = [&]() -> int {
     if (!toStandardOutput) return 0;
     if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    standardOutput = WriteToStandardOutput(*toStandardOutput);
+    standardOutput = WriteToStandardOutput(*toStandardOutput, options.format == ExportFormat::kTsv);
     return standardOutput.ok() ? 0 : -1;
   };
   size_t failed = 0;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "base/atomicfile.h"
+#include "cli/terminaltext.h"
 #include "base/ioerror.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
+#include "scan/audiofiles.h"
 
 namespace tunevault::cli {
 namespace {
@@ -37,9 +39,19 @@ Status NamingFile(const std::string& path, Status status) {
 
 // Writes the export piece by piece as it is made, to the file (replaced
 // once it is written whole) or to standard output.
-Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records) {
+Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
+                     bool withFormat) {
+  if (!output && StandardOutputIsATerminal()) {
+    // Shown through TerminalText, which takes the text whole.
+    std::string text;
+    WriteExport(format, records, true, withFormat, [&text](std::string_view bytes) {
+      text.append(bytes);
+      return 0;
+    });
+    return WriteToStandardOutput(text, format == ExportFormat::kTsv);
+  }
   if (!output) {
-    const int error = WriteExport(format, records, true, [](std::string_view bytes) {
+    const int error = WriteExport(format, records, true, withFormat, [](std::string_view bytes) {
       return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
     });
     if (error != 0 || std::fflush(stdout) != 0) return {"standard output: " + IoErrorText(error != 0 ? error : errno)};
@@ -47,7 +59,8 @@ Status WriteExportTo(const std::optional<std::string>& output, ExportFormat form
   }
   AtomicFile file(*output);
   int error = file.Open();
-  if (error == 0) error = WriteExport(format, records, true, [&file](std::string_view bytes) { return file.Append(bytes); });
+  if (error == 0)
+    error = WriteExport(format, records, true, withFormat, [&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
   return NamingFile(*output, error != 0 ? Status{IoErrorText(error)} : Status{});
 }
@@ -64,7 +77,7 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
     // The songs of one folder follow each other: its absolute form is made
     // once for all of them.
     std::string_view folder;
-    std::string prefix, path;
+    std::string prefix, path, format;
     bool known = false;
     for (size_t row = begin; row < end; ++row) {
       const std::string_view name = rows.Name(row);
@@ -80,16 +93,25 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
         }
         path.assign(prefix).append(name);
       }
-      fn(SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path));
+      SongRecord record = SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path);
+      if (options.allAudio) {
+        format = AudioFormatOf(path);
+        record.format = format;
+      }
+      fn(record);
     }
   }};
-  return WriteExportTo(options.output, *options.format, records);
+  return WriteExportTo(options.output, *options.format, records, options.allAudio);
 }
 
 }  // namespace
 
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state) {
   if (options.format) return WriteScanExport(options, rows);
+  if (!options.output && StandardOutputIsATerminal()) {
+    // Shown through TerminalText, which takes the list whole.
+    return WriteToStandardOutput(SongListText(rows, options.tag, state.artistWidth));
+  }
   if (!options.output) {
     Status status = StreamSongList(STDOUT_FILENO, rows, options.tag, state.artistWidth);
     if (!status.ok()) status.message = "standard output: " + status.message;
@@ -108,8 +130,16 @@ std::string CompareSideText(const CompareOptions& options, const EntryList& entr
 
 bool IsStandardOutput(const std::string& output) { return output == kStandardOutput; }
 
-Status WriteToStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+bool StandardOutputIsATerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+Status WriteToStandardOutput(const std::string& bytes, bool tabSeparated) {
+  std::string shown;
+  const std::string* text = &bytes;
+  if (StandardOutputIsATerminal()) {
+    shown = TerminalText(bytes, tabSeparated);
+    text = &shown;
+  }
+  if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)
     return {"standard output: " + IoErrorText(errno)};
   return {};
 }

@@ -26,7 +26,11 @@ std::string CompareSideText(const CompareOptions& options, const EntryList& entr
 
 bool IsStandardOutput(const std::string& output);
 
-// Writes the bytes to standard output, all of them or fails.
-Status WriteToStandardOutput(const std::string& bytes);
+// Writes the bytes to standard output, all of them or fails. On a terminal
+// their control bytes are shown as TerminalText shows them (cli/terminaltext.h),
+// `tabSeparated` saying whether tabs are the output's separators.
+Status WriteToStandardOutput(const std::string& bytes, bool tabSeparated = false);
+
+bool StandardOutputIsATerminal();
 
 }  // namespace tunevault::cli

@@ -219,11 +219,12 @@ struct ExportField {
   int64_t SongRecord::*number = nullptr;
 };
 
-std::vector<ExportField> ExportFields(bool withFiles) {
+std::vector<ExportField> ExportFields(bool withFiles, bool withFormat) {
   std::vector<ExportField> fields = {{"artist", &SongRecord::artist}, {"song", &SongRecord::song}};
   if (withFiles) {
     fields.push_back({"size", nullptr, &SongRecord::bytes});
     fields.push_back({"path", &SongRecord::path});
+    if (withFormat) fields.push_back({"format", &SongRecord::format});
   }
   return fields;
 }
@@ -232,7 +233,8 @@ std::vector<ExportField> ExportFields(bool withFiles) {
 // comes after them.
 class ExportLayout {
  public:
-  ExportLayout(ExportFormat format, bool withFiles) : format_(format), fields_(ExportFields(withFiles)) {}
+  ExportLayout(ExportFormat format, bool withFiles, bool withFormat)
+      : format_(format), fields_(ExportFields(withFiles, withFormat)) {}
 
   void Head(ByteBuffer& buffer, size_t records) const {
     size_t most = 16;
@@ -342,9 +344,9 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 
 SongRecord ListRecord(std::string_view artist, std::string_view song) { return {WithoutLastSpace(artist), song, 0, {}}; }
 
-int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles,
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
                 const std::function<int(std::string_view bytes)>& write) {
-  const ExportLayout layout(format, withFiles);
+  const ExportLayout layout(format, withFiles, withFormat);
   const size_t count = records.count;
   // The head, the records in chunks, the tail.
   const size_t recordChunks = (count + kChunkRecords - 1) / kChunkRecords;
@@ -362,12 +364,13 @@ int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles
       write);
 }
 
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles) {
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
+                       bool withFormat) {
   const RecordSource source{records.size(), [&records](size_t begin, size_t end, const RecordFn& fn) {
                               for (size_t i = begin; i < end; ++i) fn(records[i]);
                             }};
   std::string text;
-  const int error = WriteExport(format, source, withFiles, [&text](std::string_view bytes) {
+  const int error = WriteExport(format, source, withFiles, withFormat, [&text](std::string_view bytes) {
     text.append(bytes);
     return 0;
   });

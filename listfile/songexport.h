@@ -2,7 +2,8 @@
 // comma-separated values, JSON and M3U playlists.
 //
 // Each song is one record with the fields artist and song and, for songs
-// that come from a search, size (in bytes) and path; songs read from a song
+// that come from a search, size (in bytes) and path, and when asked format
+// (the file's audio format, such as "flac"), last; songs read from a song
 // list have no file and carry only the first two. Records are written in the
 // order given. Every format is UTF-8 text with LF line ends, no byte-order
 // mark, and ends with a line end.
@@ -52,6 +53,7 @@ struct SongRecord {
   std::string_view song;
   int64_t bytes = 0;      // with files only
   std::string_view path;  // with files only
+  std::string_view format{};  // with files only, written when asked for
 };
 
 // A search's row as a record. The name split leaves the spaces of " - " on
@@ -69,8 +71,10 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 SongRecord ListRecord(std::string_view artist, std::string_view song);
 
 // The records in `format`. `withFiles` adds the fields size and path (and
-// must be true for m3u).
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles);
+// must be true for m3u), and `withFormat` then the field format, which m3u
+// does not write.
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
+                       bool withFormat = false);
 
 // Records handed out a range at a time: forRange(begin, end, fn) calls fn
 // with records begin..end-1 in order, each valid during its call. It is
@@ -85,7 +89,7 @@ struct RecordSource {
 // of records on several threads (base/chunkedtext.h), so that a long export
 // is never held whole. The first nonzero result of `write` ends it and
 // comes back; ENOMEM when memory ran out.
-int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles,
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
                 const std::function<int(std::string_view bytes)>& write);
 
 }  // namespace tunevault

@@ -109,6 +109,7 @@ Status ReadSongList(const std::string& path, SongList& list);
 // The same operations on bytes in memory: the file contents the writers
 // would write, and the reading of file contents.
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width);
+std::string SongListText(const SongRows& rows, std::string_view tag, int& width);
 // The same bytes in a buffer of their own, which the threads that make the
 // list write straight into: the quickest way to have a list in memory.
 ByteBuffer SongListBytes(const SongTable& table, int entryCount, std::string_view tag, int& width);

@@ -442,6 +442,10 @@ std::string SongListText(const SongTable& table, int entryCount, std::string_vie
   return SongListForm(TableSource{table, EntryCount(entryCount)}, tag, width, ToString{});
 }
 
+std::string SongListText(const SongRows& rows, std::string_view tag, int& width) {
+  return SongListForm(RowsSource{rows, RowCount(rows)}, tag, width, ToString{});
+}
+
 ByteBuffer SongListBytes(const SongTable& table, int entryCount, std::string_view tag, int& width) {
   return SongListForm(TableSource{table, EntryCount(entryCount)}, tag, width, ToBuffer{});
 }

@@ -51,6 +51,7 @@ struct BackgroundSearch::Job {
   bool taken = false;
   bool ended = false;
   SearchResult result = SearchResult::kStopped;
+  FolderError failure;
   SongTable table{3};
   MainTableState state;
 
@@ -67,6 +68,7 @@ void BackgroundSearch::Job::Run() {
     SearchOptions search = options;
     search.stop = &stop;
     search.folderErrors = nullptr;
+    search.failure = &failure;
     search.progress = [this, chained = options.progress](const SearchProgress& progress) {
       songsFound.store(progress.songCount, std::memory_order_relaxed);
       bytesFound.store(progress.totalBytes, std::memory_order_relaxed);
@@ -167,7 +169,7 @@ SearchResult BackgroundSearch::Take(SongTable& table, MainTableState& state, std
     std::swap(table, job_->table);
     state = job_->state;
   }
-  currentFolder = job_->currentFolder;
+  if (job_->result != SearchResult::kFailed) currentFolder = job_->currentFolder;
   job_->taken = true;
   const SearchResult result = job_->result;
   guard.unlock();
@@ -186,6 +188,11 @@ void BackgroundSearch::Stop() {
     job_->abandoned = true;
   }
   job_->changed.notify_all();
+}
+
+FolderError BackgroundSearch::Failure() const {
+  const std::lock_guard<std::mutex> guard(job_->lock);
+  return job_->result == SearchResult::kFailed ? job_->failure : FolderError{};
 }
 
 int BackgroundSearch::ThreadsRunning() { return threadsRunning.load(std::memory_order_acquire); }

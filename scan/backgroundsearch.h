@@ -68,8 +68,14 @@ class BackgroundSearch {
   // Hands over a ready outcome. kFound: the caller's table is swapped with
   // the sorted result, and the counters and the current folder are set;
   // kNothingFound: only the current folder changes (it gains its trailing
-  // '/'). Returns kStopped, changing nothing, when nothing is ready.
+  // '/'); kFailed (the search ran out of descriptors or memory, see
+  // SearchOptions::failure): nothing changes, and Failure() says why.
+  // Returns kStopped, changing nothing, when nothing is ready.
   SearchResult Take(SongTable& table, MainTableState& state, std::string& currentFolder);
+
+  // The folder and errno that made the search fail; an empty one (error 0)
+  // unless the outcome is kFailed.
+  FolderError Failure() const;
 
   // Stops the search; after it returns the caller's table is no longer read.
   void Stop();

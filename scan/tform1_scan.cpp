@@ -15,6 +15,7 @@
 #include <initializer_list>
 
 #include "app/forms.h"
+#include "app/messages.h"
 #include "app/text.h"
 #include "app/tform1.h"
 #include "dialogs/tform5.h"
@@ -23,7 +24,7 @@
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
-#include "tags/songtags.h"
+#include "scan/songtagreader.h"
 #include "table/songgrid.h"
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
@@ -38,7 +39,8 @@ tunevault::SearchOptions TForm1::WindowSearchOptions() const {
   tunevault::SearchOptions options;
   options.subdirs = CheckBox1->isChecked();
   options.progress = searchProgressHook;
-  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::ReadSongTags;
+  if (Form5 != nullptr && Form5->AllAudioFiles()) options.files = tunevault::SongFiles::kAllAudio;
+  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::SongTagReader(options.files);
   return options;
 }
 
@@ -69,6 +71,7 @@ void TForm1::SearchEnded() {
   // The word of a search that was stopped after it had finished comes late.
   if (!Searching() || !search_->Ready()) return;
   const tunevault::SearchResult result = search_->Take(table, state, currentFolder);
+  const tunevault::FolderError failure = search_->Failure();
   search_.reset();
   ShowSearching(false);
   if (result == tunevault::SearchResult::kFound) {
@@ -79,6 +82,9 @@ void TForm1::SearchEnded() {
     SetAutoSizeText(Label3, countBefore_);
     SetAutoSizeText(Label4, totalBefore_);
   }
+  if (result == tunevault::SearchResult::kFailed)
+    ShowError(this, "Cannot read " + tunevault::SearchFailureText(failure) +
+                        ". The search could not go on and added nothing.");
   emit searchFinished();
 }
 

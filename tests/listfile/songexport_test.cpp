@@ -208,13 +208,19 @@ TEST(SongExport, ChunkedFormatsGiveTheOracleBytes) {
     for (const SongRecord& r : records) {
       if (!PlaylistSpecial(r)) plain.push_back(r);
     }
-    for (const ExportFormat format : {ExportFormat::kTsv, ExportFormat::kCsv, ExportFormat::kJson}) {
+    static const char* const kFormats[] = {"mp3", "flac", "", "o\"g,g\t\\"};
+    for (size_t i = 0; i < records.size(); ++i) records[i].format = kFormats[i % 4];
+    for (const ExportFormat format : {ExportFormat::kTsv, ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kM3u}) {
       for (const bool withFiles : {true, false}) {
-        EXPECT_EQ(ExportText(format, records, withFiles), tunevault::oracle::ExportText(format, records, withFiles))
-            << static_cast<int>(format) << " " << withFiles;
+        for (const bool withFormat : {false, true}) {
+          const std::vector<SongRecord>& some = format == ExportFormat::kM3u ? plain : records;
+          if (format == ExportFormat::kM3u && !withFiles) continue;
+          EXPECT_EQ(ExportText(format, some, withFiles, withFormat),
+                    tunevault::oracle::ExportText(format, some, withFiles, withFormat))
+              << static_cast<int>(format) << " " << withFiles << withFormat;
+        }
       }
     }
-    EXPECT_EQ(ExportText(ExportFormat::kM3u, plain, true), tunevault::oracle::ExportText(ExportFormat::kM3u, plain, true));
   }
 }
 
@@ -226,7 +232,7 @@ TEST(SongExport, WrittenInPiecesItStopsAtTheFirstFailure) {
                                        }};
   std::string text;
   int pieces = 0;
-  EXPECT_EQ(tunevault::WriteExport(ExportFormat::kCsv, source, true,
+  EXPECT_EQ(tunevault::WriteExport(ExportFormat::kCsv, source, true, false,
                                    [&](std::string_view bytes) {
                                      text.append(bytes);
                                      return ++pieces == 3 ? 28 : 0;

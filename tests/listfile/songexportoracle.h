@@ -114,9 +114,11 @@ inline void AppendPlaylistTitle(std::string& out, std::string_view text) {
 
 // tsv and csv: a header line, then one line per record.
 template <class FieldFn>
-std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, char separator, FieldFn field) {
+std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, bool withFormat, char separator,
+                          FieldFn field) {
   std::string out = withFiles ? std::string("artist") + separator + "song" + separator + "size" + separator + "path\n"
                               : std::string("artist") + separator + "song\n";
+  if (withFormat) out.insert(out.size() - 1, std::string(1, separator) + "format");
   for (const SongRecord& r : records) {
     field(out, r.artist);
     out.push_back(separator);
@@ -126,13 +128,17 @@ std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles
       out.append(std::to_string(r.bytes));
       out.push_back(separator);
       field(out, r.path);
+      if (withFormat) {
+        out.push_back(separator);
+        field(out, r.format);
+      }
     }
     out.push_back('\n');
   }
   return out;
 }
 
-inline std::string JsonText(const std::vector<SongRecord>& records, bool withFiles) {
+inline std::string JsonText(const std::vector<SongRecord>& records, bool withFiles, bool withFormat) {
   if (records.empty()) return "[]\n";
   std::string out = "[\n";
   for (size_t i = 0; i < records.size(); ++i) {
@@ -146,6 +152,10 @@ inline std::string JsonText(const std::vector<SongRecord>& records, bool withFil
       out.append(std::to_string(r.bytes));
       out.append(", \"path\": ");
       AppendJsonString(out, r.path);
+      if (withFormat) {
+        out.append(", \"format\": ");
+        AppendJsonString(out, r.format);
+      }
     }
     out.append(i + 1 < records.size() ? "},\n" : "}\n");
   }
@@ -170,11 +180,13 @@ inline std::string PlaylistText(const std::vector<SongRecord>& records) {
 
 }  // namespace detail
 
-inline std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles) {
+inline std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
+                              bool withFormat = false) {
+  withFormat = withFormat && withFiles;
   switch (format) {
-    case ExportFormat::kTsv: return detail::SeparatedText(records, withFiles, '\t', detail::AppendTsvField);
-    case ExportFormat::kCsv: return detail::SeparatedText(records, withFiles, ',', detail::AppendCsvField);
-    case ExportFormat::kJson: return detail::JsonText(records, withFiles);
+    case ExportFormat::kTsv: return detail::SeparatedText(records, withFiles, withFormat, '\t', detail::AppendTsvField);
+    case ExportFormat::kCsv: return detail::SeparatedText(records, withFiles, withFormat, ',', detail::AppendCsvField);
+    case ExportFormat::kJson: return detail::JsonText(records, withFiles, withFormat);
     case ExportFormat::kM3u: return detail::PlaylistText(records);
   }
   return {};
