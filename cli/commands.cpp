@@ -80,14 +80,21 @@ void NoteSubfolders(const std::string& folder, bool allAudio) {
            " but has sub-folders; --subdirs would search them");
 }
 
-// The search's rows, kept as compactly as the song list allows.
+// The search's rows, kept compactly; with `files`, each with its folder
+// and name, which the exports need.
 class RowsOfList final : public SongRowSink {
  public:
-  explicit RowsOfList(SongRows& rows) : rows_(rows) {}
-  void AddRow(const FoundSong& song) override { rows_.Add(song.artist, song.song, song.bytes); }
+  RowsOfList(SongRows& rows, bool files) : rows_(rows), files_(files) {}
+  void AddRow(const FoundSong& song) override {
+    if (files_)
+      rows_.Add(song.artist, song.song, song.bytes, song.folder, song.name);
+    else
+      rows_.Add(song.artist, song.song, song.bytes);
+  }
 
  private:
   SongRows& rows_;
+  bool files_;
 };
 
 // Says which folders could not be read: the first ones each on a line of its
@@ -124,17 +131,11 @@ int RunScan(const ScanOptions& options) {
 
   // The main window's table and counters, and one press of "Search" per
   // folder, each that found a file followed by the sort, as in the window.
-  // For the song list the rows are kept compactly rather than as a table of
-  // strings, so that a million songs take little more memory than the list
-  // written from them; the exports take the table, with paths and sizes.
-  // On a terminal the list is shown through TerminalText, which takes it
-  // whole.
-  const bool compact = !options.format && (options.output || !StandardOutputIsATerminal());
+  // The rows are kept compactly rather than as a table of strings, so that
+  // a million songs take little more memory than the list written from
+  // them; the exports also keep each file's folder and name.
   SongRows rows;
-  RowsOfList rowsOfList(rows);
-  SongTable table(compact ? 1 : ScanTableColumns(options));
-  TableRows tableRows(table);
-  SongRowSink& sink = compact ? static_cast<SongRowSink&>(rowsOfList) : tableRows;
+  RowsOfList sink(rows, options.format.has_value());
   MainTableState state;
   std::vector<std::string> folderQueue;
   std::vector<FolderError> unreadable;
@@ -158,10 +159,7 @@ int RunScan(const ScanOptions& options) {
     }
     const bool found = result == SearchResult::kFound;
     if (found) {
-      if (compact)
-        rows.Sort(options.sortColumn, options.inverted);
-      else
-        SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
+      rows.Sort(options.sortColumn, options.inverted);
     } else if (!options.subdirs) {
       progress.Finish();  // the note takes a line of its own
       NoteSubfolders(folder, options.allAudio);
@@ -170,7 +168,7 @@ int RunScan(const ScanOptions& options) {
   progress.Finish();
   ReportUnreadable(unreadable);
 
-  const Status status = compact ? WriteScanOutput(options, rows, state) : WriteScanOutput(options, table, state);
+  const Status status = WriteScanOutput(options, rows, state);
   if (!status.ok()) {
     Report(status.message);
     return 1;

@@ -70,7 +70,10 @@ TEST_F(CliShellTest, ScanFormatsGiveEveryFieldExactly) {
   for (const char c : root_) uriRoot += c == ' ' ? std::string("%20") : std::string(1, c);
   const std::string m3u = "#EXTM3U\n"
                           "#EXTINF:-1,Abba - SOS\n" + Abs("music/Abba - SOS.mp3") + "\n"
-                          "#EXTINF:-1,Back\\slash - Caf\xC3\xA9\n" + Abs("music/sub/Back\\slash - Caf\xC3\xA9.mp3") + "\n"
+                          // A playlist reader cuts a name at a backslash: such a name goes
+                          // as a file: URI.
+                          "#EXTINF:-1,Back\\slash - Caf\xC3\xA9\n"
+                          "file://" + uriRoot + "music/sub/Back%5Cslash%20-%20Caf%C3%A9.mp3\n"
                           "#EXTINF:-1,Bad\x80 - Song\n" + Abs("music/sub/Bad\x80 - Song.mp3") + "\n"
                           "#EXTINF:-1,Crosby, Stills & Nash - Say \"Hi\"\n" +
                           Abs("music/Crosby, Stills & Nash - Say \"Hi\".mp3") + "\n"
