@@ -18,6 +18,9 @@ namespace tunevault {
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// The disk is asked to start writing what was written every this many bytes,
+// so that the flush at the end finds little left to wait for.
+constexpr off_t kWritebackBytes = off_t{8} << 20;
 
 // The folder part of a path ("." when it has none) and the name in it. Both
 // are constructed, never assigned: g++ 12 at -O3 warns (-Wrestrict, falsely)
@@ -124,6 +127,9 @@ AtomicFileCalls& AtomicFileCalls::Current() {
 void AtomicFileCalls::RestoreDefaults() {
   write = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
   fsync = [](int fd) { return ::fsync(fd); };
+  startWriteback = [](int fd, off_t offset, off_t bytes) {
+    return ::sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE);
+  };
 }
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
@@ -188,9 +194,8 @@ int AtomicFile::Append(std::string_view bytes) {
   if (error_ != 0) return error_;
   if (buffer_.size() + bytes.size() > kBufferSize && Flush() != 0) return error_;
   if (bytes.size() >= kBufferSize) {
-    // Larger than the buffer: write it straight through.
-    buffer_.assign(bytes);
-    return Flush();
+    // Larger than the buffer: written straight from where it is.
+    return WriteOut(bytes.data(), bytes.size());
   }
   buffer_.append(bytes);
   return 0;
@@ -208,10 +213,14 @@ int AtomicFile::AppendSpaces(int64_t count) {
 }
 
 int AtomicFile::Flush() {
+  WriteOut(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  return error_;
+}
+
+int AtomicFile::WriteOut(const char* data, size_t left) {
   if (error_ != 0) return error_;
   if (fd_ < 0) return error_ = EBADF;
-  const char* data = buffer_.data();
-  size_t left = buffer_.size();
   AtomicFileCalls& calls = AtomicFileCalls::Current();
   while (left > 0) {
     const ssize_t written = calls.write(fd_, data, left);
@@ -226,8 +235,16 @@ int AtomicFile::Flush() {
     }
     data += written;
     left -= static_cast<size_t>(written);
+    written_ += written;
   }
-  buffer_.clear();
+  // Starts the disk on what was written since it was last asked, without
+  // waiting for it: the pages go out while the rest is made. This is a
+  // hint only; the flush in Finish() still waits for every byte, so a
+  // failure here changes nothing.
+  if (error_ == 0 && !stream_ && written_ - writeback_ >= kWritebackBytes) {
+    (void)calls.startWriteback(fd_, writeback_, written_ - writeback_);
+    writeback_ = written_;
+  }
   return error_;
 }
 

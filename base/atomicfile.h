@@ -21,7 +21,11 @@
 //   /proc/self/fd/N): truncated and written in place;
 // - a folder (EISDIR), a block device or a socket (EACCES): refused.
 //
-// Output is collected in one buffer and written in large pieces. Errors are
+// Output is collected in one buffer and written in large pieces; a piece
+// larger than the buffer is written straight from where it is. Every few
+// megabytes the disk is asked to start writing out what was written
+// (sync_file_range), so that the flush at the end has little left to wait
+// for; the flush itself still waits for every byte. Errors are
 // errno values (0 for success); after the first error every further call
 // does nothing and returns it again.
 #pragma once
@@ -41,6 +45,8 @@ namespace tunevault {
 struct AtomicFileCalls {
   std::function<ssize_t(int fd, const void* data, size_t size)> write;
   std::function<int(int fd)> fsync;
+  // Starts writing a range of the file to the disk without waiting.
+  std::function<int(int fd, off_t offset, off_t bytes)> startWriteback;
 
   static AtomicFileCalls& Current();
   void RestoreDefaults();
@@ -68,6 +74,7 @@ class AtomicFile {
 
  private:
   int Flush();
+  int WriteOut(const char* data, size_t size);
   void Abandon();
 
   std::string path_;      // the name a save was asked for
@@ -76,6 +83,8 @@ class AtomicFile {
   std::string buffer_;
   int fd_ = -1;
   int error_ = 0;
+  off_t written_ = 0;    // bytes written to the file so far
+  off_t writeback_ = 0;  // bytes the disk was asked to start writing
   int tempSlot_ = -1;  // the temporary file's slot among those removed on signals
   bool inPlace_ = false;
   bool stream_ = false;  // written in place and not a regular file: nothing to fsync

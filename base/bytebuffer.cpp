@@ -76,8 +76,10 @@ void ByteBuffer::ReserveZeroed(size_t capacity) {
   if (mapped_ == 0) memset(data_, 0, capacity_);
 }
 
+void ByteBuffer::GrowFor(size_t count) { Reserve(std::max(size_ + count, capacity_ * 2)); }
+
 void ByteBuffer::Append(std::string_view bytes) {
-  if (bytes.size() > capacity_ - size_) Reserve(std::max(size_ + bytes.size(), capacity_ * 2));
+  if (bytes.size() > capacity_ - size_) GrowFor(bytes.size());
   if (!bytes.empty()) memcpy(data_ + size_, bytes.data(), bytes.size());
   size_ += bytes.size();
 }

@@ -48,11 +48,20 @@ class ByteBuffer {
   // Sets how many of the bytes are held; at most capacity().
   void SetSize(size_t size) { size_ = size; }
   void Append(std::string_view bytes);
+  // Holds `count` more bytes, growing as Append does, and gives where they
+  // go; the caller writes them.
+  char* Grow(size_t count) {
+    if (count > capacity_ - size_) GrowFor(count);
+    char* at = data_ + size_;
+    size_ += count;
+    return at;
+  }
   // Gives back the memory past the bytes held, as far as the system allows.
   void Shrink();
 
  private:
   void Release();
+  void GrowFor(size_t count);
 
   char* data_ = nullptr;
   size_t size_ = 0;

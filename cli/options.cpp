@@ -11,8 +11,8 @@ namespace tunevault::cli {
 // The usage lines, said on a wrong command line and at the head of --help.
 #define TUNEVAULT_CLI_USAGE \
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n" \
-    "                          [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]\n" \
-    "                          FOLDER...\n" \
+    "                          [--tag TEXT] [--tags] [--audio] [--output FILE]\n" \
+    "                          [--format FORMAT] FOLDER...\n" \
     "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n" \
     "                             [--format FORMAT]\n" \
     "       tunevault-cli --help | --version\n"
@@ -35,6 +35,11 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "                        (ID3v2, APE, ID3v1) where they hold both, as \"Names\n"
     "                        from tags\" in Extra options does; other files keep\n"
     "                        the names cut from their file names\n"
+    "      --audio           list every audio file, not only .mp3 files: also\n"
+    "                        .flac, .m4a, .aac, .ogg, .oga, .opus, .wma, .wv,\n"
+    "                        .ape, .mpc, .aif, .aiff and .wav, in any letter case,\n"
+    "                        as \"All audio files\" in Extra options does; each\n"
+    "                        name is cut without its own extension\n"
     "  -o, --output FILE     write the list to FILE, which is replaced only once the\n"
     "                        whole list is written; without it, or with FILE -, the\n"
     "                        list goes to standard output\n"
@@ -61,8 +66,9 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "bytes) and path (absolute); the artist and the song are those of the list\n"
     "without its column padding. tsv writes tab, line breaks and backslash as \\t,\n"
     "\\n, \\r and \\\\; csv quotes as RFC 4180 does; csv and json write bytes that\n"
-    "are not UTF-8 as U+FFFD. m3u is a playlist of the songs found. Every format\n"
-    "but list ends its lines with LF.\n"
+    "are not UTF-8 as U+FFFD. With --audio, scan's records also hold format (the\n"
+    "file's extension in lower case). m3u is a playlist of the songs found. Every\n"
+    "format but list ends its lines with LF.\n"
     "\n"
     "Options may stand before, between or after the operands; a value may follow\n"
     "as --name=VALUE or right after a short option (-oFILE), and short options\n"
@@ -174,11 +180,14 @@ Command ParseScan(const std::vector<std::string>& args) {
       continue;
     }
     const bool takesValue = name == "--sort" || name == "--tag" || name == "--output" || name == "--format";
-    if (!takesValue && name != "--subdirs" && name != "--inverted" && name != "--tags")
+    if (!takesValue && name != "--subdirs" && name != "--inverted" && name != "--tags" && name != "--audio")
       return UsageError{"unknown option for scan: " + name};
     if (!takesValue) {
       if (inlineValue) return UsageError{name + " takes no value"};
-      (name == "--subdirs" ? options.subdirs : name == "--tags" ? options.namesFromTags : options.inverted) = true;
+      (name == "--subdirs" ? options.subdirs
+       : name == "--tags"  ? options.namesFromTags
+       : name == "--audio" ? options.allAudio
+                           : options.inverted) = true;
       continue;
     }
     std::optional<std::string> value = reader.Value(inlineValue);

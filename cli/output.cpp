@@ -3,21 +3,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "base/atomicfile.h"
+#include "cli/terminaltext.h"
 #include "base/ioerror.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
+#include "scan/audiofiles.h"
 
 namespace tunevault::cli {
 namespace {
-
-constexpr int kPathColumn = 3;
-constexpr int kBytesColumn = 4;
 
 // The working folder, to make the paths of relative FOLDERs absolute.
 bool WorkingFolder(std::string& folder, int& error) {
@@ -39,51 +37,81 @@ Status NamingFile(const std::string& path, Status status) {
   return status;
 }
 
-Status WriteWholeFile(const std::string& path, std::string_view bytes) {
-  AtomicFile file(path);
+// Writes the export piece by piece as it is made, to the file (replaced
+// once it is written whole) or to standard output.
+Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
+                     bool withFormat) {
+  if (!output && StandardOutputIsATerminal()) {
+    // Shown through TerminalText, which takes the text whole.
+    std::string text;
+    WriteExport(format, records, true, withFormat, [&text](std::string_view bytes) {
+      text.append(bytes);
+      return 0;
+    });
+    return WriteToStandardOutput(text, format == ExportFormat::kTsv);
+  }
+  if (!output) {
+    const int error = WriteExport(format, records, true, withFormat, [](std::string_view bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
+    });
+    if (error != 0 || std::fflush(stdout) != 0) return {"standard output: " + IoErrorText(error != 0 ? error : errno)};
+    return {};
+  }
+  AtomicFile file(*output);
   int error = file.Open();
-  if (error == 0) error = file.Append(bytes);
+  if (error == 0)
+    error = WriteExport(format, records, true, withFormat, [&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
-  if (error != 0) return {IoErrorText(error)};
-  return {};
+  return NamingFile(*output, error != 0 ? Status{IoErrorText(error)} : Status{});
 }
 
-Status WriteText(const std::optional<std::string>& output, const std::string& bytes) {
-  if (!output) return WriteToStandardOutput(bytes);
-  return NamingFile(*output, WriteWholeFile(*output, bytes));
+// The export of the scan's rows, each a record with its file's absolute
+// path, made as it is written so that no copy of the rows is held.
+Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
+  std::string workingFolder;
+  for (size_t row = 0; row < rows.size() && workingFolder.empty(); ++row) {
+    if (rows.Folder(row).starts_with('/')) continue;
+    if (int error = 0; !WorkingFolder(workingFolder, error)) return {"working folder: " + IoErrorText(error)};
+  }
+  const RecordSource records{rows.size(), [&](size_t begin, size_t end, const RecordFn& fn) {
+    // The songs of one folder follow each other: its absolute form is made
+    // once for all of them.
+    std::string_view folder;
+    std::string prefix, path, format;
+    bool known = false;
+    for (size_t row = begin; row < end; ++row) {
+      const std::string_view name = rows.Name(row);
+      const bool plainName = !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+      if (!plainName) {
+        path = AbsolutePath(std::string(rows.Folder(row)).append(name), workingFolder);
+      } else {
+        if (!known || rows.Folder(row).data() != folder.data() || rows.Folder(row).size() != folder.size()) {
+          folder = rows.Folder(row);
+          prefix = AbsolutePath(folder, workingFolder);
+          if (prefix.back() != '/') prefix.push_back('/');
+          known = true;
+        }
+        path.assign(prefix).append(name);
+      }
+      SongRecord record = SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path);
+      if (options.allAudio) {
+        format = AudioFormatOf(path);
+        record.format = format;
+      }
+      fn(record);
+    }
+  }};
+  return WriteExportTo(options.output, *options.format, records, options.allAudio);
 }
 
 }  // namespace
 
-int ScanTableColumns(const ScanOptions& options) { return options.format ? kBytesColumn + 1 : 3; }
-
-Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainTableState& state) {
-  const int count = state.songCount;
-  if (!options.format) {
-    // Save List, to the file or, formatted by the same code, to standard output.
-    if (!options.output) return WriteToStandardOutput(SongListText(table, count, options.tag, state.artistWidth));
-    return NamingFile(*options.output, WriteSongList(*options.output, table, count, options.tag, state.artistWidth));
-  }
-  std::string workingFolder;
-  for (int row = 1; row <= count && workingFolder.empty(); ++row) {
-    if (table.CellText(kPathColumn, row).starts_with('/')) continue;
-    if (int error = 0; !WorkingFolder(workingFolder, error)) return {"working folder: " + IoErrorText(error)};
-  }
-  std::vector<std::string> paths;
-  paths.reserve(static_cast<size_t>(count));
-  std::vector<SongRecord> records;
-  records.reserve(static_cast<size_t>(count));
-  for (int row = 1; row <= count; ++row) {
-    const std::string& bytesText = table.CellText(kBytesColumn, row);
-    int64_t bytes = 0;
-    std::from_chars(bytesText.data(), bytesText.data() + bytesText.size(), bytes);
-    paths.push_back(AbsolutePath(table.CellText(kPathColumn, row), workingFolder));
-    records.push_back(SearchRecord(table.CellText(0, row), table.CellText(1, row), bytes, paths.back()));
-  }
-  return WriteText(options.output, ExportText(*options.format, records, true));
-}
-
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state) {
+  if (options.format) return WriteScanExport(options, rows);
+  if (!options.output && StandardOutputIsATerminal()) {
+    // Shown through TerminalText, which takes the list whole.
+    return WriteToStandardOutput(SongListText(rows, options.tag, state.artistWidth));
+  }
   if (!options.output) {
     Status status = StreamSongList(STDOUT_FILENO, rows, options.tag, state.artistWidth);
     if (!status.ok()) status.message = "standard output: " + status.message;
@@ -102,8 +130,16 @@ std::string CompareSideText(const CompareOptions& options, const EntryList& entr
 
 bool IsStandardOutput(const std::string& output) { return output == kStandardOutput; }
 
-Status WriteToStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+bool StandardOutputIsATerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+Status WriteToStandardOutput(const std::string& bytes, bool tabSeparated) {
+  std::string shown;
+  const std::string* text = &bytes;
+  if (StandardOutputIsATerminal()) {
+    shown = TerminalText(bytes, tabSeparated);
+    text = &shown;
+  }
+  if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)
     return {"standard output: " + IoErrorText(errno)};
   return {};
 }

@@ -10,21 +10,14 @@
 #include "cli/options.h"
 #include "listfile/songlist.h"
 #include "table/songrows.h"
-#include "table/songtable.h"
 #include "table/tablestate.h"
 
 namespace tunevault::cli {
 
-// The columns of the scan's table: the main table's three, then the path
-// and the size in bytes the exports need (see SearchFolders).
-int ScanTableColumns(const ScanOptions& options);
-
-// Writes rows 1..songCount of the scan's table where and as the options say.
-// The song list form sets state.artistWidth, as Save List does. A failure's
-// message names the file that could not be written.
-Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainTableState& state);
-// The song list form of the compact rows, to the file or streamed to
-// standard output as it is made.
+// Writes the scan's rows where and as the options say: the song list form
+// (which sets state.artistWidth, as Save List does) or the export, to the
+// file or to standard output, made as it is written. A failure's message
+// names the file that could not be written.
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state);
 
 // The bytes of one side of a compare: the entries left, in the compare
@@ -33,7 +26,11 @@ std::string CompareSideText(const CompareOptions& options, const EntryList& entr
 
 bool IsStandardOutput(const std::string& output);
 
-// Writes the bytes to standard output, all of them or fails.
-Status WriteToStandardOutput(const std::string& bytes);
+// Writes the bytes to standard output, all of them or fails. On a terminal
+// their control bytes are shown as TerminalText shows them (cli/terminaltext.h),
+// `tabSeparated` saying whether tabs are the output's separators.
+Status WriteToStandardOutput(const std::string& bytes, bool tabSeparated = false);
+
+bool StandardOutputIsATerminal();
 
 }  // namespace tunevault::cli

@@ -1,5 +1,13 @@
 #include "listfile/songexport.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+#include "base/bytebuffer.h"
+#include "base/chunkedtext.h"
+#include "base/parallelparts.h"
 #include "base/utf8chars.h"
 
 namespace tunevault {
@@ -17,12 +25,48 @@ std::string_view WithoutFirstSpace(std::string_view text) {
   return text;
 }
 
-// Appends the text with every byte outside well-formed UTF-8 replaced by
-// U+FFFD and every ASCII byte given to `ascii`, which appends it as it must
+// Eight bytes at a time: whether any of them is below `n` (n at most 0x80),
+// equal to `b`, or at 0x80 and above.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x80 * kOnes;
+uint64_t Load8(const char* p) {
+  uint64_t block;
+  memcpy(&block, p, 8);
+  return block;
+}
+bool AnyBelow(uint64_t block, uint8_t n) { return ((block - n * kOnes) & ~block & kHighs) != 0; }
+bool AnyEqual(uint64_t block, uint8_t b) { return AnyBelow(block ^ (b * kOnes), 1); }
+bool AnyHigh(uint64_t block) { return (block & kHighs) != 0; }
+
+// How many bytes at the start of the text need no escaping, as
+// `special8` (on eight bytes) and `special` (on one) say.
+template <class Special8, class Special>
+size_t PlainPrefix(std::string_view text, const Special8& special8, const Special& special) {
+  size_t i = 0;
+  while (text.size() - i >= 8 && !special8(Load8(text.data() + i))) i += 8;
+  while (i < text.size() && !special(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
+// An output that writes bytes at a position the caller has made room for.
+struct Cursor {
+  char* at;
+  void Put(char c) { *at++ = c; }
+  void Put(std::string_view bytes) {
+    if (!bytes.empty()) memcpy(at, bytes.data(), bytes.size());
+    at += bytes.size();
+  }
+};
+
+constexpr size_t kNumberBytes = 24;
+void PutNumber(Cursor& out, int64_t number) { out.at = std::to_chars(out.at, out.at + kNumberBytes, number).ptr; }
+
+// Puts the text with every byte outside well-formed UTF-8 replaced by
+// U+FFFD and every ASCII byte given to `ascii`, which puts it as it must
 // appear.
 template <class AsciiFn>
-void AppendUtf8(std::string& out, std::string_view text, AsciiFn ascii) {
-  for (size_t i = 0; i < text.size();) {
+void PutUtf8(Cursor& out, std::string_view text, size_t from, AsciiFn ascii) {
+  for (size_t i = from; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       ascii(out, text[i]);
@@ -31,142 +75,258 @@ void AppendUtf8(std::string& out, std::string_view text, AsciiFn ascii) {
     }
     const size_t length = CharBytesAt(text, i);
     if (length == 1)
-      out.append(kReplacement);
+      out.Put(kReplacement);
     else
-      out.append(text.substr(i, length));
+      out.Put(text.substr(i, length));
     i += length;
   }
 }
 
-void AppendTsvField(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '\t': out.append("\\t"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\\': out.append("\\\\"); break;
-      default: out.push_back(c);
+void PutTsvField(Cursor& out, std::string_view text) {
+  const size_t plain = PlainPrefix(
+      text, [](uint64_t b) { return AnyBelow(b, 0x20) || AnyEqual(b, '\\'); },
+      [](unsigned char c) { return c < 0x20 || c == '\\'; });
+  if (plain == text.size()) return out.Put(text);
+  {
+    Cursor& o = out;
+    o.Put(text.substr(0, plain));
+    for (size_t i = plain; i < text.size(); ++i) {
+      switch (const char c = text[i]) {
+        case '\t': o.Put("\\t"); break;
+        case '\n': o.Put("\\n"); break;
+        case '\r': o.Put("\\r"); break;
+        case '\\': o.Put("\\\\"); break;
+        default: o.Put(c);
+      }
     }
   }
 }
 
-void AppendCsvField(std::string& out, std::string_view text) {
+void PutCsvField(Cursor& out, std::string_view text) {
+  const size_t plain = PlainPrefix(
+      text, [](uint64_t b) { return AnyHigh(b) || AnyBelow(b, 0x20) || AnyEqual(b, ',') || AnyEqual(b, '"'); },
+      [](unsigned char c) { return c >= 0x80 || c < 0x20 || c == ',' || c == '"'; });
+  if (plain == text.size()) return out.Put(text);
   const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos;
-  if (quoted) out.push_back('"');
-  AppendUtf8(out, text, [](std::string& o, char c) {
-    if (c == '"') o.push_back('"');
-    o.push_back(c);
-  });
-  if (quoted) out.push_back('"');
+  {
+    Cursor& o = out;
+    if (quoted) o.Put('"');
+    o.Put(text.substr(0, plain));
+    PutUtf8(o, text, plain, [](Cursor& to, char c) {
+      if (c == '"') to.Put('"');
+      to.Put(c);
+    });
+    if (quoted) o.Put('"');
+  }
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
-  out.push_back('"');
-  AppendUtf8(out, text, [](std::string& o, char c) {
-    switch (c) {
-      case '"': o.append("\\\""); break;
-      case '\\': o.append("\\\\"); break;
-      case '\b': o.append("\\b"); break;
-      case '\f': o.append("\\f"); break;
-      case '\n': o.append("\\n"); break;
-      case '\r': o.append("\\r"); break;
-      case '\t': o.append("\\t"); break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          o.append("\\u00");
-          o.push_back(kHex[(c >> 4) & 0xF]);
-          o.push_back(kHex[c & 0xF]);
-        } else {
-          o.push_back(c);
+void PutJsonString(Cursor& out, std::string_view text) {
+  const size_t plain = PlainPrefix(
+      text, [](uint64_t b) { return AnyHigh(b) || AnyBelow(b, 0x20) || AnyEqual(b, '"') || AnyEqual(b, '\\'); },
+      [](unsigned char c) { return c >= 0x80 || c < 0x20 || c == '"' || c == '\\'; });
+  {
+    Cursor& o = out;
+    o.Put('"');
+    o.Put(text.substr(0, plain));
+    PutUtf8(o, text, plain, [](Cursor& to, char c) {
+      switch (c) {
+        case '"': to.Put("\\\""); break;
+        case '\\': to.Put("\\\\"); break;
+        case '\b': to.Put("\\b"); break;
+        case '\f': to.Put("\\f"); break;
+        case '\n': to.Put("\\n"); break;
+        case '\r': to.Put("\\r"); break;
+        case '\t': to.Put("\\t"); break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            to.Put("\\u00");
+            to.Put(kHex[(c >> 4) & 0xF]);
+            to.Put(kHex[c & 0xF]);
+          } else {
+            to.Put(c);
+          }
+      }
+    });
+    o.Put('"');
+  }
+}
+
+// Bytes that end a line of a playlist, or the whole playlist as the list
+// reader reads it.
+bool EndsPlaylistLine(char c) { return c == '\r' || c == '\n' || c == '\x1a'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the path, written as it is, would read back from a playlist as
+// another file: a line break or Ctrl-Z ends its line or the playlist; blanks
+// at either end are trimmed and a '#' first makes the line a comment; the
+// reader takes the name after the last '/' or '\\', so a '\\' in the name
+// cuts it; and in a line that holds "://" the reader decodes the name's %XX
+// escapes.
+bool PathNeedsAddress(std::string_view path) {
+  if (path.empty()) return false;
+  const size_t plain = PlainPrefix(
+      path, [](uint64_t b) { return AnyBelow(b, 0x20); }, [](unsigned char c) { return c < 0x20; });
+  if (plain < path.size() && std::any_of(path.begin() + static_cast<ptrdiff_t>(plain), path.end(), EndsPlaylistLine))
+    return true;
+  if (IsBlank(path.front()) || IsBlank(path.back()) || path.front() == '#') return true;
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.find('\\') != std::string_view::npos) return true;
+  return name.find('%') != std::string_view::npos && path.find("://") != std::string_view::npos;
+}
+
+// A path as a line of a playlist: as it is, or, when it would not read back
+// so, as a file: URI with every byte but the unreserved ones and '/' written
+// as %XX.
+void PutPlaylistPath(Cursor& out, std::string_view path) {
+  if (!PathNeedsAddress(path)) return out.Put(path);
+  {
+    Cursor& o = out;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    o.Put("file://");
+    for (const char c : path) {
+      const auto byte = static_cast<unsigned char>(c);
+      const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                              c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+      if (unreserved) {
+        o.Put(c);
+      } else {
+        o.Put('%');
+        o.Put(kHex[byte >> 4]);
+        o.Put(kHex[byte & 0xF]);
+      }
+    }
+  }
+}
+
+// A title shows the bytes that would end its line or the playlist as '?'.
+void PutPlaylistTitle(Cursor& out, std::string_view text) {
+  char* const at = out.at;
+  out.Put(text);
+  const size_t plain = PlainPrefix(
+      text, [](uint64_t b) { return AnyBelow(b, 0x20); }, [](unsigned char c) { return c < 0x20; });
+  for (size_t i = plain; i < text.size(); ++i) {
+    if (EndsPlaylistLine(text[i])) at[i] = '?';
+  }
+}
+
+// The fields of a record, in the order every format writes them: a text
+// or a number of the record.
+struct ExportField {
+  std::string_view name;
+  std::string_view SongRecord::*text = nullptr;
+  int64_t SongRecord::*number = nullptr;
+};
+
+std::vector<ExportField> ExportFields(bool withFiles, bool withFormat) {
+  std::vector<ExportField> fields = {{"artist", &SongRecord::artist}, {"song", &SongRecord::song}};
+  if (withFiles) {
+    fields.push_back({"size", nullptr, &SongRecord::bytes});
+    fields.push_back({"path", &SongRecord::path});
+    if (withFormat) fields.push_back({"format", &SongRecord::format});
+  }
+  return fields;
+}
+
+// One format's text: what comes before the records, each record, and what
+// comes after them.
+class ExportLayout {
+ public:
+  ExportLayout(ExportFormat format, bool withFiles, bool withFormat)
+      : format_(format), fields_(ExportFields(withFiles, withFormat)) {}
+
+  void Head(ByteBuffer& buffer, size_t records) const {
+    size_t most = 16;
+    for (const ExportField& field : fields_) most += field.name.size() + 1;
+    Cursor out{buffer.Grow(most)};
+    switch (format_) {
+      case ExportFormat::kTsv:
+      case ExportFormat::kCsv:
+        for (size_t f = 0; f < fields_.size(); ++f) {
+          if (f > 0) PutBytes(out, Separator());
+          PutBytes(out, fields_[f].name);
         }
+        PutBytes(out, "\n");
+        break;
+      case ExportFormat::kJson: PutBytes(out, records == 0 ? "[]\n" : "[\n"); break;
+      case ExportFormat::kM3u: PutBytes(out, "#EXTM3U\n"); break;
     }
-  });
-  out.push_back('"');
-}
-
-// A path as a line of a playlist: as it is, or, when it holds a line break,
-// as a file: URI with every byte but the unreserved ones and '/' written as
-// %XX.
-void AppendPlaylistPath(std::string& out, std::string_view path) {
-  if (path.find_first_of("\r\n") == std::string_view::npos) {
-    out.append(path);
-    return;
+    Keep(buffer, out);
   }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out.append("file://");
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                            c == '.' || c == '_' || c == '~' || c == '/';
-    if (unreserved) {
-      out.push_back(c);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
+
+  // Room for the record is made once, for the most its fields can take
+  // escaped: at most six bytes for one (a JSON \u00XX).
+  void Record(ByteBuffer& buffer, const SongRecord& r, bool last) const {
+    size_t most = kRecordBytes;
+    for (const ExportField& field : fields_) {
+      most += field.name.size() + kFieldBytes;
+      if (field.text) most += 6 * (r.*field.text).size();
     }
-  }
-}
-
-void AppendPlaylistTitle(std::string& out, std::string_view text) {
-  for (const char c : text) out.push_back(c == '\r' || c == '\n' ? '?' : c);
-}
-
-// tsv and csv: a header line, then one line per record.
-template <class FieldFn>
-std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, char separator, FieldFn field) {
-  std::string out = withFiles ? std::string("artist") + separator + "song" + separator + "size" + separator + "path\n"
-                              : std::string("artist") + separator + "song\n";
-  for (const SongRecord& r : records) {
-    field(out, r.artist);
-    out.push_back(separator);
-    field(out, r.song);
-    if (withFiles) {
-      out.push_back(separator);
-      out.append(std::to_string(r.bytes));
-      out.push_back(separator);
-      field(out, r.path);
+    Cursor out{buffer.Grow(most)};
+    switch (format_) {
+      case ExportFormat::kTsv:
+      case ExportFormat::kCsv:
+        for (size_t f = 0; f < fields_.size(); ++f) {
+          if (f > 0) PutBytes(out, Separator());
+          if (fields_[f].number) {
+            PutNumber(out, r.*fields_[f].number);
+          } else if (format_ == ExportFormat::kTsv) {
+            PutTsvField(out, r.*fields_[f].text);
+          } else {
+            PutCsvField(out, r.*fields_[f].text);
+          }
+        }
+        PutBytes(out, "\n");
+        break;
+      case ExportFormat::kJson:
+        for (size_t f = 0; f < fields_.size(); ++f) {
+          PutBytes(out, f == 0 ? "{\"" : ", \"");
+          PutBytes(out, fields_[f].name);
+          PutBytes(out, "\": ");
+          if (fields_[f].number)
+            PutNumber(out, r.*fields_[f].number);
+          else
+            PutJsonString(out, r.*fields_[f].text);
+        }
+        PutBytes(out, last ? "}\n" : "},\n");
+        break;
+      case ExportFormat::kM3u:
+        PutBytes(out, "#EXTINF:-1,");
+        PutPlaylistTitle(out, r.artist);
+        if (!r.artist.empty() && !r.song.empty()) PutBytes(out, " - ");
+        PutPlaylistTitle(out, r.song);
+        PutBytes(out, "\n");
+        PutPlaylistPath(out, r.path);
+        PutBytes(out, "\n");
+        break;
     }
-    out.push_back('\n');
+    Keep(buffer, out);
   }
-  return out;
-}
 
-std::string JsonText(const std::vector<SongRecord>& records, bool withFiles) {
-  if (records.empty()) return "[]\n";
-  std::string out = "[\n";
-  for (size_t i = 0; i < records.size(); ++i) {
-    const SongRecord& r = records[i];
-    out.append("{\"artist\": ");
-    AppendJsonString(out, r.artist);
-    out.append(", \"song\": ");
-    AppendJsonString(out, r.song);
-    if (withFiles) {
-      out.append(", \"size\": ");
-      out.append(std::to_string(r.bytes));
-      out.append(", \"path\": ");
-      AppendJsonString(out, r.path);
-    }
-    out.append(i + 1 < records.size() ? "},\n" : "}\n");
+  void Tail(ByteBuffer& buffer, size_t records) const {
+    if (format_ == ExportFormat::kJson && records > 0) buffer.Append("]\n");
   }
-  out.append("]\n");
-  return out;
-}
 
-std::string PlaylistText(const std::vector<SongRecord>& records) {
-  std::string out = "#EXTM3U\n";
-  for (const SongRecord& r : records) {
-    out.append("#EXTINF:-1,");
-    AppendPlaylistTitle(out, r.artist);
-    if (!r.artist.empty() && !r.song.empty()) out.append(" - ");
-    AppendPlaylistTitle(out, r.song);
-    out.push_back('\n');
-    AppendPlaylistPath(out, r.path);
-    out.push_back('\n');
+ private:
+  // Bytes a record takes beside its fields' texts and names, and a field
+  // beside its text and name (quotes, separators, a number).
+  static constexpr size_t kRecordBytes = 32;
+  static constexpr size_t kFieldBytes = 8 + kNumberBytes;
+
+  static void PutBytes(Cursor& out, std::string_view bytes) { out.Put(bytes); }
+  // Keeps, of the room made, the bytes the cursor wrote.
+  static void Keep(ByteBuffer& buffer, const Cursor& out) {
+    buffer.SetSize(static_cast<size_t>(out.at - buffer.data()));
   }
-  return out;
-}
+
+  std::string_view Separator() const { return format_ == ExportFormat::kTsv ? "\t" : ","; }
+
+  ExportFormat format_;
+  std::vector<ExportField> fields_;
+};
+
+constexpr size_t kChunkRecords = 4096;
 
 }  // namespace
 
@@ -184,14 +344,38 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 
 SongRecord ListRecord(std::string_view artist, std::string_view song) { return {WithoutLastSpace(artist), song, 0, {}}; }
 
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles) {
-  switch (format) {
-    case ExportFormat::kTsv: return SeparatedText(records, withFiles, '\t', AppendTsvField);
-    case ExportFormat::kCsv: return SeparatedText(records, withFiles, ',', AppendCsvField);
-    case ExportFormat::kJson: return JsonText(records, withFiles);
-    case ExportFormat::kM3u: return PlaylistText(records);
-  }
-  return {};
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
+                const std::function<int(std::string_view bytes)>& write) {
+  const ExportLayout layout(format, withFiles, withFormat);
+  const size_t count = records.count;
+  // The head, the records in chunks, the tail.
+  const size_t recordChunks = (count + kChunkRecords - 1) / kChunkRecords;
+  return WriteChunks(
+      recordChunks + 2, PartsFor(count),
+      [&](size_t chunk, ByteBuffer& out) {
+        if (chunk == 0) return layout.Head(out, count);
+        if (chunk == recordChunks + 1) return layout.Tail(out, count);
+        const size_t begin = (chunk - 1) * kChunkRecords;
+        size_t index = begin;
+        records.forRange(begin, std::min(count, begin + kChunkRecords), [&](const SongRecord& r) {
+          layout.Record(out, r, ++index == count);
+        });
+      },
+      write);
+}
+
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
+                       bool withFormat) {
+  const RecordSource source{records.size(), [&records](size_t begin, size_t end, const RecordFn& fn) {
+                              for (size_t i = begin; i < end; ++i) fn(records[i]);
+                            }};
+  std::string text;
+  const int error = WriteExport(format, source, withFiles, withFormat, [&text](std::string_view bytes) {
+    text.append(bytes);
+    return 0;
+  });
+  if (error != 0) throw std::bad_alloc();
+  return text;
 }
 
 }  // namespace tunevault

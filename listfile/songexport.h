@@ -2,7 +2,8 @@
 // comma-separated values, JSON and M3U playlists.
 //
 // Each song is one record with the fields artist and song and, for songs
-// that come from a search, size (in bytes) and path; songs read from a song
+// that come from a search, size (in bytes) and path, and when asked format
+// (the file's audio format, such as "flac"), last; songs read from a song
 // list have no file and carry only the first two. Records are written in the
 // order given. Every format is UTF-8 text with LF line ends, no byte-order
 // mark, and ends with a line end.
@@ -21,8 +22,11 @@
 //         (artist, " - ", song; the artist alone when the song is empty) and
 //         a line with its path. -1 says the length is unknown: the files are
 //         never opened. Needs records with files, whose paths are absolute.
-//         A path holding CR or LF, which no line of a playlist can hold, is
-//         written as a file: URI instead; a title shows them as '?'.
+//         A path that a playlist reader would not read back as the same
+//         file (one holding CR, LF or Ctrl-Z, which end a line or the
+//         playlist; blanks at either end; a '\\' in the file's name, or a
+//         '%' there when the path holds "://") is written as a file: URI
+//         instead; a title shows CR, LF and Ctrl-Z as '?'.
 //
 // In csv and json, bytes that are not part of well-formed UTF-8 are written
 // as U+FFFD, one for each such byte, which is how the song lists count such
@@ -31,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +53,7 @@ struct SongRecord {
   std::string_view song;
   int64_t bytes = 0;      // with files only
   std::string_view path;  // with files only
+  std::string_view format{};  // with files only, written when asked for
 };
 
 // A search's row as a record. The name split leaves the spaces of " - " on
@@ -65,7 +71,25 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 SongRecord ListRecord(std::string_view artist, std::string_view song);
 
 // The records in `format`. `withFiles` adds the fields size and path (and
-// must be true for m3u).
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles);
+// must be true for m3u), and `withFormat` then the field format, which m3u
+// does not write.
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
+                       bool withFormat = false);
+
+// Records handed out a range at a time: forRange(begin, end, fn) calls fn
+// with records begin..end-1 in order, each valid during its call. It is
+// called for several ranges on several threads at once.
+using RecordFn = std::function<void(const SongRecord&)>;
+struct RecordSource {
+  size_t count = 0;
+  std::function<void(size_t begin, size_t end, const RecordFn& fn)> forRange;
+};
+
+// The same text handed to `write` piece by piece in order, made in chunks
+// of records on several threads (base/chunkedtext.h), so that a long export
+// is never held whole. The first nonzero result of `write` ends it and
+// comes back; ENOMEM when memory ran out.
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
+                const std::function<int(std::string_view bytes)>& write);
 
 }  // namespace tunevault

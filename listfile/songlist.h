@@ -16,6 +16,10 @@
 // LF, CR and Ctrl-Z, which would end a line or the file early, are written
 // as '?'.
 //
+// A large list is made in chunks of rows on several threads at once and
+// written in order as the chunks are made; the bytes are exactly those of
+// one loop over the rows.
+//
 // Every write is atomic: the list goes to a temporary file beside the target,
 // which replaces the target only once all of it is written and flushed. A
 // failed write leaves the previous file as it was and no temporary file. A
@@ -31,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/bytebuffer.h"
 #include "listfile/entrylist.h"
 #include "table/songtable.h"
 
@@ -104,6 +109,10 @@ Status ReadSongList(const std::string& path, SongList& list);
 // The same operations on bytes in memory: the file contents the writers
 // would write, and the reading of file contents.
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width);
+std::string SongListText(const SongRows& rows, std::string_view tag, int& width);
+// The same bytes in a buffer of their own, which the threads that make the
+// list write straight into: the quickest way to have a list in memory.
+ByteBuffer SongListBytes(const SongTable& table, int entryCount, std::string_view tag, int& width);
 std::string CompareListText(const SongTable& table, int entryCount, int32_t width);
 std::string CompareListText(const EntryList& entries, int32_t width);
 Status ParseSongList(std::string_view contents, SongList& list);

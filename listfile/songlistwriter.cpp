@@ -1,5 +1,8 @@
-// The two writers of song list files, over any output that takes bytes and
-// runs of spaces: the atomic file, or a string for the in-memory form.
+// The two writers of song list files. A list is measured first (the
+// longest texts, and how many bytes each block of rows takes), then made in
+// chunks of rows on several threads at once, each line straight into its
+// chunk's buffer, and handed in order to the atomic file, a descriptor or a
+// string.
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,8 +10,13 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "base/atomicfile.h"
+#include "base/chunkedtext.h"
+#include "base/parallelparts.h"
 #include "base/ioerror.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
@@ -22,63 +30,13 @@ constexpr int64_t kArtistGap = 10;  // spaces at least after the longest artist
 constexpr int64_t kSongGap = 2;     // spaces at least after the longest song
 constexpr size_t kBannerInner = 27;  // characters between the "**" markers
 
-// Writes to an open descriptor in large pieces as the text is made, so a
-// list of any length needs no more memory than the buffer.
-class StreamOutput {
- public:
-  explicit StreamOutput(int fd) : fd_(fd) { buffer_.reserve(kStreamBuffer); }
-  int Append(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kStreamBuffer) Flush();
-    if (bytes.size() >= kStreamBuffer) return Write(bytes);
-    buffer_.append(bytes);
-    return error_;
-  }
-  int AppendSpaces(int64_t count) {
-    while (count > 0 && error_ == 0) {
-      if (buffer_.size() >= kStreamBuffer) Flush();
-      const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(kStreamBuffer - buffer_.size()));
-      buffer_.append(static_cast<size_t>(n), ' ');
-      count -= n;
-    }
-    return error_;
-  }
-  int Flush() {
-    Write(buffer_);
-    buffer_.clear();
-    return error_;
-  }
-  int error() const { return error_; }
-
- private:
-  static constexpr size_t kStreamBuffer = 256 * 1024;
-
-  int Write(std::string_view bytes) {
-    while (!bytes.empty() && error_ == 0) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) error_ = written < 0 ? errno : EIO;
-      if (written > 0) bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return error_;
-  }
-
-  int fd_;
-  int error_ = 0;
-  std::string buffer_;
-};
-
-struct StringOutput {
-  std::string text;
-  int Append(std::string_view bytes) {
-    text.append(bytes);
-    return 0;
-  }
-  int AppendSpaces(int64_t count) {
-    text.append(static_cast<size_t>(count), ' ');
-    return 0;
-  }
-  int error() const { return 0; }
-};
+// Rows are measured in blocks and made in chunks of whole blocks, a chunk
+// being up to a megabyte or two of a usual list (few enough for the threads
+// to meet seldom); a list of very long lines is made in chunks of fewer
+// rows, down to one.
+constexpr size_t kBlockRows = 256;
+constexpr size_t kChunkRows = 64 * kBlockRows;
+constexpr int64_t kChunkBytes = int64_t{2} << 20;
 
 bool BreaksLines(char c) { return c == '\n' || c == '\r' || c == '\x1a'; }
 
@@ -93,23 +51,34 @@ bool NoControlBytes(const char* p) {
 
 // A cell text as written: bytes that would end a line or the file early are
 // written as '?', one character for one, so the widths stay the same.
-template <class Output>
-void AppendCell(Output& out, std::string_view text) {
+char* PutCell(char* at, std::string_view text) {
+  if (!text.empty()) memcpy(at, text.data(), text.size());
   size_t i = 0;
   while (text.size() - i >= 8 && NoControlBytes(text.data() + i)) i += 8;
-  if (i == text.size()) {
-    out.Append(text);
-    return;
-  }
-  size_t start = 0;
   for (; i < text.size(); ++i) {
-    if (BreaksLines(text[i])) {
-      out.Append(text.substr(start, i - start));
-      out.Append("?");
-      start = i + 1;
-    }
+    if (BreaksLines(text[i])) at[i] = '?';
   }
-  out.Append(text.substr(start));
+  return at + text.size();
+}
+
+// CharCount, with the usual all-ASCII text counted in a few word reads.
+int64_t Chars(std::string_view text) {
+  uint64_t bytes = 0;
+  size_t i = 0;
+  for (; text.size() - i >= 8; i += 8) {
+    uint64_t block;
+    memcpy(&block, text.data() + i, 8);
+    bytes |= block;
+  }
+  uint64_t tail = 0;
+  if (i < text.size()) memcpy(&tail, text.data() + i, text.size() - i);
+  bytes |= tail;
+  return (bytes & 0x8080808080808080ull) == 0 ? static_cast<int64_t>(text.size()) : CharCount(text);
+}
+
+char* PutSpaces(char* at, int64_t count) {
+  memset(at, ' ', static_cast<size_t>(count));
+  return at + count;
 }
 
 std::string HostLine() {
@@ -120,112 +89,309 @@ std::string HostLine() {
   return "**" + std::string(left, ' ') + host + std::string(pad - left, ' ') + "**";
 }
 
-template <class Output>
-void AppendFooter(Output& out, int64_t width) {
+std::string Footer(int64_t width) {
   static const std::string banner = std::string("\r\n\r\n") + "** List created by Tunevault **\r\n" +
                                     "**      Get updates at       **\r\n" + HostLine() + "\r\n" +
                                     "** Do not remove this info ! **\r\n" + "**";
-  out.Append(banner);
-  out.Append(std::to_string(width));
-  out.Append(kLineEnd);
+  std::string footer = banner;
+  footer.append(std::to_string(width)).append(kLineEnd);
+  return footer;
 }
 
-// The artist and song of entry rows 1..N, from a table or from SongRows.
-struct TableCells {
+// The entries to write, numbered from 0: rows 1..N of a table, the rows of
+// SongRows, or a list's entries. Range(begin, end, fn) calls
+// fn(artist, song) for those entries in order and may run on several
+// threads at once.
+struct TableSource {
   const SongTable& table;
-  std::string_view Artist(int row) const { return table.CellText(0, row); }
-  std::string_view Song(int row) const { return table.CellText(1, row); }
+  size_t count;
+  size_t size() const { return count; }
+  template <class Fn>
+  void Range(size_t begin, size_t end, const Fn& fn) const {
+    for (size_t row = begin; row < end; ++row)
+      fn(table.CellText(0, static_cast<int>(row + 1)), table.CellText(1, static_cast<int>(row + 1)));
+  }
 };
-struct RowCells {
+
+struct RowsSource {
   const SongRows& rows;
-  std::string_view Artist(int row) const { return rows.Artist(static_cast<size_t>(row) - 1); }
-  std::string_view Song(int row) const { return rows.Song(static_cast<size_t>(row) - 1); }
+  size_t count;
+  size_t size() const { return count; }
+  template <class Fn>
+  void Range(size_t begin, size_t end, const Fn& fn) const {
+    for (size_t row = begin; row < end; ++row) fn(rows.Artist(row), rows.Song(row));
+  }
 };
 
-template <class Output, class Cells>
-int FormatSongList(Output& out, const Cells& cells, int entryCount, std::string_view tag, int& width) {
-  int64_t artistWidth = 0;
-  int64_t songWidth = 0;
-  for (int row = 1; row <= entryCount; ++row) {
-    artistWidth = std::max(artistWidth, CharCount(cells.Artist(row)));
-    songWidth = std::max(songWidth, CharCount(cells.Song(row)));
+// A list's entries are read in order only; where every block begins is
+// noted once, so that any range starts from the nearest note.
+class EntrySource {
+ public:
+  explicit EntrySource(const EntryList& entries) : count_(entries.size()) {
+    size_t position = 0;
+    for (auto it = entries.begin(); position < count_; ++it, ++position) {
+      if (position % kBlockRows == 0) marks_.push_back(it);
+    }
   }
-  for (int row = 1; row <= entryCount && out.error() == 0; ++row) {
-    const std::string_view artist = cells.Artist(row);
-    const std::string_view song = cells.Song(row);
-    AppendCell(out, artist);
-    out.AppendSpaces(artistWidth - CharCount(artist) + kArtistGap);
-    AppendCell(out, song);
-    out.AppendSpaces(songWidth - CharCount(song) + kSongGap);
-    AppendCell(out, tag);
-    out.Append(kLineEnd);
+  size_t size() const { return count_; }
+  template <class Fn>
+  void Range(size_t begin, size_t end, const Fn& fn) const {
+    if (begin >= end) return;
+    auto it = marks_[begin / kBlockRows];
+    for (size_t skip = begin % kBlockRows; skip > 0; --skip) ++it;
+    for (size_t position = begin;;) {
+      const EntryView entry = *it;
+      fn(entry.artist, entry.song);
+      if (++position == end) break;
+      ++it;
+    }
   }
-  AppendFooter(out, artistWidth);
-  width = static_cast<int>(std::min<int64_t>(artistWidth, INT_MAX));
-  return out.error();
-}
 
-// The compare window's form of the rows that `forEach(fn)` hands to
-// fn(artist, song) in order, padded to `pad`, at least the longest artist.
-// The width line carries the padding minus one, and the reader takes the
-// artist from the first (width line + 10) characters: padding to at least
-// the longest artist keeps every artist whole inside that window, followed
-// by at least nine of its padding spaces.
-template <class Output, class ForEach>
-int FormatCompareRows(Output& out, const ForEach& forEach, int64_t pad) {
-  forEach([&](std::string_view artist, std::string_view song) {
-    if (out.error() != 0) return;
-    AppendCell(out, artist);
-    out.AppendSpaces(pad - CharCount(artist) + kArtistGap);
-    AppendCell(out, song);
-    out.Append(kLineEnd);
+ private:
+  size_t count_;
+  std::vector<EntryList::const_iterator> marks_;
+};
+
+// What one block of rows needs: its longest texts in characters and the
+// bytes its texts have beyond their characters.
+struct BlockMeasure {
+  int64_t artistChars = 0, songChars = 0;  // the longest
+  int64_t artistExtra = 0, songExtra = 0;  // bytes beyond characters, summed
+  int64_t songBytes = 0;                   // summed
+};
+
+struct Measures {
+  std::vector<BlockMeasure> blocks;
+  int64_t artistChars = 0, songChars = 0;  // the longest of all
+};
+
+template <class Source>
+Measures Measure(const Source& source, int threads) {
+  Measures m;
+  m.blocks.resize((source.size() + kBlockRows - 1) / kBlockRows);
+  RunParts(threads, [&](int part) {
+    const auto [first, last] = PartRange(m.blocks.size(), threads, part);
+    for (size_t b = first; b < last; ++b) {
+      BlockMeasure& block = m.blocks[b];
+      source.Range(b * kBlockRows, std::min(source.size(), (b + 1) * kBlockRows),
+                   [&block](std::string_view artist, std::string_view song) {
+                     const int64_t a = Chars(artist), s = Chars(song);
+                     block.artistChars = std::max(block.artistChars, a);
+                     block.songChars = std::max(block.songChars, s);
+                     block.artistExtra += static_cast<int64_t>(artist.size()) - a;
+                     block.songExtra += static_cast<int64_t>(song.size()) - s;
+                     block.songBytes += static_cast<int64_t>(song.size());
+                   });
+    }
   });
-  // The width line must stay readable as a 32-bit number.
-  AppendFooter(out, std::max<int64_t>(pad - 1, INT32_MIN));
-  return out.error();
+  for (const BlockMeasure& block : m.blocks) {
+    m.artistChars = std::max(m.artistChars, block.artistChars);
+    m.songChars = std::max(m.songChars, block.songChars);
+  }
+  return m;
 }
 
-template <class ForEach>
-int64_t LongestArtist(const ForEach& forEach) {
-  int64_t longest = 0;
-  forEach([&](std::string_view artist, std::string_view) { longest = std::max(longest, CharCount(artist)); });
-  return longest;
+// How every data line is laid out: the artist padded to `artistWidth` + 10;
+// with `songPadded`, the song padded to `songWidth` + 2 and the tag after
+// it (the Save List form), else nothing after the song (the compare form).
+struct LineLayout {
+  int64_t artistWidth = 0;
+  bool songPadded = false;
+  int64_t songWidth = 0;
+  std::string_view tag;
+  int64_t footerWidth = 0;
+};
+
+// A list's text as chunks: the data lines in chunks of rows, then the
+// footer as the last chunk.
+template <class Source>
+class ListChunks {
+ public:
+  ListChunks(const Source& source, const Measures& measures, const LineLayout& layout)
+      : source_(source), measures_(measures), layout_(layout), footer_(Footer(layout.footerWidth)) {
+    // The fewest bytes a line can take: a chunk of long lines holds fewer.
+    const int64_t line = layout.artistWidth + kArtistGap + static_cast<int64_t>(kLineEnd.size()) +
+                         (layout.songPadded ? layout.songWidth + kSongGap + static_cast<int64_t>(layout.tag.size())
+                                            : measures.songChars);
+    chunkRows_ = static_cast<size_t>(std::clamp<int64_t>(kChunkBytes / std::max<int64_t>(line, 1), 1, kChunkRows));
+    // Whole blocks where there is room for one, so that every chunk's size
+    // is known from the blocks' measures.
+    if (chunkRows_ >= kBlockRows) chunkRows_ -= chunkRows_ % kBlockRows;
+    rowChunks_ = (source.size() + chunkRows_ - 1) / chunkRows_;
+  }
+
+  size_t count() const { return rowChunks_ + 1; }
+  size_t rows() const { return source_.size(); }
+
+  // Every chunk's size, when chunks are of whole blocks; empty otherwise.
+  std::vector<size_t> Sizes() const {
+    if (chunkRows_ % kBlockRows != 0) return {};
+    std::vector<size_t> sizes(count(), 0);
+    const int64_t perRow = layout_.artistWidth + kArtistGap + static_cast<int64_t>(kLineEnd.size()) +
+                           (layout_.songPadded ? layout_.songWidth + kSongGap + static_cast<int64_t>(layout_.tag.size())
+                                               : 0);
+    for (size_t b = 0; b < measures_.blocks.size(); ++b) {
+      const BlockMeasure& m = measures_.blocks[b];
+      const int64_t rowsHere = static_cast<int64_t>(std::min(source_.size() - b * kBlockRows, kBlockRows));
+      sizes[b * kBlockRows / chunkRows_] += static_cast<size_t>(
+          rowsHere * perRow + m.artistExtra + (layout_.songPadded ? m.songExtra : m.songBytes));
+    }
+    sizes.back() = footer_.size();
+    return sizes;
+  }
+
+  void Format(size_t chunk, ByteBuffer& out) const {
+    if (chunk == rowChunks_) {
+      memcpy(out.Grow(footer_.size()), footer_.data(), footer_.size());
+      return;
+    }
+    const LineLayout& l = layout_;
+    source_.Range(chunk * chunkRows_, std::min(source_.size(), (chunk + 1) * chunkRows_),
+                  [&](std::string_view artist, std::string_view song) {
+                    const int64_t artistPad = l.artistWidth - Chars(artist) + kArtistGap;
+                    const int64_t songPad = l.songPadded ? l.songWidth - Chars(song) + kSongGap : 0;
+                    const size_t bytes = artist.size() + static_cast<size_t>(artistPad) + song.size() +
+                                         static_cast<size_t>(songPad) + (l.songPadded ? l.tag.size() : 0) +
+                                         kLineEnd.size();
+                    char* at = out.Grow(bytes);
+                    at = PutSpaces(PutCell(at, artist), artistPad);
+                    at = PutCell(at, song);
+                    if (l.songPadded) at = PutCell(PutSpaces(at, songPad), l.tag);
+                    memcpy(at, kLineEnd.data(), kLineEnd.size());
+                  });
+  }
+
+ private:
+  const Source& source_;
+  const Measures& measures_;
+  const LineLayout& layout_;
+  std::string footer_;
+  size_t chunkRows_ = kChunkRows;
+  size_t rowChunks_ = 0;
+};
+
+// The Save List form of the source: W, the longest artist, returned in
+// `width`; `emit(chunks)` writes them.
+template <class Source, class Emit>
+auto SongListForm(const Source& source, std::string_view tag, int& width, const Emit& emit) {
+  const int threads = PartsFor(source.size());
+  const Measures measures = Measure(source, threads);
+  LineLayout layout;
+  layout.artistWidth = measures.artistChars;
+  layout.songPadded = true;
+  layout.songWidth = measures.songChars;
+  layout.tag = tag;
+  layout.footerWidth = measures.artistChars;
+  width = static_cast<int>(std::min<int64_t>(measures.artistChars, INT_MAX));
+  return emit(ListChunks<Source>(source, measures, layout), threads);
 }
 
 // How far past the longest artist a table's padding may reach.
 constexpr int64_t kMaxExtraPad = 255;
 
-template <class Output>
-int FormatCompareList(Output& out, const SongTable& table, int entryCount, int32_t width) {
-  const auto rows = [&](const auto& fn) {
-    for (int row = 1; row <= entryCount; ++row) fn(table.CellText(0, row), table.CellText(1, row));
-  };
-  // A held width far past every artist can only come from a damaged width
-  // line (lists made from file names stay within 255 characters of it);
-  // padding to it would write gigabytes of spaces. Keep the held width only
-  // while it is within that reach of the longest artist.
-  const int64_t longest = LongestArtist(rows);
-  return FormatCompareRows(out, rows, std::max(longest, std::min<int64_t>(width, longest + kMaxExtraPad)));
+// The compare window's form of the source, padded to `pad(longest)`, which
+// is at least the longest artist. The width line carries the padding minus
+// one, and the reader takes the artist from the first (width line + 10)
+// characters: padding to at least the longest artist keeps every artist
+// whole inside that window, followed by at least nine of its padding spaces.
+template <class Source, class Pad, class Emit>
+auto CompareForm(const Source& source, const Pad& pad, const Emit& emit) {
+  const int threads = PartsFor(source.size());
+  const Measures measures = Measure(source, threads);
+  LineLayout layout;
+  layout.artistWidth = pad(measures.artistChars);
+  // The width line must stay readable as a 32-bit number.
+  layout.footerWidth = std::max<int64_t>(layout.artistWidth - 1, INT32_MIN);
+  return emit(ListChunks<Source>(source, measures, layout), threads);
 }
 
-template <class Output>
-int FormatCompareList(Output& out, const EntryList& entries, int32_t width) {
-  const auto rows = [&](const auto& fn) {
-    for (const EntryView entry : entries) fn(entry.artist, entry.song);
-  };
-  // The held width is kept while it lies within 10 characters of the
-  // longest artist of the list the entries were read from: no list written
-  // by either writer has a wider one, and a damaged width line cannot make
-  // the save pad further.
-  return FormatCompareRows(
-      out, rows, std::max(LongestArtist(rows), std::min<int64_t>(width, entries.LongestArtist() + kArtistGap)));
+// A held width far past every artist can only come from a damaged width
+// line (lists made from file names stay within 255 characters of it);
+// padding to it would write gigabytes of spaces. Keep the held width only
+// while it is within that reach of the longest artist.
+auto TablePad(int32_t width) {
+  return [width](int64_t longest) { return std::max(longest, std::min<int64_t>(width, longest + kMaxExtraPad)); };
 }
+
+// The held width is kept while it lies within 10 characters of the longest
+// artist of the list the entries were read from: no list written by either
+// writer has a wider one, and a damaged width line cannot make the save pad
+// further.
+auto EntriesPad(const EntryList& entries, int32_t width) {
+  const int64_t reach = entries.LongestArtist() + kArtistGap;
+  return [width, reach](int64_t longest) { return std::max(longest, std::min<int64_t>(width, reach)); };
+}
+
+// Emitters: the chunks into an open atomic file, to a descriptor, or into
+// a string.
+struct ToFile {
+  AtomicFile& file;
+  template <class Chunks>
+  int operator()(const Chunks& chunks, int threads) const {
+    return WriteChunks(
+        chunks.count(), threads, [&chunks](size_t c, ByteBuffer& out) { chunks.Format(c, out); },
+        [this](std::string_view bytes) { return file.Append(bytes); });
+  }
+};
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : EIO;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
+struct ToDescriptor {
+  int fd;
+  template <class Chunks>
+  int operator()(const Chunks& chunks, int threads) const {
+    return WriteChunks(
+        chunks.count(), threads, [&chunks](size_t c, ByteBuffer& out) { chunks.Format(c, out); },
+        [this](std::string_view bytes) { return WriteAll(fd, bytes); });
+  }
+};
+
+// The whole text in one buffer: made in place when every chunk's size is
+// known, else chunk after chunk.
+struct ToBuffer {
+  template <class Chunks>
+  ByteBuffer operator()(const Chunks& chunks, int threads) const {
+    const auto format = [&chunks](size_t c, ByteBuffer& out) { chunks.Format(c, out); };
+    const std::vector<size_t> sizes = chunks.Sizes();
+    if (!sizes.empty()) return ChunksInPlace(sizes, threads, format);
+    ByteBuffer text;
+    const int error = WriteChunks(chunks.count(), threads, format, [&text](std::string_view bytes) {
+      text.Append(bytes);
+      return 0;
+    });
+    if (error == ENOMEM) throw std::bad_alloc();
+    return text;
+  }
+};
+
+struct ToString {
+  template <class Chunks>
+  std::string operator()(const Chunks& chunks, int threads) const {
+    const ByteBuffer bytes = ToBuffer{}(chunks, threads);
+    return std::string(bytes.view());
+  }
+};
 
 // Rows beyond what a table can number are not written.
-int RowCount(const SongRows& rows) { return static_cast<int>(std::min<size_t>(rows.size(), INT_MAX)); }
+size_t RowCount(const SongRows& rows) { return std::min<size_t>(rows.size(), INT_MAX); }
 
-Status Written(AtomicFile& file, int formatError) {
-  const int error = formatError != 0 ? formatError : file.Commit();
+size_t EntryCount(int entryCount) { return entryCount > 0 ? static_cast<size_t>(entryCount) : 0; }
+
+// Writes a list into a new atomic file at `path` and puts it in place.
+template <class Form>
+Status WriteListFile(const std::string& path, const Form& form) {
+  AtomicFile file(path);
+  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
+  int error = form(ToFile{file});
+  if (error == 0) error = file.Commit();
   if (error != 0) return Status{IoErrorText(error)};
   return Status{};
 }
@@ -234,64 +400,62 @@ Status Written(AtomicFile& file, int formatError) {
 
 Status WriteSongList(const std::string& path, const SongTable& table, int entryCount, std::string_view tag,
                      int& width) {
-  AtomicFile file(path);
-  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
   int written = 0;
-  const Status status = Written(file, FormatSongList(file, TableCells{table}, entryCount, tag, written));
+  const Status status = WriteListFile(path, [&](const ToFile& emit) {
+    return SongListForm(TableSource{table, EntryCount(entryCount)}, tag, written, emit);
+  });
   if (status.ok()) width = written;
   return status;
 }
 
 Status WriteSongList(const std::string& path, const SongRows& rows, std::string_view tag, int& width) {
-  AtomicFile file(path);
-  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
   int written = 0;
-  const Status status = Written(file, FormatSongList(file, RowCells{rows}, RowCount(rows), tag, written));
+  const Status status = WriteListFile(
+      path, [&](const ToFile& emit) { return SongListForm(RowsSource{rows, RowCount(rows)}, tag, written, emit); });
   if (status.ok()) width = written;
   return status;
 }
 
 Status StreamSongList(int fd, const SongRows& rows, std::string_view tag, int& width) {
-  StreamOutput out(fd);
   int written = 0;
-  FormatSongList(out, RowCells{rows}, RowCount(rows), tag, written);
-  if (out.Flush() != 0) return Status{IoErrorText(out.error())};
+  if (const int error = SongListForm(RowsSource{rows, RowCount(rows)}, tag, written, ToDescriptor{fd}); error != 0)
+    return Status{IoErrorText(error)};
   width = written;
   return Status{};
 }
 
 Status WriteCompareList(const std::string& path, const SongTable& table, int entryCount, int32_t width) {
-  AtomicFile file(path);
-  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
-  return Written(file, FormatCompareList(file, table, entryCount, width));
+  return WriteListFile(path, [&](const ToFile& emit) {
+    return CompareForm(TableSource{table, EntryCount(entryCount)}, TablePad(width), emit);
+  });
 }
 
 Status WriteCompareList(const std::string& path, const EntryList& entries, int32_t width) {
-  AtomicFile file(path);
-  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
-  return Written(file, FormatCompareList(file, entries, width));
+  return WriteListFile(path, [&](const ToFile& emit) { return AppendCompareList(emit.file, entries, width); });
 }
 
 int AppendCompareList(AtomicFile& file, const EntryList& entries, int32_t width) {
-  return FormatCompareList(file, entries, width);
+  return CompareForm(EntrySource(entries), EntriesPad(entries, width), ToFile{file});
 }
 
 std::string SongListText(const SongTable& table, int entryCount, std::string_view tag, int& width) {
-  StringOutput out;
-  FormatSongList(out, TableCells{table}, entryCount, tag, width);
-  return std::move(out.text);
+  return SongListForm(TableSource{table, EntryCount(entryCount)}, tag, width, ToString{});
+}
+
+std::string SongListText(const SongRows& rows, std::string_view tag, int& width) {
+  return SongListForm(RowsSource{rows, RowCount(rows)}, tag, width, ToString{});
+}
+
+ByteBuffer SongListBytes(const SongTable& table, int entryCount, std::string_view tag, int& width) {
+  return SongListForm(TableSource{table, EntryCount(entryCount)}, tag, width, ToBuffer{});
 }
 
 std::string CompareListText(const SongTable& table, int entryCount, int32_t width) {
-  StringOutput out;
-  FormatCompareList(out, table, entryCount, width);
-  return std::move(out.text);
+  return CompareForm(TableSource{table, EntryCount(entryCount)}, TablePad(width), ToString{});
 }
 
 std::string CompareListText(const EntryList& entries, int32_t width) {
-  StringOutput out;
-  FormatCompareList(out, entries, width);
-  return std::move(out.text);
+  return CompareForm(EntrySource(entries), EntriesPad(entries, width), ToString{});
 }
 
 }  // namespace tunevault

@@ -46,6 +46,13 @@ void SongRows::Add(std::string_view artist, std::string_view song, int64_t bytes
   bytes_.push_back(bytes);
 }
 
+void SongRows::Add(std::string_view artist, std::string_view song, int64_t bytes, std::string_view folder,
+                   std::string_view name) {
+  Add(artist, song, bytes);
+  folders_.push_back(!folders_.empty() && folders_.back() == folder ? folders_.back() : store_.Keep(folder));
+  names_.push_back(store_.Keep(name));
+}
+
 void SongRows::Sort(int column, bool inverted) {
   if (size() < 2 || column < 0 || column > 2) return;
   std::vector<int> order;
@@ -61,6 +68,10 @@ void SongRows::Sort(int column, bool inverted) {
   Reorder(artists_, order);
   Reorder(songs_, order);
   Reorder(bytes_, order);
+  if (HasFiles()) {
+    Reorder(folders_, order);
+    Reorder(names_, order);
+  }
 }
 
 }  // namespace tunevault

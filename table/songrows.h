@@ -7,6 +7,10 @@
 // bytes, as the songs of one folder mostly do. Rows are numbered from 0 in
 // their current order; texts are byte strings.
 //
+// Rows may also keep where their file was found, as its folder (ending
+// with '/', shared with the row added before when it is the same) and its
+// name in it; a SongRows either keeps that for every row or for none.
+//
 // Sort puts the rows in the order SortSongRows gives the same rows as entry
 // rows 1..N of a table, whose column 2 holds MegabyteText of the size.
 #pragma once
@@ -27,6 +31,12 @@ class SongRows {
   int64_t Bytes(size_t row) const { return bytes_[row]; }
 
   void Add(std::string_view artist, std::string_view song, int64_t bytes);
+  void Add(std::string_view artist, std::string_view song, int64_t bytes, std::string_view folder,
+           std::string_view name);
+
+  bool HasFiles() const { return !names_.empty(); }
+  std::string_view Folder(size_t row) const { return folders_[row]; }
+  std::string_view Name(size_t row) const { return names_[row]; }
 
   // Orders the rows by `column` (0 the artist, 1 the song, 2 the size text;
   // any other value leaves them as they are), ascending or inverted.
@@ -45,7 +55,7 @@ class SongRows {
   };
 
   Store store_;
-  std::vector<std::string_view> artists_, songs_;
+  std::vector<std::string_view> artists_, songs_, folders_, names_;
   std::vector<int64_t> bytes_;
 };
 

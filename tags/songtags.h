@@ -1,5 +1,6 @@
 // ReadSongTags: a song's artist and title from the tags inside the MP3 file,
-// for searches with "Names from tags" (a SongNamesFn, scan/search.h).
+// for searches with "Names from tags" (a SongNamesFn, scan/search.h). Other
+// audio formats are read by ReadAudioTags (tags/audiotags.h).
 //
 // Opens `name` in the folder `dirfd` (or AT_FDCWD and a path) read-only,
 // following a link to the file, and reads its tags with TagLib: ID3v2 first,
@@ -15,8 +16,10 @@
 //
 // Only the tags (of an ID3v2 tag, as a rule only its first page, where the
 // artist and title frames are) and the first audio frame headers are read,
-// never the audio properties; nothing is ever written. Safe to call on
-// several threads at once.
+// never the audio properties, and no more than the limits of tags/tagfile.h
+// allow: a text frame larger than 64 KB, declared or once inflated, is not
+// read, nor is a tag walked past its first megabytes. Nothing is ever
+// written. Safe to call on several threads at once.
 //
 // With `bytes` (see SongNamesFn, scan/foundsong.h) it also gives the size of
 // the file it opened, or -1 when that is no plain file; it leaves `bytes` as

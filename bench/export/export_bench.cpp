@@ -5,6 +5,12 @@
 // accent. Each figure is the best of several runs, in memory: writing the
 // bytes out costs the same for every format of the same size.
 //
+// For every format: ExportText (the whole text as one string) and
+// WriteExport (the text made in chunks on threads and handed on piece by
+// piece, here copied into one buffer kept from run to run, as a file
+// write copies it into the page cache), each in GB/s of output; the goal
+// is at least 1 GB/s.
+//
 // Usage: export_bench [songs...]   (default: 100000 1000000)
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytebuffer.h"
 #include "bench/benchtools.h"
 #include "listfile/songexport.h"
 #include "listfile/songlist.h"
@@ -72,9 +79,23 @@ int main(int argc, char* argv[]) {
                    {"csv", tunevault::ExportFormat::kCsv},
                    {"json", tunevault::ExportFormat::kJson},
                    {"m3u", tunevault::ExportFormat::kM3u}};
+    const tunevault::RecordSource source{records.size(),
+                                         [&records](size_t begin, size_t end, const tunevault::RecordFn& fn) {
+                                           for (size_t i = begin; i < end; ++i) fn(records[i]);
+                                         }};
+    tunevault::ByteBuffer kept;
     for (const auto& f : formats) {
       const double seconds = BestSeconds([&] { bytes = tunevault::ExportText(f.format, records, true).size(); }, kRuns);
-      std::printf("  %-4s %.3f s (%zu bytes), %.2fx the list\n", f.name, seconds, bytes, seconds / list);
+      const double pieces = BestSeconds([&] {
+        kept.SetSize(0);
+        tunevault::WriteExport(f.format, source, true, false, [&kept](std::string_view piece) {
+          kept.Append(piece);
+          return 0;
+        });
+      }, kRuns);
+      std::printf("  %-4s %.3f s (%zu bytes), %.2fx the list, %.2f GB/s; in pieces %.3f s, %.2f GB/s\n", f.name,
+                  seconds, bytes, seconds / list, static_cast<double>(bytes) / seconds / 1e9, pieces,
+                  static_cast<double>(kept.size()) / pieces / 1e9);
     }
   }
   return 0;

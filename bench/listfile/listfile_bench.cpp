@@ -7,6 +7,12 @@
 // for every run; each figure is the best of several runs. Writing includes
 // the flush to the disk and the rename that make a save atomic.
 //
+// The goals set beside the peers: formatting a list ("format", the bytes
+// made in memory) at most 3x `cat` of the written file (fmt/cat), and a
+// whole save at most the formatting plus `dd conv=fsync` writing and
+// flushing the same bytes to a new file, plus 10% (save/(fmt+dd) at most
+// 1.10).
+//
 // Usage: listfile_bench [entries...]   (default: 100000 1000000)
 #include <fcntl.h>
 #include <spawn.h>
@@ -84,16 +90,17 @@ int main(int argc, char** argv) {
   const std::string path = std::string(folder) + "/list.txt";
   const std::string comparePath = std::string(folder) + "/compare.txt";
 
-  printf("%8s %6s | %8s %8s %8s %8s %8s | %7s %7s | %7s %8s %7s %8s %8s %8s\n", "entries", "MB", "save ms", "format",
-         "cmpsave", "read ms", "1 thread", "wc -l", "cat", "read/wc", "read/cat", "threads", "save/cat", "fmt/cat",
-         "cmp/cat");
+  const std::string ddPath = std::string(folder) + "/dd.txt";
+  printf("%8s %6s | %8s %8s %8s %8s %8s | %7s %7s %7s | %7s %8s %7s %8s %8s %8s %8s\n", "entries", "MB", "save ms",
+         "format", "cmpsave", "read ms", "1 thread", "wc -l", "cat", "dd", "read/wc", "read/cat", "threads", "save/cat",
+         "fmt/cat", "cmp/cat", "save/f+dd");
   for (int entries : sizes) {
     const tunevault::SongTable table = MakeTable(entries);
     int width = 0;
     const double save = BestSeconds([&] { Check(tunevault::WriteSongList(path, table, entries, "Cd1", width)); }, kRuns);
     // The same bytes made in memory: the part of a save that is not the
     // file system's.
-    const double format = BestSeconds([&] { (void)tunevault::SongListText(table, entries, "Cd1", width); }, kRuns);
+    const double format = BestSeconds([&] { (void)tunevault::SongListBytes(table, entries, "Cd1", width); }, kRuns);
     tunevault::SongList list;
     const double read = BestSeconds([&] {
       tunevault::SongList fresh;
@@ -109,17 +116,24 @@ int main(int argc, char** argv) {
         BestSeconds([&] { Check(tunevault::WriteCompareList(comparePath, table, entries, list.width)); }, kRuns);
     const double wc = BestSeconds([&] { RunQuietly({"wc", "-l", path}); }, kRuns);
     const double cat = BestSeconds([&] { RunQuietly({"cat", path}); }, kRuns);
+    // What the disk takes to write and flush the same bytes into a new file.
+    const double dd = BestSeconds([&] {
+      unlink(ddPath.c_str());
+      RunQuietly({"dd", "if=" + path, "of=" + ddPath, "bs=4M", "conv=fsync"});
+    }, kRuns);
 
     FILE* file = fopen(path.c_str(), "rb");
     fseek(file, 0, SEEK_END);
     const double megabytes = static_cast<double>(ftell(file)) / 1048576.0;
     fclose(file);
-    printf("%8d %6.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %7.1f %7.1f | %7.2f %8.2f %7.2f %8.2f %8.2f %8.2f\n", entries,
-           megabytes, save * 1e3, format * 1e3, compareSave * 1e3, read * 1e3, readOne * 1e3, wc * 1e3, cat * 1e3,
-           read / wc, read / cat, readOne / read, save / cat, format / cat, compareSave / cat);
+    printf("%8d %6.1f | %8.1f %8.1f %8.1f %8.1f %8.1f | %7.1f %7.1f %7.1f | %7.2f %8.2f %7.2f %8.2f %8.2f %8.2f %8.2f\n",
+           entries, megabytes, save * 1e3, format * 1e3, compareSave * 1e3, read * 1e3, readOne * 1e3, wc * 1e3,
+           cat * 1e3, dd * 1e3, read / wc, read / cat, readOne / read, save / cat, format / cat, compareSave / cat,
+           save / (format + dd));
   }
   unlink(path.c_str());
   unlink(comparePath.c_str());
+  unlink(ddPath.c_str());
   rmdir(folder);
   return 0;
 }

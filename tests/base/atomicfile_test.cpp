@@ -358,3 +358,55 @@ TEST_F(SaveTarget, ASignalDuringASaveLeavesNoTemporaryFile) {
 
 }  // namespace
 }  // namespace tunevault
+
+namespace tunevault {
+namespace {
+
+// A long file asks the disk to start writing each range as it is written,
+// in order and without gaps, long before the flush; the flush still comes,
+// after every range, and a refused request changes nothing.
+TEST(AtomicFileWriteback, StartsOnWrittenRangesInOrderAndStillFlushes) {
+  FixtureTree tree;
+  for (const bool refused : {false, true}) {
+    std::vector<std::pair<off_t, off_t>> ranges;
+    std::vector<std::string> events;
+    AtomicFileCalls& calls = AtomicFileCalls::Current();
+    calls.startWriteback = [&](int, off_t offset, off_t bytes) {
+      ranges.emplace_back(offset, bytes);
+      events.push_back("writeback");
+      errno = ENOSYS;
+      return refused ? -1 : 0;
+    };
+    calls.fsync = [&](int fd) {
+      events.push_back("fsync");
+      return ::fsync(fd);
+    };
+    const std::string path = tree.Path("long.txt");
+    const std::string piece(300 * 1024, 'x');
+    AtomicFile file(path);
+    ASSERT_EQ(file.Open(), 0);
+    size_t total = 0;
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_EQ(file.Append(piece), 0);
+      ASSERT_EQ(file.Append("short\n"), 0);
+      total += piece.size() + 6;
+    }
+    EXPECT_EQ(file.Commit(), 0);
+    calls.RestoreDefaults();
+    EXPECT_EQ(std::filesystem::file_size(path), total);
+    ASSERT_GE(ranges.size(), 3u);
+    off_t next = 0;
+    for (const auto& [offset, bytes] : ranges) {
+      EXPECT_EQ(offset, next);
+      EXPECT_GE(bytes, off_t{8} << 20);
+      next = offset + bytes;
+    }
+    EXPECT_LE(next, static_cast<off_t>(total));
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "fsync");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "fsync"), 1);
+  }
+}
+
+}  // namespace
+}  // namespace tunevault

@@ -16,3 +16,8 @@ add_executable(loosekey_fuzz ${CMAKE_CURRENT_LIST_DIR}/loosekey_fuzz.cpp)
 target_link_libraries(loosekey_fuzz PRIVATE core)
 target_compile_options(loosekey_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
 target_link_options(loosekey_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
+
+add_executable(audiotags_fuzz ${CMAKE_CURRENT_LIST_DIR}/audiotags_fuzz.cpp)
+target_link_libraries(audiotags_fuzz PRIVATE core)
+target_compile_options(audiotags_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
+target_link_options(audiotags_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})

@@ -6,7 +6,10 @@
 // back out through both writers and read again with the same number of
 // entries. Now and then the input also goes through a real file, which must
 // read exactly like the bytes in memory, in order and cut in small pieces
-// on threads alike.
+// on threads alike. The writers, which make a list in chunks on threads,
+// must give exactly the bytes of the plain writers kept as the oracle, and
+// so must the exports of the entries; a playlist of them reads back with
+// every song.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,11 +18,15 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listfile/savedlist.h"
 #include "base/textdecode.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
+#include "listfile/songexport.h"
+#include "tests/listfile/songexportoracle.h"
+#include "tests/listfile/songlistoracle.h"
 
 namespace {
 
@@ -96,6 +103,31 @@ void CheckFileRead(std::string_view input, const Status& status, const SongList&
   unlink(path);
 }
 
+// The entries as songs with files: tsv, csv and json as the oracle writes
+// them, and a playlist that reads back with one entry for each.
+void CheckExports(const SongList& list) {
+  std::vector<std::string> paths;
+  paths.reserve(list.entries.size());
+  std::vector<tunevault::SongRecord> records;
+  for (const EntryView entry : list.entries) {
+    paths.push_back("/music/" + std::string(entry.artist) + " - " + std::string(entry.song) + ".mp3");
+    records.push_back(tunevault::SearchRecord(entry.artist, entry.song, static_cast<int64_t>(entry.song.size()),
+                                              paths.back()));
+  }
+  for (const auto format : {tunevault::ExportFormat::kTsv, tunevault::ExportFormat::kCsv,
+                            tunevault::ExportFormat::kJson}) {
+    for (const bool withFiles : {true, false}) {
+      Check(tunevault::ExportText(format, records, withFiles) ==
+                tunevault::oracle::ExportText(format, records, withFiles),
+            "an export has the oracle's bytes");
+    }
+  }
+  SongList playlist;
+  Check(tunevault::ParseSongList(tunevault::ExportText(tunevault::ExportFormat::kM3u, records, true), playlist).ok(),
+        "a playlist reads back");
+  Check(playlist.entries.size() == records.size(), "a playlist reads back with every song");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -126,14 +158,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(list.skippedLines <= list.entries.size(), "no more lines skipped than songs read");
   Check(list.skippedLines == 0 || list.width == 0, "only a plain list skips lines");
 
+  CheckExports(list);
+
   // Out through both writers and in again. Widths far beyond any real list
   // would only make the padding huge.
   const SongTable table = TableOf(list);
   const int count = static_cast<int>(list.entries.size());
   int width = 0;
   SongList again;
-  Check(tunevault::ParseSongList(tunevault::SongListText(table, count, "Cd 1", width), again).ok(),
-        "a saved list reads again");
+  const std::string saved = tunevault::SongListText(table, count, "Cd 1", width);
+  int oracleWidth = 0;
+  Check(saved == tunevault::oracle::SongListText(table, count, "Cd 1", oracleWidth) && width == oracleWidth,
+        "the saved list has the oracle's bytes");
+  Check(tunevault::CompareListText(list.entries, list.width) ==
+            tunevault::oracle::CompareListText(list.entries, list.width),
+        "a compare side has the oracle's bytes");
+  Check(tunevault::ParseSongList(saved, again).ok(), "a saved list reads again");
   Check(again.entries.size() == list.entries.size() && again.width == width, "a saved list keeps its entries");
   if (list.width > -10000 && list.width < 10000) {
     Check(tunevault::ParseSongList(tunevault::CompareListText(table, count, list.width), again).ok(),

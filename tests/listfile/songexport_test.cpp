@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <random>
+
 #include "listfile/songexport.h"
+#include "listfile/songlist.h"
 #include "scan/absolutepath.h"
+#include "scan/songname.h"
+#include "tests/listfile/songexportoracle.h"
 
 using tunevault::ExportFormat;
 using tunevault::ExportText;
@@ -128,8 +133,10 @@ TEST(SongExport, M3uListsTitlesAndPaths) {
             // a file: URI, the title shows '?'.
             "#EXTINF:-1,Tab\there - Line?break?CR\n"
             "file:///music/Tab%09here%20-%20Line%0Abreak%0DCR.mp3\n"
+            // A playlist reader takes the name after the last '/' or '\\':
+            // a backslash in the file's name is written as %5C.
             "#EXTINF:-1,Back\\slash - Caf\xC3\xA9\n"
-            "/music/Back\\slash - Caf\xC3\xA9.mp3\n"
+            "file:///music/Back%5Cslash%20-%20Caf%C3%A9.mp3\n"
             "#EXTINF:-1,Bad\x80 - Cut\xE2\x82\n"
             "/music/Bad\x80 - Cut\xE2\x82.mp3\n"
             "#EXTINF:-1,Caf\xE9\n"
@@ -141,6 +148,159 @@ TEST(SongExport, AnEmptyListIsTheHeaderAlone) {
   EXPECT_EQ(ExportText(ExportFormat::kCsv, {}, false), "artist,song\n");
   EXPECT_EQ(ExportText(ExportFormat::kJson, {}, true), "[]\n");
   EXPECT_EQ(ExportText(ExportFormat::kM3u, {}, true), "#EXTM3U\n");
+}
+
+// Names that hold what every format treats specially, and random ones of
+// the same pieces, as the search gives them.
+struct Named {
+  std::string artist, song, path;
+};
+
+std::vector<Named> RandomNames(size_t count, unsigned seed) {
+  static const char* const kPieces[] = {"Abba", " ", "Night", ",", "\"", "\\", "\t", "\n", "\r", "\x1a", "\x01",
+                                        "\x7f", "%41", "#", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x8E\xB5", "\xFF",
+                                        "\xC3", "\xED\xA0\x80", "12345678", "Love Song", ""};
+  std::mt19937 random(seed);
+  const auto text = [&] {
+    std::string t;
+    for (auto n = random() % 7; n > 0; --n) t += kPieces[random() % (sizeof kPieces / sizeof *kPieces)];
+    if (random() % 3000 == 0) t.append(300 + random() % 3000, 'x');
+    return t;
+  };
+  std::vector<Named> names(count);
+  for (Named& n : names) {
+    n.artist = text() + " ";
+    n.song = " " + text();
+    n.path = "/music/" + text() + "/" + n.artist + "-" + n.song + ".mp3";
+  }
+  return names;
+}
+
+std::vector<SongRecord> RecordsOf(const std::vector<Named>& names) {
+  std::vector<SongRecord> records;
+  int64_t bytes = 0;
+  for (const Named& n : names) records.push_back(tunevault::SearchRecord(n.artist, n.song, bytes++ * 7919, n.path));
+  return records;
+}
+
+// Whether the record's texts hold a byte that changes how the playlist is
+// read back, where the chunked M3U writer parts from the oracle.
+bool PlaylistSpecial(const SongRecord& r) {
+  for (const std::string_view text : {r.artist, r.song, r.path}) {
+    for (const char c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == '\\' || c == '%') return true;
+    }
+  }
+  return false;
+}
+
+TEST(SongExport, ChunkedFormatsGiveTheOracleBytes) {
+  std::vector<SongRecord> tricky = kTricky;
+  tricky.push_back({"", "", 0, "/"});
+  tricky.push_back({"x", "\x1a\x01\x1f\x7f", -1, "/a"});
+  // Sizes around the chunk edges, and enough to be shared among threads.
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{70000}}) {
+    SCOPED_TRACE(count);
+    const std::vector<Named> names = RandomNames(count, static_cast<unsigned>(count + 3));
+    std::vector<SongRecord> records = RecordsOf(names);
+    if (count == 1) records = tricky;
+    std::vector<SongRecord> plain;
+    for (const SongRecord& r : records) {
+      if (!PlaylistSpecial(r)) plain.push_back(r);
+    }
+    static const char* const kFormats[] = {"mp3", "flac", "", "o\"g,g\t\\"};
+    for (size_t i = 0; i < records.size(); ++i) records[i].format = kFormats[i % 4];
+    for (const ExportFormat format : {ExportFormat::kTsv, ExportFormat::kCsv, ExportFormat::kJson, ExportFormat::kM3u}) {
+      for (const bool withFiles : {true, false}) {
+        for (const bool withFormat : {false, true}) {
+          const std::vector<SongRecord>& some = format == ExportFormat::kM3u ? plain : records;
+          if (format == ExportFormat::kM3u && !withFiles) continue;
+          EXPECT_EQ(ExportText(format, some, withFiles, withFormat),
+                    tunevault::oracle::ExportText(format, some, withFiles, withFormat))
+              << static_cast<int>(format) << " " << withFiles << withFormat;
+        }
+      }
+    }
+  }
+}
+
+TEST(SongExport, WrittenInPiecesItStopsAtTheFirstFailure) {
+  const std::vector<Named> names = RandomNames(50000, 8);
+  const std::vector<SongRecord> records = RecordsOf(names);
+  const tunevault::RecordSource source{records.size(), [&](size_t begin, size_t end, const tunevault::RecordFn& fn) {
+                                         for (size_t i = begin; i < end; ++i) fn(records[i]);
+                                       }};
+  std::string text;
+  int pieces = 0;
+  EXPECT_EQ(tunevault::WriteExport(ExportFormat::kCsv, source, true, false,
+                                   [&](std::string_view bytes) {
+                                     text.append(bytes);
+                                     return ++pieces == 3 ? 28 : 0;
+                                   }),
+            28);
+  EXPECT_EQ(pieces, 3);
+  EXPECT_TRUE(ExportText(ExportFormat::kCsv, records, true).starts_with(text));
+}
+
+// The name of a playlist line as the list reader gives it back: a file:
+// address keeps the escapes of bytes no entry can hold (CR, LF, Ctrl-Z).
+std::string NameReadBack(std::string_view name) {
+  std::string back;
+  for (const char c : name) {
+    if (c == '\r') back += "%0D";
+    else if (c == '\n') back += "%0A";
+    else if (c == '\x1a') back += "%1A";
+    else back.push_back(c);
+  }
+  return back;
+}
+
+// What reading a saved list of that file name gives.
+tunevault::SongEntry EntryOfName(std::string_view name) {
+  const tunevault::SongName split = tunevault::SplitSongName(name);
+  std::string_view artist = split.artist, song = split.song.substr(split.song.empty() ? 0 : 1);
+  while (!artist.empty() && artist.back() == ' ') artist.remove_suffix(1);
+  while (!song.empty() && song.back() == ' ') song.remove_suffix(1);
+  return {std::string(artist) + " ", std::string(song)};
+}
+
+TEST(SongExport, EveryPlaylistReadsBackWithAllItsSongs) {
+  // Every control byte, '%' (with and without "://" in the path), '#', '\\',
+  // blanks and bytes that are not UTF-8, at the start, inside and at the
+  // end of the artist and the song, in folders that hold them too.
+  std::vector<std::string> specials;
+  for (int b = 1; b < 0x20; ++b) specials.emplace_back(1, static_cast<char>(b));
+  for (const char* s : {"\x7f", "%", "%41", "%0D", "#", "\\", " ", "\xFF", "\xC3", "\xED\xA0\x80", "\xC3\xA9"}) specials.push_back(s);
+  std::vector<std::string> names, paths;
+  for (const std::string& s : specials) {
+    for (const std::string& name : {s + "Artist - Song.mp3", "Art" + s + "ist - So" + s + "ng.mp3",
+                                    "Artist" + s + " - " + s + "Song.mp3", "Artist - Song" + s + ".mp3"}) {
+      for (const std::string& folder : {std::string("/music/"), "/music/" + s + "/", std::string("/net/http://host/")}) {
+        names.push_back(name);
+        paths.push_back(folder + name);
+      }
+    }
+  }
+  std::vector<tunevault::SongEntry> expected;
+  std::vector<std::string> artists(names.size()), songs(names.size());
+  std::vector<SongRecord> records;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const tunevault::SongName split = tunevault::SplitSongName(names[i]);
+    artists[i] = split.artist;
+    songs[i] = split.song;
+    records.push_back(tunevault::SearchRecord(artists[i], songs[i], 1, paths[i]));
+    expected.push_back(EntryOfName(NameReadBack(names[i])));
+  }
+  const std::string playlist = ExportText(ExportFormat::kM3u, records, true);
+  tunevault::SongList list;
+  ASSERT_TRUE(tunevault::ParseSongList(playlist, list).ok());
+  ASSERT_EQ(list.entries.size(), records.size());
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(list.entries[i], expected[i]) << paths[i];
+
+  // The playlist as it was first written lost songs.
+  tunevault::SongList before;
+  ASSERT_TRUE(tunevault::ParseSongList(tunevault::oracle::ExportText(ExportFormat::kM3u, records, true), before).ok());
+  EXPECT_LT(before.entries.size(), records.size());
 }
 
 TEST(AbsolutePath, RelativePathsGoBelowTheWorkingFolderAndDotsGo) {

@@ -2,6 +2,8 @@
 // search's rows with and without it.
 #include "tags/songtags.h"
 
+#include "tags/audiotags.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -207,6 +209,22 @@ TEST_F(SongTagsTest, NamesFromEveryKindOfFile) {
     EXPECT_EQ(Read(AT_FDCWD, tree_->Path(std::string("songs/") + c.file)), c.names);
   }
   ::close(dirfd);
+}
+
+// The reader of every audio format reads an MP3 file as ReadSongTags does,
+// with the same sizes.
+TEST_F(SongTagsTest, TheAudioReaderReadsMp3FilesAlike) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = tree_->Path(std::string("songs/") + c.file);
+    std::string artist = "untouched", title = "untouched", audioArtist = "untouched", audioTitle = "untouched";
+    int64_t bytes = 7, audioBytes = 7;
+    EXPECT_EQ(tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), audioArtist, audioTitle, &audioBytes),
+              tunevault::ReadSongTags(AT_FDCWD, path.c_str(), artist, title, &bytes));
+    EXPECT_EQ(audioArtist, artist);
+    EXPECT_EQ(audioTitle, title);
+    EXPECT_EQ(audioBytes, bytes);
+  }
 }
 
 TEST_F(SongTagsTest, FilesAreOnlyRead) {

@@ -1,0 +1,247 @@
+#include "tags/id3v2names.h"
+
+#include <taglib/id3v2extendedheader.h>
+#include <taglib/id3v2footer.h>
+#include <taglib/id3v2frame.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2synchdata.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace tunevault::tagread {
+
+namespace {
+
+// The first bytes of a tag looked at before any more is read.
+constexpr long kFirstBytes = 4096;
+
+template <typename Method>
+struct ParameterOf;
+template <typename Result, typename Class, typename Parameter>
+struct ParameterOf<Result (Class::*)(Parameter) const> {
+  using Type = Parameter;
+};
+
+// The frame factory for the names: the artist (TPE1) and title (TIT2) frames,
+// under whichever name the tag's version gives them, are made as TagLib's
+// own factory makes them; every other frame it is given becomes an unknown
+// frame, which keeps its bytes unparsed.
+class NamesFrameFactory final : public TagLib::ID3v2::FrameFactory {
+ public:
+  static const NamesFrameFactory& Instance() {
+    static const NamesFrameFactory factory;
+    return factory;
+  }
+
+  // TagLib declares its frame header class for frames and their factory
+  // only; the factory hook's own parameter type names it here.
+  using FrameHeader = std::remove_pointer_t<ParameterOf<decltype(&NamesFrameFactory::updateFrame)>::Type>;
+
+ protected:
+  bool updateFrame(FrameHeader* header) const override {
+    if (!FrameFactory::updateFrame(header)) return false;  // dropped by TagLib itself
+    const TagLib::ByteVector& id = header->frameID();
+    return id == "TPE1" || id == "TIT2";
+  }
+};
+
+using FrameHeader = NamesFrameFactory::FrameHeader;
+
+// How many bytes the zlib stream at the start of `input` inflates to,
+// counting no further than `limit` + 1 (inflated into a small buffer that is
+// used again and again, so nothing of that size is ever held). A damaged
+// stream counts what it gave before the damage.
+size_t InflatedSize(const TagLib::ByteVector& input, size_t limit) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return limit + 1;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream.avail_in = input.size();
+  unsigned char out[16384];
+  size_t total = 0;
+  while (total <= limit) {
+    stream.next_out = out;
+    stream.avail_out = sizeof out;
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    total += sizeof out - stream.avail_out;
+    if (result != Z_OK) break;  // the end of the stream, or damage
+    if (stream.avail_in == 0 && stream.avail_out != 0) break;
+  }
+  inflateEnd(&stream);
+  return total;
+}
+
+// Whether the text frame at the start of `frame` (the tag's bytes from there
+// on, as TagLib's factory is given them) is too large to be read: larger
+// than kMaxTextBytes as declared or, compressed, as inflated. TagLib inflates
+// a compressed frame from where its data begins, after the frame's own
+// resynchronisation in ID3v2.4 tags, to the end of the zlib stream.
+bool TooLarge(const TagLib::ByteVector& frame, const TagLib::ID3v2::Header& tagHeader) {
+  const unsigned int version = tagHeader.majorVersion();
+  const FrameHeader header(frame, version);
+  if (header.frameSize() > kMaxTextBytes) return true;
+  if (!header.compression() || header.encryption()) return false;
+  const unsigned int headerBytes = FrameHeader::size(version);
+  if (TagLib::ID3v2::SynchData::toUInt(frame.mid(headerBytes, 4)) > kMaxTextBytes) return true;
+  TagLib::ByteVector data = frame.mid(headerBytes, header.frameSize());
+  if (version > 3 && (tagHeader.unsynchronisation() || header.unsynchronisation()))
+    data = TagLib::ID3v2::SynchData::decode(data).mid(4);
+  else
+    data = frame.mid(headerBytes + 4);
+  return InflatedSize(data, kMaxTextBytes) > kMaxTextBytes;
+}
+
+// The first artist and title frames of an ID3v2 tag, found as TagLib's tag
+// reader finds them (see the header).
+//
+// TagLib's reader stops at padding (a zero byte where a frame would begin),
+// at a frame whose name is not of capital letters and digits or whose size
+// is 0 or runs past the end of the tag. Every name that TagLib turns into
+// TPE1 or TIT2 begins with T, in every version, so only such frames go to
+// the factory, which checks their headers itself; the headers of the others
+// are read with TagLib's frame header class and checked as the factory
+// checks them.
+class Id3v2Frames {
+ public:
+  enum class Walk { kDone, kNeedMore };
+
+  // `end` is where the frames end, counted as TagLib's reader counts it.
+  Id3v2Frames(const TagLib::ID3v2::Header& header, unsigned int end) : header_(header), end_(end) {}
+
+  // `data` holds the tag's bytes after its header, all that are walked
+  // (`whole`) or the first ones; the frames begin at `start`.
+  Walk Read(const TagLib::ByteVector& data, bool whole, unsigned int start = 0) {
+    const unsigned int version = header_.majorVersion();
+    const unsigned int frameHeaderBytes = TagLib::ID3v2::Frame::headerSize(version);
+    artist_.reset();
+    title_.reset();
+    // As TagLib's reader counts: in unsigned numbers.
+    for (unsigned int at = start; at < end_ - frameHeaderBytes;) {
+      if (at >= data.size()) return whole ? Walk::kDone : Walk::kNeedMore;
+      if (data.at(at) == 0) return Walk::kDone;  // padding
+      const TagLib::ByteVector rest = data.mid(at);
+      if (whole && data.at(at) == 'T' && !TooLarge(rest, header_)) {
+        // A text frame in the whole tag goes to the factory just as TagLib's
+        // reader hands it over: the factory checks its header and makes
+        // nothing where the reader stops.
+        const unsigned int size = Take(rest);
+        if (size == 0 || (artist_ && title_)) return Walk::kDone;
+        at += size + frameHeaderBytes;
+        continue;
+      }
+      const FrameHeader frameHeader(rest, version);
+      const unsigned int size = frameHeader.frameSize();
+      // The frame must lie in what was read, and so must the places where
+      // the header class looks for the next frame to check an ID3v2.4 size
+      // (some taggers wrote plain numbers there). A compressed frame is
+      // inflated from where its data begins up to the end of what TagLib is
+      // given, so it is read from the whole tag.
+      if (!whole && (rest.size() < frameHeaderBytes || size > rest.size() - frameHeaderBytes ||
+                     (version >= 4 && size > 127 && !PeeksInside(rest)) || frameHeader.compression()))
+        return Walk::kNeedMore;
+      const TagLib::ByteVector id = frameHeader.frameID();
+      if (id.size() != (version < 3 ? 3u : 4u) || size <= (frameHeader.dataLengthIndicator() ? 4u : 0u) ||
+          size > rest.size())
+        return Walk::kDone;
+      // A version 2.2 name in a version 2.3 tag, as iTunes wrote them.
+      const TagLib::ByteVector name = version == 3 && id.at(3) == '\0' ? id.mid(0, 3) : id;
+      if (!std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
+        return Walk::kDone;
+      if (name.at(0) == 'T' && !whole && Take(rest) == 0) return Walk::kDone;
+      if (artist_ && title_) return Walk::kDone;
+      at += size + frameHeaderBytes;
+    }
+    return Walk::kDone;
+  }
+
+  bool Names(std::string& artist, std::string& title) const {
+    return artist_ && title_ && TakeNames(artist_->toString(), title_->toString(), artist, title);
+  }
+
+ private:
+  // The frame at the start of `frame`, made by the factory, kept when it is
+  // the first artist or title frame: its size (as its header gives it, not
+  // counting the header), or 0 when TagLib makes nothing of it.
+  unsigned int Take(const TagLib::ByteVector& frame) {
+    std::unique_ptr<TagLib::ID3v2::Frame> made(NamesFrameFactory::Instance().createFrame(frame, &header_));
+    if (!made) return 0;
+    const unsigned int size = made->size();
+    const TagLib::ByteVector id = made->frameID();
+    if (id == "TPE1" && !artist_) artist_ = std::move(made);
+    else if (id == "TIT2" && !title_) title_ = std::move(made);
+    return size;
+  }
+
+  // Whether both places where the header class of an ID3v2.4 frame longer
+  // than 127 bytes looks for the next frame's name lie inside `rest`.
+  static bool PeeksInside(const TagLib::ByteVector& rest) {
+    const TagLib::ByteVector field = rest.mid(4, 4);
+    const uint64_t synchsafe = TagLib::ID3v2::SynchData::toUInt(field);
+    const uint64_t plain = field.toUInt();
+    return std::max(synchsafe, plain) + 10 + 4 <= rest.size();
+  }
+
+  const TagLib::ID3v2::Header& header_;
+  const unsigned int end_;
+  std::unique_ptr<TagLib::ID3v2::Frame> artist_, title_;
+};
+
+// Where the frames of a tag of `bytes` bytes after its header end.
+unsigned int FramesEnd(const TagLib::ID3v2::Header& header, unsigned int bytes) {
+  if (header.footerPresent() && TagLib::ID3v2::Footer::size() <= bytes) bytes -= TagLib::ID3v2::Footer::size();
+  return bytes;
+}
+
+constexpr std::string_view kId3v2Identifier = "ID3";
+
+}  // namespace
+
+void ReadId3v2Header(TagFile& file, long offset, std::optional<TagLib::ID3v2::Header>& header) {
+  header.reset();
+  if (file.StartsWith(offset, kId3v2Identifier)) header.emplace(file.ReadAt(offset, TagLib::ID3v2::Header::size()));
+}
+
+bool ReadId3v2Names(TagFile& file, long offset, const TagLib::ID3v2::Header& header, std::string& artist,
+                    std::string& title) {
+  if (header.tagSize() == 0) return false;  // no frames: TagLib reads none either
+  const long body = offset + static_cast<long>(TagLib::ID3v2::Header::size());
+  // What TagLib's reader reads: the tag's size, or up to the end of the file;
+  // here no more than may be walked.
+  const long tagBytes = std::min<long>(header.tagSize(), std::max(0L, file.length() - body));
+  const long walkBytes = std::min(tagBytes, kMaxWalkBytes);
+  if (header.extendedHeader() || (header.unsynchronisation() && header.majorVersion() <= 3)) {
+    // The frames behind an extended header, or in a tag unsynchronised as a
+    // whole, are walked in the whole tag as TagLib's reader walks them.
+    TagLib::ByteVector data = file.ReadAt(body, static_cast<unsigned int>(walkBytes));
+    if (header.unsynchronisation() && header.majorVersion() <= 3) data = TagLib::ID3v2::SynchData::decode(data);
+    unsigned int start = 0;
+    if (header.extendedHeader()) {
+      TagLib::ID3v2::ExtendedHeader extended;
+      extended.setData(data);
+      if (extended.size() <= data.size()) start = extended.size();
+    }
+    Id3v2Frames frames(header, FramesEnd(header, data.size()));
+    frames.Read(data, true, start);
+    return frames.Names(artist, title);
+  }
+  Id3v2Frames frames(header, FramesEnd(header, static_cast<unsigned int>(tagBytes)));
+  const long first = std::min(walkBytes, kFirstBytes - static_cast<long>(TagLib::ID3v2::Header::size()));
+  const TagLib::ByteVector start = file.ReadAt(body, static_cast<unsigned int>(first));
+  if (frames.Read(start, static_cast<long>(start.size()) < first || first == walkBytes) ==
+      Id3v2Frames::Walk::kNeedMore)
+    frames.Read(file.ReadAt(body, static_cast<unsigned int>(walkBytes)), true);
+  return frames.Names(artist, title);
+}
+
+bool ReadId3v2NamesAt(TagFile& file, long offset, std::string& artist, std::string& title) {
+  std::optional<TagLib::ID3v2::Header> header;
+  ReadId3v2Header(file, offset, header);
+  return header && ReadId3v2Names(file, offset, *header, artist, title);
+}
+
+}  // namespace tunevault::tagread
