@@ -43,11 +43,13 @@ struct KeyBlock {
   }
 };
 
-// A key's hash, never 0, which stands for an empty key (no partner).
-uint64_t HashOf(std::string_view key) {
+// A key's hash, never 0, which stands for an empty key (no partner). Four
+// bytes: the table compares the keys of equal hashes anyway.
+uint32_t HashOf(std::string_view key) {
   if (key.empty()) return 0;
   const uint64_t h = std::hash<std::string_view>{}(key);
-  return h == 0 ? 1 : h;
+  const auto folded = static_cast<uint32_t>(h ^ (h >> 32));
+  return folded == 0 ? 1 : folded;
 }
 
 // Iterators at the first entry of every block of the list.
@@ -64,7 +66,7 @@ std::vector<EntryList::const_iterator> BlockStarts(const EntryList& list) {
 // blocks[b - first], and their hashes into hashes[position - first * kBlock];
 // an entry whose flag in `left` (when given) is clear gets no key.
 void MakeKeys(const std::vector<EntryList::const_iterator>& starts, size_t size, size_t first, size_t last,
-              int threads, std::vector<KeyBlock>& blocks, std::vector<uint64_t>& hashes,
+              int threads, std::vector<KeyBlock>& blocks, std::vector<uint32_t>& hashes,
               const std::vector<bool>* left = nullptr) {
   std::atomic<size_t> next{first};
   RunParts(threads, [&](int) {
@@ -75,7 +77,7 @@ void MakeKeys(const std::vector<EntryList::const_iterator>& starts, size_t size,
       block.ends.resize(count);
       scratch.clear();
       auto it = starts[b];
-      uint64_t* hash = hashes.data() + (b - first) * kBlock;
+      uint32_t* hash = hashes.data() + (b - first) * kBlock;
       for (size_t k = 0; k < count; ++k) {
         if (k > 0) ++it;
         const size_t begin = scratch.size();
@@ -119,11 +121,11 @@ class FriendKeys {
       // From the last entry to the first, so that each key's first entry
       // ends up at the head of its chain.
       for (size_t j = hashes_.size(); j-- > 0;) {
-        const uint64_t h = hashes_[j];
+        const uint32_t h = hashes_[j];
         if (h == 0 || RegionOf(h) != r || !left[j]) continue;
         Slot& slot = Probe(region, h, Key(j));
         if (slot.keyOf == 0) {
-          slot.check = static_cast<uint32_t>(h);
+          slot.check = h;
           slot.keyOf = static_cast<uint32_t>(j + 1);
         }
         next_[j] = slot.head;
@@ -133,12 +135,14 @@ class FriendKeys {
     hashes_ = {};
   }
 
-  size_t RegionOf(uint64_t h) const { return static_cast<size_t>(((h >> 32) * regions_.size()) >> 32); }
+  // The region of a hash: from its value, as the slot within the region is
+  // from the value mixed once more.
+  size_t RegionOf(uint32_t h) const { return static_cast<size_t>((uint64_t{h} * regions_.size()) >> 32); }
 
   // The first friend entry of this key not paired yet, which is then taken,
   // as its position + 1; 0 when there is none. Only the thread of the key's
   // region may ask.
-  uint32_t Take(uint64_t h, std::string_view key) {
+  uint32_t Take(uint32_t h, std::string_view key) {
     Slot& slot = Probe(regions_[RegionOf(h)], h, key);
     const uint32_t taken = slot.head;
     if (taken != 0) slot.head = next_[taken - 1];
@@ -147,7 +151,7 @@ class FriendKeys {
 
  private:
   struct Slot {
-    uint32_t check = 0;  // the hash's low half
+    uint32_t check = 0;  // the key's hash
     uint32_t keyOf = 0;  // a friend entry with this key, as position + 1; 0 in an empty slot
     uint32_t head = 0;   // the first friend entry not paired yet, as position + 1; 0 when none is left
   };
@@ -159,17 +163,17 @@ class FriendKeys {
 
   // The slot of `key`, or the empty slot where it belongs; a region always
   // has more slots than keys, so an empty slot ends every probe.
-  Slot& Probe(Region& region, uint64_t h, std::string_view key) {
+  Slot& Probe(Region& region, uint32_t h, std::string_view key) {
     const size_t size = region.slots.size();
-    size_t i = static_cast<size_t>((uint64_t{static_cast<uint32_t>(h)} * size) >> 32);
+    size_t i = static_cast<size_t>((uint64_t{h * 0x9E3779B1u} * size) >> 32);
     for (;; i = i + 1 == size ? 0 : i + 1) {
       Slot& slot = region.slots[i];
-      if (slot.keyOf == 0 || (slot.check == static_cast<uint32_t>(h) && Key(slot.keyOf - 1) == key)) return slot;
+      if (slot.keyOf == 0 || (slot.check == h && Key(slot.keyOf - 1) == key)) return slot;
     }
   }
 
   std::vector<KeyBlock> blocks_;
-  std::vector<uint64_t> hashes_;  // until the table is filled
+  std::vector<uint32_t> hashes_;  // until the table is filled
   std::vector<uint32_t> next_;  // the next friend entry of the same key, as position + 1
   std::vector<Region> regions_;
 };
@@ -181,7 +185,7 @@ void ForEachLoosePair(const EntryList& own, const std::vector<bool>& ownLeft, Fr
                       const Found& found) {
   const std::vector<EntryList::const_iterator> starts = BlockStarts(own);
   std::vector<KeyBlock> blocks;
-  std::vector<uint64_t> hashes;
+  std::vector<uint32_t> hashes;
   std::vector<uint32_t> partner;  // of each own entry of the batch, as friend position + 1
   for (size_t first = 0; first < starts.size(); first += kOwnBatch / kBlock) {
     const size_t last = std::min(starts.size(), first + kOwnBatch / kBlock);
@@ -192,7 +196,7 @@ void ForEachLoosePair(const EntryList& own, const std::vector<bool>& ownLeft, Fr
     partner.assign(end - begin, 0);
     RunParts(threads, [&](int part) {
       for (size_t i = 0; i < hashes.size(); ++i) {
-        const uint64_t h = hashes[i];
+        const uint32_t h = hashes[i];
         if (h == 0 || keys.RegionOf(h) != static_cast<size_t>(part)) continue;
         partner[i] = keys.Take(h, blocks[i / kBlock].Key(i % kBlock));
       }
