@@ -16,16 +16,27 @@
 // (off at start) makes "Compare lists" also pair songs spelled differently,
 // and a label shows what the last compare found: what is left on each side
 // and how many songs paired, how many of them loosely. Opening or clearing a
-// side empties the label, since its counts then no longer hold.
+// side empties the label, since its counts then no longer hold. After a
+// loose compare, "Show pairs" beside the label opens a window that sets
+// each own song beside the friend's song it paired with loosely.
+//
+// A side may hold several lists as one (the lists of several disks): all
+// the files chosen at once in its open dialog, or dropped on it at once,
+// open together. Each entry then shows its list's name in a third column,
+// "Location"; compare and save work on all of them. "Doubles" in a grid's
+// context menu shows what that side holds more than once.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "compare/comparetable.h"
+#include "compare/texttable.h"
 
 class FileDialog;
+class PairsWindow;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -50,6 +61,9 @@ class TForm3 : public QWidget {
   SongGrid* StringGrid2;
   QCheckBox* CheckBox1;  // "Loose match"
   QLabel* Label1;        // the counts of the last compare
+  QPushButton* PairsButton;  // "Show pairs", after a loose compare
+  PairsWindow* PairsView;    // the loose pairs of the last compare
+  PairsWindow* DoublesView;  // what one side holds more than once
   FileDialog* OpenDialog1;
   FileDialog* OpenDialog2;
   FileDialog* Save1;
@@ -70,6 +84,17 @@ class TForm3 : public QWidget {
   // dropped on a grid comes in this way.
   void OpenOwnList(const std::string& path);
   void OpenFriendList(const std::string& path);
+  // Opens several lists into one side as one, as if they had all been
+  // chosen at once in its open dialog. Nothing changes when any of them
+  // cannot be read.
+  void OpenOwnLists(const std::vector<std::string>& paths);
+  void OpenFriendLists(const std::vector<std::string>& paths);
+
+  // The loose pairs of the last compare, and what a side holds twice, in
+  // their windows.
+  void ShowPairs();
+  void ShowOwnDoubles();
+  void ShowFriendDoubles();
 
  public slots:
   void FormCreate();
@@ -94,8 +119,14 @@ class TForm3 : public QWidget {
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
-  void OpenGiven(const Side& side, FileDialog* dialog, const std::string& path);
-  void OpenPath(const Side& side, const std::string& path);
+  void OpenGiven(const Side& side, FileDialog* dialog, const std::vector<std::string>& paths);
+  void OpenPaths(const Side& side, const std::vector<std::string>& paths);
+  void ShowDoubles(const Side& side, const QString& whose);
+  void ForgetCompare();
   void Save(const Side& side, FileDialog* dialog);
   void Clear(const Side& side);
+
+  // What the last loose compare paired, as the texts were then.
+  tunevault::TextTable pairs_{{}};
+  QString pairsSummary_;
 };

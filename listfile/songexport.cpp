@@ -115,13 +115,19 @@ void AppendPlaylistTitle(std::string& out, std::string_view text) {
 
 // tsv and csv: a header line, then one line per record.
 template <class FieldFn>
-std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, char separator, FieldFn field) {
-  std::string out = withFiles ? std::string("artist") + separator + "song" + separator + "size" + separator + "path\n"
-                              : std::string("artist") + separator + "song\n";
+std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, bool withList, char separator,
+                          FieldFn field) {
+  std::string out = std::string("artist") + separator + "song";
+  if (withList) out.append(1, separator).append("list");
+  out.append(withFiles ? std::string(1, separator) + "size" + separator + "path\n" : "\n");
   for (const SongRecord& r : records) {
     field(out, r.artist);
     out.push_back(separator);
     field(out, r.song);
+    if (withList) {
+      out.push_back(separator);
+      field(out, r.list);
+    }
     if (withFiles) {
       out.push_back(separator);
       out.append(std::to_string(r.bytes));
@@ -133,7 +139,7 @@ std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles
   return out;
 }
 
-std::string JsonText(const std::vector<SongRecord>& records, bool withFiles) {
+std::string JsonText(const std::vector<SongRecord>& records, bool withFiles, bool withList) {
   if (records.empty()) return "[]\n";
   std::string out = "[\n";
   for (size_t i = 0; i < records.size(); ++i) {
@@ -142,6 +148,10 @@ std::string JsonText(const std::vector<SongRecord>& records, bool withFiles) {
     AppendJsonString(out, r.artist);
     out.append(", \"song\": ");
     AppendJsonString(out, r.song);
+    if (withList) {
+      out.append(", \"list\": ");
+      AppendJsonString(out, r.list);
+    }
     if (withFiles) {
       out.append(", \"size\": ");
       out.append(std::to_string(r.bytes));
@@ -170,6 +180,8 @@ std::string PlaylistText(const std::vector<SongRecord>& records) {
 
 }  // namespace
 
+void AppendTsvText(std::string& out, std::string_view text) { AppendTsvField(out, text); }
+
 std::optional<ExportFormat> ParseExportFormat(std::string_view name) {
   if (name == "tsv") return ExportFormat::kTsv;
   if (name == "csv") return ExportFormat::kCsv;
@@ -184,11 +196,11 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 
 SongRecord ListRecord(std::string_view artist, std::string_view song) { return {WithoutLastSpace(artist), song, 0, {}}; }
 
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles) {
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles, bool withList) {
   switch (format) {
-    case ExportFormat::kTsv: return SeparatedText(records, withFiles, '\t', AppendTsvField);
-    case ExportFormat::kCsv: return SeparatedText(records, withFiles, ',', AppendCsvField);
-    case ExportFormat::kJson: return JsonText(records, withFiles);
+    case ExportFormat::kTsv: return SeparatedText(records, withFiles, withList, '\t', AppendTsvField);
+    case ExportFormat::kCsv: return SeparatedText(records, withFiles, withList, ',', AppendCsvField);
+    case ExportFormat::kJson: return JsonText(records, withFiles, withList);
     case ExportFormat::kM3u: return PlaylistText(records);
   }
   return {};

@@ -3,7 +3,8 @@
 //
 // Each song is one record with the fields artist and song and, for songs
 // that come from a search, size (in bytes) and path; songs read from a song
-// list have no file and carry only the first two. Records are written in the
+// list have no file and carry only the first two, and, when they come from
+// one of several lists, list: the list's location tag or file name. Records are written in the
 // order given. Every format is UTF-8 text with LF line ends, no byte-order
 // mark, and ends with a line end.
 //
@@ -48,6 +49,7 @@ struct SongRecord {
   std::string_view song;
   int64_t bytes = 0;      // with files only
   std::string_view path;  // with files only
+  std::string_view list = {};  // with lists only
 };
 
 // A search's row as a record. The name split leaves the spaces of " - " on
@@ -65,7 +67,12 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 SongRecord ListRecord(std::string_view artist, std::string_view song);
 
 // The records in `format`. `withFiles` adds the fields size and path (and
-// must be true for m3u).
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles);
+// must be true for m3u); `withList` adds the field list after song.
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
+                       bool withList = false);
+
+// Appends one field of a tsv line, escaped as tsv escapes it, for tables
+// of other fields.
+void AppendTsvText(std::string& out, std::string_view text);
 
 }  // namespace tunevault
