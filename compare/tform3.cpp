@@ -35,8 +35,22 @@ constexpr int kStripHeight = 24;
 constexpr int kLabelLeft = 124;
 constexpr int kLabelRight = 567;
 constexpr int kPairsButtonWidth = 90;
-// A Location column, where a side holds several lists.
-constexpr int kLocationWidth = 80;
+// A side of several lists shares the grid's width among three columns, so
+// that the Location column shows beside the designed two.
+constexpr int kListedWidths[] = {100, 94, 70};
+
+// Sets the grid's column widths when its side goes from one list to several
+// or back; widths the user dragged stay otherwise.
+void FitColumns(SongGrid* grid, int columnsBefore, std::initializer_list<int> designed) {
+  const int columns = grid->model()->columnCount();
+  if (columns == columnsBefore) return;
+  int col = 0;
+  if (columns > 2) {
+    for (const int width : kListedWidths) grid->setColumnWidth(col++, width);
+  } else {
+    for (const int width : designed) grid->setColumnWidth(col++, width);
+  }
+}
 
 std::vector<std::string> Paths(const QList<QByteArray>& paths) {
   std::vector<std::string> out;
@@ -94,9 +108,9 @@ void TForm3::CreateControls() {
   Button7 = MakeButton(this, "Save", {512, 304, 57, 25}, BookmanFont(kButtonFont));
   Button3 = MakeButton(this, "Compare lists", {0, 336, 569, 25}, BookmanFont(kButtonFont));
 
-  StringGrid1 = new SongGrid(&ownTable, {142, 118}, this);
+  StringGrid1 = new SongGrid(&ownTable, kOwnWidths, this);
   StringGrid1->setGeometry(0, 0, 281, 297);
-  StringGrid2 = new SongGrid(&friendTable, {129, 130}, this);
+  StringGrid2 = new SongGrid(&friendTable, kFriendWidths, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
   // A list dropped on a grid opens on that side.
   StringGrid1->AcceptListDrops();
@@ -202,10 +216,10 @@ void TForm3::OpenPaths(const Side& side, const std::vector<std::string>& paths) 
   // so none of it shows through or comes back later.
   side.count = static_cast<int32_t>(lists.size()) + 1;
   side.width = lists.Width();
-  const bool location = lists.ListCount() > 1;
+  const int columnsBefore = side.table.ColCount();
   side.table.SetLists(std::move(lists));
   side.grid->TableChanged();
-  if (location) side.grid->setColumnWidth(2, kLocationWidth);
+  FitColumns(side.grid, columnsBefore, side.designedWidths);
   ForgetCompare();
 }
 
@@ -217,9 +231,11 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
 }
 
 void TForm3::Clear(const Side& side) {
+  const int columnsBefore = side.table.ColCount();
   side.table.SetLists(side.table.Lists().Cleared());
   side.count = 1;
   side.grid->TableChanged();
+  FitColumns(side.grid, columnsBefore, side.designedWidths);
   ForgetCompare();
 }
 

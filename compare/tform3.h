@@ -29,6 +29,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,12 @@ class TForm3 : public QWidget {
     tunevault::CompareTable& table;
     int32_t& count;
     int32_t& width;
+    std::initializer_list<int> designedWidths;  // of the grid's two columns
   };
-  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth}; }
-  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth}; }
+  static constexpr std::initializer_list<int> kOwnWidths = {142, 118};
+  static constexpr std::initializer_list<int> kFriendWidths = {129, 130};
+  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, kOwnWidths}; }
+  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, kFriendWidths}; }
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
