@@ -1,48 +1,98 @@
 #include "compare/findsongs.h"
 
+#include <array>
 #include <string>
 
 #include "compare/foldtext.h"
 #include "table/parallelparts.h"
 
 namespace tunevault {
+namespace {
+
+constexpr std::array<char, 128> kLower = [] {
+  std::array<char, 128> lower{};
+  for (int c = 0; c < 128; ++c) lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}();
+
+// The longest word of a folded text that is all ASCII; empty otherwise.
+std::string_view LongestAsciiWord(std::string_view folded) {
+  std::string_view longest;
+  for (size_t begin = 0; begin < folded.size();) {
+    size_t end = folded.find(' ', begin);
+    if (end == std::string_view::npos) end = folded.size();
+    if (end - begin > longest.size()) longest = folded.substr(begin, end - begin);
+    begin = end + 1;
+  }
+  for (const char c : folded)
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
+  return longest;
+}
+
+// Whether a field may hold a folded text whose longest word is `word`: an
+// ASCII field folds byte for byte but for its runs of separators, so it can
+// only when its lower-case form holds the word. A field with other bytes
+// may always. Most fields are ASCII and most do not hold the word, so most
+// are never folded.
+bool MayHold(std::string_view field, std::string_view word, std::string& lower) {
+  lower.resize(field.size());
+  unsigned char any = 0;
+  for (size_t i = 0; i < field.size(); ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    any |= c;
+    lower[i] = kLower[c & 0x7F];
+  }
+  return (any & 0x80) != 0 || lower.find(word) != std::string::npos;
+}
+
+}  // namespace
 
 std::vector<size_t> FindSongs(const Catalogue& side, std::string_view text) {
   const std::string query = FoldText(text);
   const bool asItStands = query.empty();
-  const auto matches = [&](EntryView entry, std::string& folded) {
+  const std::string_view word = LongestAsciiWord(query);
+  struct Scratch {
+    std::string folded, lower;
+  };
+  const auto holds = [&](std::string_view field, Scratch& scratch) {
+    if (!word.empty() && !MayHold(field, word, scratch.lower)) return false;
+    FoldTextInto(field, scratch.folded);
+    return FoldedContains(scratch.folded, query);
+  };
+  const auto matches = [&](EntryView entry, Scratch& scratch) {
     if (asItStands) return entry.artist.find(text) != std::string_view::npos || entry.song.find(text) != std::string_view::npos;
-    FoldTextInto(entry.artist, folded);
-    if (FoldedContains(folded, query)) return true;
-    FoldTextInto(entry.song, folded);
-    return FoldedContains(folded, query);
+    return holds(entry.artist, scratch) || holds(entry.song, scratch);
   };
 
+  // The entries go to the threads in batches small enough to stay in the
+  // processor's cache, so that no copy of a whole large list is made.
+  constexpr size_t kBatch = 64 * 1024;
   std::vector<size_t> found;
-  size_t first = 0;  // the side's position of the list's first entry
+  std::vector<EntryView> batch;
+  std::vector<std::vector<size_t>> partFound;
+  const auto look = [&](size_t first) {
+    const int parts = PartsFor(batch.size());
+    partFound.resize(static_cast<size_t>(parts));
+    RunParts(parts, [&](int part) {
+      const auto [begin, end] = PartRange(batch.size(), parts, part);
+      std::vector<size_t>& mine = partFound[static_cast<size_t>(part)];
+      mine.clear();
+      Scratch scratch;
+      for (size_t i = begin; i < end; ++i)
+        if (matches(batch[i], scratch)) mine.push_back(first + i);
+    });
+    for (const std::vector<size_t>& some : partFound) found.insert(found.end(), some.begin(), some.end());
+    batch.clear();
+  };
+  size_t position = 0;  // the side's position of the next entry
   for (const NamedList& list : side.Lists()) {
-    const size_t count = list.entries.size();
-    const int parts = PartsFor(count);
-    std::vector<std::vector<size_t>> partFound(static_cast<size_t>(parts));
-    if (parts == 1) {
-      std::string folded;
-      size_t position = first;
-      for (const EntryView entry : list.entries) {
-        if (matches(entry, folded)) found.push_back(position);
-        ++position;
-      }
-    } else {
-      std::vector<EntryView> entries(list.entries.begin(), list.entries.end());
-      RunParts(parts, [&](int part) {
-        const auto [begin, end] = PartRange(count, parts, part);
-        std::string folded;
-        for (size_t i = begin; i < end; ++i)
-          if (matches(entries[i], folded)) partFound[static_cast<size_t>(part)].push_back(first + i);
-      });
-      for (const std::vector<size_t>& some : partFound) found.insert(found.end(), some.begin(), some.end());
+    for (const EntryView entry : list.entries) {
+      batch.push_back(entry);
+      if (batch.size() == kBatch) look(position + 1 - kBatch);
+      ++position;
     }
-    first += count;
   }
+  if (!batch.empty()) look(position - batch.size());
   return found;
 }
 

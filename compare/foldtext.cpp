@@ -39,27 +39,58 @@ struct Folded {
   }
 };
 
-// One character of valid UTF-8 beyond ASCII, decomposed and case folded.
-void FoldCharacter(std::string_view character, Folded& folded, bool& afterCasedLetter) {
+// A character's decomposition with full case folding, and the category of
+// each code point in it.
+struct Decomposed {
+  static constexpr size_t kMost = 6;
+  int count = -1;  // -1: longer than kMost, or not valid
+  std::array<utf8proc_int32_t, kMost> codePoints{};
+  std::array<utf8proc_category_t, kMost> categories{};
+};
+
+Decomposed Decompose(utf8proc_int32_t codePoint) {
   constexpr auto options = static_cast<utf8proc_option_t>(UTF8PROC_COMPAT | UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD |
                                                          UTF8PROC_IGNORE);
-  std::array<utf8proc_int32_t, 32> codePoints{};
-  const utf8proc_ssize_t n =
-      utf8proc_decompose(reinterpret_cast<const utf8proc_uint8_t*>(character.data()),
-                         static_cast<utf8proc_ssize_t>(character.size()), codePoints.data(),
-                         static_cast<utf8proc_ssize_t>(codePoints.size()), options);
-  if (n < 0 || static_cast<size_t>(n) > codePoints.size()) {
+  Decomposed d;
+  utf8proc_int32_t last = 0;
+  const utf8proc_ssize_t n = utf8proc_decompose_char(codePoint, d.codePoints.data(),
+                                                     static_cast<utf8proc_ssize_t>(Decomposed::kMost), options, &last);
+  if (n < 0 || static_cast<size_t>(n) > Decomposed::kMost) return d;
+  d.count = static_cast<int>(n);
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) d.categories[i] = utf8proc_category(d.codePoints[i]);
+  return d;
+}
+
+// The decompositions of the characters below U+0800 (two bytes in UTF-8:
+// the accented letters of Latin, Greek and Cyrillic), made once for all
+// threads the first time one is asked for.
+const Decomposed& CachedDecompose(utf8proc_int32_t codePoint, Decomposed& scratch) {
+  constexpr utf8proc_int32_t kCached = 0x800;
+  if (codePoint >= kCached) return scratch = Decompose(codePoint);
+  static const std::vector<Decomposed> cache = [] {
+    std::vector<Decomposed> all(kCached);
+    for (utf8proc_int32_t c = 0x80; c < kCached; ++c) all[static_cast<size_t>(c)] = Decompose(c);
+    return all;
+  }();
+  return cache[static_cast<size_t>(codePoint)];
+}
+
+// One character of valid UTF-8 beyond ASCII, decomposed and case folded.
+void FoldCharacter(std::string_view character, utf8proc_int32_t codePoint, Folded& folded, bool& afterCasedLetter) {
+  Decomposed scratch;
+  const Decomposed& d = CachedDecompose(codePoint, scratch);
+  if (d.count < 0) {
     for (const char c : character) folded.Byte(c);
     return;
   }
-  for (utf8proc_ssize_t i = 0; i < n; ++i) {
-    const utf8proc_int32_t codePoint = codePoints[static_cast<size_t>(i)];
-    switch (utf8proc_category(codePoint)) {
+  for (size_t i = 0; i < static_cast<size_t>(d.count); ++i) {
+    const utf8proc_int32_t point = d.codePoints[i];
+    switch (d.categories[i]) {
       case UTF8PROC_CATEGORY_LU:
       case UTF8PROC_CATEGORY_LL:
       case UTF8PROC_CATEGORY_LT:
         afterCasedLetter = true;
-        folded.CodePoint(codePoint);
+        folded.CodePoint(point);
         break;
       case UTF8PROC_CATEGORY_LM:
       case UTF8PROC_CATEGORY_LO:
@@ -67,12 +98,12 @@ void FoldCharacter(std::string_view character, Folded& folded, bool& afterCasedL
       case UTF8PROC_CATEGORY_NL:
       case UTF8PROC_CATEGORY_NO:
         afterCasedLetter = false;
-        folded.CodePoint(codePoint);
+        folded.CodePoint(point);
         break;
       case UTF8PROC_CATEGORY_MN:
       case UTF8PROC_CATEGORY_MC:
       case UTF8PROC_CATEGORY_ME:
-        if (!afterCasedLetter && !folded.out.empty() && !folded.gap) folded.CodePoint(codePoint);
+        if (!afterCasedLetter && !folded.out.empty() && !folded.gap) folded.CodePoint(point);
         break;
       default:
         afterCasedLetter = false;
@@ -109,7 +140,7 @@ void FoldTextInto(std::string_view text, std::string& out) {
       ++i;
       continue;
     }
-    FoldCharacter(text.substr(i, static_cast<size_t>(n)), folded, afterCasedLetter);
+    FoldCharacter(text.substr(i, static_cast<size_t>(n)), codePoint, folded, afterCasedLetter);
     i += static_cast<size_t>(n);
   }
 }
