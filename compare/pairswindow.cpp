@@ -27,7 +27,7 @@ PairsWindow::PairsWindow(QWidget* parent)
   Summary->setTextFormat(Qt::PlainText);
   Summary->setFont(BookmanFont(kLabelFont));
   PaintWhiteOnNavy(Summary);
-  Grid = new SongGrid(table_.get(), {142, 138, 142, 138}, this);
+  Grid = new SongGrid(table_.get(), {}, this);
   Grid->setGeometry(0, kLabelHeight, kWidth, kGridHeight);
 }
 
@@ -36,11 +36,14 @@ PairsWindow::~PairsWindow() {
   delete Grid;
 }
 
-void PairsWindow::ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table) {
+void PairsWindow::ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
+                            std::initializer_list<int> widths) {
   *table_ = std::move(table);
   setWindowTitle(caption);
   Summary->setText(summary);
   Grid->TableChanged();
+  int col = 0;
+  for (const int width : widths) Grid->setColumnWidth(col++, width);
   show();
   raise();
   activateWindow();

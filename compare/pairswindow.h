@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
 
 #include "compare/texttable.h"
@@ -25,9 +26,10 @@ class PairsWindow : public QWidget {
   explicit PairsWindow(QWidget* parent = nullptr);
   ~PairsWindow() override;
 
-  // Shows `table` under `caption`, with `summary` above the grid, and
-  // brings the window to the front.
-  void ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table);
+  // Shows `table` under `caption`, with `summary` above the grid and the
+  // columns `widths` wide, and brings the window to the front.
+  void ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
+                 std::initializer_list<int> widths);
 
   SongGrid* Grid;
   QLabel* Summary;

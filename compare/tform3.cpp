@@ -245,7 +245,7 @@ void TForm3::ForgetCompare() {
   PairsButton->hide();
 }
 
-void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_); }
+void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_, {142, 128, 142, 128}); }
 
 void TForm3::ShowOwnDoubles() { ShowDoubles(Own(), "Your list"); }
 void TForm3::ShowFriendDoubles() { ShowDoubles(Friend(), "Your friend's list"); }
@@ -255,7 +255,7 @@ void TForm3::ShowDoubles(const Side& side, const QString& whose) {
   const tunevault::Doubles doubles = tunevault::FindDoubles(
       lists, CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   DoublesView->ShowTable("Doubles", whose + ": " + QString::fromStdString(tunevault::DoublesSummary(doubles)),
-                         tunevault::DoublesTable(lists, doubles));
+                         tunevault::DoublesTable(lists, doubles), {200, 200, 140});
 }
 
 void TForm3::Button3Click() {

@@ -172,6 +172,10 @@ class CatalogueWindowTest : public QObject {
              QStringList({"Artist/Group|Songname|Friend's artist|Friend's song", "Björk |Jóga|BJORK |joga"}));
     QCOMPARE(Form3->PairsView->Summary->text(), QString("1 song paired loosely"));
     QCOMPARE(Form3->PairsView->windowTitle(), QString("Loose pairs"));
+    // The grid shows the pairs: four columns, each of some width.
+    QCOMPARE(Form3->PairsView->Grid->model()->columnCount(), 4);
+    QCOMPARE(Form3->PairsView->Grid->model()->rowCount(), 2);
+    for (int col = 0; col < 4; ++col) QVERIFY(Form3->PairsView->Grid->columnWidth(col) > 50);
     Form3->PairsView->hide();
     // Clearing a side forgets the compare, and the button goes.
     Form3->Button5Click();
