@@ -29,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "listfile/entrylist.h"
+#include "listfile/entrylistbuilder.h"
 
 namespace tunevault {
 

@@ -11,7 +11,8 @@
 //
 // A list made from another one's entries (Kept) shares the other's buffer
 // and only records which of its entries it keeps, one bit each. Lists are
-// cheap to copy and never change once made; EntryListBuilder makes them.
+// cheap to copy and never change once made; EntryListBuilder
+// (listfile/entrylistbuilder.h) makes them.
 //
 // Entries are read in order by iterating, in constant time each, or by
 // position, which steps over at most 63 entries (and, for a kept list,
@@ -146,104 +147,6 @@ class EntryList::const_iterator {
   size_t left_ = 0;  // entries from the current one to the end
   const Selection* kept_ = nullptr;
   size_t index_ = 0;  // the current entry's storage index
-};
-
-// Makes an EntryList, entry by entry.
-//
-// A list may also be made in pieces on several threads at once, each piece
-// in a builder of its own: Place() gives each piece, in list order and one
-// at a time, its room in the whole list's builder, and Fill() copies it
-// there, for several pieces at once. The whole builder must have had room
-// reserved for all of them (Reserve), so that nothing of it moves while
-// pieces are filled in.
-class EntryListBuilder {
- public:
-  EntryListBuilder();
-  // Makes room for `entries` entries whose texts take `textBytes` bytes in
-  // all. Room that is never filled costs no memory.
-  void Reserve(size_t textBytes, size_t entries);
-  // Makes an empty builder of a piece keep its entries' bytes in the
-  // `bytes` bytes at `room`, as long as they fit, with room for the index
-  // of `entries` entries. `room` must outlive the builder, which is never
-  // Finish()ed.
-  void Borrow(char* room, size_t bytes, size_t entries);
-  void Add(std::string_view artist, std::string_view song) {
-    Storage& s = *storage_;
-    const size_t needed = artist.size() + song.size() + 2 * kMaxLengthBytes;
-    if (s.bytes.capacity() - s.bytes.size() < needed) Grow(needed);
-    if ((s.count & 63) == 0) s.blocks.push_back(s.bytes.size());
-    char* p = PutLength(s.bytes.data() + s.bytes.size(), artist.size());
-    Copy(p, artist);
-    p = PutLength(p + artist.size(), song.size());
-    Copy(p, song);
-    s.bytes.SetSize(static_cast<size_t>(p + song.size() - s.bytes.data()));
-    ++s.count;
-  }
-  // The length in characters of an artist added, for LongestArtist().
-  void NoteArtistChars(int64_t chars) {
-    if (chars > longestArtist_) longestArtist_ = chars;
-  }
-  size_t size() const;
-  // The bytes the entries added take.
-  size_t Bytes() const { return storage_->bytes.size(); }
-  // Drops every entry added, keeping the room.
-  void Clear();
-  EntryList Finish();
-
-  // Where a piece goes: its bytes' offset and its first entry's index.
-  struct PiecePlace {
-    size_t offset = 0;
-    size_t first = 0;
-  };
-  // Takes room for the entries of `piece` after the entries so far, as if
-  // they were added now. False when the room reserved is too small.
-  bool Place(const EntryListBuilder& piece, PiecePlace& place);
-  // Copies the entries of `piece` to the room Place() gave them.
-  void Fill(const PiecePlace& place, const EntryListBuilder& piece);
-
- private:
-  using Storage = EntryList::Storage;
-  static constexpr size_t kMaxLengthBytes = 10;  // of a 64-bit length
-
-  static char* PutLength(char* p, size_t n) {
-    while (n >= 0x80) {
-      *p++ = static_cast<char>((n & 0x7F) | 0x80);
-      n >>= 7;
-    }
-    *p++ = static_cast<char>(n);
-    return p;
-  }
-  void Grow(size_t needed);
-  // Copies a text. A list's texts are mostly short, so one is copied in a
-  // few words that may overlap rather than by a call.
-  static void Copy(char* to, std::string_view text) {
-    const char* from = text.data();
-    const size_t n = text.size();
-    const auto copyWord = [](char* t, const char* f) {
-      uint64_t word;
-      memcpy(&word, f, 8);
-      memcpy(t, &word, 8);
-    };
-    if (n >= 8 && n <= 32) {
-      for (size_t i = 0; i + 8 < n; i += 8) copyWord(to + i, from + i);
-      copyWord(to + n - 8, from + n - 8);
-    } else if (n >= 4 && n < 8) {
-      uint32_t head, tail;
-      memcpy(&head, from, 4);
-      memcpy(&tail, from + n - 4, 4);
-      memcpy(to, &head, 4);
-      memcpy(to + n - 4, &tail, 4);
-    } else if (n > 0 && n < 4) {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    } else if (n > 32) {
-      memcpy(to, from, n);
-    }
-  }
-
-  std::shared_ptr<Storage> storage_;
-  int64_t longestArtist_ = 0;
 };
 
 }  // namespace tunevault

@@ -22,7 +22,7 @@
 
 #include <string_view>
 
-#include "listfile/entrylist.h"
+#include "listfile/entrylistbuilder.h"
 
 namespace tunevault {
 

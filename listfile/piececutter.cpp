@@ -9,7 +9,7 @@
 
 #include "base/bytebuffer.h"
 #include "listfile/entrycutter.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 

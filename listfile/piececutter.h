@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "listfile/entrylist.h"
+#include "listfile/entrylistbuilder.h"
 #include "listfile/filelines.h"
 #include "listfile/savedlist.h"
 

@@ -12,30 +12,11 @@
 // applies it to a table by moving each row's texts once.
 #pragma once
 
-#include <string_view>
-#include <vector>
-
+#include "table/exchangeorder.h"
+#include "table/keyranks.h"
 #include "table/songtable.h"
 
 namespace tunevault {
-
-// ranks[k] is the key rank of the entry at 0-based position k (equal keys,
-// equal ranks; a smaller rank orders first). Returns, for each 0-based final
-// position, the 0-based original position of the entry that ends there.
-// `threads` says how many threads may share the work; 0 lets the size of the
-// work decide (see PartsFor), and the result is the same either way.
-std::vector<int> ExchangeOrder(const std::vector<int>& ranks, int threads = 0);
-
-// The dense ranks of the keys of rows 1..songCount in `column`, compared by
-// CompareSortKey; reversed when `inverted`, so that a smaller rank always
-// orders first. The keys are radix-sorted seven folded bytes at a time
-// (FoldedChunk), so keys that share long beginnings cost little more than
-// others, and no text is compared from its start twice. `threads` as for
-// ExchangeOrder.
-std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted, int threads = 0);
-// The same for key texts held elsewhere: texts[k] is the key of the entry at
-// 0-based position k.
-std::vector<int> KeyRanks(const std::vector<std::string_view>& texts, int column, bool inverted, int threads = 0);
 
 // Orders rows 1..songCount of the table by `column` (0, 1 or 2; any other
 // value leaves the table as it is), ascending or inverted, into the

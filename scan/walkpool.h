@@ -1,0 +1,126 @@
+// WalkPool: the threads that read the folders of a walk, and the two queues
+// between them and the walk's own thread: listings and sizings to run, and
+// folders read whole.
+//
+// The walk's thread alone pushes work and takes folders back; a thread
+// takes the next task, lists a folder (opening it relative to a descriptor
+// above it) or sizes a part of a big folder's files, and the last part of a
+// folder to finish hands the folder back. Threads start only while work
+// waits and none is free, up to the most allowed. An exception thrown while
+// a folder is read (by the names reader) is kept and rethrown on the walk's
+// thread by CheckFailure.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scan/parallelwalk.h"
+
+namespace tunevault {
+
+// A folder being read, shared by the threads that read parts of it. The
+// walk fills in where to open it; the threads fill in the ReadFolder.
+struct FolderWork {
+  ReadFolder read;
+  size_t node = 0;
+  int baseFd = AT_FDCWD;
+  std::string relative;  // the path from baseFd
+  bool subfolders = false;
+  bool follow = false;  // the start folder may be a link; folders below it are not followed
+  int fd = -1;          // open while parts are read, and after when the folder has sub-folders
+  std::atomic<int> partsLeft{1};
+
+  ~FolderWork() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+struct WalkTask {
+  FolderWork* work = nullptr;
+  uint32_t begin = 0, end = 0;  // files to size; a listing when both are 0
+};
+
+// The threads and the two queues between them and the walk: tasks to run,
+// and folders read whole.
+class WalkPool {
+ public:
+  WalkPool(int maxThreads, size_t budget, const std::atomic<bool>& cancel, const std::atomic<bool>* stop,
+       const SongNamesFn* songNames)
+      : maxThreads_(maxThreads), budget_(budget), cancel_(cancel), stop_(stop), songNames_(songNames) {}
+  ~WalkPool() { Shutdown(); }
+
+  int Threads() const { return static_cast<int>(threads_.size()); }
+  int MaxThreads() const { return maxThreads_; }
+  size_t Waiting();
+  // Lets `more` threads more run, and starts them while work waits.
+  void Grow(int more);
+
+  // Queues listings (from the walk's thread only), starting threads while
+  // none is free to take them.
+  void Push(std::vector<FolderWork*>& works);
+
+  // Moves the folders read whole into `done`, having waited a little for
+  // the folder `awaited` (the next the walk can take) when it is not among
+  // them. Threads wake the walk for that folder alone, so the walk is not
+  // woken for folders it cannot take yet.
+  void TakeDone(std::vector<FolderWork*>& done, size_t awaited);
+
+  // Rethrows what a thread threw.
+  void CheckFailure();
+
+  // A descriptor kept for a folder's sub-folders was closed.
+  void Released() { kept_.fetch_sub(1, std::memory_order_relaxed); }
+
+  void Shutdown();
+
+ private:
+  void Run();
+
+  // Opens and lists the folder, then sizes its first files and shares out
+  // the rest.
+  void List(FolderWork& work, std::vector<char>& buffer);
+
+  // Sizes files [begin, end) of the folder and reads their names.
+  void Size(FolderWork& work, uint32_t begin, uint32_t end);
+
+  // The folder is read whole: its descriptor stays open when its sub-folders
+  // will be opened from it, as long as the budget allows (always for the
+  // start folder, from which the others are opened past it).
+  void Finish(FolderWork& work);
+
+  // The walk ends, or the caller said stop: what is left is not needed.
+  bool Cancelled() const;
+
+  int maxThreads_;  // touched by the walk's thread only
+  const size_t budget_;
+  std::atomic<size_t> kept_{0};  // descriptors kept for sub-folders
+  const std::atomic<bool>& cancel_;
+  const std::atomic<bool>* stop_;
+  const SongNamesFn* songNames_;
+  std::vector<std::thread> threads_;  // touched by the walk's thread only
+
+  std::mutex mutex_;
+  std::condition_variable taskReady_, folderDone_;
+  std::deque<WalkTask> tasks_;
+  std::vector<FolderWork*> done_;
+  static constexpr size_t kNoFolder = ~size_t{0};
+  size_t awaited_ = kNoFolder;  // the folder the walk waits for
+  bool awaitedDone_ = false;
+  size_t idle_ = 0;
+  bool quit_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace tunevault

@@ -1,0 +1,274 @@
+#include "table/exchangeorder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "table/comparetext.h"
+#include "base/parallelparts.h"
+
+// How the exchange procedure's arrangement is found without carrying it out.
+//
+// Positions are 1-based. A pass for position i scans j = N..i+1 and exchanges
+// whenever row j's key is below the key currently at i, so the rows it touches
+// are the strict right-to-left minima of rows i+1..N below the key at i, and
+// the pass rotates row i together with them by one: the highest-placed
+// occurrence of the minimum comes to i, row i's old content goes to that
+// minimum's place, and each other record takes the key of the record above
+// it. A pass at a row that already holds a minimum does nothing. The number of
+// exchanges can still be quadratic (rows m..N-1 followed by 0..m-1 cost
+// N*N/4), so the procedure is not simulated; instead the classes of equal keys
+// are settled one after another in ascending rank, each in time linear in its
+// size times log N:
+//
+// For class v let c0 be the number of rows of a smaller rank (they end in
+// positions 1..c0), c1 the class's size, F(x) the number of smaller rows at
+// original positions <= x, and D = c0 - F(c0) the number of smaller rows that
+// start below position c0. Each row of the class at original position p is
+//  - a front event at index p - F(p) when p <= c0 (at most one per index);
+//  - otherwise, with g = c0 - F(p) smaller rows starting below it, part of the
+//    initial block when g = 0 and absorbed at index g when g > 0.
+// The class's rows go round a ring read bottom to top from a cut: it starts as
+// the initial block in ascending position; rotate(r) moves the top to the
+// bottom r times; insert(x) makes x the new bottom. Replaying, from kcur = 0,
+// each index kk with events in ascending order (a front event: rotate by
+// kk - 1 - kcur and insert it, else rotate by kk - kcur; then insert the rows
+// absorbed at kk, highest position first; kcur = kk) and finally rotating by
+// D - kcur gives the ring Q. During the class's own passes a position that
+// holds one of its rows keeps it and any other pulls up the highest-placed
+// one, so positions c0+1..c0+c1 are filled in order from Q's bottom where the
+// original rank at that position is <= v and from its top otherwise.
+//
+// The tests hold this against the procedure itself on every key sequence over
+// four values up to length 8, every permutation up to length 8 and thousands
+// of random tables with heavy ties.
+
+namespace tunevault {
+namespace {
+
+// Counts marked positions 1..n.
+class Fenwick {
+ public:
+  // All positions unmarked, or all marked.
+  explicit Fenwick(int n, bool marked = false) : tree_(static_cast<size_t>(n) + 1, marked ? 1 : 0) {
+    if (!marked) return;
+    tree_[0] = 0;
+    for (size_t pos = 1; pos < tree_.size(); ++pos)
+      if (const size_t up = pos + (pos & (~pos + 1)); up < tree_.size()) tree_[up] += tree_[pos];
+  }
+  void Add(int pos, int delta) {
+    for (; pos < static_cast<int>(tree_.size()); pos += pos & -pos) tree_[static_cast<size_t>(pos)] += delta;
+  }
+  int Prefix(int pos) const {
+    int sum = 0;
+    for (; pos > 0; pos -= pos & -pos) sum += tree_[static_cast<size_t>(pos)];
+    return sum;
+  }
+  // Unmarks and returns the k-th marked position (1 <= k <= count marked).
+  // The descent passes through exactly the nodes that count that position:
+  // those it does not step past.
+  int TakeKth(int k) {
+    int pos = 0;
+    int step = 1;
+    while (step * 2 < static_cast<int>(tree_.size())) step *= 2;
+    for (; step > 0; step /= 2) {
+      const int next = pos + step;
+      if (next >= static_cast<int>(tree_.size())) continue;
+      int& node = tree_[static_cast<size_t>(next)];
+      if (node < k) {
+        pos = next;
+        k -= node;
+      } else {
+        --node;
+      }
+    }
+    return pos + 1;
+  }
+
+ private:
+  std::vector<int> tree_;
+};
+
+// The ring of one class, built by recording its insertions and placing them
+// afterwards, so each insertion costs O(log n) however the cut moves. One ring
+// serves class after class, so their many small rings allocate nothing.
+class Ring {
+ public:
+  void Clear() {
+    size_ = 0;
+    cut_ = 0;
+    inserts_.clear();
+  }
+  void Rotate(long long r) {
+    if (size_ == 0) return;
+    long long cut = cut_ - r;
+    if (cut < 0 || cut >= size_) cut = (cut % size_ + size_) % size_;
+    cut_ = static_cast<int>(cut);
+  }
+  // Makes the row the new bottom.
+  void Insert(int row) {
+    inserts_.push_back({cut_, row});
+    ++size_;
+  }
+  // Puts the row on top; only while the cut is still 0 (the initial block).
+  void Append(int row) {
+    inserts_.push_back({size_, row});
+    ++size_;
+  }
+  // The rows read bottom to top.
+  void ReadOut(std::vector<int>& list) const {
+    list.clear();
+    if (size_ <= kSmall) {
+      // Carrying the insertions out costs less than placing them.
+      for (const auto& [index, row] : inserts_) list.insert(list.begin() + index, row);
+    } else {
+      // The last insertion's index is final; earlier ones take the free slot
+      // of their index among those later insertions left free.
+      list.resize(static_cast<size_t>(size_));
+      Fenwick free(size_, true);
+      for (size_t k = inserts_.size(); k-- > 0;) {
+        const int slot = free.TakeKth(inserts_[k].first + 1);
+        list[static_cast<size_t>(slot - 1)] = inserts_[k].second;
+      }
+    }
+    std::rotate(list.begin(), list.begin() + cut_, list.end());
+  }
+
+ private:
+  static constexpr int kSmall = 48;
+  int size_ = 0;
+  int cut_ = 0;
+  std::vector<std::pair<int, int>> inserts_;  // (index, row)
+};
+
+// 1-based positions grouped by rank, classes ascending, positions ascending
+// within each; ranks may be any non-negative numbers, equal or sparse.
+std::vector<int> PositionsByRank(const std::vector<int>& ranks) {
+  std::vector<int> byRank(ranks.size());
+  const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
+  const int top = *high;
+  if (*low < 0 || static_cast<size_t>(top) > 4 * ranks.size()) {
+    std::iota(byRank.begin(), byRank.end(), 1);
+    std::stable_sort(byRank.begin(), byRank.end(), [&](int a, int b) {
+      return ranks[static_cast<size_t>(a - 1)] < ranks[static_cast<size_t>(b - 1)];
+    });
+    return byRank;
+  }
+  std::vector<int> start(static_cast<size_t>(top) + 2, 0);
+  for (int r : ranks) ++start[static_cast<size_t>(r) + 1];
+  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  for (size_t k = 0; k < ranks.size(); ++k) byRank[static_cast<size_t>(start[static_cast<size_t>(ranks[k])]++)] = static_cast<int>(k) + 1;
+  return byRank;
+}
+
+}  // namespace
+
+std::vector<int> ExchangeOrder(const std::vector<int>& ranks, int threads) {
+  const int n = static_cast<int>(ranks.size());
+  std::vector<int> result(ranks.size());
+  if (n == 0) return result;
+
+  // Positions of each rank class, ascending within it, classes in rank order.
+  std::vector<int> byRank = PositionsByRank(ranks);
+  auto rankAt = [&](int pos) { return ranks[static_cast<size_t>(pos - 1)]; };
+
+  // Every count of smaller rows the classes need, F(p) for each row and F(c0)
+  // for each class, in one sweep down the positions over a tree of classes:
+  // far fewer classes than rows in a real table, so the tree stays in cache.
+  std::vector<int> classBegin;  // c0 of each class: its first index in byRank
+  std::vector<int> smallerAbove(static_cast<size_t>(n) + 1);  // first the class of each position, then F
+  for (size_t k = 0; k < byRank.size(); ++k) {
+    if (k == 0 || rankAt(byRank[k]) != rankAt(byRank[k - 1])) classBegin.push_back(static_cast<int>(k));
+    smallerAbove[static_cast<size_t>(byRank[k])] = static_cast<int>(classBegin.size()) - 1;
+  }
+  const int classes = static_cast<int>(classBegin.size());
+  std::vector<int> smallerAtC0(static_cast<size_t>(classes), 0);
+  {
+    Fenwick seen(classes);
+    int next = 1;  // class 0 has c0 = 0 and F(0) = 0
+    for (int p = 1; p <= n; ++p) {
+      const int cls = smallerAbove[static_cast<size_t>(p)];
+      smallerAbove[static_cast<size_t>(p)] = seen.Prefix(cls);
+      seen.Add(cls + 1, 1);
+      if (next < classes && classBegin[static_cast<size_t>(next)] == p) {
+        smallerAtC0[static_cast<size_t>(next)] = seen.Prefix(next);
+        ++next;
+      }
+    }
+  }
+
+  // With those counts each class is settled on its own, so the classes are
+  // shared out in parts of about equal numbers of rows.
+  const int parts = std::min(threads > 0 ? threads : PartsFor(static_cast<size_t>(n)), classes);
+  std::vector<int> partClass(static_cast<size_t>(parts) + 1, classes);  // the first class of each part
+  for (int part = 0, cls = 0; part < parts; ++part) {
+    const size_t from = PartRange(static_cast<size_t>(n), parts, part).first;
+    while (cls < classes && static_cast<size_t>(classBegin[static_cast<size_t>(cls)]) < from) ++cls;
+    partClass[static_cast<size_t>(part)] = cls;
+  }
+  RunParts(parts, [&](int part) {
+    Ring ring;
+    std::vector<int> q;  // the class's ring, read out
+    for (int cls = partClass[static_cast<size_t>(part)]; cls < partClass[static_cast<size_t>(part) + 1]; ++cls) {
+      const size_t begin = static_cast<size_t>(classBegin[static_cast<size_t>(cls)]);
+      const size_t end =
+          cls + 1 < classes ? static_cast<size_t>(classBegin[static_cast<size_t>(cls) + 1]) : byRank.size();
+      const int v = rankAt(byRank[begin]);
+      const int c0 = static_cast<int>(begin);
+      const int c1 = static_cast<int>(end - begin);
+      const long long d = c0 - smallerAtC0[static_cast<size_t>(cls)];
+
+      // The class's rows in ascending position: first those at or above c0,
+      // whose front-event indices p - F(p) rise, then those below it, whose
+      // g = c0 - F(p) falls down to the initial block (g = 0). So both kinds of
+      // event come in order of index without sorting: fronts read forwards,
+      // absorbed rows backwards, which also puts the highest position first
+      // within one index.
+      auto smaller = [&](size_t k) { return smallerAbove[static_cast<size_t>(byRank[k])]; };
+      size_t split = begin;
+      while (split < end && byRank[split] <= c0) ++split;
+      size_t block = end;
+      while (block > split && c0 == smaller(block - 1)) --block;
+      ring.Clear();
+      for (size_t k = block; k < end; ++k) ring.Append(byRank[k]);  // in ascending position, cut 0
+
+      long long kcur = 0;
+      size_t front = begin;
+      size_t absorbed = block;  // the rows absorbed next are below it
+      while (front < split || absorbed > split) {
+        const int frontIndex = front < split ? byRank[front] - smaller(front) : INT_MAX;
+        const int absorbedIndex = absorbed > split ? c0 - smaller(absorbed - 1) : INT_MAX;
+        const int kk = std::min(frontIndex, absorbedIndex);
+        if (frontIndex == kk) {
+          ring.Rotate(kk - 1 - kcur);
+          ring.Insert(byRank[front++]);
+        } else {
+          ring.Rotate(kk - kcur);
+        }
+        for (; absorbed > split && c0 - smaller(absorbed - 1) == kk; --absorbed) ring.Insert(byRank[absorbed - 1]);
+        kcur = kk;
+      }
+      ring.Rotate(d - kcur);
+
+      ring.ReadOut(q);
+      size_t bottom = 0;
+      size_t top = q.size();
+      for (int i = c0 + 1; i <= c0 + c1; ++i) {
+        const int row = rankAt(i) <= v ? q[bottom++] : q[--top];
+        result[static_cast<size_t>(i - 1)] = row - 1;
+      }
+    }
+  });
+  return result;
+}
+
+}  // namespace tunevault
