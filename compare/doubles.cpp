@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "compare/loosekeys.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 namespace {

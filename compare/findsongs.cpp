@@ -4,7 +4,7 @@
 #include <string>
 
 #include "compare/foldtext.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 namespace {

@@ -1,7 +1,7 @@
 #include "compare/loosekeys.h"
 
 #include "compare/loosekey.h"
-#include "table/parallelparts.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 
