@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "listfile/entrylistbuilder.h"
+
 namespace tunevault {
 
 Catalogue::Catalogue(std::vector<NamedList> lists) : lists_(std::move(lists)) {
