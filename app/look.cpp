@@ -149,6 +149,16 @@ void SetUpFixedWindow(QWidget* window, const QString& title, QSize client, QPoin
   window->installEventFilter(new ScreenKeeper(window));
 }
 
+void SetUpGrowingWindow(QWidget* window, const QString& title, QSize client, QPoint outerPosition) {
+  window->setWindowTitle(title);
+  window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+  window->setMinimumSize(client);
+  window->resize(client);
+  window->move(outerPosition);  // move() places the frame, as designed
+  window->installEventFilter(new ScreenKeeper(window));
+}
+
 QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& geometry, const QFont& font) {
   auto* button = new QPushButton(text, parent);
   button->setGeometry(geometry);

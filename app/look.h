@@ -49,6 +49,10 @@ enum class TitleButtons {
 // Each time the window is shown it is kept on its screen (KeepOnScreen).
 void SetUpFixedWindow(QWidget* window, const QString& title, QSize client, QPoint outerPosition,
                       TitleButtons buttons);
+// The same for a window the user can resize and maximise: it opens with a
+// client area of `client` pixels, which is also the least it can have, and
+// its title bar has the close box, minimise and maximise.
+void SetUpGrowingWindow(QWidget* window, const QString& title, QSize client, QPoint outerPosition);
 
 // Where a window whose frame is `frame` stands so that it lies within
 // `available`: where it is when it fits, otherwise moved just enough to fit,

@@ -13,6 +13,10 @@ void ShowError(QWidget* owner, const std::string& message) {
   ShowErrorHook()(owner, tunevault::ShownMessage(message));
 }
 
+void ShowError(QWidget* owner, const std::string& file, const std::string& message) {
+  ShowErrorHook()(owner, tunevault::ShownMessage(file) + "\n" + tunevault::ShownMessage(message));
+}
+
 ErrorReporter& ShowErrorHook() {
   static ErrorReporter reporter = &ShowErrorInMessageBox;
   return reporter;

@@ -16,6 +16,9 @@ class QWidget;
 using ErrorReporter = std::function<void(QWidget* owner, const std::string& message)>;
 
 void ShowError(QWidget* owner, const std::string& message);
+// The same for a file that could not be used: its name on a line of its
+// own, then the message, each shown cut and escaped as above.
+void ShowError(QWidget* owner, const std::string& file, const std::string& message);
 
 // The function ShowError calls. Assign to replace it.
 ErrorReporter& ShowErrorHook();

@@ -6,10 +6,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+#include "app/anchoredlayout.h"
 #include "app/filedialog.h"
 #include "app/forms.h"
 #include "app/look.h"
@@ -29,6 +34,7 @@ constexpr int kWindowFont = 11;   // the window's own font, used by the lists an
 constexpr int kControlFont = 13;  // labels, check boxes and buttons
 constexpr int kTotalCaptionLeft = 392;  // "Total Size :"
 constexpr int kTotalLeft = 473;         // the total
+constexpr int kStatusTop = 344;         // the labels under the grid
 
 QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
   auto* label = new QLabel(text, parent);
@@ -50,13 +56,14 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* text, int x, int y, int wid
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  SetUpFixedWindow(this, "Tunevault v2.05", {kClientWidth, kClientHeight}, {167, 124},
-                   TitleButtons::CloseAndMinimise);
+  SetUpGrowingWindow(this, "Tunevault v2.05", {kClientWidth, kClientHeight}, {167, 124});
   setWindowIcon(ProgramIcon());
   PaintNavy(this);
   setFont(BookmanFont(kWindowFont));
 
   CreateControls();
+  FitSizeColumn();
+  LayOut();
   CreateSortMenu();
   SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true});
   ConnectHandlers();
@@ -92,10 +99,10 @@ void TForm1::CreateControls() {
   string1 = new SongGrid(&table, {147, 168, 55}, this);
   string1->setGeometry(160, 0, 393, 329);
 
-  Label2 = MakeLabel(this, "Files : ", 168, 344, 44);
-  Label3 = MakeLabel(this, "", 211, 344, 0);
-  Label5 = MakeLabel(this, "Total Size :", kTotalCaptionLeft, 344, 73);
-  Label4 = MakeLabel(this, "", kTotalLeft, 344, 0);
+  Label2 = MakeLabel(this, "Files : ", 168, kStatusTop, 44);
+  Label3 = MakeLabel(this, "", 211, kStatusTop, 0);
+  Label5 = MakeLabel(this, "Total Size :", kTotalCaptionLeft, kStatusTop, 73);
+  Label4 = MakeLabel(this, "", kTotalLeft, kStatusTop, 0);
   SetAutoSizeText(Label3, "");
   SetAutoSizeText(Label4, "0");
 
@@ -114,6 +121,43 @@ void TForm1::CreateControls() {
   // the grid, the folder list, Info.
   SetTabOrder({drive1, CheckBox1, searchButton, ClearButton, SaveButton, CompareButton, AboutButton, ExitButton,
                string1, dir1, CheckBox2});
+}
+
+void TForm1::FitSizeColumn() {
+  // The size column is made wide enough for every size text of a song under
+  // 10,000 MB ("9999.99 Mb", in the widest digit), taking what it needs
+  // beyond its designed 55 pixels from the song column, so that the three
+  // columns still fit the grid beside its scroll bar.
+  const QFontMetricsF metrics(string1->font());
+  qreal widest = 0;
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    const QString text = QString(4, QChar(digit)) + '.' + QString(2, QChar(digit)) + " Mb";
+    widest = std::max({widest, metrics.horizontalAdvance(text), metrics.boundingRect(text).right()});
+  }
+  const int sizeWidth = std::max(55, static_cast<int>(std::ceil(widest)) + 55 - string1->TextRoom(55));
+  const int room = string1->width() - 2 * string1->frameWidth() -
+                   string1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, string1->verticalScrollBar());
+  const int songWidth = std::min(168, room - 147 - sizeWidth);
+  string1->setColumnWidth(1, songWidth);
+  string1->setColumnWidth(2, sizeWidth);
+}
+
+void TForm1::LayOut() {
+  // Everything stands where it was designed; a larger window gives the grid
+  // and the folder list the new room. The total and its caption stand
+  // nearest the right edge and follow it (KeepTotalInside).
+  layout_ = new AnchoredLayout(this, {kClientWidth, kClientHeight});
+  layout_->Add(dir1, AnchoredLayout::kGrowDown);
+  for (QWidget* control : std::initializer_list<QWidget*>{CheckBox1, CheckBox2, searchButton, ClearButton, SaveButton,
+                                                          CompareButton, AboutButton, ExitButton, Label2, Label3})
+    layout_->Add(control, AnchoredLayout::kBottomLeft);
+  layout_->Add(string1, AnchoredLayout::kGrow);
+  layout_->Add(searchFolderLabel, AnchoredLayout::kBottomWide);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  KeepTotalInside();
 }
 
 void TForm1::CreateSortMenu() {
@@ -140,7 +184,14 @@ void TForm1::ConnectHandlers() {
   connect(dir1, &FolderList::changed, this, &TForm1::dir1Change);
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
   connect(CheckBox2, &QCheckBox::clicked, this, &TForm1::CheckBox2Click);
-  connect(searchButton, &QPushButton::clicked, this, &TForm1::searchButtonClick);
+  connect(searchButton, &QPushButton::clicked, this, &TForm1::searchButtonPressed);
+  connect(this, &TForm1::searchFinished, this, [this] {
+    sinceSearchEnded_.start();
+    ShowFileCount();
+  });
+  connect(string1, &SongGrid::shownRowsChanged, this, &TForm1::ShowFileCount);
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, string1, &SongGrid::StartFind);
   connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
   connect(SaveButton, &QPushButton::clicked, this, &TForm1::SaveButtonClick);
   connect(CompareButton, &QPushButton::clicked, this, &TForm1::CompareButtonClick);
@@ -166,10 +217,34 @@ void TForm1::SetAutoSizeText(QLabel* label, const QString& text) {
 void TForm1::KeepTotalInside() {
   if (Label4 == nullptr || Label5 == nullptr) return;
   // A total too long to end inside the window moves left, "Total Size :"
-  // with it, just as far as it needs; otherwise both stand as laid out.
+  // with it, just as far as it needs; otherwise both stand as laid out,
+  // as far from the window's right and bottom edges as designed.
+  const QSize growth = layout_ != nullptr ? layout_->Growth() : QSize(0, 0);
   const int shift = std::max(0, kTotalLeft + Label4->width() - kClientWidth);
-  Label5->move(kTotalCaptionLeft - shift, Label5->y());
-  Label4->move(kTotalLeft - shift, Label4->y());
+  Label5->move(kTotalCaptionLeft + growth.width() - shift, kStatusTop + growth.height());
+  Label4->move(kTotalLeft + growth.width() - shift, kStatusTop + growth.height());
+}
+
+bool TForm1::InStopGrace() const {
+  return !Searching() && sinceSearchEnded_.isValid() &&
+         sinceSearchEnded_.elapsed() < std::chrono::milliseconds(kStopGrace).count();
+}
+
+void TForm1::searchButtonPressed() {
+  // The button read "Stop" a moment ago: the press was meant to stop the
+  // search that has just ended, not to start another.
+  if (InStopGrace()) return;
+  searchButtonClick();
+}
+
+void TForm1::ShowFileCount() {
+  // While a search runs the count follows it; an empty table shows what it
+  // showed (nothing after Clear list).
+  if (Searching()) return;
+  if (string1->Narrowed() && string1->Entries() > 0)
+    SetAutoSizeText(Label3, QString("%1 of %2").arg(string1->ShownEntries()).arg(string1->Entries()));
+  else if (state.songCount > 0)
+    SetAutoSizeText(Label3, QString::number(state.songCount));
 }
 
 void TForm1::FormCreate() {

@@ -10,10 +10,20 @@
 // Search runs beside the window (see scan/tform1_scan.cpp): while it runs the
 // Search button reads "Stop", the controls that could change the table or
 // the current folder are disabled, and the counters under the table follow
-// the search; the table itself changes once, when the search has ended.
+// the search; the table itself changes once, when the search has ended. A
+// press on the button that comes within kStopGrace of a search's end was
+// meant for the "Stop" it read a moment before, and is let go.
+//
+// The window opens at its designed size, which is also its least; made
+// larger, the grid and the folder list take the new room and every other
+// control keeps its place to the corner it stands nearest. Ctrl+F puts the
+// keyboard in the grid's find field; while a find leaves rows out, the count
+// reads "K of N". Every handler works on the whole table whatever it shows.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +38,7 @@ class QMenu;
 class QAction;
 class QPushButton;
 class QTimer;
+class AnchoredLayout;
 class DriveList;
 class FolderList;
 class SongGrid;
@@ -84,6 +95,9 @@ class TForm1 : public QWidget {
   tunevault::SearchOptions WindowSearchOptions() const;
   // True from Search until the search has ended or been stopped.
   bool Searching() const { return search_ != nullptr; }
+  static constexpr std::chrono::milliseconds kStopGrace{300};
+  // True while a press on Search would be taken for a late Stop.
+  bool InStopGrace() const;
   // Called on the searching thread after each folder a search started by
   // Search has read; empty in the program. Tests set it to hold a search
   // where they choose.
@@ -115,9 +129,14 @@ class TForm1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
+  void FitSizeColumn();
+  void LayOut();
+  void searchButtonPressed();
+  void ShowFileCount();
   void CreateSortMenu();
   void ConnectHandlers();
   void KeepTotalInside();
@@ -129,6 +148,9 @@ class TForm1 : public QWidget {
   void ShowSearching(bool searching);
 
   std::unique_ptr<tunevault::BackgroundSearch> search_;
+  AnchoredLayout* layout_ = nullptr;
+  // Since the last search ended or was stopped.
+  QElapsedTimer sinceSearchEnded_;
   QTimer* searchProgressTimer_;
   // The counters' texts when the running search began, shown again when it
   // is stopped or finds nothing.

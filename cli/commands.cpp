@@ -173,6 +173,23 @@ int RunScan(const ScanOptions& options) {
   return 0;
 }
 
+namespace {
+
+// Opens the lists as one side, saying on standard error which failed, or
+// how many lines of a plain list were skipped as no songs.
+bool OpenLists(const std::vector<std::string>& paths, Catalogue& side) {
+  std::string failed;
+  if (const Status status = ReadCatalogue(paths, side, failed); !status.ok()) {
+    Report(failed + ": " + status.message);
+    return false;
+  }
+  for (const NamedList& list : side.Lists())
+    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+  return true;
+}
+
+}  // namespace
+
 int RunCompare(const CompareOptions& options) {
   // The two open buttons: each side's lists are read whole before anything
   // else.
@@ -180,14 +197,8 @@ int RunCompare(const CompareOptions& options) {
   std::vector<std::string> ownLists{options.own}, friendLists{options.friends};
   ownLists.insert(ownLists.end(), options.moreOwn.begin(), options.moreOwn.end());
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
-  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}}) {
-    std::string failed;
-    const Status status = ReadCatalogue(*paths, *side, failed);
-    if (!status.ok()) {
-      Report(failed + ": " + status.message);
-      return 1;
-    }
-  }
+  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
+    if (!OpenLists(*paths, *side)) return 1;
   const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
 
   // "Compare lists", then each side's Save with the width of the lists
@@ -262,11 +273,7 @@ int RunCompare(const CompareOptions& options) {
 
 int RunFind(const FindOptions& options) {
   Catalogue lists;
-  std::string failed;
-  if (const Status status = ReadCatalogue(options.lists, lists, failed); !status.ok()) {
-    Report(failed + ": " + status.message);
-    return 1;
-  }
+  if (!OpenLists(options.lists, lists)) return 1;
   const std::vector<size_t> found = FindSongs(lists, options.text);
   // As grep does: nothing found is said by the exit status alone.
   if (found.empty()) return 1;
@@ -280,11 +287,7 @@ int RunFind(const FindOptions& options) {
 
 int RunDoubles(const DoublesOptions& options) {
   Catalogue lists;
-  std::string failed;
-  if (const Status status = ReadCatalogue(options.lists, lists, failed); !status.ok()) {
-    Report(failed + ": " + status.message);
-    return 1;
-  }
+  if (!OpenLists(options.lists, lists)) return 1;
   const Doubles doubles = FindDoubles(lists, options.loose ? Matching::kLoose : Matching::kExact);
   const Status status = WriteToStandardOutput(ListedText(options.format, lists, doubles.positions));
   if (!status.ok()) {

@@ -80,7 +80,9 @@ Catalogue Catalogue::Kept(const EntryList& whole, const EntryList& left) const {
   for (const NamedList& list : lists_) {
     const std::vector<bool> flags(kept.begin() + static_cast<std::ptrdiff_t>(first),
                                   kept.begin() + static_cast<std::ptrdiff_t>(first + list.entries.size()));
-    lists.push_back({list.name, list.entries.Kept(flags), list.width});
+    NamedList part = list;
+    part.entries = list.entries.Kept(flags);
+    lists.push_back(std::move(part));
     first += list.entries.size();
   }
   return Catalogue(std::move(lists));
@@ -92,8 +94,9 @@ Catalogue Catalogue::Cleared() const {
   const NamedList* longest = &lists_.front();
   for (const NamedList& list : lists_)
     if (list.entries.LongestArtist() > longest->entries.LongestArtist()) longest = &list;
-  std::vector<NamedList> one;
-  one.push_back({longest->name, longest->entries.Cleared(), Width()});
+  std::vector<NamedList> one{*longest};
+  one.front().entries = longest->entries.Cleared();
+  one.front().width = Width();
   return Catalogue(std::move(one));
 }
 

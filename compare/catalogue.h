@@ -29,6 +29,8 @@ struct NamedList {
   std::string name;
   EntryList entries;
   int32_t width = 0;  // the number on the list's width line
+  std::string path = {};     // the file it was read from
+  size_t skippedLines = 0;  // lines of a plain list that were no songs
 };
 
 class Catalogue {

@@ -8,4 +8,11 @@ std::string CompareSummary(const CompareResult& result) {
          std::to_string(result.looselyPaired) + " loosely)";
 }
 
+std::string SkippedLinesNote(size_t skipped, std::string_view file) {
+  if (skipped == 0) return {};
+  std::string note = std::to_string(skipped);
+  note.append(skipped == 1 ? " line skipped in " : " lines skipped in ").append(file);
+  return note;
+}
+
 }  // namespace tunevault

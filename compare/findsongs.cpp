@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "compare/foldtext.h"
+#include "compare/loosekey.h"
 #include "base/parallelparts.h"
 
 namespace tunevault {
@@ -29,39 +29,47 @@ std::string_view LongestAsciiWord(std::string_view folded) {
   return longest;
 }
 
-// Whether a field may hold a folded text whose longest word is `word`: an
-// ASCII field folds byte for byte but for its runs of separators, so it can
-// only when its lower-case form holds the word. A field with other bytes
-// may always. Most fields are ASCII and most do not hold the word, so most
-// are never folded.
+// Whether a field may hold a folded text whose longest word is `word`. An
+// ASCII field folds to its runs of letters and digits in lower case, "&"
+// and "+" to the word "and": so one without "&" and "+" can only when its
+// lower-case form holds the word. A field with other bytes may always.
+// Most fields are ASCII and most do not hold the word, so most are never
+// folded.
 bool MayHold(std::string_view field, std::string_view word, std::string& lower) {
   lower.resize(field.size());
   unsigned char any = 0;
+  bool joins = false;
   for (size_t i = 0; i < field.size(); ++i) {
     const auto c = static_cast<unsigned char>(field[i]);
     any |= c;
+    joins = joins || c == '&' || c == '+';
     lower[i] = kLower[c & 0x7F];
   }
-  return (any & 0x80) != 0 || lower.find(word) != std::string::npos;
+  return (any & 0x80) != 0 || joins || lower.find(word) != std::string::npos;
+}
+
+// Whether the fold of ASCII texts is still the one MayHold relies on; when
+// it is not, every field is folded.
+bool AsciiFoldAsExpected() {
+  static const bool expected = LooseFold("Ab-c1 & D+e") == "ab c1 and d and e" && LooseFold("x") == "x";
+  return expected;
 }
 
 }  // namespace
 
 std::vector<size_t> FindSongs(const Catalogue& side, std::string_view text) {
-  const std::string query = FoldText(text);
-  const bool asItStands = query.empty();
-  const std::string_view word = LongestAsciiWord(query);
+  const std::string query = LooseFold(text);
+  const std::string_view word = AsciiFoldAsExpected() ? LongestAsciiWord(query) : std::string_view();
   struct Scratch {
-    std::string folded, lower;
+    std::string lower;
   };
   const auto holds = [&](std::string_view field, Scratch& scratch) {
     if (!word.empty() && !MayHold(field, word, scratch.lower)) return false;
-    FoldTextInto(field, scratch.folded);
-    return FoldedContains(scratch.folded, query);
+    return LooseFold(field).find(query) != std::string::npos;
   };
+  // A text that folds to nothing finds every entry, as the grids' find does.
   const auto matches = [&](EntryView entry, Scratch& scratch) {
-    if (asItStands) return entry.artist.find(text) != std::string_view::npos || entry.song.find(text) != std::string_view::npos;
-    return holds(entry.artist, scratch) || holds(entry.song, scratch);
+    return query.empty() || holds(entry.artist, scratch) || holds(entry.song, scratch);
   };
 
   // The entries go to the threads in batches small enough to stay in the

@@ -1,11 +1,11 @@
 // FindSongs: the entries of a side whose artist or song holds a text, as
-// the filter and `tunevault-cli find` look for them.
+// `tunevault-cli find` looks for them and the grids' find field does.
 //
-// The text and each artist and song are folded (compare/foldtext.h), so
-// "bjork" finds "Björk" and "ac dc" finds "AC/DC". A text that folds to
-// nothing (only punctuation or spaces, such as "!!!") is looked for as it
-// stands, byte for byte. The entries are looked through on several threads
-// for a large side; the positions come back in the side's order.
+// The text and each artist and song are folded as a loose compare folds
+// them (LooseFold, compare/loosekey.h), so "bjork" finds "Björk" and
+// "ac dc" finds "AC/DC". A text that folds to nothing (empty, or only white
+// space) finds every entry. The entries are looked through on several
+// threads for a large side; the positions come back in the side's order.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -178,6 +179,51 @@ std::string LooseKey(std::string_view artist, std::string_view song) {
     key += word;
   }
   return key;
+}
+
+std::string LooseFold(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    std::vector<std::string> words;
+    AddWords(text, words);
+    std::string folded;
+    for (const std::string& word : words) {
+      if (!folded.empty()) folded += ' ';
+      folded += word;
+    }
+    return folded;
+  }
+  // ASCII: letters fold to lower case, letters and digits make words, "&"
+  // and "+" are the word "and", everything else separates.
+  std::string folded;
+  folded.reserve(text.size() + 4);
+  bool anyLetterOrDigit = false;
+  bool inWord = false;
+  auto startWord = [&] {
+    if (!inWord && !folded.empty()) folded += ' ';
+    inWord = true;
+  };
+  for (const char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      startWord();
+      folded += c;
+      anyLetterOrDigit = true;
+    } else if (c >= 'A' && c <= 'Z') {
+      startWord();
+      folded += static_cast<char>(c - 'A' + 'a');
+      anyLetterOrDigit = true;
+    } else {
+      inWord = false;
+      if (c == '&' || c == '+') {
+        startWord();
+        folded += "and";
+        inWord = false;
+      }
+    }
+  }
+  if (anyLetterOrDigit) return folded;
+  const std::string_view asItStands = TrimWhiteSpace(text);
+  return asItStands.empty() ? std::string() : kAsItStands + std::string(asItStands);
 }
 
 }  // namespace tunevault

@@ -32,4 +32,11 @@ namespace tunevault {
 
 std::string LooseKey(std::string_view artist, std::string_view song);
 
+// One artist or song text folded as the key folds it (steps 1 to 4 and 6):
+// its words in order, each separated by one space, without the rules that
+// look at the whole entry (step 5). A text holds another, folded, when a
+// loose reader would say it does: "Björk" holds "BJO", "AC/DC" holds "ac dc".
+// Texts of ASCII bytes alone take a quick road with the same outcome.
+std::string LooseFold(std::string_view text);
+
 }  // namespace tunevault

@@ -17,7 +17,7 @@ Status ReadCatalogue(const std::vector<std::string>& paths, Catalogue& side, std
       return status;
     }
     std::string name = ListName(path, list);
-    lists.push_back({std::move(name), std::move(list.entries), list.width});
+    lists.push_back({std::move(name), std::move(list.entries), list.width, path, list.skippedLines});
   }
   side = Catalogue(std::move(lists));
   return {};

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/anchoredlayout.h"
 #include "app/filedialog.h"
 #include "app/look.h"
 #include "app/messages.h"
@@ -52,6 +54,18 @@ void FitColumns(SongGrid* grid, int columnsBefore, std::initializer_list<int> de
   }
 }
 
+// What the counts line says of the lines a side's plain lists skipped, each
+// list named by its file.
+std::string SkippedNotes(const tunevault::Catalogue& lists) {
+  std::string notes;
+  for (const tunevault::NamedList& list : lists.Lists()) {
+    if (list.skippedLines == 0) continue;
+    if (!notes.empty()) notes += "; ";
+    notes += tunevault::SkippedLinesNote(list.skippedLines, tunevault::FileNameOf(list.path));
+  }
+  return notes;
+}
+
 std::vector<std::string> Paths(const QList<QByteArray>& paths) {
   std::vector<std::string> out;
   for (const QByteArray& path : paths) out.push_back(path.toStdString());
@@ -61,8 +75,7 @@ std::vector<std::string> Paths(const QList<QByteArray>& paths) {
 }  // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent) {
-  SetUpFixedWindow(this, "Compare lists", {571, kDesignedHeight + kStripHeight}, {203, 122},
-                   TitleButtons::CloseAndMinimise);
+  SetUpGrowingWindow(this, "Compare lists", {571, kDesignedHeight + kStripHeight}, {203, 122});
   setWindowIcon(ProgramIcon());
   PaintNavy(this);
   setFont(BookmanFont(kWindowFont));
@@ -164,6 +177,28 @@ void TForm3::CreateControls() {
   // Keyboard order as designed: the own side's buttons, the friend's, the
   // compare button, then the two grids; the loose-match box last.
   SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, CheckBox1});
+
+  // Made larger, the two grids share the new room equally; the own side's
+  // buttons and the loose-match box keep to the bottom left corner, the
+  // friend's to the bottom right, and the compare button and the counts
+  // stretch along the bottom.
+  auto* layout = new AnchoredLayout(this, size());
+  layout->Add(StringGrid1, {0, 0, 0.5, 1});
+  layout->Add(StringGrid2, {0.5, 0, 1, 1});
+  for (QWidget* control : {Button1, Button4, Button6}) layout->Add(control, AnchoredLayout::kBottomLeft);
+  for (QWidget* control : {Button2, Button5, Button7}) layout->Add(control, AnchoredLayout::kBottomRight);
+  layout->Add(Button3, AnchoredLayout::kBottomWide);
+  layout->Add(CheckBox1, AnchoredLayout::kBottomLeft);
+  layout->Add(Label1, AnchoredLayout::kBottomWide);
+  layout->Add(PairsButton, AnchoredLayout::kBottomRight);
+
+  // Ctrl+F finds in the grid that has the keyboard, else in the own list.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    QWidget* focus = focusWidget();
+    SongGrid* grid = focus != nullptr && StringGrid2->isAncestorOf(focus) ? StringGrid2 : StringGrid1;
+    grid->StartFind();
+  });
 }
 
 void TForm3::FormCreate() {
@@ -207,9 +242,9 @@ void TForm3::OpenPaths(const Side& side, const std::vector<std::string>& paths) 
   std::string failed;
   const tunevault::Status status = tunevault::ReadCatalogue(paths, lists, failed);
   if (!status.ok()) {
-    // Of several lists, the message says which one failed.
-    ShowError(this, paths.size() > 1 ? std::string(tunevault::FileNameOf(failed)) + ": " + status.message
-                                     : status.message);
+    // With several lists, or two given at once, the user learns which one
+    // failed.
+    ShowError(this, failed, status.message);
     return;
   }
   // The new entries take the place of every row a longer list held before,
@@ -220,6 +255,7 @@ void TForm3::OpenPaths(const Side& side, const std::vector<std::string>& paths) 
   side.table.SetLists(std::move(lists));
   side.grid->TableChanged();
   FitColumns(side.grid, columnsBefore, side.designedWidths);
+  side.skipped = SkippedNotes(side.table.Lists());
   ForgetCompare();
 }
 
@@ -236,13 +272,28 @@ void TForm3::Clear(const Side& side) {
   side.count = 1;
   side.grid->TableChanged();
   FitColumns(side.grid, columnsBefore, side.designedWidths);
+  side.skipped.clear();
   ForgetCompare();
 }
 
 void TForm3::ForgetCompare() {
-  Label1->clear();
-  Label1->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kLabelLeft, 18);
   PairsButton->hide();
+  Label1->setContentsMargins(0, 0, 0, 0);
+  ShowSkipped();
+}
+
+QString TForm3::Skipped() const {
+  std::string notes = ownSkipped_;
+  if (!notes.empty() && !friendSkipped_.empty()) notes += "; ";
+  notes += friendSkipped_;
+  return QFile::decodeName(QByteArray::fromStdString(notes));
+}
+
+void TForm3::ShowSkipped() {
+  // Long file names may not fit the line; the tooltip shows them whole.
+  const QString skipped = Skipped();
+  Label1->setText(skipped);
+  Label1->setToolTip(skipped);
 }
 
 void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_, {142, 128, 142, 128}); }
@@ -284,9 +335,12 @@ void TForm3::Button3Click() {
   refill(Friend(), result.friendLeft);
   ForgetCompare();
   Label1->setText(counts);
+  // The counts fill the line; what the lists skipped stays at hand.
+  const QString skipped = Skipped();
+  Label1->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
   if (loose) {
     // "Show pairs" takes the right end of the counts line.
-    Label1->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kPairsButtonWidth - 4 - kLabelLeft, 18);
+    Label1->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
     PairsButton->show();
   }
 

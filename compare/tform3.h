@@ -16,9 +16,11 @@
 // (off at start) makes "Compare lists" also pair songs spelled differently,
 // and a label shows what the last compare found: what is left on each side
 // and how many songs paired, how many of them loosely. Opening or clearing a
-// side empties the label, since its counts then no longer hold. After a
-// loose compare, "Show pairs" beside the label opens a window that sets
-// each own song beside the friend's song it paired with loosely.
+// side takes the counts away, since they then no longer hold; the label
+// then says how many lines of each side's plain lists were skipped as no
+// songs, if any were (after a compare, its tooltip does). After a loose
+// compare, "Show pairs" at the right end of the label opens a window that
+// sets each own song beside the friend's song it paired with loosely.
 //
 // A side may hold several lists as one (the lists of several disks): all
 // the files chosen at once in its open dialog, or dropped on it at once,
@@ -114,12 +116,13 @@ class TForm3 : public QWidget {
     tunevault::CompareTable& table;
     int32_t& count;
     int32_t& width;
+    std::string& skipped;  // what the label says of the lines skipped
     std::initializer_list<int> designedWidths;  // of the grid's two columns
   };
   static constexpr std::initializer_list<int> kOwnWidths = {142, 118};
   static constexpr std::initializer_list<int> kFriendWidths = {129, 130};
-  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, kOwnWidths}; }
-  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, kFriendWidths}; }
+  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, ownSkipped_, kOwnWidths}; }
+  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, friendSkipped_, kFriendWidths}; }
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
@@ -129,6 +132,12 @@ class TForm3 : public QWidget {
   void ForgetCompare();
   void Save(const Side& side, FileDialog* dialog);
   void Clear(const Side& side);
+  // What both sides' lists skipped, on the label, in place of any counts.
+  void ShowSkipped();
+  QString Skipped() const;
+
+  std::string ownSkipped_;
+  std::string friendSkipped_;
 
   // What the last loose compare paired, as the texts were then.
   tunevault::TextTable pairs_{{}};

@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::string_view kJoin = " - ";
 constexpr std::string_view kPlaylistMark = "#EXTM3U";
+// What separates artist and song on a plain line: " - ", and the en dash
+// and the em dash between spaces.
+constexpr std::string_view kSeparators[] = {kJoin, " \xE2\x80\x93 ", " \xE2\x80\x94 "};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -40,6 +43,25 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// Where the first separator of artist and song on a plain line begins, and
+// its length in bytes; npos when there is none.
+size_t FirstSeparator(std::string_view line, size_t& length) {
+  size_t first = std::string_view::npos;
+  for (const std::string_view separator : kSeparators) {
+    const size_t at = line.find(separator);
+    if (at < first) {
+      first = at;
+      length = separator.size();
+    }
+  }
+  return first;
+}
+
+bool IsSongLine(std::string_view line) {
+  size_t length = 0;
+  return FirstSeparator(line, length) != std::string_view::npos || IsMp3Name(line);
 }
 
 // The file name of a playlist line, into `name`.
@@ -100,21 +122,30 @@ bool ReadPlaylist(std::string_view text, EntryListBuilder& entries) {
   return true;
 }
 
-bool ReadPlainList(std::string_view text, EntryListBuilder& entries) {
-  size_t names = 0;
-  const bool allNames = EveryLine(text, [&names](std::string_view line) {
-    ++names;
-    return line.find(kJoin) != std::string_view::npos || IsMp3Name(line);
+bool ReadPlainList(std::string_view text, EntryListBuilder& entries, size_t& skipped) {
+  size_t songs = 0, others = 0;
+  EveryLine(text, [&](std::string_view line) {
+    ++(IsSongLine(line) ? songs : others);
+    return true;
   });
-  if (!allNames || names == 0) return false;
+  if (songs == 0 || others > songs) return false;
   std::string name, artist;
   EveryLine(text, [&](std::string_view line) {
-    // A name given without ".mp3" is split as the file name it stands for.
-    name.assign(line);
+    if (!IsSongLine(line)) return true;
+    // A name given without ".mp3" is split as the file name it stands for,
+    // at its first separator written as " - ".
+    size_t length = 0;
+    const size_t at = FirstSeparator(line, length);
+    if (at == std::string_view::npos || length == kJoin.size()) {
+      name.assign(line);
+    } else {
+      name.assign(line.substr(0, at)).append(kJoin).append(line.substr(at + length));
+    }
     if (!IsMp3Name(name)) name.append(".mp3");
     AddName(name, entries, artist);
     return true;
   });
+  skipped = others;
   return true;
 }
 

@@ -10,7 +10,14 @@
 // letter case (the other files are not songs Tunevault lists).
 //
 // ReadPlainList reads a list of song names, one a line, each holding
-// " - " or ending in ".mp3"; ".mp3" may be left off.
+// " - " or ending in ".mp3"; ".mp3" may be left off. An en dash or an em
+// dash between spaces (" – ", " — ", as word processors and mail programs
+// write the hyphen) separates the artist and the song as " - " does: the
+// first of the three on the line is the split. A line that is neither (a
+// greeting, a heading, an underline, a signature) is no song and is
+// skipped, as long as at least half of the lines that are not empty are
+// songs; `skipped` says how many were. A text with fewer songs than that is
+// not of this shape.
 //
 // Each name is cut by the search's name split (scan/songname.h), and the
 // entry is what reading a saved list of it gives: the artist with its
@@ -20,6 +27,7 @@
 // text is not of their shape.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "listfile/entrylistbuilder.h"
@@ -27,6 +35,6 @@
 namespace tunevault {
 
 bool ReadPlaylist(std::string_view text, EntryListBuilder& entries);
-bool ReadPlainList(std::string_view text, EntryListBuilder& entries);
+bool ReadPlainList(std::string_view text, EntryListBuilder& entries, size_t& skipped);
 
 }  // namespace tunevault

@@ -72,6 +72,7 @@ Status WriteCompareList(const std::string& path, const EntryList& entries, int32
 struct SongList {
   int32_t width = 0;  // P, the number on the width line
   EntryList entries;
+  size_t skippedLines = 0;  // lines of a plain list that were no songs
 };
 
 // Reads a song list file. On failure `list` is left unchanged.
@@ -89,6 +90,12 @@ struct SongList {
 // characters (Save List pads every song to one width); the tag is then the
 // longest text of 0 to 10 characters that ends every data line after two
 // spaces past the artist window.
+//
+// A file whose last line is no width line is read in the other shapes
+// people send lists in (a playlist, an aligned list that lost its footer, a
+// plain list of names); one that is none of them gives "Not a song list".
+// `skippedLines` counts the lines of a plain list that were skipped as no
+// songs.
 //
 // The entries take the memory of their texts and little more, so a list
 // never holds much more than its file's size.

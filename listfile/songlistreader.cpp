@@ -4,10 +4,12 @@
 // so a file of millions of empty lines takes no more memory than its
 // entries do.
 //
-// A list whose last line is a width line is read as designed. Other texts
-// are tried, in turn, as a playlist, as an aligned list that lost its
-// footer, and as a plain list of names; a text that is none of these gives
-// the message for its last line.
+// A list whose last line is a width line is read as designed, and one
+// whose footer is there but damaged gives the message for its width line.
+// Other texts are tried, in turn, as a playlist, as an aligned list that
+// lost its footer, and as a plain list of names. A text that is none of
+// these is "Not a song list", unless its last seven lines stand where a
+// footer stands, which gives the message for its width line as designed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,10 +41,41 @@ size_t ArtistEnd(std::string_view line, int32_t width) { return SkipChars(line, 
 
 constexpr int kTabStop = 8;
 
+// Expanding tabs may make a list take at most about three times its text's
+// memory: besides the text itself, the longest line expanded (held while it
+// is cut) takes at most the text's size and kTabSlack more, and the entries
+// cut from the expanded lines at most twice the text's size and kTabSlack
+// more (a line that expands to almost the whole text gives entries of at
+// most its own size). Lists an editor tabbed stay well inside that, since
+// their padding is left out of the entries; a text whose tabs would go past
+// it (a line of millions of tabs) is read with its tabs as they stand.
+constexpr size_t kTabSlack = 64 * 1024;
+
+// The bytes of a line with its tabs expanded to 8-column stops.
+size_t ExpandedBytes(std::string_view line) {
+  size_t bytes = 0;
+  int64_t column = 0;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] == '\t') {
+      const int64_t spaces = kTabStop - column % kTabStop;
+      bytes += static_cast<size_t>(spaces);
+      column += spaces;
+      ++i;
+    } else {
+      const size_t n = CharBytesAt(line, i);
+      bytes += n;
+      ++column;
+      i += n;
+    }
+  }
+  return bytes;
+}
+
 // The line with its tabs expanded to 8-column stops, into `out`; columns
 // count characters.
 void ExpandTabs(std::string_view line, std::string& out) {
   out.clear();
+  out.reserve(ExpandedBytes(line));
   int64_t column = 0;
   for (size_t i = 0; i < line.size();) {
     if (line[i] == '\t') {
@@ -61,17 +94,30 @@ void ExpandTabs(std::string_view line, std::string& out) {
 
 // The data lines of a list: the first `count` lines of a text, with their
 // tabs expanded to 8-column stops if asked (an editor may have turned runs
-// of spaces into tabs), and without the empty ones if asked.
+// of spaces into tabs), and without the empty ones if asked. Lines cut
+// with their tabs expanded stop, as failed, once the entries they were cut
+// into take more than twice the text's size and kTabSlack.
 class DataLines {
  public:
   DataLines(std::string_view text, size_t count, bool expandTabs, bool skipEmpty)
-      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty) {}
+      : cursor_(text), left_(count), expandTabs_(expandTabs), skipEmpty_(skipEmpty),
+        textBytes_(text.size()),
+        budget_(2 * text.size() + kTabSlack) {}
 
-  bool Failed() const { return false; }
+  bool Failed() const { return failed_; }
+  // The bytes the entries cut from these lines may take: those of the
+  // text, or, with tabs expanded, their budget.
+  size_t EntryBytes() const { return expandTabs_ ? budget_ : textBytes_; }
   void CutWith(EntryCutter& cutter, std::string_view line) const { cutter.Cut(line); }
+  // The entries the lines are cut into, which their budget holds.
+  void CutInto(const EntryListBuilder& entries) { entries_ = &entries; }
 
   // The next line, valid until the next call.
   bool Next(std::string_view& line) {
+    if (expandTabs_ && entries_ != nullptr && entries_->Bytes() > budget_) {
+      failed_ = true;
+      return false;
+    }
     for (;;) {
       if (left_ == 0 || !cursor_.Next(line)) return false;
       --left_;
@@ -89,15 +135,33 @@ class DataLines {
   size_t left_;
   bool expandTabs_;
   bool skipEmpty_;
+  size_t textBytes_;
+  size_t budget_;
+  const EntryListBuilder* entries_ = nullptr;
+  bool failed_ = false;
   std::string expanded_;
 };
 
+// Whether the tabs of a text's first `count` lines may be expanded: no
+// line grows past the text's size and kTabSlack.
+bool TabsFit(std::string_view text, size_t count) {
+  DataLines lines(text, count, false, false);
+  for (std::string_view line; lines.Next(line);) {
+    if (line.find('\t') != std::string_view::npos && ExpandedBytes(line) > text.size() + kTabSlack) return false;
+  }
+  return true;
+}
+
 // Cuts every data line into an entry, with the songs' column after the
-// first P + 11 characters.
-void CutEntries(const DataLines& lines, int32_t width, size_t textBytes, size_t count, EntryListBuilder& entries) {
+// first P + 11 characters. False, with no entries, when lines cut with
+// their tabs expanded went past their budget.
+bool CutEntries(DataLines lines, int32_t width, size_t count, EntryListBuilder& entries) {
   // Each entry's texts are parts of its line.
-  entries.Reserve(textBytes, count);
-  CutAllLines([&lines] { return lines; }, width, entries);
+  entries.Reserve(lines.EntryBytes(), count);
+  lines.CutInto(entries);
+  if (CutAllLines([&lines] { return lines; }, width, entries)) return true;
+  entries = EntryListBuilder();
+  return false;
 }
 
 // Whether the tabs in a list's data lines stand where spaces were: our
@@ -165,21 +229,29 @@ std::string_view UpToCtrlZ(std::string_view text) {
 }
 
 // How many lines a text has, what its width line holds after the first two
-// characters, and its last line that is not empty.
+// characters, its last line that is not empty, and whether its last seven
+// lines stand where a footer stands: two empty lines, then four that are
+// empty or begin with "**", before the last.
 struct LastLines {
   explicit LastLines(std::string_view text) {
-    std::string_view last;
+    std::string_view recent[kFooterLines];
     LineCursor lines(text);
     for (std::string_view line; lines.Next(line);) {
+      recent[count % kFooterLines] = line;
       ++count;
-      last = line;
       if (!line.empty()) lastFilled = line;
     }
+    const auto fromEnd = [&](size_t back) { return recent[(count - 1 - back) % kFooterLines]; };
+    const std::string_view last = count == 0 ? std::string_view() : fromEnd(0);
     number = last.substr(SkipChars(last, 2));
+    footerShaped = count >= kFooterLines && fromEnd(6).empty() && fromEnd(5).empty();
+    for (size_t back = 1; back <= 4 && footerShaped; ++back)
+      footerShaped = fromEnd(back).empty() || fromEnd(back).starts_with("**");
   }
   size_t count = 0;
   std::string_view number;
   std::string_view lastFilled;
+  bool footerShaped = false;
 };
 
 // How many lines of a list without its footer hold entries: all but the
@@ -248,6 +320,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   ByteBuffer converted;
   EntryListBuilder entries;
   int32_t width = 0;
+  size_t skipped = 0;
   try {
     contents = DecodeListText(contents, converted, [](std::string_view bytes) {
       int32_t ignored;
@@ -267,26 +340,33 @@ Status ParseSongList(std::string_view contents, SongList& list) {
     if (ParseWidth(number, width)) {
       // The designed form: all lines but the last seven are data lines.
       const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
-      const DataLines lines(contents, count, TabsReplaceSpaces(contents, count, width), false);
-      CutEntries(lines, width, contents.size(), count, entries);
+      const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
+      if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
+        CutEntries(DataLines(contents, count, false, false), width, count, entries);
     } else if (IsWidthLine(lastFilled)) {
       // A footer that is there but damaged, or followed by empty lines.
       return invalid();
     } else if (ReadPlaylist(contents, entries)) {
     } else {
       // An aligned list without its footer, as it stands or with its tabs
-      // expanded; else a plain list of names.
+      // expanded; else a plain list of names; else no list.
       const size_t count = LinesBeforeFooter(contents);
       bool aligned = false;
       for (const bool expand : {false, true}) {
+        if (expand && (contents.find('\t') == std::string_view::npos || !TabsFit(contents, count))) break;
         const DataLines lines(contents, count, expand, true);
-        if (FindSongColumn(lines, width)) {
-          CutEntries(lines, width, contents.size() * (expand ? 2 : 1), count, entries);
+        if (FindSongColumn(lines, width) && CutEntries(lines, width, count, entries)) {
           aligned = true;
           break;
         }
       }
-      if (!aligned && !ReadPlainList(contents, entries)) return invalid();
+      if (!aligned) {
+        width = 0;
+        // What is no list gives the message for its width line when it
+        // ends as a list does, else a plain one.
+        if (!ReadPlainList(contents, entries, skipped))
+          return ends.footerShaped ? invalid() : Status{"Not a song list"};
+      }
     }
   } catch (const std::bad_alloc&) {
     return Status{IoErrorText(ENOMEM)};
@@ -294,6 +374,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
 
   list.width = width;
   list.entries = entries.Finish();
+  list.skippedLines = skipped;
   return Status{};
 }
 
@@ -314,6 +395,7 @@ Status ReadSongList(const std::string& path, SongList& list) {
     return ParseSongList(bytes.view(), list);
   }
   close(fd);
+  if (message.empty()) list.skippedLines = 0;
   return Status{std::move(message)};
 }
 

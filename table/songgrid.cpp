@@ -4,6 +4,8 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
@@ -12,9 +14,10 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "app/text.h"
+#include "compare/loosekey.h"
 
 SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent)
     : QTableView(parent), model_(new SongTableModel(table, this)), widths_(columnWidths) {
@@ -55,14 +58,125 @@ SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int>
   // Presses reach the header and the cells through their own viewports.
   header->viewport()->installEventFilter(this);
   viewport()->installEventFilter(this);
+
+  // The find field lies on the header, over its viewport.
+  find_ = new QLineEdit(header);
+  find_->setObjectName("findField");
+  find_->setPlaceholderText("Find");
+  find_->setToolTip("Show only the songs whose artist or song name holds this text (Ctrl+F); Escape shows all");
+  find_->setFocusPolicy(Qt::ClickFocus);  // not a stop of the designed keyboard order
+  find_->setFrame(true);
+  find_->setAcceptDrops(false);  // a drop on it is a list to open (AcceptListDrops), not text
+  find_->installEventFilter(this);
+  connect(find_, &QLineEdit::textChanged, this, &SongGrid::ApplyFind);
+  connect(header, &QHeaderView::sectionResized, this, &SongGrid::PlaceFindField);
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &SongGrid::PlaceFindField);
+  PlaceFindField();
 }
 
-void SongGrid::TableChanged() {
+template <typename Reset>
+void SongGrid::ResetKeepingWidths(const Reset& reset) {
   // A reset forgets column widths the user dragged; keep them across it.
   QList<int> widths;
   for (int col = 0; col < model_->columnCount(); ++col) widths.append(columnWidth(col));
-  model_->TableChanged();
+  reset();
   for (int col = 0; col < widths.size(); ++col) setColumnWidth(col, widths[col]);
+}
+
+void SongGrid::TableChanged() {
+  // The folded texts were those of the old rows.
+  filter_.Forget();
+  const QByteArray typed = find_->text().toUtf8();
+  bool narrowed = false;
+  if (!tunevault::LooseFold(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).empty()) {
+    filter_.Prepare(table());
+    std::vector<int> rows = filter_.Find(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
+    narrowed = filter_.Narrows();
+    if (narrowed) ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });
+  }
+  if (!narrowed) ResetKeepingWidths([this] { model_->TableChanged(); });
+  emit shownRowsChanged();
+}
+
+void SongGrid::ApplyFind() {
+  const QByteArray typed = find_->text().toUtf8();
+  const std::string_view text(typed.constData(), static_cast<size_t>(typed.size()));
+  if (tunevault::LooseFold(text).empty()) {
+    if (Narrowed()) ResetKeepingWidths([this] { model_->TableChanged(); });
+  } else {
+    if (!filter_.Prepared()) filter_.Prepare(table());
+    std::vector<int> rows = filter_.Find(text);
+    ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });
+  }
+  PlaceFindField();
+  emit shownRowsChanged();
+}
+
+void SongGrid::StartFind() {
+  find_->setFocus(Qt::ShortcutFocusReason);
+  find_->selectAll();
+}
+
+void SongGrid::ClearFind() { find_->clear(); }
+
+int SongGrid::TextRoom(int width) const {
+  // The delegate keeps the focus frame's margin and one pixel on either side.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  return width - 2 * margin;
+}
+
+void SongGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  PlaceFindField();
+}
+
+void SongGrid::PlaceFindField() {
+  // The stretches of the header that show nothing: the blank end of each
+  // column title, short of the dividers' grips, and the room right of the
+  // last column. The field takes the room right of the last column when it
+  // is wide enough, else the rightmost blank title end that is, else the
+  // header's right end.
+  if (find_ == nullptr) return;  // not made yet
+  constexpr int kLeast = 48;
+  constexpr int kMost = 180;
+  const QHeaderView* header = horizontalHeader();
+  const int right = header->viewport()->width() - 1;
+  const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+  const int titleMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const QFontMetrics titles(header->font());
+  int chosenLeft = -1, chosenRight = -1;
+  auto consider = [&](int left, int last) {
+    left = std::max(left, 0);
+    last = std::min(last, right);
+    if (chosenLeft < 0 && last - left + 1 >= kLeast) {
+      chosenLeft = left;
+      chosenRight = last;
+    }
+  };
+  int columnsEnd = 0;
+  for (int visual = header->count() - 1; visual >= 0; --visual) {
+    const int logical = header->logicalIndex(visual);
+    if (header->isSectionHidden(logical)) continue;
+    columnsEnd = std::max(columnsEnd, header->sectionViewportPosition(logical) + header->sectionSize(logical));
+  }
+  consider(columnsEnd + grip + 1, right);
+  for (int visual = header->count() - 1; visual >= 0 && chosenLeft < 0; --visual) {
+    const int logical = header->logicalIndex(visual);
+    if (header->isSectionHidden(logical)) continue;
+    const int start = header->sectionViewportPosition(logical);
+    const QString title = model_->headerData(logical, Qt::Horizontal).toString();
+    const int titleEnd = start + 2 * titleMargin + titles.horizontalAdvance(title) + 4;
+    consider(std::max(titleEnd, start + grip + 1), start + header->sectionSize(logical) - grip - 2);
+  }
+  if (chosenLeft < 0) {
+    chosenLeft = right - kLeast + 1;
+    chosenRight = right;
+  }
+  const int width = std::min(kMost, chosenRight - chosenLeft + 1);
+  const QPoint at = header->viewport()->mapTo(header, QPoint(chosenRight - width + 1, 1));
+  find_->setGeometry(at.x(), at.y(), width, header->height() - 2);
+  // A narrow field keeps its room for the text; Escape empties it anyway.
+  find_->setClearButtonEnabled(width >= 100);
 }
 
 int SongGrid::DividerAt(int x) const {
@@ -115,7 +229,7 @@ int SongGrid::sizeHintForColumn(int column) const {
     if (bound <= widest) break;
     if (text == last) continue;
     last = text;
-    widest = std::max(widest, metrics.horizontalAdvance(ShownText(text)));
+    widest = std::max(widest, metrics.horizontalAdvance(ShownCellText(text)));
   }
   // The delegate's room around the text, on either side.
   const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
@@ -123,6 +237,11 @@ int SongGrid::sizeHintForColumn(int column) const {
 }
 
 void SongGrid::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !find_->text().isEmpty()) {
+    ClearFind();
+    event->accept();
+    return;
+  }
   // Ctrl+Tab leaves the grid as Tab does; it is the key that leaves any
   // control that keeps Tab for itself.
   const Qt::KeyboardModifiers mods = event->modifiers();
@@ -140,6 +259,7 @@ void SongGrid::keyPressEvent(QKeyEvent* event) {
 void SongGrid::AcceptListDrops() {
   viewport()->setAcceptDrops(true);
   horizontalHeader()->viewport()->setAcceptDrops(true);
+  find_->setAcceptDrops(true);
   setDropIndicatorShown(false);
 }
 
@@ -201,6 +321,26 @@ bool SongGrid::FilterDrag(QEvent* event) {
 }
 
 bool SongGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == find_) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) return FilterDrag(event);
+    if (event->type() == QEvent::FocusIn && !filter_.Prepared()) {
+      // Fold the texts now, so the first key typed answers at once.
+      filter_.Prepare(table());
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape) {
+        ClearFind();
+        setFocus(Qt::OtherFocusReason);
+        return true;
+      }
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down) {
+        setFocus(Qt::OtherFocusReason);  // on to the rows found
+        return true;
+      }
+    }
+    return QTableView::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

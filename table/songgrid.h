@@ -22,16 +22,30 @@
 // grid (its cells or its header) is announced by listDropped after the drop
 // has ended, with its path as the file system's bytes; several local files
 // dropped at once by listsDropped, with their paths in the drop's order.
+//
+// Find while typing: a small find field stands on the header row, in the
+// widest empty stretch at its right (past the last column when the grid
+// has room there, else in the blank end of a column title), clear of every
+// title and divider where it can be. What is typed there narrows the grid,
+// at each keystroke, to the entries whose artist or song holds it, folded
+// as a loose compare folds (RowFilter); Escape, in the field or in the
+// grid, empties it and shows every row again. Only the view narrows: the
+// table keeps every row, and whoever changes it calls TableChanged, after
+// which the same find is applied to the new rows. shownRowsChanged follows
+// every change of the rows shown.
 #pragma once
 
 #include <QByteArray>
 #include <QTableView>
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
 #include "table/celltexts.h"
+#include "table/rowfilter.h"
 #include "table/songtablemodel.h"
 
+class QLineEdit;
 class QMimeData;
 
 class SongGrid : public QTableView {
@@ -44,6 +58,20 @@ class SongGrid : public QTableView {
   SongTableModel* songModel() const { return model_; }
   // Call once after a handler has changed the table.
   void TableChanged();
+
+  QLineEdit* findField() const { return find_; }
+  // Puts the keyboard in the find field, its text selected (Ctrl+F).
+  void StartFind();
+  // Empties the find field, so that every row shows again.
+  void ClearFind();
+  // True while a find leaves rows out.
+  bool Narrowed() const { return !model_->ShowsAll(); }
+  // The entry rows of the table, and how many of them the grid shows.
+  int Entries() const { return std::max(0, table().RowCount() - 2); }
+  int ShownEntries() const { return Narrowed() ? model_->rowCount() : Entries(); }
+  // How many pixels of a cell `width` pixels wide its text may fill: what
+  // the margins the cells keep on either side leave. Wider texts end in "…".
+  int TextRoom(int width) const;
 
   // The column whose right-hand divider lies under x (in the header's
   // coordinates, within the header's grip margin), or -1.
@@ -62,15 +90,24 @@ class SongGrid : public QTableView {
   void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
   void listDropped(const QByteArray& path);
   void listsDropped(const QList<QByteArray>& paths);
+  void shownRowsChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   int sizeHintForColumn(int column) const override;
+  void updateGeometries() override;
 
  private:
   bool FilterDrag(QEvent* event);
+  // Resets the model through `reset` without losing the column widths.
+  template <typename Reset>
+  void ResetKeepingWidths(const Reset& reset);
+  void ApplyFind();
+  void PlaceFindField();
 
   SongTableModel* model_;
   QList<int> widths_;
+  QLineEdit* find_ = nullptr;
+  tunevault::RowFilter filter_;
 };

@@ -122,11 +122,16 @@ int main(int argc, char* argv[]) {
     std::printf("reading the 1M list alone  %7.1f ms\n", Median(times) * 1e3);
   }
   const char* cli = TUNEVAULT_CLI_PATH;
+  // And in a program of its own: a compare of the list with a list of one
+  // song is little more than opening it.
+  const std::string tiny = work + "/tiny.txt";
+  WriteList(tiny, 1, "", 99);
+  const double open = MedianOf({cli, "compare", big1, tiny}, work + "/out");
   for (const char* text : {"Björk", "Dream Road", "Artist 123 "}) {
     const double grep = MedianOf({"grep", "-c", text, big1}, work + "/out");
     const double find = MedianOf({cli, "find", text, big1}, work + "/out");
-    std::printf("find %-12s %7.1f ms   grep -c %7.1f ms   ratio %.2f (goal: at most 3)\n", text, find * 1e3,
-                grep * 1e3, find / grep);
+    std::printf("find %-12s %7.1f ms   grep -c %7.1f ms   ratio %.2f (goal: at most 3); opening alone %.2f\n",
+                text, find * 1e3, grep * 1e3, find / grep, open / grep);
   }
   const double exact = MedianOf({cli, "doubles", big1, big2}, work + "/out");
   std::printf("doubles of two 1M lists     %7.1f ms   (goal: at most 1000 ms)\n", exact * 1e3);

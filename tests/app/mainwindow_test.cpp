@@ -43,8 +43,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::applicationName(), QString("Tunevault"));
     QCOMPARE(Form1->windowTitle(), QString("Tunevault v2.05"));
     QCOMPARE(Form1->size(), QSize(556, 366));
-    QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
-    QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form1->minimumSize(), QSize(556, 366));  // it opens at its least size, and grows
+    QVERIFY(Form1->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form2->isVisible());
     QVERIFY(!Form3->isVisible());
@@ -59,8 +59,12 @@ class MainWindowTest : public QObject {
     QCOMPARE(Form1->string1->model()->rowCount(), 1);  // the one blank row below the header
     QCOMPARE(Form1->string1->model()->headerData(2, Qt::Horizontal).toString(), QString("Size"));
     QCOMPARE(Form1->string1->columnWidth(0), 147);
-    QCOMPARE(Form1->string1->columnWidth(1), 168);
-    QCOMPARE(Form1->string1->columnWidth(2), 55);
+    // The size column takes what it needs beyond its designed 55 pixels to
+    // show every size text whole from the room beside the columns and from
+    // the song column (growingwindows_test).
+    QVERIFY(Form1->string1->columnWidth(2) >= 55);
+    QVERIFY(Form1->string1->columnWidth(1) >= 150);
+    QVERIFY(Form1->string1->columnWidth(1) <= 168);
 
     QCOMPARE(Form1->state.songCount, 0);
     QCOMPARE(Form1->state.totalBytes, int64_t{0});

@@ -282,6 +282,51 @@ class CliWindowTest : public QObject {
     QCOMPARE(Form3->ownTable.ColCount(), 3);
   }
 
+  // Lists in the shapes people send (a mail with a greeting, a heading, a
+  // signature and dashes; damaged UTF-16) open with the same entries in the
+  // window and on the command line: each compared with a list of no songs
+  // leaves the same side, and with the Tunevault list of the same songs
+  // pairs them all. The window's counts line and standard error say how
+  // many lines were skipped, naming the file.
+  void listsAsPeopleSendThemOpenAlike_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("mail") << "plain-mail.txt" << 6;
+    QTest::newRow("damaged UTF-16 list") << "utf16le-damaged.txt" << 0;
+    QTest::newRow("damaged UTF-16 plain list") << "utf16be-plain-damaged.txt" << 1;
+  }
+  void listsAsPeopleSendThemOpenAlike() {
+    QFETCH(QString, file);
+    QFETCH(int, skipped);
+    const std::string shapes = TUNEVAULT_SHAPES_DIR;
+    const std::string list = shapes + "/" + file.toStdString(), songs = shapes + "/songs.txt";
+    const std::string none = tree_.Path("none.txt");
+    WriteWholeFile(none, "\r\n\r\n** List created by Tunevault **\r\n**      Get updates at       **\r\n"
+                         "**        example.org        **\r\n** Do not remove this info ! **\r\n**0\r\n");
+    const std::string note =
+        skipped == 0 ? "" : std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " skipped in ";
+
+    AnswerDialogsWith(list);
+    Form3->Button1Click();
+    QCOMPARE(Form3->Label1->text().toStdString(), note.empty() ? "" : note + file.toStdString());
+    AnswerDialogsWith(none);
+    Form3->Button2Click();
+    Form3->Button3Click();
+    QCOMPARE(Form3->OwnCount - 1, 7);
+    AnswerDialogsWith(tree_.Path("shape.window.txt"));
+    Form3->Button6Click();
+    QCOMPARE(errors_, std::vector<std::string>{});
+
+    const CliResult cli = RunCli({"compare", list, none, "--own-output", tree_.Path("shape.cli.txt")});
+    QCOMPARE(cli.status, 0);
+    const std::string counts = "own: 7 left, friend: 0 left, 0 paired (0 loosely)\n";
+    QCOMPARE(cli.err, note.empty() ? counts : "tunevault-cli: " + note + list + "\n" + counts);
+    QCOMPARE(ReadWholeFile(tree_.Path("shape.cli.txt")), ReadWholeFile(tree_.Path("shape.window.txt")));
+    const CliResult paired = RunCli({"compare", list, songs});
+    QCOMPARE(paired.status, 0);
+    QVERIFY(paired.err.ends_with("own: 0 left, friend: 0 left, 7 paired (0 loosely)\n"));
+  }
+
   // "Names from tags" in Extra options and --tags on the command line give
   // the same rows and so the same list; unticked, the list is the one cut
   // from the file names, as before.

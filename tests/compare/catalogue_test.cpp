@@ -16,7 +16,6 @@
 #include "compare/comparelists.h"
 #include "compare/doubles.h"
 #include "compare/findsongs.h"
-#include "compare/foldtext.h"
 #include "compare/listname.h"
 #include "compare/loosekey.h"
 #include "compare/loosepairlist.h"
@@ -198,22 +197,38 @@ TEST(LoosePairList, PairsWhatTheLoosePassPairs) {
   EXPECT_EQ(table.RowCount(), 4);
 }
 
-TEST(FoldText, SetsCaseAccentsAndPunctuationAside) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"Björk - Jóga!", "bjork joga"},
-      {"  AC/DC  ", "ac dc"},
-      {"STRASSE", "strasse"},
-      {"Straße", "strasse"},
-      {"Beyoncé", "beyonce"},
-      {"Bey\x6f\xcc\x81nce", "beyonce"},  // a combining accent
-      {"ΆΛΦΑ", "αλφα"},
-      {"ガ", "カ\u3099"},  // a mark that makes another letter stays
-      {"ﬁne", "fine"},
-      {"!!!", ""},
-      {"", ""},
-      {"Bj\xf6rk", "bj\xf6rk"},  // not UTF-8: the byte stays
+// Find folds as a loose compare folds; its shortcut past ASCII texts that
+// cannot hold the text looked for changes nothing.
+TEST(FindSongs, FoldsAsALooseCompareFolds) {
+  struct Case {
+    std::string field, text;
+    bool found;
   };
-  for (const auto& [text, folded] : cases) EXPECT_EQ(FoldText(text), folded) << text;
+  const Case cases[] = {
+      {"Björk - Jóga!", "BJORK JOGA", true},
+      {"  AC/DC  ", "ac dc", true},
+      {"Straße", "STRASSE", true},
+      {"Beyonce\xcc\x81", "beyonce", true},  // a combining accent
+      {"ΆΛΦΑ", "αλφα", true},
+      {"ﬁne", "fine", true},
+      {"Ember & Ash", "ember and ash", true},
+      {"Ember & Ash", "and", true},
+      {"Salt+Pepa", "t and p", true},
+      {"Band", "&", false},  // "&" alone is a name of its own, as "!!!" is
+      {"!!!", "!!!", true},
+      {"!!!", "???", false},
+      {"Dream Road", "dreamroad", false},
+      {"Dream Road", "road dream", false},
+      {"Dreams", "dream", true},
+      {"anything", "  ", true},  // folds to nothing: every entry
+  };
+  for (const Case& c : cases) {
+    const Catalogue side = Side({{"list", {{c.field, ""}}}});
+    EXPECT_EQ(!FindSongs(side, c.text).empty(), c.found) << c.field << " / " << c.text;
+    EXPECT_EQ(!FindSongs(side, c.text).empty(),
+              LooseFold(c.text).empty() || LooseFold(c.field).find(LooseFold(c.text)) != std::string::npos)
+        << c.field << " / " << c.text;
+  }
 }
 
 TEST(FindSongs, ArtistOrSongHoldsTheText) {
@@ -232,7 +247,7 @@ TEST(FindSongs, LargeSidesFindTheSameOnThreads) {
   const Catalogue side = Side({{"one", many}, {"two", Entries(many.begin(), many.begin() + 5)}});
   std::vector<size_t> expected;
   for (size_t i = 0; i < side.size(); ++i)
-    if (FoldText(side[i].artist).find("bjo") != std::string::npos || FoldText(side[i].song).find("bjo") != std::string::npos)
+    if (LooseFold(side[i].artist).find("bjo") != std::string::npos || LooseFold(side[i].song).find("bjo") != std::string::npos)
       expected.push_back(i);
   EXPECT_EQ(FindSongs(side, "BJÖ"), expected);
 }

@@ -121,7 +121,7 @@ class CatalogueWindowTest : public QObject {
     const QStringList before = Shown(Form3->friendTable);
     chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(Path("gone.txt"))};
     Form3->Button2Click();
-    QCOMPARE(errors_, QStringList({"gone.txt: File not found"}));
+    QCOMPARE(errors_, QStringList({QString::fromStdString(Path("gone.txt")) + "\nFile not found"}));
     errors_.clear();
     QCOMPARE(Shown(Form3->friendTable), before);
     QCOMPARE(Form3->FriendCount, 4);
@@ -165,7 +165,9 @@ class CatalogueWindowTest : public QObject {
     Form3->Button3Click();
     QCOMPARE(Form3->Label1->text(), QString("own: 3 left, friend: 1 left, 2 paired (1 loosely)"));
     QVERIFY(!Form3->PairsButton->isHidden());
-    QVERIFY(Form3->Label1->geometry().right() < Form3->PairsButton->geometry().left());
+    // The counts end before the button.
+    QVERIFY(Form3->Label1->geometry().left() + Form3->Label1->contentsRect().right() <
+            Form3->PairsButton->geometry().left());
     Form3->PairsButton->click();
     QVERIFY(Form3->PairsView->isVisible());
     QCOMPARE(Shown(Form3->PairsView->Grid->table()),

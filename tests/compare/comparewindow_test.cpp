@@ -15,6 +15,8 @@
 #include "app/filedialog.h"
 #include "app/forms.h"
 #include "app/messages.h"
+#include "base/textdecode.h"
+#include "compare/loosekey.h"
 #include "compare/tform3.h"
 #include "listfile/songlist.h"
 #include "table/songgrid.h"
@@ -164,8 +166,8 @@ class CompareWindowTest : public QObject {
     // The designed 571 x 362, and a strip below for the loose-match box and
     // the counts.
     QCOMPARE(Form3->size(), QSize(571, 386));
-    QCOMPARE(Form3->minimumSize(), Form3->maximumSize());
-    QVERIFY(!(Form3->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form3->minimumSize(), QSize(571, 386));  // it opens at its least size, and grows
+    QVERIFY(Form3->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form3->isVisible());
     for (const Side* side : {&kOwn, &kFriend}) {
@@ -360,7 +362,8 @@ class CompareWindowTest : public QObject {
   }
 
   // A failed open leaves the side exactly as it was: rows, RowCount, counter
-  // and width; the message is the run time's.
+  // and width; the message names the file on a line of its own, above the
+  // run time's text.
   void failedOpenChangesNothing_data() {
     QTest::addColumn<const Side*>("side");
     QTest::addColumn<QString>("file");
@@ -397,10 +400,67 @@ class CompareWindowTest : public QObject {
     Open(*side, WriteList("short.txt", {{"Queen ", " One Vision"}, {"Yes ", " Owner"}}));
     const Snapshot before = Take(*side);
     Open(*side, Path(file));
-    QCOMPARE(errors_, QStringList({message}));
+    QCOMPARE(errors_, QStringList({Path(file) + "\n" + message}));
     errors_.clear();
     QVERIFY(Take(*side) == before);
     QCOMPARE(Rows(*side), Entries({{"Queen ", "One Vision"}, {"Yes ", "Owner"}}));
+  }
+
+  // A plain list with lines that are no songs opens with its songs, and the
+  // counts line names the file and how many lines it skipped, for each
+  // side; a compare's counts take the line, the skipped lines its tooltip;
+  // opening or clearing a side takes that side's note away.
+  void skippedLinesShowOnTheCountsLine() {
+    const auto write = [this](const QString& name, const QByteArray& bytes) {
+      QFile file(Path(name));
+      if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qWarning("cannot write %s", qPrintable(name));
+      return Path(name);
+    };
+    const QString mail = write("mail.txt", "Hi Anna,\r\n\r\nAbba \xE2\x80\x93 SOS\r\nYes - Owner\r\nBob\r\n");
+    const QString one = write("one.txt", "Songs:\nBeatles \xE2\x80\x94 Help\n");
+    Open(kOwn, mail);
+    QCOMPARE(Rows(kOwn), Entries({{"Abba ", "SOS"}, {"Yes ", "Owner"}}));
+    QCOMPARE(Form3->Label1->text(), QString("2 lines skipped in mail.txt"));
+    Open(kFriend, one);
+    QCOMPARE(Rows(kFriend), Entries({{"Beatles ", "Help"}}));
+    QCOMPARE(Form3->Label1->text(), QString("2 lines skipped in mail.txt; 1 line skipped in one.txt"));
+    Form3->Button3Click();
+    QCOMPARE(Form3->Label1->text(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)"));
+    QCOMPARE(Form3->Label1->toolTip(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)\n"
+                                               "2 lines skipped in mail.txt; 1 line skipped in one.txt"));
+    Form3->Button4Click();
+    QCOMPARE(Form3->Label1->text(), QString("1 line skipped in one.txt"));
+    QCOMPARE(Form3->Label1->toolTip(), QString("1 line skipped in one.txt"));
+    Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
+    QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->Label1->toolTip(), QString());
+  }
+
+  // A name whose bytes are not UTF-8 shows as Windows-1252 reads it, as
+  // the loose match reads it; the side keeps and saves its bytes.
+  void namesThatAreNotUtf8ShowAsWindows1252() {
+    {
+      QFile file(Path("latin1.txt"));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("BEYONC\xC9 - Halo\r\nBj\xC3\xB6rk - \x93J\xF3ga\x94\r\n");
+    }
+    Open(kOwn, Path("latin1.txt"));
+    const QAbstractItemModel* model = Form3->StringGrid1->model();
+    QCOMPARE(model->data(model->index(0, 0)).toString(), QString::fromUtf8("BEYONC\u00C9 "));
+    QCOMPARE(model->data(model->index(1, 0)).toString(), QString::fromUtf8("Bj\u00F6rk "));
+    QCOMPARE(model->data(model->index(1, 1)).toString(), QString::fromUtf8("\u201CJ\u00F3ga\u201D"));
+    QCOMPARE(Rows(kOwn), Entries({{"BEYONC\xC9 ", "Halo"}, {"Bj\xC3\xB6rk ", "\x93J\xF3ga\x94"}}));
+    Call(&TForm3::Button6Click, Path("latin1-saved.txt"));
+    QFile saved(Path("latin1-saved.txt"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QVERIFY(bytes.startsWith("BEYONC\xC9           Halo\r\nBj\xC3\xB6rk             \x93J\xF3ga\x94\r\n"));
+    // What the grid shows of every byte that is not UTF-8 is what the
+    // loose match reads of it.
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const std::string name = "Beyonc" + std::string(1, static_cast<char>(byte)) + " x";
+      QCOMPARE(tunevault::LooseKey(tunevault::Utf8OrWindows1252(name), "Halo"), tunevault::LooseKey(name, "Halo"));
+    }
   }
 
   // A successful open empties what an earlier, longer list left below it.

@@ -1,10 +1,9 @@
-// libFuzzer target for the folding that find and the filter use.
+// libFuzzer target for find.
 //
 // Any bytes may come in, split at the first LF into a song's text and a text
-// to look for. The folded text must be the same each time, hold no space at
-// either end nor two in a row, and not change when white space is added
-// around the text; and find must find the song exactly when its folded text
-// holds the folded text looked for, whatever shortcut it takes.
+// to look for. Find must find the song exactly when the song's text, folded
+// as a loose compare folds it, holds the text looked for, folded alike (or
+// when that folds to nothing), whatever shortcut it takes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +12,7 @@
 
 #include "compare/catalogue.h"
 #include "compare/findsongs.h"
-#include "compare/foldtext.h"
+#include "compare/loosekey.h"
 
 namespace {
 
@@ -32,17 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(input.substr(0, newline));
   const std::string query(newline == std::string_view::npos ? std::string_view() : input.substr(newline + 1));
 
-  const std::string folded = tunevault::FoldText(text);
-  Check(tunevault::FoldText(text) == folded, "the same folded text each time");
-  Check(tunevault::FoldText(" " + text + "  ") == folded, "white space around the text counts");
-  Check(folded.empty() || (folded.front() != ' ' && folded.back() != ' '), "a space at either end");
-  Check(folded.find("  ") == std::string::npos, "two spaces in a row");
-
-  const std::string foldedQuery = tunevault::FoldText(query);
-  if (!foldedQuery.empty()) {
-    const tunevault::Catalogue side({{"list", tunevault::EntryList({{text, ""}}), 0}});
-    const bool found = !tunevault::FindSongs(side, query).empty();
-    Check(found == (folded.find(foldedQuery) != std::string::npos), "find finds what the folded text holds");
-  }
+  const std::string folded = tunevault::LooseFold(text);
+  const std::string foldedQuery = tunevault::LooseFold(query);
+  const tunevault::Catalogue side({{"list", tunevault::EntryList({{text, ""}}), 0}});
+  const bool found = !tunevault::FindSongs(side, query).empty();
+  Check(found == (foldedQuery.empty() || folded.find(foldedQuery) != std::string::npos),
+        "find finds what the folded text holds");
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "listfile/savedlist.h"
+#include "base/textdecode.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
 
@@ -72,7 +73,9 @@ void CheckFileRead(std::string_view input, const Status& status, const SongList&
     SongList fromFile = Untouched();
     const Status fileStatus = tunevault::ReadSongList(path, fromFile);
     Check(fileStatus.message == status.message, "the file reads like the bytes");
-    Check(fromFile.width == list.width && fromFile.entries == list.entries, "the file gives the same list");
+    Check(fromFile.width == list.width && fromFile.entries == list.entries &&
+              fromFile.skippedLines == list.skippedLines,
+          "the file gives the same list");
 
     // The lines shared among threads in pieces a few bytes long, wherever
     // they end, give what one thread gives.
@@ -108,12 +111,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!status.ok()) {
     const SongList untouched = Untouched();
     Check(list.width == untouched.width && list.entries == untouched.entries, "a failed read leaves the list as it was");
-    Check(status.message.ends_with("' is not a valid integer value"), "only the width line can fail in memory");
+    Check(status.message.ends_with("' is not a valid integer value") || status.message == "Not a song list",
+          "only the width line, or a text of no shape, can fail in memory");
     return 0;
   }
   for (const EntryView entry : list.entries) {
     Check(!HasLineBreak(entry.artist) && !HasLineBreak(entry.song), "no line break inside an entry");
+    Check(tunevault::IsUtf8(tunevault::Utf8OrWindows1252(entry.artist)) &&
+              tunevault::IsUtf8(tunevault::Utf8OrWindows1252(entry.song)),
+          "every entry shows as UTF-8");
   }
+  // Lines are skipped only from a plain list, of which at least half are
+  // songs.
+  Check(list.skippedLines <= list.entries.size(), "no more lines skipped than songs read");
+  Check(list.skippedLines == 0 || list.width == 0, "only a plain list skips lines");
 
   // Out through both writers and in again. Widths far beyond any real list
   // would only make the padding huge.

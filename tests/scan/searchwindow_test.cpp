@@ -97,6 +97,7 @@ class SearchWindowTest : public QObject {
     Form1->searchProgressHook = Gate::Hook(gate_);
     Form1->currentFolder = folder;
     Form1->CheckBox1->setChecked(subdirs);
+    QTRY_VERIFY(!Form1->InStopGrace());  // a press just after a search ends is its Stop
     QTest::mouseClick(Form1->searchButton, Qt::LeftButton);
     QVERIFY(Form1->Searching());
     QVERIFY(gate_->WaitReached());
