@@ -155,6 +155,22 @@ TEST_F(CatalogueCliTest, DoublesWritesEverySongHeldMoreThanOnce) {
   EXPECT_EQ(none.err, "0 songs held more than once (0 entries)\n");
 }
 
+// The lines a plain list of a side skipped as no songs are told for each
+// list, naming its file, as for a side of one list.
+TEST_F(CatalogueCliTest, SkippedLinesOfEveryListAreTold) {
+  tree_.File("mail.txt", 0);
+  WriteWholeFile(Path("mail.txt"), "Hello Tom,\nAbba - SOS\nYes - Owner\nDoors - Riders\n");
+  const CliResult compare = RunCli({"compare", Path("disk1.txt"), Path("friend.txt"), "--own", Path("mail.txt")});
+  ASSERT_EQ(compare.status, 0) << compare.err;
+  EXPECT_EQ(compare.err, "tunevault-cli: 1 line skipped in " + Path("mail.txt") +
+                             "\nown: 5 left, friend: 2 left, 1 paired (0 loosely)\n");
+  const CliResult doubles = RunCli({"doubles", Path("disk1.txt"), Path("mail.txt")});
+  ASSERT_EQ(doubles.status, 0) << doubles.err;
+  EXPECT_EQ(doubles.err, "tunevault-cli: 1 line skipped in " + Path("mail.txt") +
+                             "\n1 song held more than once (2 entries)\n");
+  EXPECT_EQ(doubles.out, "artist\tsong\tlist\nAbba\tSOS\tDisk 1\nAbba\tSOS\tmail.txt\n");
+}
+
 TEST_F(CatalogueCliTest, CommandLinesItDoesNotUnderstand) {
   const std::vector<std::vector<std::string>> cases = {
       {"find"},

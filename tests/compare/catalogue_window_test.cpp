@@ -116,6 +116,17 @@ class CatalogueWindowTest : public QObject {
     QCOMPARE(Form3->StringGrid1->columnWidth(1), 118);
   }
 
+  void theCountsLineTellsWhatEachListSkipped() {
+    WriteWholeFile(Path("mail.txt"), "Hello Tom,\nAbba - SOS\nYes - Owner\n");
+    WriteWholeFile(Path("mail2.txt"), "Hi!\nDoors - Riders\nYes - Owner\nBye!\n");
+    Form3->OpenOwnLists({Path("mail.txt"), disk1_, Path("mail2.txt")});
+    QCOMPARE(Form3->Label1->text(), QString("1 line skipped in mail.txt; 2 lines skipped in mail2.txt"));
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(Form3->OwnCount, 7);
+    Form3->Button4Click();
+    QCOMPARE(Form3->Label1->text(), QString());
+  }
+
   void aListThatCannotBeReadChangesNothing() {
     Form3->OpenFriendLists({friend_});
     const QStringList before = Shown(Form3->friendTable);
