@@ -208,6 +208,10 @@ TEST(FindSongs, FoldsAsALooseCompareFolds) {
       {"Björk - Jóga!", "BJORK JOGA", true},
       {"  AC/DC  ", "ac dc", true},
       {"Straße", "STRASSE", true},
+      {"Motörhead", "motorhead", true},
+      {"Motörhead", "motorheads", false},
+      {"Sigur Rós – Hoppípolla", "ros hopp", true},  // a dash of three bytes
+      {"Ça plane pour moi", "ca plane", true},
       {"Beyonce\xcc\x81", "beyonce", true},  // a combining accent
       {"ΆΛΦΑ", "αλφα", true},
       {"ﬁne", "fine", true},
