@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/anchoredlayout.h"
 #include "app/filedialog.h"
@@ -21,6 +22,7 @@
 #include "compare/tform3.h"
 #include "dialogs/tform2.h"
 #include "dialogs/tform5.h"
+#include "listfile/backgroundsave.h"
 #include "scan/backgroundsearch.h"
 #include "scan/drivelist.h"
 #include "scan/folderlist.h"
@@ -71,10 +73,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-  // A search still running reads the table: stop it first. The grid reads the
-  // table too, which is destroyed before the window's children: take the
+  // A search still running reads the table: stop it first; a list being
+  // written reads it too, and is written to its end. The grid reads the
+  // table as well, which is destroyed before the window's children: take the
   // grid down next.
   search_.reset();
+  save_.reset();
   delete string1;
   delete SAVE1;
 }
@@ -258,7 +262,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ClearButtonClick() {
-  if (Searching()) return;  // the button is disabled; the search reads the table
+  if (Searching() || Saving()) return;  // the button is disabled; the table is being read
   for (int row = 1; row <= state.songCount; ++row) table.ClearRow(row);
   state.songCount = 0;
   table.SetRowCount(2);
@@ -285,7 +289,13 @@ void TForm1::ExitButtonClick() { close(); }
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program at once, whatever else is open,
   // with nothing asked and nothing saved. A running search is stopped; its
-  // thread winds down by itself.
+  // thread winds down by itself. A list being written is not cut short: the
+  // program ends once it is written, or once its failure has been shown.
+  if (Saving()) {
+    quitAfterSave_ = true;
+    event->ignore();
+    return;
+  }
   if (Searching()) StopSearch();
   event->accept();
   QApplication::exit(0);
@@ -295,4 +305,12 @@ void TForm1::CheckBox2Click() {
   if (!CheckBox2->isChecked()) return;
   hide();
   ShowInFront(Form5);
+}
+
+void TForm1::HoldControls(bool held) {
+  for (QWidget* control : std::initializer_list<QWidget*>{ClearButton, SaveButton, CompareButton, drive1, dir1,
+                                                           CheckBox1, CheckBox2})
+    control->setEnabled(!held);
+  PopupMenu1->setEnabled(!held);
+  if (held) PopupMenu1->hide();
 }

@@ -14,6 +14,11 @@
 // press on the button that comes within kStopGrace of a search's end was
 // meant for the "Stop" it read a moment before, and is let go.
 //
+// Save List of a big table is written beside the window too (see
+// listfile/tform1_save.cpp): meanwhile the same controls are disabled, and
+// Search with them; About and Exit stay, and Exit waits for the list to be
+// written before the program ends.
+//
 // The window opens at its designed size, which is also its least; made
 // larger, the grid and the folder list take the new room and every other
 // control keeps its place to the corner it stands nearest. Ctrl+F puts the
@@ -44,6 +49,7 @@ class FolderList;
 class SongGrid;
 class FileDialog;
 namespace tunevault {
+class BackgroundSave;
 class BackgroundSearch;
 }
 
@@ -103,10 +109,21 @@ class TForm1 : public QWidget {
   // where they choose.
   tunevault::SearchProgressFn searchProgressHook;
 
+  // True from Save List's press until a list written beside the window has
+  // been written or has failed and the window shows the outcome.
+  bool Saving() const { return save_ != nullptr; }
+  // Save List of at least this many entries is written beside the window;
+  // a smaller list is written within the click, in a few milliseconds.
+  // Tests lower it.
+  int saveBesideRows = 50000;
+
  signals:
   // A search started by Search has ended, found nothing or been stopped, and
   // the window shows its outcome.
   void searchFinished();
+  // Save List has written its list or failed, and the window shows the
+  // outcome. A cancelled dialog writes nothing and says nothing.
+  void saveFinished();
 
  public slots:
   void FormCreate();
@@ -146,8 +163,16 @@ class TForm1 : public QWidget {
   void SearchEnded();
   void ShowSearchProgress();
   void ShowSearching(bool searching);
+  // Disables, or enables again, every control that could change the table,
+  // the current folder or what a search reads.
+  void HoldControls(bool held);
+  void SaveEnded();
 
   std::unique_ptr<tunevault::BackgroundSearch> search_;
+  std::unique_ptr<tunevault::BackgroundSave> save_;
+  // Exit was pressed while a list was being written: the program ends once
+  // it is.
+  bool quitAfterSave_ = false;
   AnchoredLayout* layout_ = nullptr;
   // Since the last search ended or was stopped.
   QElapsedTimer sinceSearchEnded_;

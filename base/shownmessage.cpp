@@ -18,7 +18,9 @@ size_t ShownWidth(std::string_view text, size_t pos, size_t bytes) {
   return c == '\n' || c == '\r' || c == '\t' ? 2 : 4;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
+}  // namespace
+
+void AppendShownBytes(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (const char c : text) {
     if (!IsControl(c)) {
@@ -38,8 +40,6 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
-}  // namespace
-
 std::string ShownMessage(std::string_view message) {
   // Forward, only as far as needed to know whether the whole fits, noting
   // where the beginning that is shown ends.
@@ -55,7 +55,7 @@ std::string ShownMessage(std::string_view message) {
   }
   std::string shown;
   if (width <= kHead + kTail + 1) {
-    AppendEscaped(shown, message);
+    AppendShownBytes(shown, message);
     return shown;
   }
   // Backward from the end for the end that is shown. The whole takes more
@@ -69,9 +69,9 @@ std::string ShownMessage(std::string_view message) {
     width += w;
     tailStart = start;
   }
-  AppendEscaped(shown, message.substr(0, headEnd));
+  AppendShownBytes(shown, message.substr(0, headEnd));
   shown += kCut;
-  AppendEscaped(shown, message.substr(tailStart));
+  AppendShownBytes(shown, message.substr(tailStart));
   return shown;
 }
 

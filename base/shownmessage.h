@@ -20,4 +20,8 @@ namespace tunevault {
 
 std::string ShownMessage(std::string_view message);
 
+// Appends `text` with every control byte written out as ShownMessage writes
+// it, and nothing cut.
+void AppendShownBytes(std::string& out, std::string_view text);
+
 }  // namespace tunevault

@@ -26,7 +26,7 @@
 #include "scan/folderscan.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
-#include "tags/songtags.h"
+#include "scan/songtagreader.h"
 #include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
@@ -75,12 +75,13 @@ class ProgressLine {
 
 // A search without sub-folders that found nothing in a folder that has some
 // most likely wanted them: says so, as a hint, not as an error.
-void NoteSubfolders(const std::string& folder) {
+void NoteSubfolders(const std::string& folder, bool allAudio) {
   std::string path = folder;
   EnsureTrailingSeparator(path);
   std::vector<std::string> subfolders;
   if (ScanFolder(path, &subfolders, nullptr) && !subfolders.empty())
-    Report("'" + folder + "' holds no .mp3 file but has sub-folders; --subdirs would search them");
+    Report("'" + folder + (allAudio ? "' holds no audio file" : "' holds no .mp3 file") +
+           " but has sub-folders; --subdirs would search them");
 }
 
 // The search's rows, kept as compactly as the song list allows.
@@ -130,7 +131,9 @@ int RunScan(const ScanOptions& options) {
   // For the song list the rows are kept compactly rather than as a table of
   // strings, so that a million songs take little more memory than the list
   // written from them; the exports take the table, with paths and sizes.
-  const bool compact = !options.format;
+  // On a terminal the list is shown through TerminalText, which takes it
+  // whole.
+  const bool compact = !options.format && (options.output || !StandardOutputIsATerminal());
   SongRows rows;
   RowsOfList rowsOfList(rows);
   SongTable table(compact ? 1 : ScanTableColumns(options));
@@ -146,8 +149,18 @@ int RunScan(const ScanOptions& options) {
     search.subdirs = options.subdirs;
     search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
     search.folderErrors = &unreadable;
-    if (options.namesFromTags) search.songNames = ReadSongTags;
-    const bool found = SearchFolders(currentFolder, folderQueue, sink, state, search) == SearchResult::kFound;
+    if (options.allAudio) search.files = SongFiles::kAllAudio;
+    if (options.namesFromTags) search.songNames = SongTagReader(search.files);
+    FolderError failure;
+    search.failure = &failure;
+    const SearchResult result = SearchFolders(currentFolder, folderQueue, sink, state, search);
+    if (result == SearchResult::kFailed) {
+      // A list short of what a resource limit kept from it is no list.
+      progress.Finish();
+      Report("cannot read " + SearchFailureText(failure) + "; the search could not go on and nothing was written");
+      return 1;
+    }
+    const bool found = result == SearchResult::kFound;
     if (found) {
       if (compact)
         rows.Sort(options.sortColumn, options.inverted);
@@ -155,7 +168,7 @@ int RunScan(const ScanOptions& options) {
         SortSongRows(table, state.songCount, options.sortColumn, options.inverted);
     } else if (!options.subdirs) {
       progress.Finish();  // the note takes a line of its own
-      NoteSubfolders(folder);
+      NoteSubfolders(folder, options.allAudio);
     }
   }
   progress.Finish();
@@ -259,7 +272,7 @@ int RunCompare(const CompareOptions& options) {
   const auto writeStandardOutput = [&]() -> int {
     if (!toStandardOutput) return 0;
     if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    standardOutput = WriteToStandardOutput(*toStandardOutput);
+    standardOutput = WriteToStandardOutput(*toStandardOutput, options.format == ExportFormat::kTsv);
     return standardOutput.ok() ? 0 : -1;
   };
   size_t failed = 0;

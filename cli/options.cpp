@@ -11,8 +11,8 @@ namespace tunevault::cli {
 // The usage lines, said on a wrong command line and at the head of --help.
 #define TUNEVAULT_CLI_USAGE \
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n" \
-    "                          [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]\n" \
-    "                          FOLDER...\n" \
+    "                          [--tag TEXT] [--tags] [--audio] [--output FILE]\n" \
+    "                          [--format FORMAT] FOLDER...\n" \
     "       tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]\n" \
     "                             [--own-output FILE] [--friend-output FILE] [--pairs FILE]\n" \
     "                             [--format FORMAT]\n" \
@@ -38,6 +38,11 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "                        (ID3v2, APE, ID3v1) where they hold both, as \"Names\n"
     "                        from tags\" in Extra options does; other files keep\n"
     "                        the names cut from their file names\n"
+    "      --audio           list every audio file, not only .mp3 files: also\n"
+    "                        .flac, .m4a, .aac, .ogg, .oga, .opus, .wma, .wv,\n"
+    "                        .ape, .mpc, .aif, .aiff and .wav, in any letter case,\n"
+    "                        as \"All audio files\" in Extra options does; each\n"
+    "                        name is cut without its own extension\n"
     "  -o, --output FILE     write the list to FILE, which is replaced only once the\n"
     "                        whole list is written; without it, or with FILE -, the\n"
     "                        list goes to standard output\n"
@@ -81,11 +86,12 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "\n"
     "Formats: list is the song list the windows save. tsv, csv and json give one\n"
     "record per song, with the fields artist and song and, for scan, size (in\n"
-    "bytes) and path (absolute), for find and doubles list; the artist and the song are those of the list\n"
-    "without its column padding. tsv writes tab, line breaks and backslash as \\t,\n"
-    "\\n, \\r and \\\\; csv quotes as RFC 4180 does; csv and json write bytes that\n"
-    "are not UTF-8 as U+FFFD. m3u is a playlist of the songs found. Every format\n"
-    "but list ends its lines with LF.\n"
+    "bytes) and path (absolute), for find and doubles list; the artist and the\n"
+    "song are those of the list without its column padding. tsv writes tab,\n"
+    "line breaks and backslash as \\t, \\n, \\r and \\\\; csv quotes as RFC 4180\n"
+    "does; csv and json write bytes that are not UTF-8 as U+FFFD. With --audio,\n"
+    "scan's records also hold format (the file's extension in lower case). m3u is\n"
+    "a playlist of the songs found. Every format but list ends its lines with LF.\n"
     "\n"
     "Options may stand before, between or after the operands; a value may follow\n"
     "as --name=VALUE or right after a short option (-oFILE), and short options\n"
@@ -197,11 +203,14 @@ Command ParseScan(const std::vector<std::string>& args) {
       continue;
     }
     const bool takesValue = name == "--sort" || name == "--tag" || name == "--output" || name == "--format";
-    if (!takesValue && name != "--subdirs" && name != "--inverted" && name != "--tags")
+    if (!takesValue && name != "--subdirs" && name != "--inverted" && name != "--tags" && name != "--audio")
       return UsageError{"unknown option for scan: " + name};
     if (!takesValue) {
       if (inlineValue) return UsageError{name + " takes no value"};
-      (name == "--subdirs" ? options.subdirs : name == "--tags" ? options.namesFromTags : options.inverted) = true;
+      (name == "--subdirs" ? options.subdirs
+       : name == "--tags"  ? options.namesFromTags
+       : name == "--audio" ? options.allAudio
+                           : options.inverted) = true;
       continue;
     }
     std::optional<std::string> value = reader.Value(inlineValue);

@@ -1,8 +1,8 @@
 // The command line of tunevault-cli, parsed.
 //
 //   tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]
-//                      [--tag TEXT] [--tags] [--output FILE] [--format FORMAT]
-//                      FOLDER...
+//                      [--tag TEXT] [--tags] [--audio] [--output FILE]
+//                      [--format FORMAT] FOLDER...
 //   tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]
 //                         [--own-output FILE] [--friend-output FILE] [--pairs FILE]
 //                         [--format FORMAT]
@@ -43,6 +43,7 @@ struct ScanOptions {
   bool inverted = false;
   std::string tag;                    // empty: no tag in force
   bool namesFromTags = false;         // artist and song from the files' tags where they hold both
+  bool allAudio = false;              // every audio file, not only MP3 files
   std::optional<std::string> output;  // none: standard output
   std::optional<ExportFormat> format;  // none: the song list form
   std::vector<std::string> folders;   // at least one

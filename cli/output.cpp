@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "base/atomicfile.h"
+#include "cli/terminaltext.h"
 #include "base/ioerror.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
+#include "scan/audiofiles.h"
 
 namespace tunevault::cli {
 namespace {
@@ -48,8 +50,8 @@ Status WriteWholeFile(const std::string& path, std::string_view bytes) {
   return {};
 }
 
-Status WriteText(const std::optional<std::string>& output, const std::string& bytes) {
-  if (!output) return WriteToStandardOutput(bytes);
+Status WriteText(const std::optional<std::string>& output, const std::string& bytes, bool tabSeparated) {
+  if (!output) return WriteToStandardOutput(bytes, tabSeparated);
   return NamingFile(*output, WriteWholeFile(*output, bytes));
 }
 
@@ -69,8 +71,9 @@ Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainT
     if (table.CellText(kPathColumn, row).starts_with('/')) continue;
     if (int error = 0; !WorkingFolder(workingFolder, error)) return {"working folder: " + IoErrorText(error)};
   }
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, formats;
   paths.reserve(static_cast<size_t>(count));
+  if (options.allAudio) formats.reserve(static_cast<size_t>(count));
   std::vector<SongRecord> records;
   records.reserve(static_cast<size_t>(count));
   for (int row = 1; row <= count; ++row) {
@@ -79,8 +82,10 @@ Status WriteScanOutput(const ScanOptions& options, const SongTable& table, MainT
     std::from_chars(bytesText.data(), bytesText.data() + bytesText.size(), bytes);
     paths.push_back(AbsolutePath(table.CellText(kPathColumn, row), workingFolder));
     records.push_back(SearchRecord(table.CellText(0, row), table.CellText(1, row), bytes, paths.back()));
+    if (options.allAudio) records.back().format = formats.emplace_back(AudioFormatOf(paths.back()));
   }
-  return WriteText(options.output, ExportText(*options.format, records, true));
+  return WriteText(options.output, ExportText(*options.format, records, true, options.allAudio),
+                   *options.format == ExportFormat::kTsv);
 }
 
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state) {
@@ -102,7 +107,7 @@ std::string CompareSideText(const CompareOptions& options, const Catalogue& left
       records.back().list = list.name;
     }
   }
-  return ExportText(*options.format, records, false, withList);
+  return ExportText(*options.format, records, false, false, withList);
 }
 
 std::string ListedText(ExportFormat format, const Catalogue& side, const std::vector<size_t>& positions) {
@@ -113,7 +118,7 @@ std::string ListedText(ExportFormat format, const Catalogue& side, const std::ve
     records.push_back(ListRecord(entry.artist, entry.song));
     records.back().list = side.ListNameAt(position);
   }
-  return ExportText(format, records, false, true);
+  return ExportText(format, records, false, false, true);
 }
 
 std::string LoosePairsText(const Catalogue& own, const Catalogue& friends, const PositionPairs& pairs) {
@@ -133,8 +138,16 @@ std::string LoosePairsText(const Catalogue& own, const Catalogue& friends, const
 
 bool IsStandardOutput(const std::string& output) { return output == kStandardOutput; }
 
-Status WriteToStandardOutput(const std::string& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+bool StandardOutputIsATerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+Status WriteToStandardOutput(const std::string& bytes, bool tabSeparated) {
+  std::string shown;
+  const std::string* text = &bytes;
+  if (StandardOutputIsATerminal()) {
+    shown = TerminalText(bytes, tabSeparated);
+    text = &shown;
+  }
+  if (std::fwrite(text->data(), 1, text->size(), stdout) != text->size() || std::fflush(stdout) != 0)
     return {"standard output: " + IoErrorText(errno)};
   return {};
 }

@@ -45,7 +45,11 @@ std::string LoosePairsText(const Catalogue& own, const Catalogue& friends, const
 
 bool IsStandardOutput(const std::string& output);
 
-// Writes the bytes to standard output, all of them or fails.
-Status WriteToStandardOutput(const std::string& bytes);
+// Writes the bytes to standard output, all of them or fails. On a terminal
+// their control bytes are shown as TerminalText shows them (cli/terminaltext.h),
+// `tabSeparated` saying whether tabs are the output's separators.
+Status WriteToStandardOutput(const std::string& bytes, bool tabSeparated = false);
+
+bool StandardOutputIsATerminal();
 
 }  // namespace tunevault::cli

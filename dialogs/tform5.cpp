@@ -14,10 +14,12 @@
 
 namespace {
 
-// The designed client area is 182 x 163; "Names from tags" stands in a strip
-// below it, so that no designed control moves.
+// The designed client area is 182 x 163; "Names from tags" and "All audio
+// files" stand in a strip below it, one above the other, so that no designed
+// control moves.
 constexpr int kDesignedHeight = 163;
-constexpr int kStripHeight = 24;
+constexpr int kBoxRowHeight = 21;
+constexpr int kStripHeight = 2 * kBoxRowHeight + 3;
 
 QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int width) {
   auto* label = new QLabel(text, parent);
@@ -58,7 +60,12 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   CheckBox1->setFont(BookmanFont(13));
   CheckBox1->setToolTip("Search: take each song's artist and name from the MP3 file's tags where they hold both");
 
-  SetTabOrder({Button1, Button2, Edit1, CheckBox1});
+  CheckBox2 = new QCheckBox("All audio files", this);
+  CheckBox2->setGeometry(8, kDesignedHeight + 3 + kBoxRowHeight, 166, 18);
+  CheckBox2->setFont(BookmanFont(13));
+  CheckBox2->setToolTip("Search: list FLAC, AAC, Ogg, Opus, WMA, WAV and the other audio files beside the MP3 files");
+
+  SetTabOrder({Button1, Button2, Edit1, CheckBox1, CheckBox2});
 
   connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
@@ -71,6 +78,8 @@ std::string TForm5::TagInForce() const {
 }
 
 bool TForm5::NamesFromTags() const { return CheckBox1->isChecked(); }
+
+bool TForm5::AllAudioFiles() const { return CheckBox2->isChecked(); }
 
 void TForm5::FormCreate() {
   Edit2->setText("false");

@@ -11,9 +11,11 @@
 //
 // Below the designed controls, in a strip of its own, the "Names from tags"
 // box (off at start) makes the main window's searches take each song's artist
-// and name from the file's tags where they hold both. It takes effect as it is
-// ticked and lasts for the run; Ok, Cancel and the close box leave it alone,
-// since they answer for the location tag.
+// and name from the file's tags where they hold both, and the "All audio
+// files" box below it (off at start) makes them list every audio file (FLAC,
+// AAC, Ogg and the rest, scan/audiofiles.h) beside the MP3 files. Each takes
+// effect as it is ticked and lasts for the run; Ok, Cancel and the close box
+// leave them alone, since they answer for the location tag.
 #pragma once
 
 #include <QWidget>
@@ -42,6 +44,7 @@ class TForm5 : public QWidget {
   QPushButton* Button2;
   QLineEdit* Edit2;
   QCheckBox* CheckBox1;  // "Names from tags"
+  QCheckBox* CheckBox2;  // "All audio files"
 
   static constexpr int kMaxTagLength = 10;
 
@@ -50,6 +53,8 @@ class TForm5 : public QWidget {
   std::string TagInForce() const;
   // Whether searches take the names from the files' tags.
   bool NamesFromTags() const;
+  // Whether searches list every audio file, not only MP3 files.
+  bool AllAudioFiles() const;
 
  public slots:
   void FormCreate();

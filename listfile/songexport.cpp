@@ -115,11 +115,14 @@ void AppendPlaylistTitle(std::string& out, std::string_view text) {
 
 // tsv and csv: a header line, then one line per record.
 template <class FieldFn>
-std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, bool withList, char separator,
-                          FieldFn field) {
-  std::string out = std::string("artist") + separator + "song";
+std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles, bool withFormat, bool withList,
+                          char separator, FieldFn field) {
+  std::string out("artist");
+  out.append(1, separator).append("song");
   if (withList) out.append(1, separator).append("list");
-  out.append(withFiles ? std::string(1, separator) + "size" + separator + "path\n" : "\n");
+  if (withFiles) out.append(1, separator).append("size").append(1, separator).append("path");
+  if (withFormat) out.append(1, separator).append("format");
+  out.push_back('\n');
   for (const SongRecord& r : records) {
     field(out, r.artist);
     out.push_back(separator);
@@ -133,13 +136,17 @@ std::string SeparatedText(const std::vector<SongRecord>& records, bool withFiles
       out.append(std::to_string(r.bytes));
       out.push_back(separator);
       field(out, r.path);
+      if (withFormat) {
+        out.push_back(separator);
+        field(out, r.format);
+      }
     }
     out.push_back('\n');
   }
   return out;
 }
 
-std::string JsonText(const std::vector<SongRecord>& records, bool withFiles, bool withList) {
+std::string JsonText(const std::vector<SongRecord>& records, bool withFiles, bool withFormat, bool withList) {
   if (records.empty()) return "[]\n";
   std::string out = "[\n";
   for (size_t i = 0; i < records.size(); ++i) {
@@ -157,6 +164,10 @@ std::string JsonText(const std::vector<SongRecord>& records, bool withFiles, boo
       out.append(std::to_string(r.bytes));
       out.append(", \"path\": ");
       AppendJsonString(out, r.path);
+      if (withFormat) {
+        out.append(", \"format\": ");
+        AppendJsonString(out, r.format);
+      }
     }
     out.append(i + 1 < records.size() ? "},\n" : "}\n");
   }
@@ -180,8 +191,6 @@ std::string PlaylistText(const std::vector<SongRecord>& records) {
 
 }  // namespace
 
-void AppendTsvText(std::string& out, std::string_view text) { AppendTsvField(out, text); }
-
 std::optional<ExportFormat> ParseExportFormat(std::string_view name) {
   if (name == "tsv") return ExportFormat::kTsv;
   if (name == "csv") return ExportFormat::kCsv;
@@ -196,11 +205,15 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 
 SongRecord ListRecord(std::string_view artist, std::string_view song) { return {WithoutLastSpace(artist), song, 0, {}}; }
 
-std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles, bool withList) {
+void AppendTsvText(std::string& out, std::string_view text) { AppendTsvField(out, text); }
+
+std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles, bool withFormat,
+                       bool withList) {
+  withFormat = withFormat && withFiles;
   switch (format) {
-    case ExportFormat::kTsv: return SeparatedText(records, withFiles, withList, '\t', AppendTsvField);
-    case ExportFormat::kCsv: return SeparatedText(records, withFiles, withList, ',', AppendCsvField);
-    case ExportFormat::kJson: return JsonText(records, withFiles, withList);
+    case ExportFormat::kTsv: return SeparatedText(records, withFiles, withFormat, withList, '\t', AppendTsvField);
+    case ExportFormat::kCsv: return SeparatedText(records, withFiles, withFormat, withList, ',', AppendCsvField);
+    case ExportFormat::kJson: return JsonText(records, withFiles, withFormat, withList);
     case ExportFormat::kM3u: return PlaylistText(records);
   }
   return {};

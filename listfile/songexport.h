@@ -2,9 +2,11 @@
 // comma-separated values, JSON and M3U playlists.
 //
 // Each song is one record with the fields artist and song and, for songs
-// that come from a search, size (in bytes) and path; songs read from a song
+// that come from a search, size (in bytes) and path, and when asked format
+// (the file's audio format, such as "flac"), last; songs read from a song
 // list have no file and carry only the first two, and, when they come from
-// one of several lists, list: the list's location tag or file name. Records are written in the
+// one of several lists, list (after song): the list's location tag or file
+// name. Records are written in the
 // order given. Every format is UTF-8 text with LF line ends, no byte-order
 // mark, and ends with a line end.
 //
@@ -49,7 +51,8 @@ struct SongRecord {
   std::string_view song;
   int64_t bytes = 0;      // with files only
   std::string_view path;  // with files only
-  std::string_view list = {};  // with lists only
+  std::string_view format{};  // with files only, written when asked for
+  std::string_view list{};    // with lists only, written when asked for
 };
 
 // A search's row as a record. The name split leaves the spaces of " - " on
@@ -67,9 +70,11 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 SongRecord ListRecord(std::string_view artist, std::string_view song);
 
 // The records in `format`. `withFiles` adds the fields size and path (and
-// must be true for m3u); `withList` adds the field list after song.
+// must be true for m3u), and `withFormat` then the field format, which m3u
+// does not write.
+// `withList` adds the field list after song.
 std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
-                       bool withList = false);
+                       bool withFormat = false, bool withList = false);
 
 // Appends one field of a tsv line, escaped as tsv escapes it, for tables
 // of other fields.

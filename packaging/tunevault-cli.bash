@@ -19,7 +19,7 @@ _tunevault_cli() {
   local command=${COMP_WORDS[1]} options formats i
   case $command in
     scan)
-      options='--subdirs --sort --inverted --tag --tags --output --format --help -s -t -o -h'
+      options='--subdirs --sort --inverted --tag --tags --audio --output --format --help -s -t -o -h'
       formats='list tsv csv json m3u'
       ;;
     compare)

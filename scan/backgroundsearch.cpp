@@ -32,6 +32,7 @@ struct BackgroundSearch::Job {
   int sortColumn = 0;
   bool inverted = false;
   std::function<void()> finished;
+  std::string findText;  // empty: no find to prepare
 
   std::atomic<bool> stop{false};
   std::atomic<int32_t> songsFound{0};
@@ -51,8 +52,10 @@ struct BackgroundSearch::Job {
   bool taken = false;
   bool ended = false;
   SearchResult result = SearchResult::kStopped;
+  FolderError failure;
   SongTable table{3};
   MainTableState state;
+  RowFilter find;  // prepared over `table` for findText
 
   void Run();
   bool BuildOutcome(SongTable& found, const MainTableState& foundState);
@@ -67,6 +70,7 @@ void BackgroundSearch::Job::Run() {
     SearchOptions search = options;
     search.stop = &stop;
     search.folderErrors = nullptr;
+    search.failure = &failure;
     search.progress = [this, chained = options.progress](const SearchProgress& progress) {
       songsFound.store(progress.songCount, std::memory_order_relaxed);
       bytesFound.store(progress.totalBytes, std::memory_order_relaxed);
@@ -124,12 +128,17 @@ bool BackgroundSearch::Job::BuildOutcome(SongTable& found, const MainTableState&
   state.songCount = total;
   state.totalBytes = before.totalBytes + foundState.totalBytes;
   state.foundAny = false;
+  if (!findText.empty()) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    find.Prepare(table);
+    find.Find(findText);  // kept by the filter, so the same Find again costs nothing
+  }
   return true;
 }
 
 BackgroundSearch::BackgroundSearch(const SongTable& table, const MainTableState& state, std::string currentFolder,
                                    SearchOptions options, int sortColumn, bool inverted,
-                                   std::function<void()> finished)
+                                   std::function<void()> finished, std::string findText)
     : job_(std::make_shared<Job>()) {
   job_->callerTable = &table;
   job_->before = state;
@@ -138,6 +147,7 @@ BackgroundSearch::BackgroundSearch(const SongTable& table, const MainTableState&
   job_->sortColumn = sortColumn;
   job_->inverted = inverted;
   job_->finished = std::move(finished);
+  job_->findText = std::move(findText);
   // Detached: a stopped search may still be inside a slow folder read, and
   // nobody needs to wait for it; the thread holds the job until it ends.
   threadsRunning.fetch_add(1, std::memory_order_relaxed);
@@ -160,14 +170,16 @@ bool BackgroundSearch::Ready() const {
   return job_->ready && !job_->taken && !job_->abandoned;
 }
 
-SearchResult BackgroundSearch::Take(SongTable& table, MainTableState& state, std::string& currentFolder) {
+SearchResult BackgroundSearch::Take(SongTable& table, MainTableState& state, std::string& currentFolder,
+                                    RowFilter* find) {
   std::unique_lock<std::mutex> guard(job_->lock);
   if (!job_->ready || job_->taken || job_->abandoned) return SearchResult::kStopped;
   if (job_->result == SearchResult::kFound) {
     std::swap(table, job_->table);
     state = job_->state;
+    if (find != nullptr && !job_->findText.empty()) std::swap(*find, job_->find);
   }
-  currentFolder = job_->currentFolder;
+  if (job_->result != SearchResult::kFailed) currentFolder = job_->currentFolder;
   job_->taken = true;
   const SearchResult result = job_->result;
   guard.unlock();
@@ -186,6 +198,11 @@ void BackgroundSearch::Stop() {
     job_->abandoned = true;
   }
   job_->changed.notify_all();
+}
+
+FolderError BackgroundSearch::Failure() const {
+  const std::lock_guard<std::mutex> guard(job_->lock);
+  return job_->result == SearchResult::kFailed ? job_->failure : FolderError{};
 }
 
 int BackgroundSearch::ThreadsRunning() { return threadsRunning.load(std::memory_order_acquire); }

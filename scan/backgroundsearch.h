@@ -9,7 +9,11 @@
 // that go with it, so the caller ends up with exactly the table a search into
 // its own table followed by that sort would have left. The caller takes the
 // outcome on its own thread with Take(), which costs a swap; the table it
-// gives up is freed on the search's thread.
+// gives up is freed on the search's thread. Given a find text, the search
+// also folds the outcome's artists and songs for finding and finds that text
+// among them (RowFilter) on its own thread, so that a grid narrowed by a
+// find shows the new rows without folding and searching them all on the
+// caller's thread.
 //
 // Threads:
 //  - the caller's table is read (never written) from the search's thread
@@ -35,6 +39,7 @@
 #include <string>
 
 #include "scan/search.h"
+#include "table/rowfilter.h"
 #include "table/songtable.h"
 #include "table/tablestate.h"
 
@@ -52,9 +57,11 @@ class BackgroundSearch {
   // `options`, whose `stop` and `folderErrors` are its own business and left
   // unset (a set `progress` is called on the searching thread after the
   // search's own bookkeeping). `sortColumn` and `inverted` are those of
-  // SortSongRows.
+  // SortSongRows. With a `findText` that is not empty the outcome is also
+  // prepared for finding it, and Take can hand that over.
   BackgroundSearch(const SongTable& table, const MainTableState& state, std::string currentFolder,
-                   SearchOptions options, int sortColumn, bool inverted, std::function<void()> finished);
+                   SearchOptions options, int sortColumn, bool inverted, std::function<void()> finished,
+                   std::string findText = {});
   ~BackgroundSearch();
   BackgroundSearch(const BackgroundSearch&) = delete;
   BackgroundSearch& operator=(const BackgroundSearch&) = delete;
@@ -68,8 +75,18 @@ class BackgroundSearch {
   // Hands over a ready outcome. kFound: the caller's table is swapped with
   // the sorted result, and the counters and the current folder are set;
   // kNothingFound: only the current folder changes (it gains its trailing
-  // '/'). Returns kStopped, changing nothing, when nothing is ready.
-  SearchResult Take(SongTable& table, MainTableState& state, std::string& currentFolder);
+  // '/'); kFailed (the search ran out of descriptors or memory, see
+  // SearchOptions::failure): nothing changes, and Failure() says why.
+  // Returns kStopped, changing nothing, when nothing is ready. On kFound, a
+  // given `find` takes the filter prepared over the new table, its last Find
+  // that of the find text, when the search was given one, and is left as it
+  // is otherwise.
+  SearchResult Take(SongTable& table, MainTableState& state, std::string& currentFolder,
+                    RowFilter* find = nullptr);
+
+  // The folder and errno that made the search fail; an empty one (error 0)
+  // unless the outcome is kFailed.
+  FolderError Failure() const;
 
   // Stops the search; after it returns the caller's table is no longer read.
   void Stop();

@@ -1,5 +1,8 @@
 #include "scan/folderscan.h"
 
+#include <cerrno>
+
+#include "scan/audiofiles.h"
 #include "scan/folderreader.h"
 
 namespace tunevault {
@@ -12,7 +15,14 @@ bool IsMp3Name(std::string_view name) {
   return tail[0] == '.' && lower(tail[1]) == 'm' && lower(tail[2]) == 'p' && tail[3] == '3';
 }
 
-bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3, int* error) {
+bool IsShortOfResources(int error) { return error == EMFILE || error == ENFILE || error == ENOMEM; }
+
+bool IsSongName(std::string_view name, SongFiles files) {
+  return files == SongFiles::kMp3 ? IsMp3Name(name) : IsAudioName(name);
+}
+
+bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* mp3, int* error,
+                SongFiles files) {
   FolderReader reader(folder);
   if (!reader.IsOpen()) {
     if (error != nullptr) *error = reader.Error();
@@ -36,7 +46,7 @@ bool ScanFolder(const std::string& folder, std::vector<std::string>* subfolders,
       child.push_back('/');
       subfolders->push_back(child);
     } else if (mp3 != nullptr && (entry.kind == EntryKind::kFile || entry.kind == EntryKind::kLink) &&
-               IsMp3Name(entry.name)) {
+               IsSongName(entry.name, files)) {
       const int64_t bytes = reader.PlainFileSize(entry);
       if (bytes >= 0) mp3->Mp3File(reader.Descriptor(), entry.name, bytes);
     }

@@ -1,5 +1,6 @@
 #include "scan/foundsong.h"
 
+#include "scan/audiofiles.h"
 #include "scan/songname.h"
 
 namespace tunevault {
@@ -27,7 +28,10 @@ void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view fol
     found.artist = artist;
     found.song = song;
   } else {
-    const SongName split = SplitSongName(name);
+    // An MP3's name loses its last four bytes, another audio file's name its
+    // own extension.
+    const size_t extension = AudioExtensionBytes(name);
+    const SongName split = SplitSongName(name, extension != 0 ? extension : 4);
     found.artist = split.artist;
     found.song = split.song;
   }

@@ -2,7 +2,8 @@
 //
 // A row's artist and song name come from the file's tags when the caller's
 // SongNamesFn gives both, spaced as the name split spaces them ("Band " and
-// " Tune"); otherwise from SplitSongName of the file's name. Every row adds
+// " Tune"); otherwise from SplitSongName of the file's name, without its
+// extension (four bytes for an MP3, ".flac" for a FLAC file). Every row adds
 // one to the song count and its size to the total, and sets the found-any
 // flag.
 #pragma once

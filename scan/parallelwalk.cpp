@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <thread>
 #include <utility>
@@ -66,7 +67,13 @@ class Walk {
         Merge(merged_++);
         if (Stopped()) return false;
       }
-      while (sent_ < nodes_.size() && sent_ - merged_ < kFoldersAhead && namesHeld_ < kNamesAhead) Send(sent_++);
+      if (!shortOf_.empty()) {
+        // No new folder is opened until those that came back short of
+        // descriptors are read.
+        if (inFlight_ == 0 && !ReadAgain()) return false;
+      } else {
+        while (sent_ < nodes_.size() && sent_ - merged_ < kFoldersAhead && namesHeld_ < kNamesAhead) Send(sent_++);
+      }
       pool_.Push(sending_);
     }
     return true;
@@ -81,6 +88,7 @@ class Walk {
     size_t childrenLeft = 0;  // sub-folders not yet sent to be read
     bool received = false;    // read whole
     bool merged = false;      // handed to the visitor; its sub-folders are nodes
+    int tries = 0;            // times it was read again for want of descriptors
     std::unique_ptr<FolderWork> work;
   };
 
@@ -92,9 +100,22 @@ class Walk {
   // folder above it whose descriptor is still open (the start folder's always
   // is while the walk runs).
   void Send(size_t index) {
+    SendAgain(index);
+    if (index != 0) {
+      Node& node = nodes_[index];
+      --nodes_[node.parent].childrenLeft;
+      CloseWhenDone(node.parent);
+    }
+  }
+
+  // Sends the folder to be read, the first time or once more. Once the
+  // start folder's descriptor has been given up, folders are opened by
+  // their whole path.
+  void SendAgain(size_t index) {
     auto work = std::make_unique<FolderWork>();
     work->node = index;
     work->subfolders = settings_.subdirs;
+    work->files = settings_.files;
     Node& node = nodes_[index];
     if (index == 0) {
       work->relative = start_;
@@ -104,27 +125,60 @@ class Walk {
       while (base != 0 && nodes_[base].fd < 0) base = nodes_[base].parent;
       node.base = base;
       ++nodes_[base].users;
-      work->baseFd = nodes_[base].fd;
       const std::string& path = Path(index);
-      const size_t from = Path(base).size();
+      const size_t from = nodes_[base].fd >= 0 ? Path(base).size() : 0;
+      work->baseFd = nodes_[base].fd >= 0 ? nodes_[base].fd : AT_FDCWD;
       work->relative.assign(path, from, path.size() - from - 1);  // without the trailing '/'
-      Node& parent = nodes_[node.parent];
-      --parent.childrenLeft;
-      CloseWhenDone(node.parent);
     }
+    ++inFlight_;
     sending_.push_back(work.get());
     node.work = std::move(work);
   }
 
   void Received(FolderWork& work) {
     Node& node = nodes_[work.node];
-    node.received = true;
-    namesHeld_ += work.read.names.size();
+    --inFlight_;
     if (work.node != 0) {
       --nodes_[node.base].users;
       CloseWhenDone(node.base);
     }
+    if (const int error = work.shortOf.load(); error != 0) {
+      shortOf_.push_back(work.node);
+      if (work.fd >= 0) {
+        ::close(work.fd);
+        work.fd = -1;
+      }
+      lastShortOf_ = error;
+      return;
+    }
+    node.received = true;
+    namesHeld_ += work.read.names.size();
     node.fd = std::exchange(work.fd, -1);
+  }
+
+  // Reads once more, alone, the first folder that came back short of
+  // descriptors or memory, now that no other folder is being read: first
+  // with every descriptor kept for sub-folders closed but the start
+  // folder's (their sub-folders are then opened from higher up), then with
+  // that one closed too. A folder that cannot be read even so ends the walk:
+  // false, with the failure told.
+  bool ReadAgain() {
+    const size_t index = shortOf_.front();
+    Node& node = nodes_[index];
+    if (node.tries >= 2) {
+      if (settings_.failure != nullptr) *settings_.failure = {Path(index), lastShortOf_};
+      return false;
+    }
+    ++node.tries;
+    for (size_t k = node.tries == 1 ? 1 : 0; k < nodes_.size(); ++k) {
+      if (nodes_[k].fd < 0) continue;
+      ::close(nodes_[k].fd);
+      nodes_[k].fd = -1;
+      pool_.Released();
+    }
+    shortOf_.pop_front();
+    SendAgain(index);
+    return true;
   }
 
   // The folder, in queue order: its sub-folders join the queue, then the
@@ -175,6 +229,9 @@ class Walk {
   size_t sent_ = 0;
   size_t merged_ = 0;
   size_t namesHeld_ = 0;
+  size_t inFlight_ = 0;        // sent to be read and not yet back
+  std::deque<size_t> shortOf_;  // came back short of descriptors, to be read again in this order
+  int lastShortOf_ = 0;
 };
 
 }  // namespace

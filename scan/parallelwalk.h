@@ -14,9 +14,10 @@
 // Reading a folder: opening it relative to the descriptor of its parent (or
 // of the nearest folder above it still open, with the path from there), so
 // depth and PATH_MAX do not limit the walk; listing it with getdents64;
-// sizing its MP3 files with fstatat on it; and, when asked, reading their
-// names from the files, given its descriptor (a reader that opens a plain
-// file sizes it from there, and the walk then does not look it up again).
+// sizing its MP3 (or audio) files with fstatat on it; and, when asked,
+// reading their names from the files, given its descriptor (a reader that
+// opens a plain file sizes it from there, and the walk then does not look it
+// up again).
 // A folder's sub-folders are only opened once all of that is done for the
 // folder. Big folders are sized by several threads. The threads read ahead
 // of the visitor by a bounded number of folders and entries, so memory stays
@@ -26,6 +27,14 @@
 // open up to a budget taken from the process's limit on open files; past it
 // a sub-folder is opened from further up. Folders are opened with O_NOFOLLOW:
 // a folder replaced by a link while the walk runs is not followed.
+//
+// Running out of descriptors or memory (EMFILE, ENFILE, ENOMEM) while a
+// folder is read says nothing about the folder: the walk opens no new folder
+// until every folder being read is back (and has closed what it held), then
+// reads that folder again alone, having closed the descriptors it keeps for
+// sub-folders, and once more with the start folder's closed too, opening it
+// by its whole path. When even that fails, the walk ends and says so,
+// rather than hand over a tree with that folder missing.
 #pragma once
 
 #include <atomic>
@@ -34,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/folderscan.h"
 #include "scan/foundsong.h"
 
 namespace tunevault {
@@ -57,7 +67,7 @@ struct ReadFolder {
   int error = 0;
   std::string names;              // the kept entries' names, each followed by NUL
   std::vector<uint32_t> folders;  // offsets of the accepted sub-folders' names, in listing order
-  std::vector<File> files;        // the MP3 files in listing order
+  std::vector<File> files;        // the MP3 (or audio) files in listing order
   std::vector<Names> tags;        // per file, when names are read from the files
 
   std::string_view FileName(const File& file) const { return {names.data() + file.name, file.length}; }
@@ -76,13 +86,19 @@ class WalkVisitor {
 
 struct WalkSettings {
   bool subdirs = false;
+  SongFiles files = SongFiles::kMp3;  // the files each folder's `files` holds
   int threads = 0;  // 0: DefaultWalkThreads() to start with, more while they wait for the disk
   const std::atomic<bool>* stop = nullptr;
   const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable
+  // Set when the walk could not go on for want of descriptors or memory:
+  // the folder it could not read and the errno.
+  FolderError* failure = nullptr;
 };
 
 // Walks from `start` (a folder path ending with '/'), appending to `queue`.
-// Returns false when `stop` turned true, the walk then ended part way.
+// Returns false when `stop` turned true, or when it could not go on for want
+// of descriptors or memory (`failure` then says where and why); the walk
+// then ended part way.
 // Failures to read a folder come back in its ReadFolder; an exception thrown
 // by the visitor or by songNames ends the walk and is passed on.
 bool ParallelWalk(const std::string& start, std::vector<std::string>& queue, const WalkSettings& settings,

@@ -1,5 +1,6 @@
 #include "scan/search.h"
 
+#include <cstring>
 #include <utility>
 
 #include "scan/collectsubfolders.h"
@@ -88,13 +89,16 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
                            MainTableState& state, const SearchOptions& options) {
   auto stopped = [&] { return options.stop != nullptr && options.stop->load(std::memory_order_relaxed); };
   bool complete = true;
+  FolderError failure;
   if (!currentFolder.empty()) {
     EnsureTrailingSeparator(currentFolder);
     WalkSettings settings;
     settings.subdirs = options.subdirs;
+    settings.files = options.files;
     settings.threads = options.threads;
     settings.stop = options.stop;
     settings.songNames = &options.songNames;
+    settings.failure = &failure;
     RowTaker taker(rows, state, folderQueue, options);
     if (options.subdirs) {
       complete = ParallelWalk(currentFolder, folderQueue, settings, taker);
@@ -111,6 +115,10 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
   const bool found = state.foundAny;
   state.foundAny = false;
   folderQueue.clear();
+  if (failure.error != 0) {
+    if (options.failure != nullptr) *options.failure = failure;
+    return SearchResult::kFailed;
+  }
   if (!complete || stopped()) return SearchResult::kStopped;
   return found ? SearchResult::kFound : SearchResult::kNothingFound;
 }
@@ -119,6 +127,12 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
                            MainTableState& state, const SearchOptions& options) {
   TableRows rows(table);
   return SearchFolders(currentFolder, folderQueue, rows, state, options);
+}
+
+std::string SearchFailureText(const FolderError& failure) {
+  std::string_view folder = failure.folder;
+  if (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  return std::string(folder) + ": " + std::strerror(failure.error);
 }
 
 bool SearchFolders(std::string& currentFolder, bool subdirs, std::vector<std::string>& folderQueue,

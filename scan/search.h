@@ -47,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/folderscan.h"
 #include "scan/foundsong.h"
 #include "table/songtable.h"
 #include "table/tablestate.h"
@@ -63,14 +64,11 @@ struct SearchProgress {
 
 using SearchProgressFn = std::function<void(const SearchProgress&)>;
 
-// A folder the search could not read, and the errno that said why.
-struct FolderError {
-  std::string folder;
-  int error = 0;
-};
-
 struct SearchOptions {
   bool subdirs = false;
+  // Which files become rows: MP3 files (as designed), or every audio file
+  // (scan/audiofiles.h), each name cut without its own extension.
+  SongFiles files = SongFiles::kMp3;
   // When set and it turns true (from any thread), the search ends soon (a
   // few milliseconds after the file system answers the calls then running)
   // and SearchFolders returns kStopped. The table and counters then hold
@@ -85,7 +83,14 @@ struct SearchOptions {
   // artist + " " / " " + title, the spacing the name split gives.
   SongNamesFn songNames;
   // When set, every folder that could not be opened or read is appended.
+  // A folder that could not be read because the process or the system ran
+  // out of descriptors or memory (EMFILE, ENFILE, ENOMEM) is none of these:
+  // the search waits for descriptors, reads it once more, and when it still
+  // cannot, it ends with kFailed, and `failure`, when set, says which folder
+  // and why. The rows and counters then hold part of the search, which a
+  // caller must not show or save as a whole one.
   std::vector<FolderError>* folderErrors = nullptr;
+  FolderError* failure = nullptr;
   // How many threads read folders at most; 0 chooses from the machine
   // (DefaultWalkThreads, scan/parallelwalk.h).
   int threads = 0;
@@ -94,7 +99,7 @@ struct SearchOptions {
 // A table with a fourth column gets each row's full path there (the folder
 // path + the file name), which moves with the row when the table is sorted;
 // a fifth column gets its size in bytes, in decimal, in the same way.
-enum class SearchResult { kNothingFound, kFound, kStopped };
+enum class SearchResult { kNothingFound, kFound, kStopped, kFailed };
 
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
                            MainTableState& state, const SearchOptions& options);
@@ -115,6 +120,10 @@ class TableRows final : public SongRowSink {
  private:
   SongTable& table_;
 };
+
+// The folder that made a search fail (kFailed), without its trailing '/',
+// and the system's message for the error: "/music/rock: Too many open files".
+std::string SearchFailureText(const FolderError& failure);
 
 // The same search with sub-folders or not, nothing else set: true when a
 // file was found.

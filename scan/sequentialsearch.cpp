@@ -1,5 +1,6 @@
 #include "scan/sequentialsearch.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "scan/collectsubfolders.h"
@@ -19,8 +20,14 @@ class ListedFiles final : public Mp3Sink {
     File& file = files_.emplace_back();
     file.name = name;
     file.bytes = bytes;
+    errno = 0;
     file.named = NamesFromFile(songNames_, dirfd, file.name.c_str(), file.artist, file.song);
+    if (!file.named && IsShortOfResources(errno) && shortOf == 0) shortOf = errno;
   }
+
+  // The errno of a file that could not be opened for its names for want of
+  // descriptors or memory; 0 when none.
+  int shortOf = 0;
 
   // Hands the files to `rows`, in listing order, and forgets them.
   void Flush(SongRowSink& rows, MainTableState& state, const std::string& folder) {
@@ -47,11 +54,20 @@ SearchResult SequentialSearch(std::string& currentFolder, std::vector<std::strin
   auto report = [&](size_t listed, size_t known, const std::string& folder) {
     if (options.progress) options.progress({listed, known, state.songCount, state.totalBytes, folder});
   };
-  auto scan = [&](const std::string& folder, std::vector<std::string>* subfolders, Mp3Sink* sink) {
+  // One folder at a time is open, so a folder that cannot be read for want
+  // of descriptors or memory cannot wait for any: the search fails there.
+  FolderError failure;
+  auto scan = [&](const std::string& folder, std::vector<std::string>* subfolders, ListedFiles* sink) {
     int error = 0;
-    if (!ScanFolder(folder, subfolders, sink, &error) && options.folderErrors != nullptr)
+    const bool read = ScanFolder(folder, subfolders, sink, &error, options.files);
+    if (sink != nullptr && sink->shortOf != 0) error = sink->shortOf;
+    if (IsShortOfResources(error)) {
+      if (failure.error == 0) failure = {folder, error};
+    } else if (!read && options.folderErrors != nullptr) {
       options.folderErrors->push_back({folder, error});
+    }
   };
+  auto ended = [&] { return failure.error != 0 || stopped(); };
 
   bool stop = false;
   if (!currentFolder.empty()) {
@@ -60,7 +76,7 @@ SearchResult SequentialSearch(std::string& currentFolder, std::vector<std::strin
     if (options.subdirs) {
       ListedFiles startFiles(options.songNames);
       scan(currentFolder, &folderQueue, &startFiles);
-      for (size_t i = 0; i < folderQueue.size() && !(stop = stopped()); ++i) {
+      for (size_t i = 0; i < folderQueue.size() && !(stop = ended()); ++i) {
         // A copy: the folder's own sub-folders are appended while it is read.
         const std::string folder = folderQueue[i];
         scan(folder, &folderQueue, &files);
@@ -83,6 +99,10 @@ SearchResult SequentialSearch(std::string& currentFolder, std::vector<std::strin
   const bool found = state.foundAny;
   state.foundAny = false;
   folderQueue.clear();
+  if (failure.error != 0) {
+    if (options.failure != nullptr) *options.failure = failure;
+    return SearchResult::kFailed;
+  }
   if (stop || stopped()) return SearchResult::kStopped;
   return found ? SearchResult::kFound : SearchResult::kNothingFound;
 }

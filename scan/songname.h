@@ -9,10 +9,15 @@
 // song name. Without a " - " the artist is the whole name, extension
 // included, and the song name is empty.
 //
+// A name of another audio file (such as "Artist - Song.flac") is cut the
+// same way, with its own extension dropped instead of four bytes: the
+// caller says how many bytes that is.
+//
 // Works on bytes: names need not be valid UTF-8. The results view the
 // argument and live as long as it does.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tunevault {
@@ -23,5 +28,9 @@ struct SongName {
 };
 
 SongName SplitSongName(std::string_view fileName);
+
+// The same split with the last `extensionBytes` bytes dropped from the song
+// name instead of four.
+SongName SplitSongName(std::string_view fileName, size_t extensionBytes);
 
 }  // namespace tunevault

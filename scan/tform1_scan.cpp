@@ -12,9 +12,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <initializer_list>
+#include <utility>
 
 #include "app/forms.h"
+#include "app/messages.h"
 #include "app/text.h"
 #include "app/tform1.h"
 #include "dialogs/tform5.h"
@@ -23,7 +24,7 @@
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
-#include "tags/songtags.h"
+#include "scan/songtagreader.h"
 #include "table/songgrid.h"
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
@@ -38,7 +39,8 @@ tunevault::SearchOptions TForm1::WindowSearchOptions() const {
   tunevault::SearchOptions options;
   options.subdirs = CheckBox1->isChecked();
   options.progress = searchProgressHook;
-  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::ReadSongTags;
+  if (Form5 != nullptr && Form5->AllAudioFiles()) options.files = tunevault::SongFiles::kAllAudio;
+  if (Form5 != nullptr && Form5->NamesFromTags()) options.songNames = tunevault::SongTagReader(options.files);
   return options;
 }
 
@@ -47,13 +49,15 @@ void TForm1::searchButtonClick() {
     StopSearch();
     return;
   }
+  if (Saving()) return;  // the button is disabled while a list is written
   // Until the user opens a folder, search the one the folder list shows.
   std::string folder = currentFolder.empty() ? dir1->directory() : currentFolder;
   countBefore_ = Label3->text();
   totalBefore_ = Label4->text();
   search_ = std::make_unique<tunevault::BackgroundSearch>(
       table, state, std::move(folder), WindowSearchOptions(), SortColumn(), Inverstorder1->isChecked(),
-      [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); });
+      [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); },
+      string1->FindText());
   ShowSearching(true);
 }
 
@@ -68,17 +72,22 @@ void TForm1::StopSearch() {
 void TForm1::SearchEnded() {
   // The word of a search that was stopped after it had finished comes late.
   if (!Searching() || !search_->Ready()) return;
-  const tunevault::SearchResult result = search_->Take(table, state, currentFolder);
+  tunevault::RowFilter find;
+  const tunevault::SearchResult result = search_->Take(table, state, currentFolder, &find);
+  const tunevault::FolderError failure = search_->Failure();
   search_.reset();
   ShowSearching(false);
   if (result == tunevault::SearchResult::kFound) {
     SetAutoSizeText(Label3, QString::number(state.songCount));
     SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(state.totalBytes)));
-    string1->TableChanged();
+    string1->TableChanged(std::move(find));
   } else {
     SetAutoSizeText(Label3, countBefore_);
     SetAutoSizeText(Label4, totalBefore_);
   }
+  if (result == tunevault::SearchResult::kFailed)
+    ShowError(this, "Cannot read " + tunevault::SearchFailureText(failure) +
+                        ". The search could not go on and added nothing.");
   emit searchFinished();
 }
 
@@ -102,12 +111,8 @@ void TForm1::ShowSearching(bool searching) {
   searchButton->setText(searching ? "Stop" : "Search");
   // Nothing that could change the table, the current folder or what the
   // search reads may run while it does; About and Exit stay.
-  for (QWidget* control : std::initializer_list<QWidget*>{ClearButton, SaveButton, CompareButton, drive1, dir1,
-                                                           CheckBox1, CheckBox2})
-    control->setEnabled(!searching);
-  PopupMenu1->setEnabled(!searching);
+  HoldControls(searching);
   if (searching) {
-    PopupMenu1->hide();
     searchFolderLabel->clear();
     searchFolderLabel->setToolTip({});
     searchFolderLabel->show();

@@ -13,7 +13,7 @@
 namespace tunevault {
 namespace {
 
-// MP3 files one thread sizes before the rest of a big folder is shared out.
+// Song files one thread sizes before the rest of a big folder is shared out.
 constexpr size_t kFilesPerPart = 64;
 // How often the walk looks at the stop flag while it waits.
 constexpr auto kStopPoll = std::chrono::milliseconds(5);
@@ -106,7 +106,10 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
   ReadFolder& read = work.read;
   work.fd = OpenFolderAt(work.baseFd, work.relative, O_RDONLY | (work.follow ? 0 : O_NOFOLLOW));
   if (work.fd < 0) {
-    read.error = errno;
+    if (IsShortOfResources(errno))
+      work.shortOf.store(errno);
+    else
+      read.error = errno;
     return;
   }
   for (;;) {
@@ -115,6 +118,10 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
+      if (IsShortOfResources(errno)) {
+        work.shortOf.store(errno);
+        return;
+      }
       read.error = errno;
       break;
     }
@@ -129,10 +136,16 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
       unsigned char type = entry->d_type;
       int64_t bytes = kToBeSized;
       if (type == DT_UNKNOWN) {
-        if (!work.subfolders && !IsMp3Name({name, length})) continue;
+        if (!work.subfolders && !IsSongName({name, length}, work.files)) continue;
         // The file system does not say: look, without following a link.
         struct stat st;
-        if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished
+        if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+          if (IsShortOfResources(errno)) {
+            work.shortOf.store(errno);
+            return;
+          }
+          continue;  // vanished
+        }
         if (S_ISDIR(st.st_mode)) {
           type = DT_DIR;
         } else if (S_ISLNK(st.st_mode)) {
@@ -147,7 +160,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
       if (type == DT_DIR) {
         if (!work.subfolders) continue;
         read.folders.push_back(static_cast<uint32_t>(read.names.size()));
-      } else if ((type == DT_REG || type == DT_LNK) && IsMp3Name({name, length})) {
+      } else if ((type == DT_REG || type == DT_LNK) && IsSongName({name, length}, work.files)) {
         if (type == DT_LNK) bytes = kLinkToBeSized;
         read.files.push_back({static_cast<uint32_t>(read.names.size()), static_cast<uint32_t>(length), bytes});
       } else {
@@ -187,27 +200,42 @@ void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
       // spares looking the name up twice. A link is looked at first, so
       // that what it leads to is opened only when it is a plain file.
       ReadFolder::Names& tag = read.tags[i];
+      errno = 0;
       tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, &file.bytes);
+      if (!tag.named && ShortOf(work)) return;
       asked = true;
     }
     if (file.bytes == kToBeSized || file.bytes == kLinkToBeSized) {
       struct stat st;
-      file.bytes = ::fstatat(work.fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size)
-                                                                              : kNoPlainFile;
+      const int looked = ::fstatat(work.fd, name, &st, 0);
+      if (looked != 0 && ShortOf(work)) return;
+      const bool plain = looked == 0 && S_ISREG(st.st_mode);
+      file.bytes = plain ? static_cast<int64_t>(st.st_size) : kNoPlainFile;
     }
     if (names && file.bytes < 0) {
       read.tags[i].named = false;
     } else if (names && !asked) {
       ReadFolder::Names& tag = read.tags[i];
+      errno = 0;
       tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song);
+      if (!tag.named && ShortOf(work)) return;
     }
   }
+}
+
+bool WalkPool::ShortOf(FolderWork& work) {
+  // A names reader that gives no names leaves errno as the call that failed
+  // set it; a file it could not open for want of descriptors says nothing
+  // of the file's names.
+  if (!IsShortOfResources(errno)) return false;
+  work.shortOf.store(errno);
+  return true;
 }
 
 void WalkPool::Finish(FolderWork& work) {
   if (work.fd >= 0) {
     bool keep = false;
-    if (!work.read.folders.empty()) {
+    if (!work.read.folders.empty() && work.shortOf.load() == 0) {
       keep = kept_.fetch_add(1, std::memory_order_relaxed) < budget_ || work.node == 0;
       if (!keep) Released();
     }

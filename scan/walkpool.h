@@ -9,6 +9,13 @@
 // waits and none is free, up to the most allowed. An exception thrown while
 // a folder is read (by the names reader) is kept and rethrown on the walk's
 // thread by CheckFailure.
+//
+// A part that cannot be read because the process or the system is out of
+// descriptors or memory (EMFILE, ENFILE, ENOMEM, from opening the folder,
+// listing it, sizing a file or opening one for its names) is not a folder
+// that cannot be read: the folder comes back with `shortOf` set, whatever
+// else was read of it, for the walk to read it again once descriptors are
+// free.
 #pragma once
 
 #include <fcntl.h>
@@ -38,9 +45,13 @@ struct FolderWork {
   int baseFd = AT_FDCWD;
   std::string relative;  // the path from baseFd
   bool subfolders = false;
+  SongFiles files = SongFiles::kMp3;
   bool follow = false;  // the start folder may be a link; folders below it are not followed
   int fd = -1;          // open while parts are read, and after when the folder has sub-folders
   std::atomic<int> partsLeft{1};
+  // The errno that kept a part from being read for want of descriptors or
+  // memory; 0 when none did. The folder must then be read again.
+  std::atomic<int> shortOf{0};
 
   ~FolderWork() {
     if (fd >= 0) ::close(fd);
@@ -94,6 +105,10 @@ class WalkPool {
 
   // Sizes files [begin, end) of the folder and reads their names.
   void Size(FolderWork& work, uint32_t begin, uint32_t end);
+
+  // When errno says the process is out of descriptors or memory, marks the
+  // folder to be read again and returns true.
+  static bool ShortOf(FolderWork& work);
 
   // The folder is read whole: its descriptor stays open when its sub-folders
   // will be opened from it, as long as the budget allows (always for the

@@ -83,13 +83,22 @@ void SongGrid::ResetKeepingWidths(const Reset& reset) {
   for (int col = 0; col < widths.size(); ++col) setColumnWidth(col, widths[col]);
 }
 
-void SongGrid::TableChanged() {
+void SongGrid::TableChanged() { TableChanged(tunevault::RowFilter()); }
+
+std::string SongGrid::FindText() const {
+  const QByteArray typed = find_->text().toUtf8();
+  std::string text(typed.constData(), static_cast<size_t>(typed.size()));
+  if (tunevault::LooseFold(text).empty()) text.clear();
+  return text;
+}
+
+void SongGrid::TableChanged(tunevault::RowFilter prepared) {
   // The folded texts were those of the old rows.
-  filter_.Forget();
+  filter_ = std::move(prepared);
   const QByteArray typed = find_->text().toUtf8();
   bool narrowed = false;
   if (!tunevault::LooseFold(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).empty()) {
-    filter_.Prepare(table());
+    if (!filter_.Prepared()) filter_.Prepare(table());
     std::vector<int> rows = filter_.Find(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
     narrowed = filter_.Narrows();
     if (narrowed) ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 #include "table/celltexts.h"
 #include "table/rowfilter.h"
@@ -58,6 +59,12 @@ class SongGrid : public QTableView {
   SongTableModel* songModel() const { return model_; }
   // Call once after a handler has changed the table.
   void TableChanged();
+  // The same, with the find already prepared over the new rows elsewhere
+  // (a search folds them on its own thread); an unprepared one is ignored.
+  void TableChanged(tunevault::RowFilter prepared);
+  // The find field's text (UTF-8) while it holds one that can narrow the
+  // grid; empty otherwise.
+  std::string FindText() const;
 
   QLineEdit* findField() const { return find_; }
   // Puts the keyboard in the find field, its text selected (Ctrl+F).

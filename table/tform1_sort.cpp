@@ -23,6 +23,7 @@ bool CheckedBeforeClick(const QObject* sender, const QAction* item) {
 void TForm1::mouse(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
   if (y >= kSortMenuBand) return;
   if (Searching()) return;  // the search sorts its outcome by the marks it began with
+  if (Saving()) return;     // the list being written is read from the table
   PopupCentred(PopupMenu1, SortMenuPoint(pos(), string1->pos(), x, y));
 }
 

@@ -4,27 +4,42 @@
 //  - while the window's Search runs, from the press to the outcome shown
 //    (the swap and the grid's reset included);
 // and set beside the freeze the same search and sort cost when they ran on
-// the window's own thread, measured in the same run. Then the time a Stop
-// takes: until the window is back, and until the search's thread has ended.
+// the window's own thread, measured in the same run. Then, on the million
+// rows found, Save List: the lag from the press to the outcome shown, beside
+// the freeze the same save costs on the window's thread (WriteSongList of the
+// same table to the same file). Then a second search onto those rows: the
+// lag of the whole search and the lag at the swap-in, when its outcome is
+// shown, and the grid's reset timed alone, with and without a find typed;
+// then one more search onto them with the find typed. Last the time a Stop
+// takes: until the window is back, and until the
+// search's thread has ended.
 //
 // Usage: window_bench TREE   (run under QT_QPA_PLATFORM=offscreen or a real
-// X server; bench/window/window_bench.sh makes a 1M-song tree and runs it)
+// X server; bench/window/window_bench.sh makes a 1M-song tree and runs it).
+// The saved list is written beside TREE, as TREE.list.txt, and removed.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/filedialog.h"
 #include "app/forms.h"
+#include "app/messages.h"
 #include "app/tform1.h"
 #include "bench/benchtools.h"
+#include "dialogs/tform5.h"
+#include "listfile/songlist.h"
 #include "scan/backgroundsearch.h"
 #include "scan/search.h"
 #include "table/songgrid.h"
@@ -36,26 +51,40 @@ using benchtools::MillisSince;
 
 constexpr int kTickMs = 10;
 
-// A repeating timer that records how late each tick is.
+// A repeating timer that records how late each tick is, and when it came
+// (milliseconds since Start), so that the lag around one moment can be told
+// from the lag of the whole run.
 class LagProbe {
  public:
   LagProbe() {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kTickMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const double now = static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+      const double now = Now();
       lags_.push_back(std::max(0.0, now - last_ - kTickMs));
+      at_.push_back(now);
       last_ = now;
     });
   }
   void Start() {
     lags_.clear();
+    at_.clear();
     clock_.start();
     last_ = 0;
     timer_.start();
   }
   void Stop() { timer_.stop(); }
+  // Milliseconds since Start.
+  double Now() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
   double Max() const { return lags_.empty() ? 0 : *std::max_element(lags_.begin(), lags_.end()); }
+  // The greatest lag of a tick that came after `from` and was due before
+  // `to`: a hold of the window that overlaps [from, to].
+  double MaxBetween(double from, double to) const {
+    double most = 0;
+    for (size_t tick = 0; tick < lags_.size(); ++tick)
+      if (at_[tick] >= from && at_[tick] - lags_[tick] <= to) most = std::max(most, lags_[tick]);
+    return most;
+  }
   double Percentile(double p) const {
     if (lags_.empty()) return 0;
     std::vector<double> sorted = lags_;
@@ -69,6 +98,7 @@ class LagProbe {
   QElapsedTimer clock_;
   double last_ = 0;
   std::vector<double> lags_;
+  std::vector<double> at_;
 };
 
 void RunEventsFor(int ms) {
@@ -140,17 +170,107 @@ int main(int argc, char** argv) {
   std::printf("%-48s %7.1f ms   %.2fx the freeze\n", "Search beside the window, press to outcome", beside,
               beside / freeze);
 
+  // Save List of the million rows: the same list written on the window's
+  // thread, the peer (the best of three), then by the window.
+  const std::string listPath = tree + ".list.txt";
+  double saveFreeze = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const auto saveStart = std::chrono::steady_clock::now();
+    int width = 0;
+    const tunevault::Status status = tunevault::WriteSongList(listPath, Form1->table, Form1->state.songCount,
+                                                              Form5->TagInForce(), width);
+    saveFreeze = std::min(saveFreeze, MillisSince(saveStart));
+    if (!status.ok()) {
+      std::fprintf(stderr, "window_bench: %s: %s\n", listPath.c_str(), status.message.c_str());
+      return 1;
+    }
+  }
+  FileDialog::Ask() = [&listPath](QWidget*, const FileDialogOptions&, const QString&) {
+    return std::optional<QString>(QString::fromStdString(listPath));
+  };
+  std::string saveError;
+  ShowErrorHook() = [&saveError](QWidget*, const std::string& message) { saveError = message; };
+  QSignalSpy saved(Form1, &TForm1::saveFinished);
+  probe.Start();
+  const auto saveStart = std::chrono::steady_clock::now();
+  Form1->SaveButtonClick();
+  while (saved.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double saveBeside = MillisSince(saveStart);
+  RunEventsFor(200);
+  probe.Stop();
+  if (!saveError.empty()) {
+    std::fprintf(stderr, "window_bench: Save List: %s\n", saveError.c_str());
+    return 1;
+  }
+  std::printf("\n");
+  Report("event-loop lag, during Save List (goal 100 ms)", probe);
+  std::printf("%-48s %7.1f ms   (%d rows)\n", "freeze of the save on the window's thread", saveFreeze,
+              Form1->state.songCount);
+  std::printf("%-48s %7.2fx\n", "max lag / that freeze", probe.Max() / saveFreeze);
+  std::printf("%-48s %7.1f ms   %.2fx the freeze\n\n", "Save List beside the window, press to outcome",
+              saveBeside, saveBeside / saveFreeze);
+  std::remove(listPath.c_str());
+
   // A second search onto the million rows: the rows from before are copied
   // beside the window too.
   Form1->currentFolder = tree;
   finished.clear();
+  double shownAt = 0;
+  const QMetaObject::Connection shown =
+      QObject::connect(Form1, &TForm1::searchFinished, [&] { shownAt = probe.Now(); });
   probe.Start();
   Form1->searchButtonClick();
   while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  RunEventsFor(200);
+  RunEventsFor(300);
   probe.Stop();
+  QObject::disconnect(shown);
   Report("event-loop lag, Search onto those rows", probe);
+  std::printf("%-48s max %7.1f ms   (outcome shown at %.0f ms)\n", "  of it at the swap-in (goal 50 ms)",
+              probe.MaxBetween(shownAt, shownAt + 300), shownAt);
   std::printf("%-48s %7d\n", "rows then", Form1->state.songCount);
+  // What the window's thread does with those rows at the swap-in, timed
+  // alone: the grid's reset and its first paint (the best of three).
+  double resetAndPaint = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const auto resetStart = std::chrono::steady_clock::now();
+    Form1->string1->TableChanged();
+    Form1->string1->repaint();
+    resetAndPaint = std::min(resetAndPaint, MillisSince(resetStart));
+    RunEventsFor(50);
+  }
+  std::printf("%-48s %7.1f ms\n", "  the grid's reset and first paint of them", resetAndPaint);
+  // The same while a find narrows the grid: the new rows are folded and
+  // searched for the typed text at the swap-in.
+  Form1->string1->findField()->setText("track 07");
+  RunEventsFor(300);
+  double withFind = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const auto resetStart = std::chrono::steady_clock::now();
+    Form1->string1->TableChanged();
+    Form1->string1->repaint();
+    withFind = std::min(withFind, MillisSince(resetStart));
+    RunEventsFor(50);
+  }
+  std::printf("%-48s %7.1f ms   (%d rows shown)\n", "  the same with \"track 07\" in the find field", withFind,
+              Form1->string1->model()->rowCount());
+
+  // A third search onto those rows, with the find still typed: the search
+  // folds the new rows for it on its own thread.
+  Form1->currentFolder = tree;
+  finished.clear();
+  const QMetaObject::Connection shownFound =
+      QObject::connect(Form1, &TForm1::searchFinished, [&] { shownAt = probe.Now(); });
+  probe.Start();
+  Form1->searchButtonClick();
+  while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  RunEventsFor(300);
+  probe.Stop();
+  QObject::disconnect(shownFound);
+  Report("event-loop lag, Search onto them, find typed", probe);
+  std::printf("%-48s max %7.1f ms   (%d of %d rows shown)\n", "  of it at the swap-in (goal 50 ms)",
+              probe.MaxBetween(shownAt, shownAt + 300), Form1->string1->model()->rowCount(), Form1->state.songCount);
+  Form1->string1->ClearFind();
+  RunEventsFor(300);
 
   // Stop in the middle of the walk, then later, while the outcome is built:
   // the window is back at once; the thread ends soon after, except inside

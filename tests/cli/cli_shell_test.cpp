@@ -231,3 +231,65 @@ TEST_F(CliShellTest, CompareWritesEitherSideToStandardOutputInAnyFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// --audio lists every audio file beside the MP3s, and the records then say
+// which format each is; without it the scan is what it always was, other
+// files or not.
+TEST(CliAudioTest, AudioListsEveryFormatAndTheRecordsSayWhich) {
+  FixtureTree tree;
+  tree.File("m/Abba - SOS.mp3", 3620864);
+  tree.File("m/Blur - Song 2.FLAC", 1048576);
+  tree.File("m/sub/Cure - Lovesong.m4a", 131072);
+  tree.File("m/sub/Dido.Opus", 5243);
+  tree.File("m/cover.jpg", 100);
+  tree.File("m/Live.flac.txt", 100);
+  FixtureTree mp3s;
+  mp3s.File("m/Abba - SOS.mp3", 3620864);
+  mp3s.Folder("m/sub");
+  const std::string root = tunevault::AbsolutePath(tree.root(), "/") + "/";
+
+  for (const char* format : {"list", "tsv", "csv", "json", "m3u"}) {
+    SCOPED_TRACE(format);
+    std::string want = RunCli({"scan", "-s", "--format", format, mp3s.Path("m")}).out;
+    for (size_t at; (at = want.find(mp3s.root())) != std::string::npos;) want.replace(at, mp3s.root().size(), root);
+    EXPECT_EQ(RunCli({"scan", "-s", "--format", format, tree.Path("m")}).out, want);
+  }
+
+  const CliResult tsv = RunCli({"scan", "-s", "--audio", "--format", "tsv", tree.Path("m")});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  EXPECT_EQ(tsv.out, "artist\tsong\tsize\tpath\tformat\n"
+                     "Abba\tSOS\t3620864\t" + root + "m/Abba - SOS.mp3\tmp3\n"
+                     "Blur\tSong 2\t1048576\t" + root + "m/Blur - Song 2.FLAC\tflac\n"
+                     "Cure\tLovesong\t131072\t" + root + "m/sub/Cure - Lovesong.m4a\tm4a\n"
+                     "Dido.Opus\t\t5243\t" + root + "m/sub/Dido.Opus\topus\n");
+  EXPECT_EQ(tsv.err, "4 files, 4.58 Mb\n");
+  const CliResult json = RunCli({"scan", "--audio", "--format", "json", tree.Path("m")});
+  EXPECT_EQ(json.out, "[\n"
+                      "{\"artist\": \"Abba\", \"song\": \"SOS\", \"size\": 3620864, \"path\": \"" + root +
+                      "m/Abba - SOS.mp3\", \"format\": \"mp3\"},\n"
+                      "{\"artist\": \"Blur\", \"song\": \"Song 2\", \"size\": 1048576, \"path\": \"" + root +
+                      "m/Blur - Song 2.FLAC\", \"format\": \"flac\"}\n"
+                      "]\n");
+  EXPECT_EQ(RunCli({"scan", "--audio", "--format", "csv", tree.Path("empty")}).status, 1);
+  tree.Folder("empty");
+  EXPECT_EQ(RunCli({"scan", "--audio", "--format", "csv", tree.Path("empty")}).out, "artist,song,size,path,format\n");
+  const CliResult m3u = RunCli({"scan", "-s", "--audio", "--format", "m3u", tree.Path("m")});
+  EXPECT_EQ(m3u.out, "#EXTM3U\n"
+                     "#EXTINF:-1,Abba - SOS\n" + root + "m/Abba - SOS.mp3\n"
+                     "#EXTINF:-1,Blur - Song 2\n" + root + "m/Blur - Song 2.FLAC\n"
+                     "#EXTINF:-1,Cure - Lovesong\n" + root + "m/sub/Cure - Lovesong.m4a\n"
+                     "#EXTINF:-1,Dido.Opus\n" + root + "m/sub/Dido.Opus\n");
+  // The song list: the names cut without their extensions, the MP3's as ever.
+  const CliResult list = RunCli({"scan", "-s", "--audio", tree.Path("m")});
+  EXPECT_TRUE(list.out.starts_with("Abba " + std::string(14, ' ') + " SOS" + std::string(7, ' ') + "\r\nBlur " +
+                                    std::string(14, ' ') + " Song 2" + std::string(4, ' ') + "\r\n"))
+      << list.out;
+  EXPECT_EQ(RunCli({"scan", "--audio=yes", tree.Path("m")}).status, 2);
+  // The hint names what was looked for.
+  EXPECT_NE(RunCli({"scan", "--audio", tree.Path("")}).err.find("holds no audio file but has sub-folders"),
+            std::string::npos);
+}
+
+}  // namespace

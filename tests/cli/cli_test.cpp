@@ -21,6 +21,7 @@
 
 #include "tests/cli/clirunner.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/openfilelimit.h"
 
 extern "C" char** environ;
 
@@ -229,6 +230,42 @@ TEST_F(CliTest, ScanErrorsExit1AndWriteNothing) {
     EXPECT_EQ(ReadWholeFile(Path("locked/out.txt")), "old list");
     tree_.Mode("locked", 0755);
   }
+}
+
+// Under a limit of a handful of open files (prlimit --nofile=N) the scan
+// lists the whole tree with what it can open, or, when it cannot go on,
+// fails with the system's message and leaves the old list as it was; it
+// never writes a list short of folders or names.
+TEST_F(CliTest, ScanUnderALowLimitOnOpenFilesListsAllOrFails) {
+  if (kSanitizersNeedDescriptors) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  for (int b = 0; b < 20; ++b) tree_.File("music/many/b" + std::to_string(b) + "/c/Band - Song " + std::to_string(b) + ".mp3", b);
+  const CliResult whole = RunCli({"scan", "-s", Path("music")});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  // Three descriptors are the standard streams; the fourth is left for the
+  // walk, a fifth for the file whose tags are read.
+  for (const auto& [limit, tags] : {std::pair{rlim_t{4}, false}, std::pair{rlim_t{5}, false},
+                                    std::pair{rlim_t{5}, true}, std::pair{rlim_t{8}, true}}) {
+    SCOPED_TRACE(std::to_string(limit) + (tags ? " with tags" : ""));
+    std::vector<std::string> args{"scan", "-s", "-o", Path("all.txt"), Path("music")};
+    if (tags) args.insert(args.begin() + 1, "--tags");
+    const CliResult low = RunCli(args, ".", false, limit);
+    EXPECT_EQ(low.status, 0) << low.err;
+    EXPECT_EQ(low.err, whole.err);
+    EXPECT_EQ(ReadWholeFile(Path("all.txt")), whole.out);
+  }
+  WriteWholeFile(Path("old.txt"), "old list");
+  // No room for a file whose tags are to be read beside its folder.
+  const CliResult low = RunCli({"scan", "-s", "--tags", "-o", Path("old.txt"), Path("music")}, ".", false, 4);
+  EXPECT_EQ(low.status, 1);
+  EXPECT_NE(low.err.find("Too many open files; the search could not go on and nothing was written"),
+            std::string::npos)
+      << low.err;
+  EXPECT_EQ(low.err.find("files,"), std::string::npos) << low.err;
+  EXPECT_EQ(ReadWholeFile(Path("old.txt")), "old list");
+  // To standard output too, nothing is written.
+  const CliResult toOut = RunCli({"scan", "-s", "--tags", Path("music")}, ".", false, 4);
+  EXPECT_EQ(toOut.status, 1);
+  EXPECT_EQ(toOut.out, "");
 }
 
 // Folders that cannot be read are named on standard error, the first twenty

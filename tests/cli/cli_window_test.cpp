@@ -379,6 +379,40 @@ class CliWindowTest : public QObject {
       QCOMPARE(ReadWholeFile(tree_.Path(tags ? "tags.cli.txt" : "names.cli.txt")), ReadWholeFile(windowList));
     }
   }
+
+  // "All audio files" and --audio give the same list, with names from tags
+  // or not.
+  void audioWritesWhatAllAudioFilesWrites() {
+    tree_.File("audio/Blur - Song 2.flac", 1048576);
+    tree_.File("audio/sub/Cure - Lovesong.M4A", 131072);
+    tree_.File("audio/Dido.opus", 5243);
+    tree_.File("audio/Abba - SOS.mp3", 3620864);
+    tree_.File("audio/cover.jpg", 10);
+    ChooseSort("artist", false);
+    ChooseTag("");
+    Form1->CheckBox1->setChecked(true);
+    for (const bool tags : {false, true}) {
+      Form1->ClearButtonClick();
+      Form5->CheckBox1->setChecked(tags);
+      Form5->CheckBox2->setChecked(true);
+      Form1->currentFolder = tree_.Path("audio");
+      QVERIFY(SearchAndWait(Form1));
+      Form5->CheckBox1->setChecked(false);
+      Form5->CheckBox2->setChecked(false);
+      QCOMPARE(Form1->state.songCount, 4);
+      const std::string windowList = tree_.Path("audio.window.txt");
+      AnswerDialogsWith(windowList);
+      Form1->SaveButtonClick();
+      QCOMPARE(errors_, std::vector<std::string>{});
+      std::vector<std::string> args{"scan", "-s", "--audio", "--output", tree_.Path("audio.cli.txt")};
+      if (tags) args.push_back("--tags");
+      args.push_back(tree_.Path("audio"));
+      const CliResult cli = RunCli(args);
+      QCOMPARE(cli.status, 0);
+      QCOMPARE(ReadWholeFile(tree_.Path("audio.cli.txt")), ReadWholeFile(windowList));
+    }
+    Form1->CheckBox1->setChecked(false);
+  }
 };
 
 QTEST_MAIN(CliWindowTest)

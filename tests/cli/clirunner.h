@@ -3,7 +3,9 @@
 // output and standard error. Standard input is /dev/null; the two outputs go
 // to files, never to a terminal, so no progress line is written. With
 // `unprivileged`, a run as root runs as the user nobody (65534) instead, for
-// whom permissions count.
+// whom permissions count. With `openFiles`, the program runs under that limit
+// on open files, as `prlimit --nofile=N` would run it, with nothing open but
+// its three standard streams.
 #pragma once
 
 #include <fcntl.h>
@@ -26,7 +28,7 @@ struct CliResult {
 };
 
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& workdir = ".",
-                        bool unprivileged = false) {
+                        bool unprivileged = false, rlim_t openFiles = 0) {
   char dir[] = "/tmp/tunevault-cli-run-XXXXXX";
   if (::mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
   const std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
@@ -49,6 +51,13 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (openFiles != 0) {
+      ::close_range(3, ~0U, 0);
+      struct rlimit limit{};
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = openFiles;
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
+    }
     ::execv(cargv[0], cargv.data());
     ::_exit(127);
   }

@@ -135,7 +135,7 @@ class DialogsTest : public QObject {
     QCOMPARE(Form5->CheckBox1->text(), QString("Names from tags"));
     QVERIFY(!Form5->CheckBox1->isChecked());
     QVERIFY(!Form5->NamesFromTags());
-    QCOMPARE(Form5->size(), QSize(182, 187));
+    QCOMPARE(Form5->size(), QSize(182, 208));
     QVERIFY(Form5->CheckBox1->geometry().top() >= 163);
     QVERIFY(Form5->rect().contains(Form5->CheckBox1->geometry()));
     QCOMPARE(Form5->CheckBox1->font().pixelSize(), Form5->Label1->font().pixelSize());
@@ -158,6 +158,33 @@ class DialogsTest : public QObject {
     }
     Form5->CheckBox1->click();
     QVERIFY(!Form5->NamesFromTags());
+    Form5->FormCreate();
+  }
+
+  // "All audio files" is off at start, stands below "Names from tags" in
+  // the same font, comes after it in the tab order, and is independent of
+  // it and of the location tag: it too holds through every way back.
+  void allAudioFilesStartsOffBelowNamesFromTagsAndLasts() {
+    QCOMPARE(Form5->CheckBox2->text(), QString("All audio files"));
+    QVERIFY(!Form5->CheckBox2->isChecked());
+    QVERIFY(!Form5->AllAudioFiles());
+    QVERIFY(Form5->CheckBox2->geometry().top() > Form5->CheckBox1->geometry().bottom());
+    QVERIFY(Form5->rect().contains(Form5->CheckBox2->geometry()));
+    QCOMPARE(Form5->CheckBox2->font(), Form5->CheckBox1->font());
+    QCOMPARE(Form5->CheckBox1->nextInFocusChain(), static_cast<QWidget*>(Form5->CheckBox2));
+    for (const char* way : {"ok", "cancel", "close"}) {
+      Form1->CheckBox2->setChecked(false);
+      Form1->CheckBox2->click();
+      QVERIFY(Form5->isVisible());
+      if (!Form5->CheckBox2->isChecked()) QTest::mouseClick(Form5->CheckBox2, Qt::LeftButton);
+      if (QString(way) == "ok") Form5->Button1->click();
+      if (QString(way) == "cancel") Form5->Button2->click();
+      if (QString(way) == "close") Form5->close();
+      QVERIFY2(Form5->AllAudioFiles(), way);
+      QVERIFY2(!Form5->NamesFromTags(), way);
+    }
+    Form5->CheckBox2->click();
+    QVERIFY(!Form5->AllAudioFiles());
     Form5->FormCreate();
   }
 };

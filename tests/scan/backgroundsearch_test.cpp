@@ -11,6 +11,7 @@
 
 #include "scan/backgroundsearch.h"
 #include "scan/search.h"
+#include "table/rowfilter.h"
 #include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/gate.h"
@@ -102,6 +103,38 @@ TEST_F(BackgroundSearchTest, GivesTheTableASearchIntoTheTableAndASortWouldLeave)
     EXPECT_EQ(TableCells(table), TableCells(expected));
     EXPECT_TRUE(state == expectedState);
     EXPECT_EQ(current, tree.Path("music/"));
+  }
+}
+
+TEST_F(BackgroundSearchTest, GivenAFindTextHandsOverTheOutcomePreparedForIt) {
+  SearchedBefore(tree.Path("other"), 0, false);
+  SearchOptions options;
+  options.subdirs = true;
+  for (const std::string text : {"", "salt", "MOON", "nothing like it"}) {
+    SCOPED_TRACE("find '" + text + "'");
+    table = SongTable(3);
+    state = {};
+    SearchedBefore(tree.Path("other"), 0, false);
+    std::promise<void> finished;
+    BackgroundSearch search(table, state, tree.Path("music"), options, 0, false,
+                            [&finished] { finished.set_value(); }, text);
+    ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    tunevault::RowFilter find;
+    ASSERT_EQ(search.Take(table, state, current, &find), SearchResult::kFound);
+    if (text.empty()) {
+      EXPECT_FALSE(find.Prepared());  // no find asked for, none made
+      continue;
+    }
+    ASSERT_TRUE(find.Prepared());
+    EXPECT_EQ(find.Entries(), state.songCount);
+    // What a filter prepared over the taken table finds, for the same text
+    // and for a text typed on or changed after the search began.
+    for (const std::string& later : {text, text + "y", std::string("abba")}) {
+      tunevault::RowFilter fresh;
+      fresh.Prepare(table);
+      tunevault::RowFilter handed = find;
+      EXPECT_EQ(handed.Find(later), fresh.Find(later)) << "later '" << later << "'";
+    }
   }
 }
 

@@ -3,16 +3,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "app/forms.h"
 #include "app/messages.h"
 #include "app/tform1.h"
+#include "dialogs/tform5.h"
 #include "scan/drivelist.h"
 #include "scan/folderlist.h"
 #include "table/songgrid.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/openfilelimit.h"
 #include "tests/scan/windowsearch.h"
 #include "tests/windowtest.h"
 
@@ -57,6 +60,10 @@ class ScanWindowTest : public QObject {
     tree_.File("two/Z - Last.mp3", 1048576);
     tree_.File("two/Y - Other.mp3", 2);
     tree_.File("nothing/readme.txt", 10);
+    tree_.File("mixed/A - One.mp3", 5243);
+    tree_.File("mixed/Lossless - Rip.FLAC", 1048576);
+    tree_.File("mixed/sub/Phone - Memo.m4a", 131072);
+    tree_.File("mixed/cover.jpg", 10);
     tree_.Folder("list/beta");
     tree_.Folder("list/Alpha");
     tree_.Folder("list/.hidden");
@@ -214,6 +221,57 @@ class ScanWindowTest : public QObject {
     QCOMPARE(Form1->Label4->text(), total);
     QCOMPARE(Form1->currentFolder, tree_.Path("nothing/"));
     QVERIFY(Form1->folderQueue.empty());
+  }
+
+  // "All audio files" in Extra options adds the other audio files to the
+  // next searches, each name cut without its extension; off, the search
+  // lists the MP3 files alone, as it always did.
+  void allAudioFilesListsEveryFormat() {
+    QVERIFY(!Form5->AllAudioFiles());
+    Search(tree_.Path("mixed"), true);
+    QCOMPARE(Form1->state.songCount, 1);
+    QCOMPARE(Form1->table.CellText(0, 1), std::string("A "));
+
+    Form1->ClearButtonClick();
+    Form5->CheckBox2->setChecked(true);
+    Search(tree_.Path("mixed"), true);
+    Form5->CheckBox2->setChecked(false);
+    QCOMPARE(Form1->state.songCount, 3);
+    QCOMPARE(Form1->Label3->text(), QString("3"));
+    QCOMPARE(Form1->Label4->text(), QString("1.13 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 2), std::string("Lossless "));
+    QCOMPARE(Form1->table.CellText(1, 2), std::string(" Rip"));
+    QCOMPARE(Form1->table.CellText(2, 2), std::string("1.00 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 3), std::string("Phone "));
+    QCOMPARE(Form1->table.CellText(1, 3), std::string(" Memo"));
+  }
+
+  // A search that runs out of descriptors says so and adds nothing: the
+  // table, the counters and the folder stay as they were.
+  void aSearchWithoutDescriptorsFailsAndAddsNothing() {
+    Search(tree_.Path("two"), false);
+    const std::vector<std::string> before{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)};
+    Form1->dir1->OpenFolder(tree_.Path("three"));
+    const std::string folder = Form1->currentFolder;
+    Form1->CheckBox1->setChecked(true);
+    struct rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = LimitLeaving(0);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool ended = SearchAndWait(Form1);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(ended);
+    QCOMPARE(errors_.size(), size_t{1});
+    QCOMPARE(errors_[0], "Cannot read " + Trimmed(tree_.Path("three/")) +
+                             ": Too many open files. The search could not go on and added nothing.");
+    QCOMPARE(Form1->state.songCount, 2);
+    QCOMPARE(Form1->table.RowCount(), 4);
+    QCOMPARE(Form1->Label3->text(), QString("2"));
+    QCOMPARE((std::vector<std::string>{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)}), before);
+    QCOMPARE(Form1->currentFolder, folder);
+    QVERIFY(Form1->folderQueue.empty());
+    QVERIFY(Form1->searchButton->text() == "Search");
   }
 
   void uncheckingSubdirsEmptiesTheQueue() {

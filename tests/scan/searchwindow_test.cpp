@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -30,7 +31,9 @@
 #include "scan/folderlist.h"
 #include "scan/megabytetext.h"
 #include "scan/search.h"
+#include "table/rowfilter.h"
 #include "table/songgrid.h"
+#include "table/songtablemodel.h"
 #include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/gate.h"
@@ -300,6 +303,83 @@ class SearchWindowTest : public QObject {
     QVERIFY(Now() == expected);
     QCOMPARE(resets.count(), folder == "nothing" ? 0 : 1);
     QCOMPARE(Form1->searchButton->text(), QString("Search"));
+  }
+
+  // Onto a table that already holds many rows, among them keys equal but
+  // for case and rows the new ones tie with, the outcome is still that of
+  // the search into the table followed by the sort, row for row.
+  void aSearchOntoAFullTableIsTheSearchAsItWas_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("artist") << "artist" << false;
+    QTest::newRow("artist inverted") << "artist" << true;
+    QTest::newRow("songname") << "songname" << false;
+    QTest::newRow("size inverted") << "size" << true;
+  }
+  void aSearchOntoAFullTableIsTheSearchAsItWas() {
+    QFETCH(QString, key);
+    QFETCH(bool, inverted);
+    if (key == "songname") Form1->Songname1Click();
+    if (key == "size") Form1->Size1Click();
+    if (inverted != Form1->Inverstorder1->isChecked()) Form1->Inverstorder1Click();
+    const char* const artists[] = {"Abba ", "abba ", "Blue ", "BLUE ", "Cora ", "Zed ", ""};
+    const char* const songs[] = {" SOS", " sos", " Salt", " Paper Moon", "", " Last"};
+    std::vector<MainRow> rows;
+    for (int row = 0; row < 30000; ++row)
+      rows.push_back({artists[row % 7] + std::string(row % 5 == 0 ? "" : std::to_string(row % 3)), songs[row % 6],
+                      tunevault::MegabyteText(static_cast<int64_t>(row % 41) * 131072)});
+    FillMainTable(rows);
+    Form1->SortSongs();  // a table is always in order by the marks
+    const std::string path = tree_.Path("music");
+    const Shown expected = SearchedInOne(path, true);
+    QVERIFY(expected.songCount > 30000);
+    Form1->currentFolder = path;
+    Form1->CheckBox1->setChecked(true);
+    QVERIFY(SearchAndWait(Form1));
+    QVERIFY(Now() == expected);
+    QCOMPARE(Form1->string1->model()->rowCount(), expected.songCount + 1);
+  }
+
+  // A find typed in the grid narrows the rows a search shows when it ends
+  // by the text it holds then, whether it was typed before the search (the
+  // search folds the new rows for it), changed meanwhile, emptied, or typed
+  // only while the search ran.
+  void aFindShowsTheNewRowsByTheTextItHoldsAtTheEnd_data() {
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QString>("atEnd");
+    QTest::newRow("unchanged") << "sal" << "sal";
+    QTest::newRow("typed on") << "sal" << "salt";
+    QTest::newRow("another") << "sal" << "ABBA";
+    QTest::newRow("emptied") << "sal" << "";
+    QTest::newRow("only blanks") << "sal" << "  ";
+    QTest::newRow("typed meanwhile") << "" << "abba";
+    QTest::newRow("nothing found") << "sal" << "no such song";
+  }
+  void aFindShowsTheNewRowsByTheTextItHoldsAtTheEnd() {
+    QFETCH(QString, atStart);
+    QFETCH(QString, atEnd);
+    QLineEdit* find = Form1->string1->findField();
+    find->setText(atStart);
+    StartHeld(tree_.Path("music"), true);
+    find->setText(atEnd);
+    QSignalSpy finished(Form1, &TForm1::searchFinished);
+    gate_->Open();
+    QVERIFY(finished.wait(30000));
+
+    std::vector<int> expected;
+    tunevault::RowFilter fresh;
+    fresh.Prepare(Form1->table);
+    expected = fresh.Find(atEnd.toUtf8().toStdString());
+    if (!fresh.Narrows()) {
+      expected.clear();
+      for (int row = 1; row <= Form1->state.songCount + 1; ++row) expected.push_back(row);  // and the spare row
+    }
+    std::vector<int> shown;
+    const SongTableModel* model = Form1->string1->songModel();
+    for (int row = 0; row < model->rowCount(); ++row) shown.push_back(model->TableRow(row));
+    QCOMPARE(shown, expected);
+    QVERIFY(Form1->state.songCount > 2);
+    Form1->string1->ClearFind();
   }
 
   void aSearchRightAfterAStopIsItsOwn() {

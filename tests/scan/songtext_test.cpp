@@ -42,6 +42,36 @@ TEST(SplitSongNameTest, CutsAtTheFirstSpaceHyphenSpace) {
   }
 }
 
+// Another audio file's name loses its own extension, of whatever length;
+// four bytes gives the MP3 split.
+TEST(SplitSongNameTest, DropsTheExtensionItIsTold) {
+  struct Case {
+    std::string name;
+    size_t extension;
+    std::string artist, song;
+  };
+  const Case cases[] = {
+      {"Artist - Song.flac", 5, "Artist ", " Song"},
+      {"Artist - Song.wv", 3, "Artist ", " Song"},
+      {"Artist - Song.aiff", 5, "Artist ", " Song"},
+      {"Band - Song - Live.opus", 5, "Band ", " Song - Live"},
+      {"Plain.flac", 5, "Plain.flac", ""},
+      {"Band - .wv", 3, "Band ", " "},
+      {"a - .flac", 5, "a ", " "},
+      {"a - ", 5, "a ", ""},
+      {"Band - Tune.mp3", 4, "Band ", " Tune"},
+  };
+  for (const Case& c : cases) {
+    const auto split = SplitSongName(c.name, c.extension);
+    EXPECT_EQ(split.artist, c.artist) << c.name;
+    EXPECT_EQ(split.song, c.song) << c.name;
+    if (c.extension == 4) {
+      EXPECT_EQ(SplitSongName(c.name).artist, split.artist);
+      EXPECT_EQ(SplitSongName(c.name).song, split.song);
+    }
+  }
+}
+
 TEST(SplitSongNameTest, LongestNameSplitsAtItsFirstSeparator) {
   const std::string artist(100, 'a');
   std::string name = artist + " - " + std::string(60, 's') + " - " + std::string(85, 't') + ".mp3";
