@@ -13,6 +13,34 @@ std::optional<QString> FileDialog::Execute() {
   return std::nullopt;
 }
 
+std::optional<QStringList> FileDialog::ExecuteSeveral() {
+  std::optional<QStringList> chosen = AskSeveral()(owner_, options_, lastName_);
+  if (chosen) chosen->removeAll(QString());
+  if (!chosen || chosen->isEmpty()) return std::nullopt;
+  lastName_ = chosen->first();
+  return chosen;
+}
+
+FileDialog::SeveralAsker& FileDialog::AskSeveral() {
+  static SeveralAsker asker = [](QWidget* owner, const FileDialogOptions& options,
+                                 const QString& lastName) -> std::optional<QStringList> {
+    using AskFunction = std::optional<QString> (*)(QWidget*, const FileDialogOptions&, const QString&);
+    const AskFunction* asking = Ask().target<AskFunction>();
+    if (asking == nullptr || *asking != &FileDialog::AskWithQtDialog) {
+      std::optional<QString> one = Ask()(owner, options, lastName);
+      if (!one) return std::nullopt;
+      return QStringList{*one};
+    }
+    QFileDialog dialog(owner);
+    SetUp(dialog, options, lastName);
+    // Several files can only be chosen among those that exist.
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.selectedFiles();
+  };
+  return asker;
+}
+
 FileDialog::Asker& FileDialog::Ask() {
   static Asker asker = &FileDialog::AskWithQtDialog;
   return asker;
@@ -21,6 +49,14 @@ FileDialog::Asker& FileDialog::Ask() {
 std::optional<QString> FileDialog::AskWithQtDialog(QWidget* owner, const FileDialogOptions& options,
                                                    const QString& lastName) {
   QFileDialog dialog(owner);
+  SetUp(dialog, options, lastName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first();
+}
+
+void FileDialog::SetUp(QFileDialog& dialog, const FileDialogOptions& options, const QString& lastName) {
   // Qt's own dialog everywhere, so it behaves the same on every desktop.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setWindowModality(Qt::ApplicationModal);
@@ -42,8 +78,4 @@ std::optional<QString> FileDialog::AskWithQtDialog(QWidget* owner, const FileDia
   }
   if (!options.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(options.defaultSuffix);
   if (!lastName.isEmpty()) dialog.selectFile(lastName);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return std::nullopt;
-  return files.first();
 }

@@ -7,6 +7,10 @@
 //
 // The asking itself goes through FileDialog::Ask(), which shows Qt's own
 // file dialog. Tests replace it to answer without driving a real window.
+//
+// An open dialog may also let the user choose several files at once
+// (ExecuteSeveral), asking through FileDialog::AskSeveral(): Qt's dialog in
+// its several-files mode, or, where a test replaced Ask(), that one answer.
 #pragma once
 
 #include <QString>
@@ -14,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 struct FileDialogOptions {
@@ -33,6 +38,9 @@ class FileDialog {
   FileDialog(QWidget* owner, FileDialogOptions options);
 
   std::optional<QString> Execute();
+  // One or more files to open, or nothing when the user cancels. The name
+  // offered the next time is the first chosen.
+  std::optional<QStringList> ExecuteSeveral();
 
   const FileDialogOptions& options() const { return options_; }
   const QString& lastName() const { return lastName_; }
@@ -42,11 +50,17 @@ class FileDialog {
 
   // The function every dialog asks through. Assign to replace it.
   static Asker& Ask();
+  using SeveralAsker = std::function<std::optional<QStringList>(QWidget* owner, const FileDialogOptions& options,
+                                                                const QString& lastName)>;
+  static SeveralAsker& AskSeveral();
   // Qt's own file dialog, modal for the whole program.
   static std::optional<QString> AskWithQtDialog(QWidget* owner, const FileDialogOptions& options,
                                                 const QString& lastName);
 
  private:
+  // Qt's dialog set up as `options` say, offering `lastName`.
+  static void SetUp(QFileDialog& dialog, const FileDialogOptions& options, const QString& lastName);
+
   QWidget* owner_;
   FileDialogOptions options_;
   QString lastName_;

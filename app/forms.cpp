@@ -42,7 +42,14 @@ void DestroyForms() {
 }
 
 void OpenGivenLists(const std::vector<std::string>& lists) {
+  std::vector<std::string> own, friends;
+  if (!lists.empty()) own.push_back(lists[0]);
+  if (lists.size() > 1) friends.push_back(lists[1]);
+  OpenGivenSides(own, friends);
+}
+
+void OpenGivenSides(const std::vector<std::string>& own, const std::vector<std::string>& friends) {
   Form1->CompareButtonClick();
-  if (!lists.empty()) Form3->OpenOwnList(lists[0]);
-  if (lists.size() > 1) Form3->OpenFriendList(lists[1]);
+  if (!own.empty()) Form3->OpenOwnLists(own);
+  if (!friends.empty()) Form3->OpenFriendLists(friends);
 }

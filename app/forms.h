@@ -26,3 +26,6 @@ void DestroyForms();
 // it: the first as the own list, the second as the friend's, each as if
 // chosen in that side's open dialog.
 void OpenGivenLists(const std::vector<std::string>& lists);
+// The same for sides of any number of lists each (tunevault --own/--friend):
+// a side given several opens them all as one.
+void OpenGivenSides(const std::vector<std::string>& own, const std::vector<std::string>& friends);

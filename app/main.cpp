@@ -40,7 +40,8 @@ int main(int argc, char* argv[]) {
   Form1->show();
   // Once the loop runs, so that a message about a list stands over the
   // windows that are already shown.
-  if (!start.lists.empty()) QTimer::singleShot(0, [&start] { OpenGivenLists(start.lists); });
+  const std::vector<std::string> own = tunevault::OwnLists(start), friends = tunevault::FriendLists(start);
+  if (!own.empty() || !friends.empty()) QTimer::singleShot(0, [&own, &friends] { OpenGivenSides(own, friends); });
   app.exec();
   DestroyForms();
   // A search stopped by Exit may still be winding down inside a slow folder

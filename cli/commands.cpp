@@ -16,7 +16,11 @@
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
+#include "compare/doubles.h"
+#include "compare/findsongs.h"
 #include "compare/loosekey.h"
+#include "compare/readcatalogue.h"
+#include "compare/sidecompare.h"
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "base/shownmessage.h"
@@ -183,6 +187,23 @@ int RunScan(const ScanOptions& options) {
   return 0;
 }
 
+namespace {
+
+// Opens the lists as one side, saying on standard error which failed, or
+// how many lines of a plain list were skipped as no songs.
+bool OpenLists(const std::vector<std::string>& paths, Catalogue& side) {
+  std::string failed;
+  if (const Status status = ReadCatalogue(paths, side, failed); !status.ok()) {
+    Report(failed + ": " + status.message);
+    return false;
+  }
+  for (const NamedList& list : side.Lists())
+    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+  return true;
+}
+
+}  // namespace
+
 int RunCompare(const CompareOptions& options) {
   // A loose compare's spelling of Latin letters is asked of ICU while the
   // lists are read.
@@ -194,52 +215,63 @@ int RunCompare(const CompareOptions& options) {
       // The first key that needs it asks for it.
     }
   }
-  // The two open buttons: each list is read whole before anything else.
-  SongList own, friends;
-  for (auto [path, list] : {std::pair{&options.own, &own}, std::pair{&options.friends, &friends}}) {
-    const Status status = ReadSongList(*path, *list);
-    if (!status.ok()) {
-      Report(*path + ": " + status.message);
-      return 1;
-    }
-    if (list->skippedLines > 0) Report(SkippedLinesNote(list->skippedLines, *path));
-  }
+  // The two open buttons: each side's lists are read whole before anything
+  // else.
+  Catalogue own, friends;
+  std::vector<std::string> ownLists{options.own}, friendLists{options.friends};
+  ownLists.insert(ownLists.end(), options.moreOwn.begin(), options.moreOwn.end());
+  friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
+  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
+    if (!OpenLists(*paths, *side)) return 1;
+  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
 
-  // "Compare lists", then each side's Save with the width of the list opened
-  // on that side; each side's grid then holds what is left in rows 1..k.
-  CompareResult result =
-      CompareLists(own.entries, friends.entries, options.loose ? Matching::kLoose : Matching::kExact);
+  // "Compare lists", then each side's Save with the width of the lists
+  // opened on that side; each side's grid then holds what is left in rows
+  // 1..k.
+  const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
   struct Side {
     const std::optional<std::string>& output;
-    const EntryList& left;
+    const Catalogue& left;
     int32_t width;
   };
-  const Side sides[] = {{options.ownOutput, result.ownLeft, own.width},
-                        {options.friendOutput, result.friendLeft, friends.width}};
-  // Both sides are written in full and flushed to the disk before either
-  // replaces its target, so a failure while writing either leaves both
-  // targets as they were. The bytes are those the Save button writes.
+  const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
+                        {options.friendOutput, result.friendLeft, friends.Width()}};
+  // Both sides (and the pairs) are written in full and flushed to the disk
+  // before any replaces its target, so a failure while writing any leaves
+  // every target as it was. The bytes are those the Save button writes.
   std::vector<std::string> texts;
+  std::vector<EntryList> unions;
+  unions.reserve(2);
   std::vector<FileText> files;
   std::optional<std::string> toStandardOutput;
   for (const Side& side : sides) {
     if (!side.output) continue;
     if (IsStandardOutput(*side.output)) {
-      toStandardOutput = CompareSideText(options, side.left, side.width);
+      toStandardOutput = CompareSideText(options, side.left, side.width, withList);
       continue;
     }
     // The list form goes straight into its file; it can be many times
     // longer than the list read (a list of empty lines is padded).
     if (!options.format) {
       texts.emplace_back();
-      files.push_back({*side.output, {}, [&side](AtomicFile& file) {
-                         return AppendCompareList(file, side.left, side.width);
+      unions.push_back(side.left.Union());
+      files.push_back({*side.output, {}, [entries = &unions.back(), &side](AtomicFile& file) {
+                         return AppendCompareList(file, *entries, side.width);
                        }});
       continue;
     }
-    std::string bytes = CompareSideText(options, side.left, side.width);
+    std::string bytes = CompareSideText(options, side.left, side.width, withList);
     texts.push_back(std::move(bytes));
     files.push_back({*side.output, {}});
+  }
+  if (options.pairs) {
+    std::string pairs = LoosePairsText(own, friends, result.loosePairs);
+    if (IsStandardOutput(*options.pairs)) {
+      toStandardOutput = std::move(pairs);
+    } else {
+      texts.push_back(std::move(pairs));
+      files.push_back({*options.pairs, {}});
+    }
   }
   for (size_t i = 0; i < files.size(); ++i) {
     if (!files[i].write) files[i].bytes = texts[i];
@@ -259,7 +291,34 @@ int RunCompare(const CompareOptions& options) {
     Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
     return 1;
   }
-  std::fprintf(stderr, "%s\n", CompareSummary(result).c_str());
+  std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
+  return 0;
+}
+
+int RunFind(const FindOptions& options) {
+  Catalogue lists;
+  if (!OpenLists(options.lists, lists)) return 1;
+  const std::vector<size_t> found = FindSongs(lists, options.text);
+  // As grep does: nothing found is said by the exit status alone.
+  if (found.empty()) return 1;
+  const Status status = WriteToStandardOutput(ListedText(options.format, lists, found));
+  if (!status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  return 0;
+}
+
+int RunDoubles(const DoublesOptions& options) {
+  Catalogue lists;
+  if (!OpenLists(options.lists, lists)) return 1;
+  const Doubles doubles = FindDoubles(lists, options.loose ? Matching::kLoose : Matching::kExact);
+  const Status status = WriteToStandardOutput(ListedText(options.format, lists, doubles.positions));
+  if (!status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "%s\n", DoublesSummary(doubles).c_str());
   return 0;
 }
 

@@ -1,6 +1,6 @@
-// The two commands of tunevault-cli. Each returns the exit status: 0 done,
+// The commands of tunevault-cli. Each returns the exit status: 0 done,
 // 1 a file could not be read or written (the message is on standard error
-// and no output file was written or changed).
+// and no output file was written or changed), or find found nothing.
 #pragma once
 
 #include "cli/options.h"
@@ -9,5 +9,7 @@ namespace tunevault::cli {
 
 int RunScan(const ScanOptions& options);
 int RunCompare(const CompareOptions& options);
+int RunFind(const FindOptions& options);
+int RunDoubles(const DoublesOptions& options);
 
 }  // namespace tunevault::cli

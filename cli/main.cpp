@@ -1,4 +1,4 @@
-// tunevault-cli: Tunevault's search, Save List and compare without a window.
+// tunevault-cli: Tunevault's search, Save List, compare, find and doubles without a window.
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -30,6 +30,10 @@ int main(int argc, char* argv[]) {
           return 2;
         } else if constexpr (std::is_same_v<T, ScanOptions>) {
           return RunScan(c);
+        } else if constexpr (std::is_same_v<T, FindOptions>) {
+          return RunFind(c);
+        } else if constexpr (std::is_same_v<T, DoublesOptions>) {
+          return RunDoubles(c);
         } else {
           return RunCompare(c);
         }

@@ -13,8 +13,11 @@ namespace tunevault::cli {
     "Usage: tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]\n" \
     "                          [--tag TEXT] [--tags] [--audio] [--output FILE]\n" \
     "                          [--format FORMAT] FOLDER...\n" \
-    "       tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]\n" \
+    "       tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]\n" \
+    "                             [--own-output FILE] [--friend-output FILE] [--pairs FILE]\n" \
     "                             [--format FORMAT]\n" \
+    "       tunevault-cli find TEXT LIST... [--format tsv|csv|json]\n" \
+    "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]\n" \
     "       tunevault-cli --help | --version\n"
 
 const char kUsage[] = TUNEVAULT_CLI_USAGE;
@@ -50,32 +53,52 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "\n"
     "compare: opens the song lists OWN and FRIEND, takes away from both every song\n"
     "they share, as \"Compare lists\" does, and writes what is left on each side.\n"
+    "      --own LIST            add LIST to the own side, which then holds OWN and\n"
+    "                            every such LIST as one list (repeatable)\n"
+    "      --friend LIST         add LIST to the friend's side (repeatable)\n"
     "  -l, --loose               then also pair songs spelled differently (case,\n"
     "                            accents, punctuation, spacing, a leading \"The\",\n"
     "                            \"&\" for \"and\"), as \"Loose match\" does\n"
-    "      --own-output FILE     write what is left of OWN to FILE\n"
-    "      --friend-output FILE  write what is left of FRIEND to FILE\n"
+    "      --own-output FILE     write what is left of the own side to FILE\n"
+    "      --friend-output FILE  write what is left of the friend's side to FILE\n"
+    "      --pairs FILE          with --loose, write what the loose pass paired to\n"
+    "                            FILE as tsv: own artist, own song, friend artist,\n"
+    "                            friend song\n"
     "      --format FORMAT       list (the default), tsv, csv or json\n"
     "  A side without an output file is not written; FILE - is standard output,\n"
-    "  for one side at most. The number of songs left on each side and of pairs\n"
+    "  for one output at most. The number of songs left on each side and of pairs\n"
     "  found goes to standard error, and so does the number of lines a plain\n"
-    "  list held that are no songs and were skipped.\n"
+    "  list held that are no songs and were skipped. With --own or --friend, the\n"
+    "  records of tsv, csv and json also hold list: the location tag of the list\n"
+    "  the song is in, or the list's file name when it has none.\n"
+    "\n"
+    "find: writes every song of the LISTs whose artist or song name holds TEXT,\n"
+    "letter case, accents and punctuation aside, each with its list. Exit status\n"
+    "1, and nothing written, when no song holds it.\n"
+    "      --format FORMAT       tsv (the default), csv or json\n"
+    "\n"
+    "doubles: writes every song that stands more than once in the LISTs, taken\n"
+    "together, its entries one after another, each with its list; the number of\n"
+    "such songs and of their entries goes to standard error.\n"
+    "  -l, --loose               songs spelled differently count as one, as\n"
+    "                            \"Loose match\" pairs them\n"
+    "      --format FORMAT       tsv (the default), csv or json\n"
     "\n"
     "Formats: list is the song list the windows save. tsv, csv and json give one\n"
     "record per song, with the fields artist and song and, for scan, size (in\n"
-    "bytes) and path (absolute); the artist and the song are those of the list\n"
-    "without its column padding. tsv writes tab, line breaks and backslash as \\t,\n"
-    "\\n, \\r and \\\\; csv quotes as RFC 4180 does; csv and json write bytes that\n"
-    "are not UTF-8 as U+FFFD. With --audio, scan's records also hold format (the\n"
-    "file's extension in lower case). m3u is a playlist of the songs found. Every\n"
-    "format but list ends its lines with LF.\n"
+    "bytes) and path (absolute), for find and doubles list; the artist and the\n"
+    "song are those of the list without its column padding. tsv writes tab,\n"
+    "line breaks and backslash as \\t, \\n, \\r and \\\\; csv quotes as RFC 4180\n"
+    "does; csv and json write bytes that are not UTF-8 as U+FFFD. With --audio,\n"
+    "scan's records also hold format (the file's extension in lower case). m3u is\n"
+    "a playlist of the songs found. Every format but list ends its lines with LF.\n"
     "\n"
     "Options may stand before, between or after the operands; a value may follow\n"
     "as --name=VALUE or right after a short option (-oFILE), and short options\n"
     "may be grouped (-so FILE). -- ends the options.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
-    "written then), 2 the command line was not understood.\n";
+    "written then) or find found nothing, 2 the command line was not understood.\n";
 #undef TUNEVAULT_CLI_USAGE
 
 namespace {
@@ -243,16 +266,82 @@ Command ParseCompare(const std::vector<std::string>& args) {
         return UsageError{"--format takes list, tsv, csv or json for compare, not '" + *value + "'"};
       continue;
     }
-    if (name != "--own-output" && name != "--friend-output") return UsageError{"unknown option for compare: " + name};
+    if (name != "--own-output" && name != "--friend-output" && name != "--own" && name != "--friend" &&
+        name != "--pairs")
+      return UsageError{"unknown option for compare: " + name};
     std::optional<std::string> value = reader.Value(inlineValue);
     if (!value || value->empty()) return UsageError{name + " needs a file name"};
-    (name == "--own-output" ? options.ownOutput : options.friendOutput) = *value;
+    if (name == "--own")
+      options.moreOwn.push_back(*value);
+    else if (name == "--friend")
+      options.moreFriends.push_back(*value);
+    else
+      (name == "--own-output" ? options.ownOutput : name == "--friend-output" ? options.friendOutput : options.pairs) =
+          *value;
   }
   if (lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
-  if (options.ownOutput == kStandardOutput && options.friendOutput == kStandardOutput)
-    return UsageError{"only one of --own-output and --friend-output can be - (standard output)"};
+  const int toStandardOutput = (options.ownOutput == kStandardOutput) + (options.friendOutput == kStandardOutput) +
+                               (options.pairs == kStandardOutput);
+  if (toStandardOutput > 1)
+    return UsageError{"only one of --own-output, --friend-output and --pairs can be - (standard output)"};
+  if (options.pairs && !options.loose) return UsageError{"--pairs needs --loose: only a loose compare pairs loosely"};
   options.own = lists[0];
   options.friends = lists[1];
+  return options;
+}
+
+// The records' format of find and doubles: tsv unless told otherwise.
+bool ParseRecordFormat(ArgumentReader& reader, const std::optional<std::string>& inlineValue, ExportFormat& format,
+                       UsageError& error) {
+  const std::optional<std::string> value = reader.Value(inlineValue);
+  const std::optional<ExportFormat> parsed = value ? ParseExportFormat(*value) : std::nullopt;
+  if (!parsed || *parsed == ExportFormat::kM3u) {
+    error.reason = value ? "--format takes tsv, csv or json, not '" + *value + "'" : "--format needs a value";
+    return false;
+  }
+  format = *parsed;
+  return true;
+}
+
+Command ParseFind(const std::vector<std::string>& args) {
+  FindOptions options;
+  std::vector<std::string> operands;
+  ArgumentReader reader(args, 1);
+  std::string name, operand;
+  std::optional<std::string> inlineValue;
+  while (reader.Next(name, inlineValue, operand)) {
+    if (name.empty()) {
+      operands.push_back(operand);
+      continue;
+    }
+    if (name != "--format") return UsageError{"unknown option for find: " + name};
+    if (UsageError error; !ParseRecordFormat(reader, inlineValue, options.format, error)) return error;
+  }
+  if (operands.size() < 2) return UsageError{"find needs a TEXT and at least one LIST"};
+  options.text = operands.front();
+  options.lists.assign(operands.begin() + 1, operands.end());
+  return options;
+}
+
+Command ParseDoubles(const std::vector<std::string>& args) {
+  DoublesOptions options;
+  ArgumentReader reader(args, 1, kCompareShortOptions);
+  std::string name, operand;
+  std::optional<std::string> inlineValue;
+  while (reader.Next(name, inlineValue, operand)) {
+    if (name.empty()) {
+      options.lists.push_back(operand);
+      continue;
+    }
+    if (name == "--loose") {
+      if (inlineValue) return UsageError{name + " takes no value"};
+      options.loose = true;
+      continue;
+    }
+    if (name != "--format") return UsageError{"unknown option for doubles: " + name};
+    if (UsageError error; !ParseRecordFormat(reader, inlineValue, options.format, error)) return error;
+  }
+  if (options.lists.empty()) return UsageError{"doubles needs at least one LIST"};
   return options;
 }
 
@@ -269,6 +358,8 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (command == "--version") return ShowVersion{};
   if (command == "scan") return ParseScan(args);
   if (command == "compare") return ParseCompare(args);
+  if (command == "find") return ParseFind(args);
+  if (command == "doubles") return ParseDoubles(args);
   return UsageError{"unknown command: " + command};
 }
 

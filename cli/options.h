@@ -3,8 +3,11 @@
 //   tunevault-cli scan [--subdirs] [--sort artist|songname|size] [--inverted]
 //                      [--tag TEXT] [--tags] [--audio] [--output FILE]
 //                      [--format FORMAT] FOLDER...
-//   tunevault-cli compare OWN FRIEND [--loose] [--own-output FILE] [--friend-output FILE]
+//   tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]
+//                         [--own-output FILE] [--friend-output FILE] [--pairs FILE]
 //                         [--format FORMAT]
+//   tunevault-cli find TEXT LIST... [--format tsv|csv|json]
+//   tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]
 //   tunevault-cli --help | --version
 //
 // Options may stand before, between or after the operands, as "--name VALUE"
@@ -12,7 +15,8 @@
 // Some have a one-letter form (-s, -o, -t), read as getopt reads them:
 // "-o FILE", "-oFILE", and letters grouped as in "-so FILE". An output file
 // named "-" is standard output.
-// A repeated option takes its last value. ParseCommandLine never fails
+// A repeated option takes its last value, but for --own and --friend, which
+// each add one more list to their side. ParseCommandLine never fails
 // silently: anything it cannot take gives a Usage error with its reason.
 #pragma once
 
@@ -48,10 +52,25 @@ struct ScanOptions {
 struct CompareOptions {
   std::string own;
   std::string friends;
+  std::vector<std::string> moreOwn;      // --own: more lists on the own side, after OWN
+  std::vector<std::string> moreFriends;  // --friend: more lists on the friend's side
   bool loose = false;  // pair by loose key after the exact pass
   std::optional<std::string> ownOutput;
-  std::optional<std::string> friendOutput;  // either, not both, may be kStandardOutput
+  std::optional<std::string> friendOutput;  // at most one of the outputs may be kStandardOutput
+  std::optional<std::string> pairs;         // the loose pairs, as tsv; only with loose
   std::optional<ExportFormat> format;       // none: the song list form; never m3u
+};
+
+struct FindOptions {
+  std::string text;
+  std::vector<std::string> lists;  // at least one
+  ExportFormat format = ExportFormat::kTsv;  // never m3u
+};
+
+struct DoublesOptions {
+  std::vector<std::string> lists;  // at least one
+  bool loose = false;
+  ExportFormat format = ExportFormat::kTsv;  // never m3u
 };
 
 struct ShowHelp {};
@@ -60,7 +79,8 @@ struct UsageError {
   std::string reason;
 };
 
-using Command = std::variant<ScanOptions, CompareOptions, ShowHelp, ShowVersion, UsageError>;
+using Command =
+    std::variant<ScanOptions, CompareOptions, FindOptions, DoublesOptions, ShowHelp, ShowVersion, UsageError>;
 
 Command ParseCommandLine(const std::vector<std::string>& args);
 

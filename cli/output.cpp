@@ -120,12 +120,43 @@ Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTab
   return NamingFile(*options.output, WriteSongList(*options.output, rows, options.tag, state.artistWidth));
 }
 
-std::string CompareSideText(const CompareOptions& options, const EntryList& entries, int32_t width) {
-  if (!options.format) return CompareListText(entries, width);
+std::string CompareSideText(const CompareOptions& options, const Catalogue& left, int32_t width, bool withList) {
+  if (!options.format) return CompareListText(left.Union(), width);
   std::vector<SongRecord> records;
-  records.reserve(entries.size());
-  for (const EntryView entry : entries) records.push_back(ListRecord(entry.artist, entry.song));
-  return ExportText(*options.format, records, false);
+  records.reserve(left.size());
+  for (const NamedList& list : left.Lists()) {
+    for (const EntryView entry : list.entries) {
+      records.push_back(ListRecord(entry.artist, entry.song));
+      records.back().list = list.name;
+    }
+  }
+  return ExportText(*options.format, records, false, false, withList);
+}
+
+std::string ListedText(ExportFormat format, const Catalogue& side, const std::vector<size_t>& positions) {
+  std::vector<SongRecord> records;
+  records.reserve(positions.size());
+  for (const size_t position : positions) {
+    const EntryView entry = side[position];
+    records.push_back(ListRecord(entry.artist, entry.song));
+    records.back().list = side.ListNameAt(position);
+  }
+  return ExportText(format, records, false, false, true);
+}
+
+std::string LoosePairsText(const Catalogue& own, const Catalogue& friends, const PositionPairs& pairs) {
+  std::string out = "own_artist\town_song\tfriend_artist\tfriend_song\n";
+  for (const auto& [i, j] : pairs) {
+    const SongRecord mine = ListRecord(own[i].artist, own[i].song);
+    const SongRecord theirs = ListRecord(friends[j].artist, friends[j].song);
+    for (const std::string_view field : {mine.artist, mine.song, theirs.artist}) {
+      AppendTsvText(out, field);
+      out.push_back('\t');
+    }
+    AppendTsvText(out, theirs.song);
+    out.push_back('\n');
+  }
+  return out;
 }
 
 bool IsStandardOutput(const std::string& output) { return output == kStandardOutput; }

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
+#include "compare/catalogue.h"
+#include "compare/loosepairlist.h"
 #include "listfile/songlist.h"
 #include "table/songrows.h"
 #include "table/tablestate.h"
@@ -21,8 +24,17 @@ namespace tunevault::cli {
 Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state);
 
 // The bytes of one side of a compare: the entries left, in the compare
-// window's form with `width` or in the export format.
-std::string CompareSideText(const CompareOptions& options, const EntryList& entries, int32_t width);
+// window's form with `width` or in the export format; `withList` adds each
+// record's list name.
+std::string CompareSideText(const CompareOptions& options, const Catalogue& left, int32_t width, bool withList);
+
+// The entries of `side` at `positions` as records with their lists, in
+// `format`.
+std::string ListedText(ExportFormat format, const Catalogue& side, const std::vector<size_t>& positions);
+
+// What a loose pass paired, as tsv: a header line, then own artist, own
+// song, friend artist and friend song of each pair.
+std::string LoosePairsText(const Catalogue& own, const Catalogue& friends, const PositionPairs& pairs);
 
 bool IsStandardOutput(const std::string& output);
 

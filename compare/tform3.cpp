@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
@@ -17,6 +18,11 @@
 #include "app/text.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
+#include "compare/doubles.h"
+#include "compare/listname.h"
+#include "compare/pairswindow.h"
+#include "compare/readcatalogue.h"
+#include "compare/sidecompare.h"
 #include "listfile/songlist.h"
 #include "table/songgrid.h"
 
@@ -28,6 +34,43 @@ constexpr int kWindowFont = 11;  // the window's own font, which the grids use
 // stand in a strip below it, so that no designed control moves.
 constexpr int kDesignedHeight = 362;
 constexpr int kStripHeight = 24;
+constexpr int kLabelLeft = 124;
+constexpr int kLabelRight = 567;
+constexpr int kPairsButtonWidth = 90;
+// A side of several lists shares the grid's width among three columns, so
+// that the Location column shows beside the designed two.
+constexpr int kListedWidths[] = {100, 94, 70};
+
+// Sets the grid's column widths when its side goes from one list to several
+// or back; widths the user dragged stay otherwise.
+void FitColumns(SongGrid* grid, int columnsBefore, std::initializer_list<int> designed) {
+  const int columns = grid->model()->columnCount();
+  if (columns == columnsBefore) return;
+  int col = 0;
+  if (columns > 2) {
+    for (const int width : kListedWidths) grid->setColumnWidth(col++, width);
+  } else {
+    for (const int width : designed) grid->setColumnWidth(col++, width);
+  }
+}
+
+// What the counts line says of the lines a side's plain lists skipped, each
+// list named by its file.
+std::string SkippedNotes(const tunevault::Catalogue& lists) {
+  std::string notes;
+  for (const tunevault::NamedList& list : lists.Lists()) {
+    if (list.skippedLines == 0) continue;
+    if (!notes.empty()) notes += "; ";
+    notes += tunevault::SkippedLinesNote(list.skippedLines, tunevault::FileNameOf(list.path));
+  }
+  return notes;
+}
+
+std::vector<std::string> Paths(const QList<QByteArray>& paths) {
+  std::vector<std::string> out;
+  for (const QByteArray& path : paths) out.push_back(path.toStdString());
+  return out;
+}
 
 }  // namespace
 
@@ -61,6 +104,8 @@ TForm3::~TForm3() {
   // children: take the grids down first.
   delete StringGrid1;
   delete StringGrid2;
+  delete PairsView;
+  delete DoublesView;
   delete OpenDialog1;
   delete OpenDialog2;
   delete Save1;
@@ -76,9 +121,9 @@ void TForm3::CreateControls() {
   Button7 = MakeButton(this, "Save", {512, 304, 57, 25}, BookmanFont(kButtonFont));
   Button3 = MakeButton(this, "Compare lists", {0, 336, 569, 25}, BookmanFont(kButtonFont));
 
-  StringGrid1 = new SongGrid(&ownTable, {142, 118}, this);
+  StringGrid1 = new SongGrid(&ownTable, kOwnWidths, this);
   StringGrid1->setGeometry(0, 0, 281, 297);
-  StringGrid2 = new SongGrid(&friendTable, {129, 130}, this);
+  StringGrid2 = new SongGrid(&friendTable, kFriendWidths, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
   // A list dropped on a grid opens on that side.
   StringGrid1->AcceptListDrops();
@@ -87,6 +132,23 @@ void TForm3::CreateControls() {
           [this](const QByteArray& path) { OpenOwnList(path.toStdString()); });
   connect(StringGrid2, &SongGrid::listDropped, this,
           [this](const QByteArray& path) { OpenFriendList(path.toStdString()); });
+  connect(StringGrid1, &SongGrid::listsDropped, this,
+          [this](const QList<QByteArray>& paths) { OpenOwnLists(Paths(paths)); });
+  connect(StringGrid2, &SongGrid::listsDropped, this,
+          [this](const QList<QByteArray>& paths) { OpenFriendLists(Paths(paths)); });
+  // A grid's context menu offers what that side holds more than once.
+  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+      QMenu menu(grid);
+      QAction* doubles = menu.addAction("Doubles");
+      if (menu.exec(grid->viewport()->mapToGlobal(at)) != doubles) return;
+      if (grid == StringGrid1)
+        ShowOwnDoubles();
+      else
+        ShowFriendDoubles();
+    });
+  }
 
   CheckBox1 = new QCheckBox("Loose match", this);
   CheckBox1->setGeometry(4, kDesignedHeight + 3, 116, 18);
@@ -96,11 +158,21 @@ void TForm3::CreateControls() {
       "\"and\"");
   PaintWhiteOnNavy(CheckBox1);
   Label1 = new QLabel(this);
-  Label1->setGeometry(124, kDesignedHeight + 3, 443, 18);
+  Label1->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kLabelLeft, 18);
   Label1->setTextFormat(Qt::PlainText);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   Label1->setFont(BookmanFont(kButtonFont));
   PaintWhiteOnNavy(Label1);
+  PairsButton = MakeButton(this, "Show &pairs",
+                           {kLabelRight + 2 - kPairsButtonWidth, kDesignedHeight + 1, kPairsButtonWidth, 22},
+                           BookmanFont(kButtonFont));
+  PairsButton->hide();
+  // Out of the designed keyboard order, which goes from "Loose match" back
+  // to the first button; Alt+P presses it.
+  PairsButton->setFocusPolicy(Qt::ClickFocus);
+  connect(PairsButton, &QPushButton::clicked, this, &TForm3::ShowPairs);
+  PairsView = new PairsWindow(this);
+  DoublesView = new PairsWindow(this);
 
   // Keyboard order as designed: the own side's buttons, the friend's, the
   // compare button, then the two grids; the loose-match box last.
@@ -118,6 +190,7 @@ void TForm3::CreateControls() {
   layout->Add(Button3, AnchoredLayout::kBottomWide);
   layout->Add(CheckBox1, AnchoredLayout::kBottomLeft);
   layout->Add(Label1, AnchoredLayout::kBottomWide);
+  layout->Add(PairsButton, AnchoredLayout::kBottomRight);
 
   // Ctrl+F finds in the grid that has the keyboard, else in the own list.
   auto* find = new QShortcut(QKeySequence::Find, this);
@@ -143,38 +216,47 @@ void TForm3::Button6Click() { Save(Own(), Save1); }
 void TForm3::Button7Click() { Save(Friend(), Save2); }
 
 void TForm3::Open(const Side& side, FileDialog* dialog) {
-  const std::optional<QString> path = dialog->Execute();
-  if (!path) return;
-  OpenPath(side, StoredPath(*path));
+  const std::optional<QStringList> paths = dialog->ExecuteSeveral();
+  if (!paths) return;
+  std::vector<std::string> stored;
+  for (const QString& path : *paths) stored.push_back(StoredPath(path));
+  OpenPaths(side, stored);
 }
 
-void TForm3::OpenOwnList(const std::string& path) { OpenGiven(Own(), OpenDialog1, path); }
-void TForm3::OpenFriendList(const std::string& path) { OpenGiven(Friend(), OpenDialog2, path); }
+void TForm3::OpenOwnList(const std::string& path) { OpenGiven(Own(), OpenDialog1, {path}); }
+void TForm3::OpenFriendList(const std::string& path) { OpenGiven(Friend(), OpenDialog2, {path}); }
+void TForm3::OpenOwnLists(const std::vector<std::string>& paths) { OpenGiven(Own(), OpenDialog1, paths); }
+void TForm3::OpenFriendLists(const std::vector<std::string>& paths) { OpenGiven(Friend(), OpenDialog2, paths); }
 
-void TForm3::OpenGiven(const Side& side, FileDialog* dialog, const std::string& path) {
-  dialog->Remember(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath());
-  OpenPath(side, path);
+void TForm3::OpenGiven(const Side& side, FileDialog* dialog, const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  dialog->Remember(QFileInfo(QFile::decodeName(QByteArray::fromStdString(paths.front()))).absoluteFilePath());
+  OpenPaths(side, paths);
 }
 
-void TForm3::OpenPath(const Side& side, const std::string& path) {
-  // The whole file is read before the grid is touched, so a file that
+void TForm3::OpenPaths(const Side& side, const std::vector<std::string>& paths) {
+  // Every file is read whole before the grid is touched, so a file that
   // cannot be read, or whose width line is no number, leaves the grid, its
   // counter and its width exactly as they were.
-  tunevault::SongList list;
-  const tunevault::Status status = tunevault::ReadSongList(path, list);
+  tunevault::Catalogue lists;
+  std::string failed;
+  const tunevault::Status status = tunevault::ReadCatalogue(paths, lists, failed);
   if (!status.ok()) {
-    // With two lists given at once, the user learns which one failed.
-    ShowError(this, path, status.message);
+    // With several lists, or two given at once, the user learns which one
+    // failed.
+    ShowError(this, failed, status.message);
     return;
   }
   // The new entries take the place of every row a longer list held before,
   // so none of it shows through or comes back later.
-  side.count = static_cast<int32_t>(list.entries.size()) + 1;
-  side.table.SetEntries(std::move(list.entries));
-  side.width = list.width;
+  side.count = static_cast<int32_t>(lists.size()) + 1;
+  side.width = lists.Width();
+  const int columnsBefore = side.table.ColCount();
+  side.table.SetLists(std::move(lists));
   side.grid->TableChanged();
-  side.skipped = tunevault::SkippedLinesNote(list.skippedLines, path.substr(path.find_last_of('/') + 1));
-  ShowSkipped();
+  FitColumns(side.grid, columnsBefore, side.designedWidths);
+  side.skipped = SkippedNotes(side.table.Lists());
+  ForgetCompare();
 }
 
 void TForm3::Save(const Side& side, FileDialog* dialog) {
@@ -185,10 +267,18 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
 }
 
 void TForm3::Clear(const Side& side) {
-  side.table.SetEntries(side.table.Entries().Cleared());
+  const int columnsBefore = side.table.ColCount();
+  side.table.SetLists(side.table.Lists().Cleared());
   side.count = 1;
   side.grid->TableChanged();
+  FitColumns(side.grid, columnsBefore, side.designedWidths);
   side.skipped.clear();
+  ForgetCompare();
+}
+
+void TForm3::ForgetCompare() {
+  PairsButton->hide();
+  Label1->setContentsMargins(0, 0, 0, 0);
   ShowSkipped();
 }
 
@@ -206,28 +296,53 @@ void TForm3::ShowSkipped() {
   Label1->setToolTip(skipped);
 }
 
+void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_, {142, 128, 142, 128}); }
+
+void TForm3::ShowOwnDoubles() { ShowDoubles(Own(), "Your list"); }
+void TForm3::ShowFriendDoubles() { ShowDoubles(Friend(), "Your friend's list"); }
+
+void TForm3::ShowDoubles(const Side& side, const QString& whose) {
+  const tunevault::Catalogue& lists = side.table.Lists();
+  const tunevault::Doubles doubles = tunevault::FindDoubles(
+      lists, CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  DoublesView->ShowTable("Doubles", whose + ": " + QString::fromStdString(tunevault::DoublesSummary(doubles)),
+                         tunevault::DoublesTable(lists, doubles), {200, 200, 140});
+}
+
 void TForm3::Button3Click() {
   QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
   for (QPushButton* button : buttons) button->setEnabled(false);
 
-  tunevault::CompareResult result =
-      tunevault::CompareLists(ownTable.Entries(), friendTable.Entries(),
-                              CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
-  const QString counts = QString::fromStdString(tunevault::CompareSummary(result));
+  const bool loose = CheckBox1->isChecked();
+  tunevault::SideCompareResult result = tunevault::CompareSides(
+      ownTable.Lists(), friendTable.Lists(), loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts));
+  // The pairs are kept as texts: the lists they came from change now.
+  if (loose) {
+    pairs_ = tunevault::LoosePairsTable(ownTable.Lists(), friendTable.Lists(), result.loosePairs);
+    pairsSummary_ = QString::number(result.loosePairs.size()) +
+                    (result.loosePairs.size() == 1 ? " song paired loosely" : " songs paired loosely");
+  }
 
-  // Each side shows the entries left, in place in the list it was opened
+  // Each side shows the entries left, in place in the lists it was opened
   // from, each with its own artist and song texts.
-  auto refill = [](const Side& side, tunevault::EntryList& left) {
+  auto refill = [](const Side& side, tunevault::Catalogue& left) {
     side.count = static_cast<int32_t>(left.size()) + 1;
-    side.table.SetEntries(std::move(left));
+    side.table.SetLists(std::move(left));
     side.grid->TableChanged();
   };
   refill(Own(), result.ownLeft);
   refill(Friend(), result.friendLeft);
+  ForgetCompare();
   Label1->setText(counts);
   // The counts fill the line; what the lists skipped stays at hand.
   const QString skipped = Skipped();
   Label1->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
+  if (loose) {
+    // "Show pairs" takes the right end of the counts line.
+    Label1->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
+    PairsButton->show();
+  }
 
   for (QPushButton* button : buttons) button->setEnabled(true);
 }

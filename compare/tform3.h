@@ -17,17 +17,29 @@
 // and a label shows what the last compare found: what is left on each side
 // and how many songs paired, how many of them loosely. Opening or clearing a
 // side takes the counts away, since they then no longer hold; the label
-// then says how many lines of each side's plain list were skipped as no
-// songs, if any were (after a compare, its tooltip does).
+// then says how many lines of each side's plain lists were skipped as no
+// songs, if any were (after a compare, its tooltip does). After a loose
+// compare, "Show pairs" at the right end of the label opens a window that
+// sets each own song beside the friend's song it paired with loosely.
+//
+// A side may hold several lists as one (the lists of several disks): all
+// the files chosen at once in its open dialog, or dropped on it at once,
+// open together. Each entry then shows its list's name in a third column,
+// "Location"; compare and save work on all of them. "Doubles" in a grid's
+// context menu shows what that side holds more than once.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "compare/comparetable.h"
+#include "compare/texttable.h"
 
 class FileDialog;
+class PairsWindow;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -52,6 +64,9 @@ class TForm3 : public QWidget {
   SongGrid* StringGrid2;
   QCheckBox* CheckBox1;  // "Loose match"
   QLabel* Label1;        // the counts of the last compare
+  QPushButton* PairsButton;  // "Show pairs", after a loose compare
+  PairsWindow* PairsView;    // the loose pairs of the last compare
+  PairsWindow* DoublesView;  // what one side holds more than once
   FileDialog* OpenDialog1;
   FileDialog* OpenDialog2;
   FileDialog* Save1;
@@ -72,6 +87,17 @@ class TForm3 : public QWidget {
   // dropped on a grid comes in this way.
   void OpenOwnList(const std::string& path);
   void OpenFriendList(const std::string& path);
+  // Opens several lists into one side as one, as if they had all been
+  // chosen at once in its open dialog. Nothing changes when any of them
+  // cannot be read.
+  void OpenOwnLists(const std::vector<std::string>& paths);
+  void OpenFriendLists(const std::vector<std::string>& paths);
+
+  // The loose pairs of the last compare, and what a side holds twice, in
+  // their windows.
+  void ShowPairs();
+  void ShowOwnDoubles();
+  void ShowFriendDoubles();
 
  public slots:
   void FormCreate();
@@ -91,14 +117,19 @@ class TForm3 : public QWidget {
     int32_t& count;
     int32_t& width;
     std::string& skipped;  // what the label says of the lines skipped
+    std::initializer_list<int> designedWidths;  // of the grid's two columns
   };
-  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, ownSkipped_}; }
-  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, friendSkipped_}; }
+  static constexpr std::initializer_list<int> kOwnWidths = {142, 118};
+  static constexpr std::initializer_list<int> kFriendWidths = {129, 130};
+  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, ownSkipped_, kOwnWidths}; }
+  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, friendSkipped_, kFriendWidths}; }
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
-  void OpenGiven(const Side& side, FileDialog* dialog, const std::string& path);
-  void OpenPath(const Side& side, const std::string& path);
+  void OpenGiven(const Side& side, FileDialog* dialog, const std::vector<std::string>& paths);
+  void OpenPaths(const Side& side, const std::vector<std::string>& paths);
+  void ShowDoubles(const Side& side, const QString& whose);
+  void ForgetCompare();
   void Save(const Side& side, FileDialog* dialog);
   void Clear(const Side& side);
   // What both sides' lists skipped, on the label, in place of any counts.
@@ -107,4 +138,8 @@ class TForm3 : public QWidget {
 
   std::string ownSkipped_;
   std::string friendSkipped_;
+
+  // What the last loose compare paired, as the texts were then.
+  tunevault::TextTable pairs_{{}};
+  QString pairsSummary_;
 };

@@ -219,8 +219,9 @@ struct ExportField {
   int64_t SongRecord::*number = nullptr;
 };
 
-std::vector<ExportField> ExportFields(bool withFiles, bool withFormat) {
+std::vector<ExportField> ExportFields(bool withFiles, bool withFormat, bool withList) {
   std::vector<ExportField> fields = {{"artist", &SongRecord::artist}, {"song", &SongRecord::song}};
+  if (withList) fields.push_back({"list", &SongRecord::list});
   if (withFiles) {
     fields.push_back({"size", nullptr, &SongRecord::bytes});
     fields.push_back({"path", &SongRecord::path});
@@ -233,8 +234,8 @@ std::vector<ExportField> ExportFields(bool withFiles, bool withFormat) {
 // comes after them.
 class ExportLayout {
  public:
-  ExportLayout(ExportFormat format, bool withFiles, bool withFormat)
-      : format_(format), fields_(ExportFields(withFiles, withFormat)) {}
+  ExportLayout(ExportFormat format, bool withFiles, bool withFormat, bool withList = false)
+      : format_(format), fields_(ExportFields(withFiles, withFormat, withList)) {}
 
   void Head(ByteBuffer& buffer, size_t records) const {
     size_t most = 16;
@@ -344,11 +345,12 @@ SongRecord SearchRecord(std::string_view artist, std::string_view song, int64_t 
 
 SongRecord ListRecord(std::string_view artist, std::string_view song) { return {WithoutLastSpace(artist), song, 0, {}}; }
 
-int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
-                const std::function<int(std::string_view bytes)>& write) {
-  const ExportLayout layout(format, withFiles, withFormat);
+namespace {
+
+// The head, the records in chunks, the tail, as `layout` writes them.
+int WriteRecords(const ExportLayout& layout, const RecordSource& records,
+                 const std::function<int(std::string_view bytes)>& write) {
   const size_t count = records.count;
-  // The head, the records in chunks, the tail.
   const size_t recordChunks = (count + kChunkRecords - 1) / kChunkRecords;
   return WriteChunks(
       recordChunks + 2, PartsFor(count),
@@ -364,18 +366,35 @@ int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles
       write);
 }
 
+}  // namespace
+
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
+                const std::function<int(std::string_view bytes)>& write) {
+  return WriteRecords(ExportLayout(format, withFiles, withFormat), records, write);
+}
+
 std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
-                       bool withFormat) {
+                       bool withFormat, bool withList) {
   const RecordSource source{records.size(), [&records](size_t begin, size_t end, const RecordFn& fn) {
                               for (size_t i = begin; i < end; ++i) fn(records[i]);
                             }};
   std::string text;
-  const int error = WriteExport(format, source, withFiles, withFormat, [&text](std::string_view bytes) {
+  const ExportLayout layout(format, withFiles, withFormat, withList);
+  const int error = WriteRecords(layout, source, [&text](std::string_view bytes) {
     text.append(bytes);
     return 0;
   });
   if (error != 0) throw std::bad_alloc();
   return text;
+}
+
+void AppendTsvText(std::string& out, std::string_view text) {
+  // An escaped byte takes at most two.
+  const size_t before = out.size();
+  out.resize(before + 2 * text.size());
+  Cursor cursor{out.data() + before};
+  PutTsvField(cursor, text);
+  out.resize(static_cast<size_t>(cursor.at - out.data()));
 }
 
 }  // namespace tunevault

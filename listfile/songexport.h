@@ -4,7 +4,9 @@
 // Each song is one record with the fields artist and song and, for songs
 // that come from a search, size (in bytes) and path, and when asked format
 // (the file's audio format, such as "flac"), last; songs read from a song
-// list have no file and carry only the first two. Records are written in the
+// list have no file and carry only the first two, and, when they come from
+// one of several lists, list (after song): the list's location tag or file
+// name. Records are written in the
 // order given. Every format is UTF-8 text with LF line ends, no byte-order
 // mark, and ends with a line end.
 //
@@ -54,6 +56,7 @@ struct SongRecord {
   int64_t bytes = 0;      // with files only
   std::string_view path;  // with files only
   std::string_view format{};  // with files only, written when asked for
+  std::string_view list{};    // with lists only, written when asked for
 };
 
 // A search's row as a record. The name split leaves the spaces of " - " on
@@ -73,8 +76,13 @@ SongRecord ListRecord(std::string_view artist, std::string_view song);
 // The records in `format`. `withFiles` adds the fields size and path (and
 // must be true for m3u), and `withFormat` then the field format, which m3u
 // does not write.
+// `withList` adds the field list after song.
 std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
-                       bool withFormat = false);
+                       bool withFormat = false, bool withList = false);
+
+// Appends one field of a tsv line, escaped as tsv escapes it, for tables
+// of other fields.
+void AppendTsvText(std::string& out, std::string_view text);
 
 // Records handed out a range at a time: forRange(begin, end, fn) calls fn
 // with records begin..end-1 in order, each valid during its call. It is

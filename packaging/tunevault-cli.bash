@@ -1,6 +1,6 @@
 # Completion of tunevault-cli's command line for bash: the commands, each
 # command's options, the values of --sort and --format, folders for scan and
-# files for compare and for every output.
+# files for compare, find, doubles and for every output.
 
 _tunevault_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -13,7 +13,7 @@ _tunevault_cli() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'scan compare --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'scan compare find doubles --help --version' -- "$cur")
     return
   fi
   local command=${COMP_WORDS[1]} options formats i
@@ -23,8 +23,16 @@ _tunevault_cli() {
       formats='list tsv csv json m3u'
       ;;
     compare)
-      options='--loose --own-output --friend-output --format --help -l -h'
+      options='--own --friend --loose --own-output --friend-output --pairs --format --help -l -h'
       formats='list tsv csv json'
+      ;;
+    find)
+      options='--format --help -h'
+      formats='tsv csv json'
+      ;;
+    doubles)
+      options='--loose --format --help -l -h'
+      formats='tsv csv json'
       ;;
     *) return ;;
   esac
@@ -39,7 +47,7 @@ _tunevault_cli() {
       return
       ;;
     --tag | -t) return ;;
-    --output | -o | --own-output | --friend-output)
+    --output | -o | --own-output | --friend-output | --pairs | --own | --friend)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return

@@ -272,11 +272,10 @@ void SongGrid::AcceptListDrops() {
   setDropIndicatorShown(false);
 }
 
-std::optional<QByteArray> SongGrid::DroppedFile(const QMimeData* mime) {
-  if (mime == nullptr || !mime->hasUrls()) return std::nullopt;
-  const QList<QUrl> urls = mime->urls();
-  if (urls.size() != 1) return std::nullopt;
-  const QUrl& url = urls.front();
+namespace {
+
+// The path of a local file's URL as the file system's bytes, or nothing.
+std::optional<QByteArray> LocalPath(const QUrl& url) {
   if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost"))) return std::nullopt;
   // The path as the URL carries it, percent-encoded, so that a name that is
   // not valid UTF-8 keeps its bytes.
@@ -285,11 +284,31 @@ std::optional<QByteArray> SongGrid::DroppedFile(const QMimeData* mime) {
   return path;
 }
 
+}  // namespace
+
+std::optional<QByteArray> SongGrid::DroppedFile(const QMimeData* mime) {
+  const std::optional<QList<QByteArray>> paths = DroppedFiles(mime);
+  if (!paths || paths->size() != 1) return std::nullopt;
+  return paths->front();
+}
+
+std::optional<QList<QByteArray>> SongGrid::DroppedFiles(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return std::nullopt;
+  QList<QByteArray> paths;
+  for (const QUrl& url : mime->urls()) {
+    std::optional<QByteArray> path = LocalPath(url);
+    if (!path) return std::nullopt;
+    paths.append(*path);
+  }
+  if (paths.isEmpty()) return std::nullopt;
+  return paths;
+}
+
 bool SongGrid::FilterDrag(QEvent* event) {
   auto* drag = static_cast<QDropEvent*>(event);
-  const std::optional<QByteArray> path = DroppedFile(drag->mimeData());
+  const std::optional<QList<QByteArray>> paths = DroppedFiles(drag->mimeData());
   // Only ever a copy: a move would let the source delete the file.
-  if (!path || !(drag->possibleActions() & Qt::CopyAction)) {
+  if (!paths || !(drag->possibleActions() & Qt::CopyAction)) {
     drag->ignore();
     return true;
   }
@@ -298,7 +317,14 @@ bool SongGrid::FilterDrag(QEvent* event) {
   if (event->type() == QEvent::Drop) {
     // Opening may show a message box; let the drop end first.
     QMetaObject::invokeMethod(
-        this, [this, dropped = *path] { emit listDropped(dropped); }, Qt::QueuedConnection);
+        this,
+        [this, dropped = *paths] {
+          if (dropped.size() == 1)
+            emit listDropped(dropped.front());
+          else
+            emit listsDropped(dropped);
+        },
+        Qt::QueuedConnection);
   }
   return true;
 }

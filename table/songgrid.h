@@ -20,7 +20,8 @@
 //
 // File drops, once AcceptListDrops() is called: one local file dropped on the
 // grid (its cells or its header) is announced by listDropped after the drop
-// has ended, with its path as the file system's bytes.
+// has ended, with its path as the file system's bytes; several local files
+// dropped at once by listsDropped, with their paths in the drop's order.
 //
 // Find while typing: a small find field stands on the header row, in the
 // widest empty stretch at its right (past the last column when the grid
@@ -86,12 +87,16 @@ class SongGrid : public QTableView {
   void AcceptListDrops();
   // The path of the one local file that `mime` carries, or nothing.
   static std::optional<QByteArray> DroppedFile(const QMimeData* mime);
+  // The paths of the local files that `mime` carries, or nothing when it
+  // carries none or anything else.
+  static std::optional<QList<QByteArray>> DroppedFiles(const QMimeData* mime);
 
   static constexpr int kRowHeight = 18;
 
  signals:
   void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
   void listDropped(const QByteArray& path);
+  void listsDropped(const QList<QByteArray>& paths);
   void shownRowsChanged();
 
  protected:

@@ -55,9 +55,37 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ThreeLists", {"a.txt", "b.txt", "c.txt"}, Action::UsageError, {}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
+// --own and --friend add lists to a side, after the side's positional list.
+TEST(StartArgumentsSides, OwnAndFriendAddListsToTheirSides) {
+  struct SideCase {
+    const char* name;
+    Args args;
+    Args own, friends;
+  };
+  const SideCase cases[] = {
+      {"none", {"a.txt", "b.txt"}, {"a.txt"}, {"b.txt"}},
+      {"own repeated", {"--own", "d1.txt", "--own=d2.txt"}, {"d1.txt", "d2.txt"}, {}},
+      {"beside the two lists", {"a.txt", "--friend", "f2.txt", "b.txt", "--own", "a2.txt"}, {"a.txt", "a2.txt"},
+       {"b.txt", "f2.txt"}},
+      {"a value that begins with a dash", {"--friend", "-f.txt"}, {}, {"-f.txt"}},
+      {"after -- a name", {"--", "--own"}, {"--own"}, {}},
+  };
+  for (const SideCase& c : cases) {
+    const tunevault::StartArguments parsed = ParseStartArguments(c.args);
+    EXPECT_EQ(parsed.action, Action::OpenWindows) << c.name << ": " << parsed.reason;
+    EXPECT_EQ(tunevault::OwnLists(parsed), c.own) << c.name;
+    EXPECT_EQ(tunevault::FriendLists(parsed), c.friends) << c.name;
+  }
+  for (const Args& wrong : {Args{"--own"}, Args{"--friend="}, Args{"a.txt", "--own"}}) {
+    const tunevault::StartArguments parsed = ParseStartArguments(wrong);
+    EXPECT_EQ(parsed.action, Action::UsageError) << wrong.back();
+    EXPECT_NE(parsed.reason.find("needs a list"), std::string::npos) << parsed.reason;
+  }
+}
+
 TEST(StartArgumentsText, HelpNamesEveryForm) {
   const std::string help = tunevault::kStartHelp;
-  for (const char* part : {"OWN-LIST", "FRIEND-LIST", "--help", "--version", "--"})
+  for (const char* part : {"OWN-LIST", "FRIEND-LIST", "--own", "--friend", "--help", "--version", "--"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
   EXPECT_EQ(help.rfind(tunevault::kStartUsage, 0), 0u) << "the help begins with the usage";
 }

@@ -18,7 +18,7 @@ run() {
 }
 
 run 0 --help
-head -1 "$work/out" | grep -q '^Usage: tunevault \[OWN-LIST \[FRIEND-LIST\]\]$' || fail "--help does not begin with the usage"
+head -1 "$work/out" | grep -q '^Usage: tunevault \[OWN-LIST \[FRIEND-LIST\]\] \[--own LIST\]\.\.\. \[--friend LIST\]\.\.\.$' || fail "--help does not begin with the usage"
 [ ! -s "$work/err" ] || fail "--help wrote to standard error: $(cat "$work/err")"
 run 0 own.txt --help
 grep -q 'FRIEND-LIST' "$work/out" || fail "--help after a list does not show the help"

@@ -15,7 +15,9 @@
 #include "app/forms.h"
 #include "app/messages.h"
 #include "app/tform1.h"
+#include "compare/pairswindow.h"
 #include "compare/tform3.h"
+#include "table/songgrid.h"
 #include "dialogs/tform5.h"
 #include "tests/cli/clirunner.h"
 #include "tests/filebytes.h"
@@ -213,6 +215,71 @@ class CliWindowTest : public QObject {
     QCOMPARE(cli.err, Form3->Label1->text().toStdString() + "\n");
     QCOMPARE(ReadWholeFile(tree_.Path("own-loose.cli.txt")), ReadWholeFile(tree_.Path("own-loose.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-loose.cli.txt")), ReadWholeFile(tree_.Path("friend-loose.window.txt")));
+  }
+
+  // A side of two disks' lists: the window's Location column, its pairs and
+  // doubles windows and its saves give what find, doubles and compare with
+  // --own, --pairs and --format tsv give on the command line.
+  void severalListsASideAgreeWithTheCommandLine() {
+    tree_.File("spelled2/ABBA - sos.mp3", 1);
+    tree_.File("spelled2/The Doors - Riders!.mp3", 1);
+    tree_.File("spelled2/Yes - Owner.mp3", 1);
+    const std::string disk1 = tree_.Path("disk1.txt"), disk2 = tree_.Path("disk2.txt"),
+                      friends = tree_.Path("spelled2.txt");
+    QCOMPARE(RunCli({"scan", "-s", "--tag", "Disk 1", "--output", disk1, tree_.Path("music")}).status, 0);
+    QCOMPARE(RunCli({"scan", "--output", disk2, tree_.Path("other")}).status, 0);
+    QCOMPARE(RunCli({"scan", "--output", friends, tree_.Path("spelled2")}).status, 0);
+    // A window grid's rows as tsv records with their lists, the artist
+    // without the space the list keeps before " - ".
+    const auto records = [](const tunevault::CellTexts& table, int columns) {
+      std::string out;
+      for (int row = 1; row + 1 < table.RowCount(); ++row) {
+        for (int col = 0; col < columns; ++col) {
+          std::string cell(table.Cell(col, row));
+          const bool artist = columns == 4 ? col % 2 == 0 : col == 0;
+          if (artist && !cell.empty() && cell.back() == ' ') cell.pop_back();
+          out += cell + (col + 1 < columns ? "\t" : "\n");
+        }
+      }
+      return out;
+    };
+
+    for (const bool loose : {false, true}) {
+      Form3->OpenOwnLists({disk1, disk2});
+      Form3->CheckBox1->setChecked(loose);
+      Form3->ShowOwnDoubles();
+      std::vector<std::string> doublesArgs{"doubles", disk1, disk2};
+      if (loose) doublesArgs.push_back("--loose");
+      const CliResult doubles = RunCli(doublesArgs);
+      QCOMPARE(doubles.status, 0);
+      QVERIFY2(!doubles.err.starts_with("0 songs"), doubles.err.c_str());
+      QCOMPARE("artist\tsong\tlist\n" + records(Form3->DoublesView->Grid->table(), 3), doubles.out);
+      QCOMPARE(Form3->DoublesView->Summary->text().toStdString(), "Your list: " + doubles.err.substr(0, doubles.err.size() - 1));
+      Form3->DoublesView->hide();
+    }
+
+    Form3->OpenFriendList(friends);
+    Form3->CheckBox1->setChecked(true);
+    Form3->Button3Click();
+    Form3->ShowPairs();
+    AnswerDialogsWith(tree_.Path("own.window.txt"));
+    Form3->Button6Click();
+    Form3->CheckBox1->setChecked(false);
+    QCOMPARE(errors_, std::vector<std::string>{});
+
+    const CliResult cli = RunCli({"compare", "--loose", disk1, friends, "--own", disk2, "--pairs",
+                                  tree_.Path("pairs.tsv"), "--own-output", tree_.Path("own.cli.txt")});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(cli.err, Form3->Label1->text().toStdString() + "\n");
+    QCOMPARE(ReadWholeFile(tree_.Path("own.cli.txt")), ReadWholeFile(tree_.Path("own.window.txt")));
+    QCOMPARE("own_artist\town_song\tfriend_artist\tfriend_song\n" + records(Form3->PairsView->Grid->table(), 4),
+             ReadWholeFile(tree_.Path("pairs.tsv")));
+    QVERIFY(Form3->PairsView->Grid->table().RowCount() > 3);  // at least two pairs
+    Form3->PairsView->hide();
+    const CliResult left = RunCli({"compare", "-l", disk1, friends, "--own", disk2, "--format", "tsv", "--own-output", "-"});
+    QCOMPARE(left.status, 0);
+    QCOMPARE("artist\tsong\tlist\n" + records(Form3->ownTable, 3), left.out);
+    QCOMPARE(Form3->ownTable.ColCount(), 3);
   }
 
   // Lists in the shapes people send (a mail with a greeting, a heading, a

@@ -248,7 +248,8 @@ class OpenListsTest : public QObject {
     QTest::addColumn<int>("actions");
     const QUrl list = QUrl::fromLocalFile(QString::fromStdString(WriteList("refused.txt", kOwnSongs)));
     QTest::newRow("move only") << QList<QUrl>{list} << int(Qt::MoveAction);
-    QTest::newRow("two files") << QList<QUrl>{list, list} << int(Qt::CopyAction);
+    QTest::newRow("a file and a web page") << QList<QUrl>{list, QUrl("https://example.org/list.txt")}
+                                           << int(Qt::CopyAction);
     QTest::newRow("a web page") << QList<QUrl>{QUrl("https://example.org/list.txt")} << int(Qt::CopyAction);
   }
   void dropsThatAreRefused() {

@@ -21,3 +21,8 @@ add_executable(audiotags_fuzz ${CMAKE_CURRENT_LIST_DIR}/audiotags_fuzz.cpp)
 target_link_libraries(audiotags_fuzz PRIVATE core)
 target_compile_options(audiotags_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
 target_link_options(audiotags_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
+
+add_executable(findsongs_fuzz ${CMAKE_CURRENT_LIST_DIR}/findsongs_fuzz.cpp)
+target_link_libraries(findsongs_fuzz PRIVATE core)
+target_compile_options(findsongs_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
+target_link_options(findsongs_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})

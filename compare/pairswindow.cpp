@@ -1,0 +1,50 @@
+#include "compare/pairswindow.h"
+
+#include <QLabel>
+#include <utility>
+
+#include "app/look.h"
+#include "table/songgrid.h"
+
+namespace {
+
+constexpr int kWindowFont = 11;
+constexpr int kLabelFont = 13;
+constexpr int kWidth = 571;
+constexpr int kGridHeight = 297;
+constexpr int kLabelHeight = 22;
+
+}  // namespace
+
+PairsWindow::PairsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), table_(std::make_unique<tunevault::TextTable>(std::vector<std::string>{})) {
+  setWindowIcon(ProgramIcon());
+  PaintNavy(this);
+  setFont(BookmanFont(kWindowFont));
+  resize(kWidth, kLabelHeight + kGridHeight);
+  Summary = new QLabel(this);
+  Summary->setGeometry(4, 2, kWidth - 8, kLabelHeight - 4);
+  Summary->setTextFormat(Qt::PlainText);
+  Summary->setFont(BookmanFont(kLabelFont));
+  PaintWhiteOnNavy(Summary);
+  Grid = new SongGrid(table_.get(), {}, this);
+  Grid->setGeometry(0, kLabelHeight, kWidth, kGridHeight);
+}
+
+PairsWindow::~PairsWindow() {
+  // The grid reads the table: take it down first.
+  delete Grid;
+}
+
+void PairsWindow::ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
+                            std::initializer_list<int> widths) {
+  *table_ = std::move(table);
+  setWindowTitle(caption);
+  Summary->setText(summary);
+  Grid->TableChanged();
+  int col = 0;
+  for (const int width : widths) Grid->setColumnWidth(col++, width);
+  show();
+  raise();
+  activateWindow();
+}

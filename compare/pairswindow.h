@@ -1,0 +1,39 @@
+// PairsWindow: a small window that shows a table of texts in a read-only
+// grid, for checking what a loose compare paired ("Loose pairs": each own
+// song beside the friend's song it paired with) or what one side holds
+// more than once ("Doubles": the entries of each such song together, each
+// with its list).
+//
+// It holds its own copy of the texts, so it stays as it was when the lists
+// of the compare window change, until it is shown with a new table. The
+// compare window owns one such window for the pairs and one for the
+// doubles; closing one only hides it.
+#pragma once
+
+#include <QWidget>
+#include <initializer_list>
+#include <memory>
+
+#include "compare/texttable.h"
+
+class QLabel;
+class SongGrid;
+
+class PairsWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PairsWindow(QWidget* parent = nullptr);
+  ~PairsWindow() override;
+
+  // Shows `table` under `caption`, with `summary` above the grid and the
+  // columns `widths` wide, and brings the window to the front.
+  void ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
+                 std::initializer_list<int> widths);
+
+  SongGrid* Grid;
+  QLabel* Summary;
+
+ private:
+  std::unique_ptr<tunevault::TextTable> table_;
+};
