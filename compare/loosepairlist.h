@@ -11,12 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "compare/loosepairs.h"
 #include "listfile/entrylist.h"
 
 namespace tunevault {
 
 // (own position, friend position) of each pair.
-using PositionPairs = std::vector<std::pair<size_t, size_t>>;
+using PositionPairs = std::vector<LoosePair>;
 
 PositionPairs LoosePairList(const EntryList& own, const EntryList& friends);
 
