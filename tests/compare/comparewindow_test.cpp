@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -469,10 +471,22 @@ class CompareWindowTest : public QObject {
     QVERIFY(start != label->text());  // too long for the line
     QVERIFY(start.startsWith("1 line skipped in "));
     QCOMPARE(painted(label), plainly(label, start));
+    // Its tooltip names the file whole, as before.
+    QCOMPARE(label->toolTip(), label->text());
 
     Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
     label->setText("own: 2 left, friend: 1 left, 0 paired (0 loosely)");
     QCOMPARE(painted(label), plainly(label, label->text()));
+
+    // A shortened line without a tooltip of its own shows itself whole
+    // when the pointer rests on it.
+    const QString counts = "own: 150000 left, friend: 150000 left, 200000 paired (200000 loosely)";
+    label->setText(counts + " " + counts);
+    QCOMPARE(label->toolTip(), QString());
+    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &rest);
+    QCOMPARE(QToolTip::text(), label->text());
+    QToolTip::hideText();
   }
 
   // A name whose bytes are not UTF-8 shows as Windows-1252 reads it, as
