@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/anchoredlayout.h"
+#include "app/elidedlabel.h"
 #include "app/filedialog.h"
 #include "app/look.h"
 #include "app/messages.h"
@@ -157,7 +158,8 @@ void TForm3::CreateControls() {
       "Also pair songs spelled differently: case, accents, punctuation, spacing, a leading \"The\", \"&\" for "
       "\"and\"");
   PaintWhiteOnNavy(CheckBox1);
-  Label1 = new QLabel(this);
+  // Long counts or file names keep their start in view.
+  Label1 = new ElidedLabel(this);
   Label1->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kLabelLeft, 18);
   Label1->setTextFormat(Qt::PlainText);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -434,6 +436,57 @@ class CompareWindowTest : public QObject {
     Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
     QCOMPARE(Form3->Label1->text(), QString());
     QCOMPARE(Form3->Label1->toolTip(), QString());
+  }
+
+  // At the designed size, a counts line too long for its room shows its
+  // start, ending in "…", rather than losing the start to the right
+  // alignment: the count of skipped lines before a long file name, the own
+  // side's count before the others. A line that fits is painted as before.
+  void aLongCountsLineKeepsItsStart() {
+    const auto painted = [](QLabel* label) { return label->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // What a label of the same place, look and text paints.
+    const auto plainly = [](QLabel* like, const QString& text) {
+      QLabel plain;
+      plain.setTextFormat(Qt::PlainText);
+      plain.setAlignment(like->alignment());
+      plain.setFont(like->font());
+      plain.setPalette(like->palette());
+      plain.setAutoFillBackground(like->autoFillBackground());
+      plain.setContentsMargins(like->contentsMargins());
+      plain.resize(like->size());
+      plain.setText(text);
+      return plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QString name = "the whole collection my friend sent from the old laptop in the attic.txt";
+    QFile file(Path(name));
+    const QByteArray bytes = "Hi Anna, here they are:\r\nAbba - SOS\r\nYes - Owner\r\n";
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    Open(kFriend, Path(name));
+    QCOMPARE(Form3->size(), QSize(571, 386));
+    QLabel* label = Form3->Label1;
+    QCOMPARE(label->text(), "1 line skipped in " + name);
+    const QString start =
+        label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width());
+    QVERIFY(start != label->text());  // too long for the line
+    QVERIFY(start.startsWith("1 line skipped in "));
+    QCOMPARE(painted(label), plainly(label, start));
+    // Its tooltip names the file whole, as before.
+    QCOMPARE(label->toolTip(), label->text());
+
+    Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
+    label->setText("own: 2 left, friend: 1 left, 0 paired (0 loosely)");
+    QCOMPARE(painted(label), plainly(label, label->text()));
+
+    // A shortened line without a tooltip of its own shows itself whole
+    // when the pointer rests on it.
+    const QString counts = "own: 150000 left, friend: 150000 left, 200000 paired (200000 loosely)";
+    label->setText(counts + " " + counts);
+    QCOMPARE(label->toolTip(), QString());
+    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &rest);
+    QCOMPARE(QToolTip::text(), label->text());
+    QToolTip::hideText();
   }
 
   // A name whose bytes are not UTF-8 shows as Windows-1252 reads it, as
