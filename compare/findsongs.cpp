@@ -1,5 +1,6 @@
 #include "compare/findsongs.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -141,35 +142,32 @@ std::vector<size_t> FindSongs(const Catalogue& side, std::string_view text) {
     return query.empty() || holds(entry.artist, scratch) || holds(entry.song, scratch);
   };
 
-  // The entries go to the threads in batches small enough to stay in the
-  // processor's cache, so that no copy of a whole large list is made.
-  constexpr size_t kBatch = 256 * 1024;
-  std::vector<size_t> found;
-  std::vector<EntryView> batch;
-  std::vector<std::vector<size_t>> partFound;
-  const auto look = [&](size_t first) {
-    const int parts = PartsFor(batch.size());
-    partFound.resize(static_cast<size_t>(parts));
-    RunParts(parts, [&](int part) {
-      const auto [begin, end] = PartRange(batch.size(), parts, part);
-      std::vector<size_t>& mine = partFound[static_cast<size_t>(part)];
-      mine.clear();
-      Scratch scratch;
-      for (size_t i = begin; i < end; ++i)
-        if (matches(batch[i], scratch)) mine.push_back(first + i);
-    });
-    for (const std::vector<size_t>& some : partFound) found.insert(found.end(), some.begin(), some.end());
-    batch.clear();
-  };
-  size_t position = 0;  // the side's position of the next entry
-  for (const NamedList& list : side.Lists()) {
-    for (const EntryView entry : list.entries) {
-      batch.push_back(entry);
-      if (batch.size() == kBatch) look(position + 1 - kBatch);
-      ++position;
+  // Each thread looks through a share of the side's positions, walking
+  // the lists' own entries from where its share begins: nothing is copied.
+  const size_t total = side.size();
+  const int parts = PartsFor(total);
+  std::vector<std::vector<size_t>> partFound(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    const auto [begin, end] = PartRange(total, parts, part);
+    std::vector<size_t>& mine = partFound[static_cast<size_t>(part)];
+    Scratch scratch;
+    size_t first = 0;  // the side's position of the current list's first entry
+    for (const NamedList& list : side.Lists()) {
+      const size_t last = first + list.entries.size();
+      if (begin < last && first < end) {
+        size_t position = std::max(begin, first);
+        const size_t stop = std::min(end, last);
+        for (auto it = list.entries.IteratorAt(position - first); position < stop; ++it, ++position)
+          if (matches(*it, scratch)) mine.push_back(position);
+      }
+      first = last;
     }
-  }
-  if (!batch.empty()) look(position - batch.size());
+  });
+  std::vector<size_t> found;
+  size_t count = 0;
+  for (const std::vector<size_t>& some : partFound) count += some.size();
+  found.reserve(count);
+  for (const std::vector<size_t>& some : partFound) found.insert(found.end(), some.begin(), some.end());
   return found;
 }
 
