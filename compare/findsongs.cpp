@@ -88,9 +88,10 @@ const FoldTables* Tables() {
     auto made = std::make_unique<FoldTables>();
     for (unsigned c = 0; c < 0x80; ++c) {
       const CharFold fold = FoldOf(std::string(1, static_cast<char>(c)));
-      made->ascii[c] = fold.kind == CharFold::kSeparator                              ? kNothing
-                       : fold.kind == CharFold::kLetters && fold.letters.size() == 1 ? static_cast<unsigned char>(fold.letters[0])
-                                                                                      : kFoldIt;
+      made->ascii[c] = kFoldIt;
+      if (fold.kind == CharFold::kSeparator) made->ascii[c] = kNothing;
+      if (fold.kind == CharFold::kLetters && fold.letters.size() == 1)
+        made->ascii[c] = static_cast<unsigned char>(fold.letters[0]);
     }
     made->twoBytes.resize(0x800);
     for (unsigned c = 0x80; c < 0x800; ++c)

@@ -90,7 +90,8 @@ TEST(EntryList, IteratesFromAnyPosition) {
   }
   const std::pair<EntryList, std::vector<SongEntry>> lists[] = {{whole, entries}, {whole.Kept(keep), keptEntries}};
   for (const auto& [list, expected] : lists) {
-    for (const size_t start : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{130}, expected.size() - 1}) {
+    const size_t last = expected.size() - 1;
+    for (const size_t start : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{130}, last}) {
       std::vector<SongEntry> read;
       for (auto it = list.IteratorAt(start); it != list.end(); ++it) read.emplace_back((*it).artist, (*it).song);
       EXPECT_EQ(read, std::vector<SongEntry>(expected.begin() + static_cast<std::ptrdiff_t>(start), expected.end()))
