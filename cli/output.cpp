@@ -136,10 +136,29 @@ std::string CompareSideText(const CompareOptions& options, const Catalogue& left
 std::string ListedText(ExportFormat format, const Catalogue& side, const std::vector<size_t>& positions) {
   std::vector<SongRecord> records;
   records.reserve(positions.size());
+  // Positions mostly come in order, a few entries apart (what find finds):
+  // an iterator walks on to the next one when it is near, and starts again
+  // where it is otherwise, so no entry is looked for from its block's start.
+  constexpr size_t kNear = 64;
+  const std::vector<NamedList>& lists = side.Lists();
+  size_t list = lists.size();  // the iterator's list; none yet
+  size_t first = 0;            // the position of that list's first entry
+  size_t at = 0;               // the iterator's position
+  EntryList::const_iterator it;
   for (const size_t position : positions) {
-    const EntryView entry = side[position];
+    const bool near = list < lists.size() && position >= at && position - at < kNear &&
+                      position - first < lists[list].entries.size();
+    if (!near) {
+      list = side.ListAt(position);
+      first = 0;
+      for (size_t l = 0; l < list; ++l) first += lists[l].entries.size();
+      it = lists[list].entries.IteratorAt(position - first);
+      at = position;
+    }
+    for (; at < position; ++at) ++it;
+    const EntryView entry = *it;
     records.push_back(ListRecord(entry.artist, entry.song));
-    records.back().list = side.ListNameAt(position);
+    records.back().list = lists[list].name;
   }
   return ExportText(format, records, false, false, true);
 }

@@ -1,6 +1,8 @@
 #include "compare/findsongs.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,130 +12,155 @@
 namespace tunevault {
 namespace {
 
-constexpr std::array<char, 128> kLower = [] {
-  std::array<char, 128> lower{};
-  for (int c = 0; c < 128; ++c) lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower;
-}();
+// The prefilter: a field's fold holds a folded text only if the letters
+// and digits of the field's fold, run together, hold the text's letters and
+// digits run together (spaces dropped from both). For a field of ASCII and
+// of the characters of two UTF-8 bytes (U+0080 to U+07FF, the accented
+// letters of Latin, Greek and Cyrillic) those letters are found byte by
+// byte from tables made once by folding each character between two letters:
+// most fields do not hold the text, and are never folded. A field with any
+// other byte, or with a character whose fold the tables cannot tell ("&"
+// and "+", which make a word; a combining mark, whose fold depends on what
+// stands before it; bytes that are not UTF-8), is always folded.
 
-// What a byte says of the field it is in: kJoins for "&" and "+", which
-// fold to a word; kBeyondAscii for the bytes of other characters.
-constexpr unsigned char kJoins = 1;
-constexpr unsigned char kBeyondAscii = 2;
-constexpr std::array<unsigned char, 256> kClass = [] {
-  std::array<unsigned char, 256> classes{};
-  classes['&'] = classes['+'] = kJoins;
-  for (int c = 0x80; c < 0x100; ++c) classes[static_cast<size_t>(c)] = kBeyondAscii;
-  return classes;
-}();
-
-// The longest word of a folded text that is all ASCII; empty otherwise.
-std::string_view LongestAsciiWord(std::string_view folded) {
-  std::string_view longest;
-  for (size_t begin = 0; begin < folded.size();) {
-    size_t end = folded.find(' ', begin);
-    if (end == std::string_view::npos) end = folded.size();
-    if (end - begin > longest.size()) longest = folded.substr(begin, end - begin);
-    begin = end + 1;
-  }
-  for (const char c : folded)
-    if (static_cast<unsigned char>(c) >= 0x80) return {};
-  return longest;
-}
-
-// What a character of two UTF-8 bytes (U+0080 to U+07FF, the accented
-// letters of Latin, Greek and Cyrillic) folds to wherever it stands, found
-// once by folding it between two letters: a separator, or letters (their
-// ASCII bytes, every other byte as 0x80, which no ASCII word holds). A
-// character whose fold depends on what stands around it (a combining mark)
-// is kUnknown.
-struct TwoByteFold {
+// What a character gives that run of letters: nothing (it folds to a
+// separator), its letters (ASCII bytes, every other byte as 0x80, which no
+// text the prefilter looks for holds), or kUnknown.
+struct CharFold {
   enum Kind : unsigned char { kUnknown, kSeparator, kLetters };
   Kind kind = kUnknown;
   std::string letters;
 };
 
-const std::vector<TwoByteFold>& TwoByteFolds() {
-  static const std::vector<TwoByteFold> folds = [] {
-    std::vector<TwoByteFold> all(0x800);
-    for (unsigned c = 0x80; c < 0x800; ++c) {
-      const std::string character{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-      const std::string around = LooseFold("a" + character + "a");
-      TwoByteFold& fold = all[c];
-      if (around == "a a") {
-        fold.kind = TwoByteFold::kSeparator;
-      } else if (around.size() > 2 && around.front() == 'a' && around.back() == 'a' &&
-                 around.find(' ') == std::string::npos) {
-        fold.kind = TwoByteFold::kLetters;
-        for (const char b : std::string_view(around).substr(1, around.size() - 2))
-          fold.letters.push_back(static_cast<unsigned char>(b) < 0x80 ? b : '\x80');
-      }
+bool IsAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// `character` folded between two letters, and between two digits: the same
+// letters or a separator both times, or kUnknown.
+CharFold FoldOf(const std::string& character) {
+  CharFold fold;
+  std::string letters[2];
+  bool separates[2] = {false, false};
+  const char ends[2] = {'a', '1'};
+  for (int k = 0; k < 2; ++k) {
+    const std::string around = LooseFold(ends[k] + character + ends[k]);
+    if (around == std::string{ends[k], ' ', ends[k]}) {
+      separates[k] = true;
+    } else if (around.size() > 2 && around.front() == ends[k] && around.back() == ends[k] &&
+               around.find(' ') == std::string::npos) {
+      for (const char b : std::string_view(around).substr(1, around.size() - 2))
+        if (static_cast<unsigned char>(b) >= 0x80 || IsAsciiLetterOrDigit(b))
+          letters[k].push_back(static_cast<unsigned char>(b) < 0x80 ? b : '\x80');
+      if (letters[k].empty()) return fold;
+    } else {
+      return fold;
     }
-    return all;
-  }();
-  return folds;
+  }
+  if (separates[0] && separates[1]) {
+    fold.kind = CharFold::kSeparator;
+  } else if (!separates[0] && !separates[1] && letters[0] == letters[1]) {
+    fold.kind = CharFold::kLetters;
+    fold.letters = letters[0];
+  }
+  return fold;
 }
 
-// Whether a field may hold a folded text whose longest word is `word`, an
-// ASCII word. The fold keeps a field's letters and digits in order, in
-// lower case, and makes everything else a separator, "&" and "+" the word
-// "and": so a field made of ASCII but for "&" and "+", and of the letters
-// and separators of two UTF-8 bytes, can only hold the word when its
-// letters, so written out, do. Any other field may always. Most fields do
-// not hold the word, so most are never folded.
-bool MayHold(std::string_view field, std::string_view word, std::string& letters) {
+// What an ASCII byte gives the run of letters: its letter, kNothing, or
+// kFoldIt.
+constexpr unsigned char kNothing = 0;
+constexpr unsigned char kFoldIt = 0xFF;
+
+struct FoldTables {
+  std::array<unsigned char, 128> ascii{};
+  std::vector<CharFold> twoBytes;  // by code point, U+0080 to U+07FF
+};
+
+// Whether the fold still keeps the words it is known to keep; when it does
+// not, every field is folded.
+bool FoldAsExpected() {
+  return LooseFold("Ab-c1 & D+e") == "ab c1 and d and e" && LooseFold("x") == "x" &&
+         LooseFold("can't o.k. a/b") == "can t o k a b" && LooseFold("Bj\xC3\xB6rk Caf\xC3\xA9") == "bjork cafe";
+}
+
+// The tables, made on first use; null when the fold is not as expected.
+const FoldTables* Tables() {
+  static const std::unique_ptr<const FoldTables> tables = []() -> std::unique_ptr<const FoldTables> {
+    if (!FoldAsExpected()) return nullptr;
+    auto made = std::make_unique<FoldTables>();
+    for (unsigned c = 0; c < 0x80; ++c) {
+      const CharFold fold = FoldOf(std::string(1, static_cast<char>(c)));
+      made->ascii[c] = kFoldIt;
+      if (fold.kind == CharFold::kSeparator) made->ascii[c] = kNothing;
+      if (fold.kind == CharFold::kLetters && fold.letters.size() == 1)
+        made->ascii[c] = static_cast<unsigned char>(fold.letters[0]);
+    }
+    made->twoBytes.resize(0x800);
+    for (unsigned c = 0x80; c < 0x800; ++c)
+      made->twoBytes[c] = FoldOf({static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))});
+    return made;
+  }();
+  return tables.get();
+}
+
+// A folded text's letters and digits run together, when it holds only
+// ASCII letters, digits and spaces and the tables are there; empty when
+// the prefilter cannot be used.
+std::string PrefilterNeedle(std::string_view folded) {
+  std::string needle;
+  for (const char c : folded) {
+    if (c == ' ') continue;
+    if (!IsAsciiLetterOrDigit(c) || (c >= 'A' && c <= 'Z')) return {};
+    needle.push_back(c);
+  }
+  if (needle.empty() || Tables() == nullptr) return {};
+  return needle;
+}
+
+// Whether a field may hold a folded text whose letters and digits run
+// together are `needle`; `letters` is room to write the field's out.
+bool MayHold(const FoldTables& tables, std::string_view field, std::string_view needle, std::string& letters) {
   // Most fields are ASCII: written out in one tight loop first.
   letters.resize(field.size());
-  unsigned char classes = 0;
-  for (size_t i = 0; i < field.size(); ++i) {
+  size_t n = 0;
+  size_t i = 0;
+  for (; i < field.size(); ++i) {
     const auto c = static_cast<unsigned char>(field[i]);
-    classes |= kClass[c];
-    letters[i] = kLower[c & 0x7F];
+    if (c >= 0x80) break;
+    const unsigned char to = tables.ascii[c];
+    if (to == kFoldIt) return true;
+    letters[n] = static_cast<char>(to);
+    n += to != kNothing ? 1 : 0;
   }
-  if (classes == 0) return letters.find(word) != std::string::npos;
-  if ((classes & kJoins) != 0) return true;
-  const std::vector<TwoByteFold>& folds = TwoByteFolds();
-  letters.clear();
-  for (size_t i = 0; i < field.size(); ++i) {
+  letters.resize(n);
+  for (; i < field.size(); ++i) {
     const auto c = static_cast<unsigned char>(field[i]);
     if (c < 0x80) {
-      letters.push_back(kLower[c]);
+      const unsigned char to = tables.ascii[c];
+      if (to == kFoldIt) return true;
+      if (to != kNothing) letters.push_back(static_cast<char>(to));
       continue;
     }
     if (c < 0xC2 || c > 0xDF || i + 1 == field.size()) return true;
     const auto next = static_cast<unsigned char>(field[i + 1]);
     if ((next & 0xC0) != 0x80) return true;
-    const TwoByteFold& fold = folds[static_cast<size_t>((c & 0x1F) << 6 | (next & 0x3F))];
-    if (fold.kind == TwoByteFold::kUnknown) return true;
-    if (fold.kind == TwoByteFold::kSeparator)
-      letters.push_back(' ');
-    else
-      letters.append(fold.letters);
+    const CharFold& fold = tables.twoBytes[static_cast<size_t>((c & 0x1F) << 6 | (next & 0x3F))];
+    if (fold.kind == CharFold::kUnknown) return true;
+    letters.append(fold.letters);
     ++i;
   }
-  return letters.find(word) != std::string::npos;
-}
-
-// Whether the fold is still the one MayHold relies on (punctuation and
-// white space separate words, "&" and "+" are "and", accents drop off);
-// when it is not, every field is folded.
-bool FoldAsExpected() {
-  static const bool expected = LooseFold("Ab-c1 & D+e") == "ab c1 and d and e" && LooseFold("x") == "x" &&
-                               LooseFold("can't o.k. a/b") == "can t o k a b" &&
-                               LooseFold("Bj\xC3\xB6rk Caf\xC3\xA9") == "bjork cafe";
-  return expected;
+  return letters.find(needle) != std::string::npos;
 }
 
 }  // namespace
 
 std::vector<size_t> FindSongs(const Catalogue& side, std::string_view text) {
   const std::string query = LooseFold(text);
-  const std::string_view word = FoldAsExpected() ? LongestAsciiWord(query) : std::string_view();
+  const std::string needle = PrefilterNeedle(query);
+  const FoldTables* tables = needle.empty() ? nullptr : Tables();
   struct Scratch {
     std::string lower;
   };
   const auto holds = [&](std::string_view field, Scratch& scratch) {
-    if (!word.empty() && !MayHold(field, word, scratch.lower)) return false;
+    if (tables != nullptr && !MayHold(*tables, field, needle, scratch.lower)) return false;
     return LooseFold(field).find(query) != std::string::npos;
   };
   // A text that folds to nothing finds every entry, as the grids' find does.
@@ -141,35 +168,32 @@ std::vector<size_t> FindSongs(const Catalogue& side, std::string_view text) {
     return query.empty() || holds(entry.artist, scratch) || holds(entry.song, scratch);
   };
 
-  // The entries go to the threads in batches small enough to stay in the
-  // processor's cache, so that no copy of a whole large list is made.
-  constexpr size_t kBatch = 256 * 1024;
-  std::vector<size_t> found;
-  std::vector<EntryView> batch;
-  std::vector<std::vector<size_t>> partFound;
-  const auto look = [&](size_t first) {
-    const int parts = PartsFor(batch.size());
-    partFound.resize(static_cast<size_t>(parts));
-    RunParts(parts, [&](int part) {
-      const auto [begin, end] = PartRange(batch.size(), parts, part);
-      std::vector<size_t>& mine = partFound[static_cast<size_t>(part)];
-      mine.clear();
-      Scratch scratch;
-      for (size_t i = begin; i < end; ++i)
-        if (matches(batch[i], scratch)) mine.push_back(first + i);
-    });
-    for (const std::vector<size_t>& some : partFound) found.insert(found.end(), some.begin(), some.end());
-    batch.clear();
-  };
-  size_t position = 0;  // the side's position of the next entry
-  for (const NamedList& list : side.Lists()) {
-    for (const EntryView entry : list.entries) {
-      batch.push_back(entry);
-      if (batch.size() == kBatch) look(position + 1 - kBatch);
-      ++position;
+  // Each thread looks through a share of the side's positions, walking
+  // the lists' own entries from where its share begins: nothing is copied.
+  const size_t total = side.size();
+  const int parts = PartsFor(total);
+  std::vector<std::vector<size_t>> partFound(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    const auto [begin, end] = PartRange(total, parts, part);
+    std::vector<size_t>& mine = partFound[static_cast<size_t>(part)];
+    Scratch scratch;
+    size_t first = 0;  // the side's position of the current list's first entry
+    for (const NamedList& list : side.Lists()) {
+      const size_t last = first + list.entries.size();
+      if (begin < last && first < end) {
+        size_t position = std::max(begin, first);
+        const size_t stop = std::min(end, last);
+        for (auto it = list.entries.IteratorAt(position - first); position < stop; ++it, ++position)
+          if (matches(*it, scratch)) mine.push_back(position);
+      }
+      first = last;
     }
-  }
-  if (!batch.empty()) look(position - batch.size());
+  });
+  std::vector<size_t> found;
+  size_t count = 0;
+  for (const std::vector<size_t>& some : partFound) count += some.size();
+  found.reserve(count);
+  for (const std::vector<size_t>& some : partFound) found.insert(found.end(), some.begin(), some.end());
   return found;
 }
 

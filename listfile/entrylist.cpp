@@ -108,13 +108,15 @@ EntryView EntryList::AtOffset(uint64_t offset) const {
   return it.current_;
 }
 
-EntryList::const_iterator EntryList::begin() const {
+EntryList::const_iterator EntryList::begin() const { return IteratorAt(0); }
+
+EntryList::const_iterator EntryList::IteratorAt(size_t position) const {
   const_iterator it;
-  it.left_ = size_;
-  if (size_ == 0) return it;
+  if (position >= size_) return it;
+  it.left_ = size_ - position;
   it.base_ = storage_->bytes.data();
   it.blocks_ = storage_->blocks.data();
-  it.index_ = StorageIndex(0);
+  it.index_ = StorageIndex(position);
   const char* p = it.base_ + storage_->blocks[it.index_ >> kBlockShift];
   for (size_t i = it.index_ & ~(kBlock - 1); i < it.index_; ++i) p = SkipEntry(p);
   it.at_ = p;

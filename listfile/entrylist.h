@@ -16,7 +16,7 @@
 //
 // Entries are read in order by iterating, in constant time each, or by
 // position, which steps over at most 63 entries (and, for a kept list,
-// searches its bits).
+// searches its bits); iterating may start at any position.
 #pragma once
 
 #include <cstddef>
@@ -67,6 +67,9 @@ class EntryList {
   EntryView operator[](size_t position) const;
   const_iterator begin() const;
   const_iterator end() const;
+  // An iterator at entry `position` (end() at size()), found as operator[]
+  // finds it: threads that share out a list each start at their part.
+  const_iterator IteratorAt(size_t position) const;
 
   // The length in characters of the longest artist of the list these
   // entries were read from (or made of), which a list kept from it and a

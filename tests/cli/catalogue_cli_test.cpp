@@ -2,6 +2,7 @@
 // --friend, --pairs, find and doubles, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -123,6 +124,42 @@ TEST_F(CatalogueCliTest, FindWritesTheSongsThatHoldTheText) {
   EXPECT_EQ(RunCli({"find", "zeppelin", Path("disk1.txt")}).err, "");  // nothing found says nothing, as grep
   EXPECT_EQ(RunCli({"find", "abba", Path("gone.txt")}).err,
             "tunevault-cli: " + Path("gone.txt") + ": File not found\n");
+}
+
+// Long lists, found entries near and far apart, a list with none between
+// them, and doubles that come back to earlier entries: every record is the
+// entry at its place, with its list.
+TEST_F(CatalogueCliTest, FoundEntriesNearAndFarApartAreWrittenWhole) {
+  const auto many = [](size_t count, const std::vector<size_t>& matches, const std::string& prefix) {
+    Entries entries;
+    for (size_t i = 0; i < count; ++i) {
+      const bool match = std::find(matches.begin(), matches.end(), i) != matches.end();
+      entries.push_back({(match ? "Match " : "Other ") + prefix + std::to_string(i) + " ", " Song " + std::to_string(i)});
+    }
+    return entries;
+  };
+  const std::vector<size_t> inA = {0, 1, 2, 63, 64, 65, 127, 128, 191, 260, 299};
+  const std::vector<size_t> inB = {0, 70, 149};
+  Write("a.txt", many(300, inA, "a"), "Disk A");
+  Write("none.txt", {}, "Disk N");
+  Write("b.txt", many(150, inB, "b"), "");
+  std::string expected = "artist\tsong\tlist\n";
+  for (const size_t i : inA) expected += "Match a" + std::to_string(i) + "\tSong " + std::to_string(i) + "\tDisk A\n";
+  for (const size_t i : inB) expected += "Match b" + std::to_string(i) + "\tSong " + std::to_string(i) + "\tb.txt\n";
+  const CliResult found = RunCli({"find", "MATCH", Path("a.txt"), Path("none.txt"), Path("b.txt")});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, expected);
+
+  // Songs held twice, far apart, in groups whose first entries come in order.
+  Write("twice.txt",
+        {{"Zed ", " Late"}, {"Abba ", " SOS"}, {"Yes ", " Owner"}, {"Zed ", " Late"}, {"Abba ", " SOS"}}, "Disk T");
+  const CliResult doubles = RunCli({"doubles", Path("a.txt"), Path("twice.txt"), Path("b.txt"), Path("twice.txt")});
+  ASSERT_EQ(doubles.status, 0) << doubles.err;
+  EXPECT_EQ(doubles.out,
+            "artist\tsong\tlist\n"
+            "Zed\tLate\tDisk T\nZed\tLate\tDisk T\nZed\tLate\tDisk T\nZed\tLate\tDisk T\n"
+            "Abba\tSOS\tDisk T\nAbba\tSOS\tDisk T\nAbba\tSOS\tDisk T\nAbba\tSOS\tDisk T\n"
+            "Yes\tOwner\tDisk T\nYes\tOwner\tDisk T\n");
 }
 
 TEST_F(CatalogueCliTest, DoublesWritesEverySongHeldMoreThanOnce) {

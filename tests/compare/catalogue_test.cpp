@@ -235,6 +235,132 @@ TEST(FindSongs, FoldsAsALooseCompareFolds) {
   }
 }
 
+// The texts find skips without folding them must be exactly those whose
+// fold cannot hold the text: cases where a shortcut on the raw bytes could
+// go wrong, each checked against the fold itself.
+TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
+  struct Case {
+    std::string field, text;
+    bool found;
+  };
+  const Case cases[] = {
+      // case and accents
+      {"BJÖRK", "bjork", true},
+      {"bjo\xcc\x88rk", "bjork", true},  // the accent as a combining mark
+      {"Bjö-rk", "bjork", false},
+      {"Bjö-rk", "bjo rk", true},
+      {"ÉLAN VITAL", "elan vital", true},
+      {"Ærøskøbing", "aeroskobing", false},  // æ and ø are letters of their own
+      {"Ærøskøbing", "bing", true},
+      // letters that fold to several: ß, ligatures, ŉ (two bytes that fold to three)
+      {"Straße", "strasse", true},
+      {"STRASSE", "straße", true},
+      {"Strasze", "strasse", false},
+      {"ﬂower ﬁeld", "flower field", true},
+      {"ŉ", "n", true},
+      {"Œuvre", "oeuvre", false},  // a letter of its own, as æ is
+      {"Œuvre", "uvre", true},
+      {"İstanbul", "istanbul", true},
+      // punctuation and separators of one, two and three bytes
+      {"Dream-Road", "dream road", true},
+      {"Dream\xc2\xa0Road", "dream road", true},  // a no-break space
+      {"Dream·Road", "dream road", true},
+      {"«Dream» Road", "dream road", true},
+      {"Dream–Road", "dream road", true},
+      {"DreamRoad", "dream road", false},
+      {"Dream Road", "dreamroad", false},
+      {"Dream    Road!!", "dream road", true},
+      {"Dream R.o.a.d", "dream r o a d", true},
+      {"Dream R.o.a.d", "dream road", false},
+      {"can't", "can t", true},
+      {"can't", "cant", false},
+      {"Rock & Roll", "rock and roll", true},
+      {"Rock&Roll", "k and r", true},
+      {"Rock+Roll", "rockandroll", false},
+      {"Rock and Roll", "rock & roll", true},
+      {"1,000 Years", "1 000", true},
+      {"1,000 Years", "1000", false},
+      {"A_B", "a b", true},
+      // bytes that are not UTF-8 are read as Windows-1252
+      {"Caf\xe9", "cafe", true},
+      {"Caf\xe9 Bj\xc3\xb6rk", "cafe", true},
+      {"Bj\xf6rk\xff", "bjork", true},
+      {"\xc3", "a", true},  // Ã
+      {"Abc\xc3", "abc", true},
+      {"\xc3\xa9\xa9", "e", true},
+      // Greek and Cyrillic, whose folds are not ASCII
+      {"ΣΟΦΙΑ sofia", "sofia", true},
+      {"Ёлка", "елка", true},
+      {"Москва Moskva", "moskva", true},
+      // digits and white space
+      {"Track 01", "track 01", true},
+      {"Track 01", "track 1", false},
+      {"\tTab\tSeparated\t", "tab separated", true},
+      {"Line\nBreak", "line break", true},
+  };
+  for (const Case& c : cases) {
+    const Catalogue side = Side({{"list", {{c.field, ""}, {"", c.field}}}});
+    const bool folded = LooseFold(c.field).find(LooseFold(c.text)) != std::string::npos;
+    EXPECT_EQ(folded, c.found) << c.field << " / " << c.text;
+    EXPECT_EQ(FindSongs(side, c.text), (folded ? std::vector<size_t>{0, 1} : std::vector<size_t>{}))
+        << c.field << " / " << c.text;
+  }
+}
+
+// Every character of one or two bytes, and every byte that is not UTF-8 on
+// its own, alone and between letters and digits: find finds what the fold
+// holds.
+TEST(FindSongs, EveryShortCharacterFindsAsItFolds) {
+  Entries entries;
+  std::vector<std::string> texts = {"ab", "a b", "a", "b", "12", "1 2", "1", "and", "a and b", "ss"};
+  const auto add = [&](const std::string& character) {
+    for (const std::string& field : {character, "a" + character + "b", "ab" + character, character + "ab",
+                                     "1" + character + "2", character + character})
+      entries.push_back({field, ""});
+  };
+  for (unsigned c = 1; c < 0x80; ++c) {
+    add(std::string(1, static_cast<char>(c)));
+    const std::string folded = LooseFold(std::string(1, static_cast<char>(c)));
+    if (!folded.empty() && static_cast<unsigned char>(folded[0]) < 0x80) texts.push_back(folded + "b");
+  }
+  for (unsigned c = 0x80; c < 0x100; ++c) add(std::string(1, static_cast<char>(c)));
+  for (unsigned c = 0x80; c < 0x800; ++c) {
+    const std::string character{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    add(character);
+    const std::string folded = LooseFold(character);
+    if (!folded.empty() && static_cast<unsigned char>(folded[0]) < 0x80) texts.push_back("a" + folded);
+  }
+  const Catalogue side = Side({{"list", entries}});
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  for (const std::string& text : texts) {
+    const std::string query = LooseFold(text);
+    std::vector<size_t> expected;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (query.empty() || LooseFold(entries[i].artist).find(query) != std::string::npos) expected.push_back(i);
+    EXPECT_EQ(FindSongs(side, text), expected) << text;
+  }
+}
+
+// A list as read: its padding and its location tag are no part of what
+// find looks through, and a text never runs from an artist into its song.
+TEST(FindSongs, LooksThroughArtistsAndSongsOfAListAsRead) {
+  TempFolder folder;
+  int width = 0;
+  ASSERT_TRUE(WriteSongList(folder / "disk.txt",
+                            TableOf({{"Abba ", " SOS"}, {"Björk ", " Jóga"}, {"Queen ", " Innuendo"}}), 3,
+                            "Disk Road", width)
+                  .ok());
+  Catalogue side;
+  std::string failed;
+  ASSERT_TRUE(ReadCatalogue({folder / "disk.txt"}, side, failed).ok());
+  const std::pair<std::string, std::vector<size_t>> cases[] = {
+      {"abba", {0}}, {"abba sos", {}}, {"sos", {0}}, {"bjork", {1}}, {"k j", {}},
+      {"disk", {}},  {"road", {}},     {"en in", {}}, {"innuendo", {2}}, {"a", {0, 1}},
+  };
+  for (const auto& [text, found] : cases) EXPECT_EQ(FindSongs(side, text), found) << text;
+}
+
 TEST(FindSongs, ArtistOrSongHoldsTheText) {
   const Catalogue side = Side({{"Disk 1", {{"Björk ", "Jóga"}, {"AC/DC ", "T.N.T."}, {"Abba ", "SOS"}}},
                                {"Disk 2", {{"!!! ", "Heart"}, {"Beatles ", "Help!"}}}});

@@ -1,5 +1,5 @@
-// The compact list of entries: reading by position and in order agree with
-// the entries put in, whatever their lengths, and kept lists keep exactly
+// The compact list of entries: reading by position and in order (from any
+// position) agree with the entries put in, whatever their lengths, and kept lists keep exactly
 // the entries chosen, sharing the texts.
 #include "listfile/entrylist.h"
 
@@ -75,6 +75,31 @@ TEST(EntryList, KeptListsKeepTheChosenEntriesAndTheirLongestArtist) {
   EXPECT_EQ(none.LongestArtist(), list.LongestArtist());
   EXPECT_EQ(list.Cleared().LongestArtist(), list.LongestArtist());
   EXPECT_TRUE(list.Cleared().empty());
+}
+
+// Iterating from any position, of a whole list and of a kept one, gives
+// the entries from there to the end, and ends where the list ends.
+TEST(EntryList, IteratesFromAnyPosition) {
+  const std::vector<SongEntry> entries = MixedEntries(200, 5);
+  const EntryList whole(entries);
+  std::vector<bool> keep(entries.size());
+  std::vector<SongEntry> keptEntries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    keep[i] = i % 3 != 1;
+    if (keep[i]) keptEntries.push_back(entries[i]);
+  }
+  const std::pair<EntryList, std::vector<SongEntry>> lists[] = {{whole, entries}, {whole.Kept(keep), keptEntries}};
+  for (const auto& [list, expected] : lists) {
+    const size_t last = expected.size() - 1;
+    for (const size_t start : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{130}, last}) {
+      std::vector<SongEntry> read;
+      for (auto it = list.IteratorAt(start); it != list.end(); ++it) read.emplace_back((*it).artist, (*it).song);
+      EXPECT_EQ(read, std::vector<SongEntry>(expected.begin() + static_cast<std::ptrdiff_t>(start), expected.end()))
+          << start;
+    }
+    EXPECT_EQ(list.IteratorAt(expected.size()), list.end());
+    EXPECT_EQ(list.IteratorAt(0), list.begin());
+  }
 }
 
 }  // namespace
