@@ -250,7 +250,7 @@ TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
       {"Bjö-rk", "bjork", false},
       {"Bjö-rk", "bjo rk", true},
       {"ÉLAN VITAL", "elan vital", true},
-      {"Ærøskøbing", "aeroskobing", false},  // æ and ø are letters of their own
+      {"Ærøskøbing", "aeroskobing", true},  // æ and ø are spelled as in ASCII
       {"Ærøskøbing", "bing", true},
       // letters that fold to several: ß, ligatures, ŉ (two bytes that fold to three)
       {"Straße", "strasse", true},
@@ -258,7 +258,7 @@ TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
       {"Strasze", "strasse", false},
       {"ﬂower ﬁeld", "flower field", true},
       {"ŉ", "n", true},
-      {"Œuvre", "oeuvre", false},  // a letter of its own, as æ is
+      {"Œuvre", "oeuvre", true},  // œ too
       {"Œuvre", "uvre", true},
       {"İstanbul", "istanbul", true},
       // punctuation and separators of one, two and three bytes
