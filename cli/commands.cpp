@@ -244,6 +244,7 @@ int RunCompare(const CompareOptions& options) {
   unions.reserve(2);
   std::vector<FileText> files;
   std::optional<std::string> toStandardOutput;
+  bool pairsToStandardOutput = false;
   for (const Side& side : sides) {
     if (!side.output) continue;
     if (IsStandardOutput(*side.output)) {
@@ -268,6 +269,7 @@ int RunCompare(const CompareOptions& options) {
     std::string pairs = LoosePairsText(own, friends, result.loosePairs);
     if (IsStandardOutput(*options.pairs)) {
       toStandardOutput = std::move(pairs);
+      pairsToStandardOutput = true;
     } else {
       texts.push_back(std::move(pairs));
       files.push_back({*options.pairs, {}});
@@ -283,7 +285,9 @@ int RunCompare(const CompareOptions& options) {
   const auto writeStandardOutput = [&]() -> int {
     if (!toStandardOutput) return 0;
     if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    standardOutput = WriteToStandardOutput(*toStandardOutput, options.format == ExportFormat::kTsv);
+    // The pairs are tsv whatever --format says of the sides.
+    standardOutput =
+        WriteToStandardOutput(*toStandardOutput, pairsToStandardOutput || options.format == ExportFormat::kTsv);
     return standardOutput.ok() ? 0 : -1;
   };
   size_t failed = 0;
@@ -301,7 +305,8 @@ int RunFind(const FindOptions& options) {
   const std::vector<size_t> found = FindSongs(lists, options.text);
   // As grep does: nothing found is said by the exit status alone.
   if (found.empty()) return 1;
-  const Status status = WriteToStandardOutput(ListedText(options.format, lists, found));
+  const Status status =
+      WriteToStandardOutput(ListedText(options.format, lists, found), options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
     return 1;
@@ -313,7 +318,8 @@ int RunDoubles(const DoublesOptions& options) {
   Catalogue lists;
   if (!OpenLists(options.lists, lists)) return 1;
   const Doubles doubles = FindDoubles(lists, options.loose ? Matching::kLoose : Matching::kExact);
-  const Status status = WriteToStandardOutput(ListedText(options.format, lists, doubles.positions));
+  const Status status =
+      WriteToStandardOutput(ListedText(options.format, lists, doubles.positions), options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
     return 1;

@@ -58,7 +58,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   CheckBox1 = new QCheckBox("Names from tags", this);
   CheckBox1->setGeometry(8, kDesignedHeight + 3, 166, 18);
   CheckBox1->setFont(BookmanFont(13));
-  CheckBox1->setToolTip("Search: take each song's artist and name from the MP3 file's tags where they hold both");
+  CheckBox1->setToolTip("Search: take each song's artist and name from the file's tags where they hold both");
 
   CheckBox2 = new QCheckBox("All audio files", this);
   CheckBox2->setGeometry(8, kDesignedHeight + 3 + kBoxRowHeight, 166, 18);

@@ -119,4 +119,36 @@ TEST(CliTerminalTest, NamesOnATerminalShowTheirControlBytes) {
   }
 }
 
+// find, doubles and the loose pairs are tsv too: their tabs stay tabs on a
+// terminal, while a tab inside a name is still written out.
+TEST(CliTerminalTest, TsvOfFindDoublesAndPairsKeepsItsTabs) {
+  FixtureTree tree;
+  tree.File("m/Tab\there - Bell\x07.mp3", 5);
+  tree.File("m/Abba - SOS.mp3", 5);
+  tree.File("f/ABBA - S.O.S.mp3", 5);
+  tree.File("f/Abba - SOS.mp3", 5);
+  ASSERT_EQ(RunCli({"scan", "-o", tree.Path("own.txt"), tree.Path("m")}).status, 0);
+  ASSERT_EQ(RunCli({"scan", "-o", tree.Path("friend.txt"), tree.Path("f")}).status, 0);
+  struct Command {
+    std::vector<std::string> args;
+    bool tabSeparated;
+  };
+  const std::vector<Command> commands = {
+      {{"find", "e", tree.Path("own.txt")}, true},
+      {{"doubles", tree.Path("own.txt"), tree.Path("friend.txt")}, true},
+      {{"doubles", "--format", "csv", tree.Path("own.txt"), tree.Path("friend.txt")}, false},
+      // The pairs are tsv whatever the sides' format.
+      {{"compare", "--loose", tree.Path("own.txt"), tree.Path("friend.txt"), "--format", "csv", "--pairs", "-"}, true},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.args[0] + " " + command.args[1]);
+    const CliResult piped = RunCli(command.args);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    if (command.tabSeparated) {
+      ASSERT_NE(piped.out.find('\t'), std::string::npos);
+    }
+    EXPECT_EQ(RunOnTerminal(command.args), Shown(piped.out, command.tabSeparated));
+  }
+}
+
 }  // namespace
