@@ -1,5 +1,6 @@
 #include "compare/pairswindow.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <utility>
 
@@ -44,7 +45,25 @@ void PairsWindow::ShowTable(const QString& caption, const QString& summary, tune
   Grid->TableChanged();
   int col = 0;
   for (const int width : widths) Grid->setColumnWidth(col++, width);
+  if (!placed_ && parentWidget() != nullptr) {
+    // Over the middle of the compare window, not wherever the system puts a
+    // new window (the screen's corner, without a window manager).
+    const QRect owner = parentWidget()->window()->frameGeometry();
+    move(owner.center() - QPoint(width() / 2, height() / 2));
+    placed_ = true;
+  }
   show();
   raise();
   activateWindow();
+}
+
+void PairsWindow::keyPressEvent(QKeyEvent* event) {
+  // The grid takes Escape itself while its find field holds a text; what
+  // reaches the window closes it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    hide();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }

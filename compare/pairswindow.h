@@ -7,7 +7,9 @@
 // It holds its own copy of the texts, so it stays as it was when the lists
 // of the compare window change, until it is shown with a new table. The
 // compare window owns one such window for the pairs and one for the
-// doubles; closing one only hides it.
+// doubles; closing one only hides it, and so does Escape (once the grid's
+// find field, if it holds a text, has been emptied by the first press). It
+// first opens over the middle of the window that owns it.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +18,7 @@
 
 #include "compare/texttable.h"
 
+class QKeyEvent;
 class QLabel;
 class SongGrid;
 
@@ -34,6 +37,10 @@ class PairsWindow : public QWidget {
   SongGrid* Grid;
   QLabel* Summary;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   std::unique_ptr<tunevault::TextTable> table_;
+  bool placed_ = false;
 };

@@ -5,6 +5,7 @@
 // what a side holds twice. A side of one list stays exactly as designed.
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -203,6 +204,27 @@ class CatalogueWindowTest : public QObject {
              QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1", "Abba |SOS|disk2.txt"}));
     QCOMPARE(Form3->DoublesView->Summary->text(), QString("Your list: 1 song held more than once (2 entries)"));
     Form3->DoublesView->hide();
+  }
+
+  void escapeClosesAViewOverTheCompareWindow() {
+    Form3->show();
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->ShowOwnDoubles();
+    PairsWindow* view = Form3->DoublesView;
+    QVERIFY(view->isVisible());
+    // It opens over the compare window, not in the screen's corner.
+    QVERIFY(Form3->frameGeometry().contains(view->geometry().center()));
+    // A find typed takes the first Escape; the next closes the view.
+    QLineEdit* find = view->Grid->findChild<QLineEdit*>("findField");
+    QVERIFY(find != nullptr);
+    find->setText("abba");
+    view->Grid->setFocus();
+    QTest::keyClick(view->Grid, Qt::Key_Escape);
+    QVERIFY(find->text().isEmpty());
+    QVERIFY(view->isVisible());
+    QTest::keyClick(view->Grid, Qt::Key_Escape);
+    QVERIFY(!view->isVisible());
+    Form3->hide();
   }
 
   void severalFilesDroppedOpenAsOneSide() {
