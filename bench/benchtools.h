@@ -7,11 +7,20 @@
 // with the reason on standard error when it cannot. RunQuietly runs a
 // program found on PATH with its output and errors thrown away, as the shell
 // runs `program args >/dev/null 2>&1`, waits for it, and ends the benchmark
-// when it cannot start or does not succeed.
+// when it cannot start or does not succeed. MakeAlbumTree makes the
+// benchmarks' generated collection: ARTISTS folders "Artist A" in ROOT (which
+// ends in a slash), ALBUMS folders "Album no. B" in each, and in each album
+// the songs that song(albumFolder, artist, album, s) makes for s in
+// [firstSong, firstSong + songs), then a sparse cover, text file and
+// playlist. FillWordRows fills rows 1 to n of a song table (and sets its
+// row count to n + 2) with made-up songs, the same for the same arguments:
+// artists of two words and songs of 1 to maxWords words drawn from words,
+// with sizes "R.S Mb".
 #pragma once
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,6 +91,40 @@ inline void RunQuietly(std::vector<std::string> args) {
     std::fprintf(stderr, "%s failed\n", argv[0]);
     std::exit(1);
   }
+}
+
+template <typename MakeSong>
+void MakeAlbumTree(const std::string& root, int artists, int albums, int firstSong, int songs, MakeSong&& song) {
+  for (int a = 0; a < artists; ++a) {
+    const std::string artist = "Artist " + std::to_string(a);
+    ::mkdir((root + artist).c_str(), 0755);
+    for (int b = 0; b < albums; ++b) {
+      const std::string album = "Album no. " + std::to_string(b);
+      const std::string folder = root + artist + "/" + album + "/";
+      ::mkdir(folder.c_str(), 0755);
+      for (int s = firstSong; s < firstSong + songs; ++s) song(folder, artist, album, s);
+      MakeSparseFile(folder + "cover.jpg", 40000);
+      MakeSparseFile(folder + "info.txt", 300);
+      MakeSparseFile(folder + "album.m3u", 900);
+    }
+  }
+}
+
+template <typename Table>
+void FillWordRows(Table& table, int n, std::span<const char* const> words, int maxWords) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> word(0, static_cast<int>(words.size()) - 1), count(1, maxWords);
+  for (int row = 1; row <= n; ++row) {
+    std::string artist = std::string(words[static_cast<size_t>(word(random))]) + " " +
+                         words[static_cast<size_t>(word(random))] + " ";
+    std::string song = " ";
+    for (int w = count(random); w > 0; --w)
+      song += std::string(words[static_cast<size_t>(word(random))]) + (w > 1 ? " " : "");
+    table.SetCellText(0, row, artist);
+    table.SetCellText(1, row, song);
+    table.SetCellText(2, row, std::to_string(row % 100) + "." + std::to_string(row % 90 + 10) + " Mb");
+  }
+  table.SetRowCount(n + 2);
 }
 
 }  // namespace benchtools

@@ -27,9 +27,9 @@ sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000 1000000)
 runs=${RUNS:-5}
 cli=$build/bin/tunevault-cli
-[ -x "$cli" ] || { echo "loose_bench: no $cli; build first" >&2; exit 1; }
 export LC_ALL=C
 . "$(dirname "$0")/../benchtools.sh"
+need_built loose_bench "$cli"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tunevault-loose-bench.XXXXXX")
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT

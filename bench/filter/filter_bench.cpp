@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -30,24 +29,14 @@ using benchtools::BestSeconds;
 using benchtools::Seconds;
 
 void Fill(tunevault::SongTable& table, int n) {
-  std::mt19937 random(7);
-  const char* words[] = {"Love", "Night", "Blue", "Song", "Heart", "Rain", "Fire", "Dream", "Road", "Live",
-                         "the",  "of",    "Moon", "Sun",  "Björk", "Time", "Girl", "Baby",  "Home", "Way",
-                         "Café", "Rock",  "Roll", "AC/DC", "Sky",  "Star", "Beyoncé", "Wind", "Water", "Gold"};
-  std::uniform_int_distribution<int> word(0, 29), count(1, 5);
+  static const char* const kWords[] = {"Love", "Night", "Blue", "Song", "Heart", "Rain", "Fire", "Dream", "Road", "Live",
+                                       "the",  "of",    "Moon", "Sun",  "Björk", "Time", "Girl", "Baby",  "Home", "Way",
+                                       "Café", "Rock",  "Roll", "AC/DC", "Sky",  "Star", "Beyoncé", "Wind", "Water", "Gold"};
   table.Reserve(n + 2);
   table.SetCellText(0, 0, "Artist/Group");
   table.SetCellText(1, 0, "Songname");
   table.SetCellText(2, 0, "Size");
-  for (int row = 1; row <= n; ++row) {
-    std::string artist = std::string(words[word(random)]) + " " + words[word(random)] + " ";
-    std::string song = " ";
-    for (int w = count(random); w > 0; --w) song += std::string(words[word(random)]) + (w > 1 ? " " : "");
-    table.SetCellText(0, row, artist);
-    table.SetCellText(1, row, song);
-    table.SetCellText(2, row, std::to_string(row % 100) + "." + std::to_string(row % 90 + 10) + " Mb");
-  }
-  table.SetRowCount(n + 2);
+  benchtools::FillWordRows(table, n, kWords, 5);
 }
 
 }  // namespace

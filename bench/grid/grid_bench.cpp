@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 
 #include "app/look.h"
@@ -29,19 +28,9 @@ class Probe : public SongGrid {
 };
 
 void Fill(tunevault::SongTable& table, int n) {
-  std::mt19937 random(7);
-  const char* words[] = {"Love", "Night", "Blue", "Song", "Heart", "Rain", "Fire", "Dream", "Road", "Live",
-                         "the",  "of",    "Moon", "Sun",  "Björk", "Time", "Girl", "Baby",  "Home", "Way"};
-  std::uniform_int_distribution<int> word(0, 19), count(1, 6);
-  for (int row = 1; row <= n; ++row) {
-    std::string artist = std::string(words[word(random)]) + " " + words[word(random)] + " ";
-    std::string song = " ";
-    for (int w = count(random); w > 0; --w) song += std::string(words[word(random)]) + (w > 1 ? " " : "");
-    table.SetCellText(0, row, artist);
-    table.SetCellText(1, row, song);
-    table.SetCellText(2, row, std::to_string(row % 100) + "." + std::to_string(row % 90 + 10) + " Mb");
-  }
-  table.SetRowCount(n + 2);
+  static const char* const kWords[] = {"Love", "Night", "Blue", "Song", "Heart", "Rain", "Fire", "Dream", "Road", "Live",
+                                       "the",  "of",    "Moon", "Sun",  "Björk", "Time", "Girl", "Baby",  "Home", "Way"};
+  benchtools::FillWordRows(table, n, kWords, 6);
 }
 
 }  // namespace

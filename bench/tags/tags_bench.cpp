@@ -123,22 +123,12 @@ class MakeSong {
 
 void MakeTree(const std::string& root) {
   MakeSong song;
-  for (int a = 0; a < kArtists; ++a) {
-    const std::string artist = "Artist " + std::to_string(a);
-    ::mkdir((root + artist).c_str(), 0755);
-    for (int b = 0; b < kAlbums; ++b) {
-      const std::string album = "Album no. " + std::to_string(b);
-      const std::string folder = root + artist + "/" + album + "/";
-      ::mkdir(folder.c_str(), 0755);
-      for (int s = 1; s <= kSongs; ++s) {
+  benchtools::MakeAlbumTree(
+      root, kArtists, kAlbums, 1, kSongs,
+      [&](const std::string& folder, const std::string& artist, const std::string& album, int s) {
         const std::string title = "Song number " + std::to_string(s);
         song(folder + artist + " - " + title + (s % 7 == 0 ? ".MP3" : ".mp3"), artist, title, album, s);
-      }
-      MakeSparseFile(folder + "cover.jpg", 40000);
-      MakeSparseFile(folder + "info.txt", 300);
-      MakeSparseFile(folder + "album.m3u", 900);
-    }
-  }
+      });
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ parent=${2:-${TMPDIR:-/tmp}}
 runs=${RUNS:-5}
 million=${MILLION:-1}
 cli=$build/bin/tunevault-cli
-[ -x "$cli" ] || { echo "tree_bench: no $cli; build first" >&2; exit 1; }
 export LC_ALL=C
 . "$(dirname "$0")/../benchtools.sh"
+need_built tree_bench "$cli"
 
 work=$(mktemp -d "$parent/tunevault-tree-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

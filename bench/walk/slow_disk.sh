@@ -14,12 +14,10 @@ build=${1:-build}
 parent=${2:-${TMPDIR:-/tmp}}
 runs=${RUNS:-3}
 bench=$build/bin/walk_bench cli=$build/bin/tunevault-cli
-for program in "$bench" "$cli"; do
-  [ -x "$program" ] || { echo "slow_disk: no $program; build first" >&2; exit 1; }
-done
-command -v strace >/dev/null || { echo "slow_disk: strace is needed (scripts/setup.sh)" >&2; exit 1; }
 export LC_ALL=C
 . "$(dirname "$0")/../benchtools.sh"
+need_built slow_disk "$bench" "$cli"
+command -v strace >/dev/null || { echo "slow_disk: strace is needed (scripts/setup.sh)" >&2; exit 1; }
 
 work=$(mktemp -d "$parent/tunevault-slow-disk.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -61,22 +61,13 @@ using tunevault::SongTable;
 void MakeTree(const std::string& root) {
   unsigned seed = 12345;
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-  for (int a = 0; a < kArtists; ++a) {
-    const std::string artist = root + "Artist " + std::to_string(a);
-    ::mkdir(artist.c_str(), 0755);
-    for (int b = 0; b < kAlbums; ++b) {
-      const std::string album = artist + "/Album no. " + std::to_string(b) + "/";
-      ::mkdir(album.c_str(), 0755);
-      for (int s = 0; s < kSongs; ++s) {
-        const std::string name = "Artist " + std::to_string(next() % 5000) + " - Song number " +
-                                 std::to_string(s) + (s % 7 == 0 ? ".MP3" : ".mp3");
-        MakeSparseFile(album + name, static_cast<off_t>(2000000 + next() % 8000000));
-      }
-      MakeSparseFile(album + "cover.jpg", 40000);
-      MakeSparseFile(album + "info.txt", 300);
-      MakeSparseFile(album + "album.m3u", 900);
-    }
-  }
+  benchtools::MakeAlbumTree(root, kArtists, kAlbums, 0, kSongs,
+                            [&](const std::string& folder, const std::string&, const std::string&, int s) {
+                              const std::string name = "Artist " + std::to_string(next() % 5000) +
+                                                       " - Song number " + std::to_string(s) +
+                                                       (s % 7 == 0 ? ".MP3" : ".mp3");
+                              MakeSparseFile(folder + name, static_cast<off_t>(2000000 + next() % 8000000));
+                            });
 }
 
 class CountingSink final : public tunevault::Mp3Sink {

@@ -112,6 +112,38 @@ void Report(const char* what, const LagProbe& probe) {
               probe.Ticks());
 }
 
+// A search of TREE onto the rows the window shows, the probe recording the
+// lag from the press until 300 ms after the outcome is shown: the moment it
+// was shown, in the probe's milliseconds.
+double SearchOntoRows(const std::string& tree, LagProbe& probe, QSignalSpy& finished) {
+  Form1->currentFolder = tree;
+  finished.clear();
+  double shownAt = 0;
+  const QMetaObject::Connection shown =
+      QObject::connect(Form1, &TForm1::searchFinished, [&] { shownAt = probe.Now(); });
+  probe.Start();
+  Form1->searchButtonClick();
+  while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  RunEventsFor(300);
+  probe.Stop();
+  QObject::disconnect(shown);
+  return shownAt;
+}
+
+// What the window's thread does with its rows at a swap-in, timed alone:
+// the grid's reset and its first paint, the best of three, in ms.
+double BestResetAndPaint() {
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    const auto resetStart = std::chrono::steady_clock::now();
+    Form1->string1->TableChanged();
+    Form1->string1->repaint();
+    best = std::min(best, MillisSince(resetStart));
+    RunEventsFor(50);
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,59 +245,26 @@ int main(int argc, char** argv) {
 
   // A second search onto the million rows: the rows from before are copied
   // beside the window too.
-  Form1->currentFolder = tree;
-  finished.clear();
-  double shownAt = 0;
-  const QMetaObject::Connection shown =
-      QObject::connect(Form1, &TForm1::searchFinished, [&] { shownAt = probe.Now(); });
-  probe.Start();
-  Form1->searchButtonClick();
-  while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  RunEventsFor(300);
-  probe.Stop();
-  QObject::disconnect(shown);
+  double shownAt = SearchOntoRows(tree, probe, finished);
   Report("event-loop lag, Search onto those rows", probe);
   std::printf("%-48s max %7.1f ms   (outcome shown at %.0f ms)\n", "  of it at the swap-in (goal 50 ms)",
               probe.MaxBetween(shownAt, shownAt + 300), shownAt);
   std::printf("%-48s %7d\n", "rows then", Form1->state.songCount);
   // What the window's thread does with those rows at the swap-in, timed
   // alone: the grid's reset and its first paint (the best of three).
-  double resetAndPaint = 1e300;
-  for (int run = 0; run < 3; ++run) {
-    const auto resetStart = std::chrono::steady_clock::now();
-    Form1->string1->TableChanged();
-    Form1->string1->repaint();
-    resetAndPaint = std::min(resetAndPaint, MillisSince(resetStart));
-    RunEventsFor(50);
-  }
+  const double resetAndPaint = BestResetAndPaint();
   std::printf("%-48s %7.1f ms\n", "  the grid's reset and first paint of them", resetAndPaint);
   // The same while a find narrows the grid: the new rows are folded and
   // searched for the typed text at the swap-in.
   Form1->string1->findField()->setText("track 07");
   RunEventsFor(300);
-  double withFind = 1e300;
-  for (int run = 0; run < 3; ++run) {
-    const auto resetStart = std::chrono::steady_clock::now();
-    Form1->string1->TableChanged();
-    Form1->string1->repaint();
-    withFind = std::min(withFind, MillisSince(resetStart));
-    RunEventsFor(50);
-  }
+  const double withFind = BestResetAndPaint();
   std::printf("%-48s %7.1f ms   (%d rows shown)\n", "  the same with \"track 07\" in the find field", withFind,
               Form1->string1->model()->rowCount());
 
   // A third search onto those rows, with the find still typed: the search
   // folds the new rows for it on its own thread.
-  Form1->currentFolder = tree;
-  finished.clear();
-  const QMetaObject::Connection shownFound =
-      QObject::connect(Form1, &TForm1::searchFinished, [&] { shownAt = probe.Now(); });
-  probe.Start();
-  Form1->searchButtonClick();
-  while (finished.isEmpty()) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  RunEventsFor(300);
-  probe.Stop();
-  QObject::disconnect(shownFound);
+  shownAt = SearchOntoRows(tree, probe, finished);
   Report("event-loop lag, Search onto them, find typed", probe);
   std::printf("%-48s max %7.1f ms   (%d of %d rows shown)\n", "  of it at the swap-in (goal 50 ms)",
               probe.MaxBetween(shownAt, shownAt + 300), Form1->string1->model()->rowCount(), Form1->state.songCount);

@@ -223,10 +223,7 @@ TEST_F(CatalogueCliTest, CommandLinesItDoesNotUnderstand) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const CliResult result = RunCli(args);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Usage: tunevault-cli scan"), std::string::npos) << result.err;
+    EXPECT_TRUE(EndedWithUsage(RunCli(args)));
   }
   EXPECT_FALSE(std::filesystem::exists(Path("p.tsv")));
   const CliResult help = RunCli({"--help"});

@@ -27,11 +27,7 @@ std::string RunOnTerminal(const std::vector<std::string>& args) {
   cfmakeraw(&raw);
   int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0) throw std::runtime_error("openpty failed");
-  std::vector<std::string> argv{TUNEVAULT_CLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
+  const CliArgv argv(args);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -40,7 +36,7 @@ std::string RunOnTerminal(const std::vector<std::string>& args) {
     ::dup2(slave, 1);
     ::dup2(null, 2);
     ::close(master);
-    ::execv(cargv[0], cargv.data());
+    ::execv(argv.Path(), argv.Data());
     ::_exit(127);
   }
   ::close(slave);

@@ -82,17 +82,13 @@ class CliTest : public ::testing::Test {
 // Starts tunevault-cli with standard output into `out` and standard error
 // into the file `errPath`, and does not wait for it.
 pid_t StartCli(const std::vector<std::string>& args, int out, const std::string& errPath) {
-  std::vector<std::string> argv{TUNEVAULT_CLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
+  const CliArgv argv(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, argv.Path(), &actions, nullptr, argv.Data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -182,10 +178,7 @@ TEST_F(CliTest, BadUsageShowsTheUsageAndExits2WritingNothing) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
-    const CliResult result = RunCli(args);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("Usage: tunevault-cli scan"), std::string::npos) << result.err;
+    EXPECT_TRUE(EndedWithUsage(RunCli(args)));
     EXPECT_FALSE(Exists("out.txt"));
   }
   // Ten characters are allowed, counted as characters, not bytes.

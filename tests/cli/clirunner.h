@@ -5,7 +5,10 @@
 // `unprivileged`, a run as root runs as the user nobody (65534) instead, for
 // whom permissions count. With `openFiles`, the program runs under that limit
 // on open files, as `prlimit --nofile=N` would run it, with nothing open but
-// its three standard streams.
+// its three standard streams. CliArgv is the argument vector execv wants
+// for such a run: the program's path, then the arguments. EndedWithUsage
+// tells whether a run ended as a mistake in the arguments ends it: status 2,
+// nothing on standard output, the usage on standard error.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +16,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
@@ -27,17 +32,32 @@ struct CliResult {
   long maxRssKb = 0;  // the program's peak memory
 };
 
+class CliArgv {
+ public:
+  explicit CliArgv(const std::vector<std::string>& args) : strings_{TUNEVAULT_CLI_PATH} {
+    strings_.insert(strings_.end(), args.begin(), args.end());
+    for (std::string& a : strings_) pointers_.push_back(a.data());
+    pointers_.push_back(nullptr);
+  }
+  // The pointers point into strings_, so a copy would point into another's.
+  CliArgv(const CliArgv&) = delete;
+  CliArgv& operator=(const CliArgv&) = delete;
+
+  const char* Path() const { return pointers_[0]; }
+  char* const* Data() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& workdir = ".",
                         bool unprivileged = false, rlim_t openFiles = 0) {
   char dir[] = "/tmp/tunevault-cli-run-XXXXXX";
   if (::mkdtemp(dir) == nullptr) throw std::runtime_error("mkdtemp failed");
   const std::string outPath = std::string(dir) + "/out", errPath = std::string(dir) + "/err";
 
-  std::vector<std::string> argv{TUNEVAULT_CLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
+  const CliArgv argv(args);
 
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -58,7 +78,7 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
       limit.rlim_cur = openFiles;
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
     }
-    ::execv(cargv[0], cargv.data());
+    ::execv(argv.Path(), argv.Data());
     ::_exit(127);
   }
   int wstatus = 0;
@@ -73,4 +93,13 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   ::unlink(errPath.c_str());
   ::rmdir(dir);
   return result;
+}
+
+inline testing::AssertionResult EndedWithUsage(const CliResult& result) {
+  std::string wrong;
+  if (result.status != 2) wrong += "status " + std::to_string(result.status) + ", not 2; ";
+  if (!result.out.empty()) wrong += "standard output \"" + result.out + "\"; ";
+  if (result.err.find("Usage: tunevault-cli scan") == std::string::npos) wrong += "no usage in: " + result.err;
+  if (wrong.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << wrong;
 }

@@ -7,22 +7,11 @@ target_compile_options(core PRIVATE -fsanitize=fuzzer-no-link ${tunevault_fuzz_f
 # program) needs the sanitizers' run time too.
 target_link_options(core INTERFACE ${tunevault_fuzz_flags})
 
-add_executable(readsonglist_fuzz ${CMAKE_CURRENT_LIST_DIR}/readsonglist_fuzz.cpp)
-target_link_libraries(readsonglist_fuzz PRIVATE core)
-target_compile_options(readsonglist_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
-target_link_options(readsonglist_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
-
-add_executable(loosekey_fuzz ${CMAKE_CURRENT_LIST_DIR}/loosekey_fuzz.cpp)
-target_link_libraries(loosekey_fuzz PRIVATE core)
-target_compile_options(loosekey_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
-target_link_options(loosekey_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
-
-add_executable(audiotags_fuzz ${CMAKE_CURRENT_LIST_DIR}/audiotags_fuzz.cpp)
-target_link_libraries(audiotags_fuzz PRIVATE core)
-target_compile_options(audiotags_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
-target_link_options(audiotags_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
-
-add_executable(findsongs_fuzz ${CMAKE_CURRENT_LIST_DIR}/findsongs_fuzz.cpp)
-target_link_libraries(findsongs_fuzz PRIVATE core)
-target_compile_options(findsongs_fuzz PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
-target_link_options(findsongs_fuzz PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
+# Each fuzzer is one source, NAME.cpp, built against the instrumented
+# library with libFuzzer's main.
+foreach(fuzzer readsonglist_fuzz loosekey_fuzz audiotags_fuzz findsongs_fuzz)
+  add_executable(${fuzzer} ${CMAKE_CURRENT_LIST_DIR}/${fuzzer}.cpp)
+  target_link_libraries(${fuzzer} PRIVATE core)
+  target_compile_options(${fuzzer} PRIVATE ${TUNEVAULT_WARNINGS} -fsanitize=fuzzer ${tunevault_fuzz_flags})
+  target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer ${tunevault_fuzz_flags})
+endforeach()
