@@ -189,8 +189,14 @@ bool TakeNames(const TagLib::String& tagArtist, const TagLib::String& tagTitle, 
   const TagLib::String strippedArtist = tagArtist.stripWhiteSpace();
   const TagLib::String strippedTitle = tagTitle.stripWhiteSpace();
   if (strippedArtist.isEmpty() || strippedTitle.isEmpty()) return false;
-  artist = strippedArtist.to8Bit(true);
-  title = strippedTitle.to8Bit(true);
+  // A text of characters that UTF-8 cannot hold (a damaged frame's) can be
+  // non-empty and still come out as no bytes at all: what counts is the text
+  // given.
+  std::string artistText = strippedArtist.to8Bit(true);
+  std::string titleText = strippedTitle.to8Bit(true);
+  if (artistText.empty() || titleText.empty()) return false;
+  artist = std::move(artistText);
+  title = std::move(titleText);
   return true;
 }
 

@@ -410,4 +410,21 @@ TEST_F(SongTagsTest, SearchTakesTheNamesFromTheTags) {
   EXPECT_EQ(taggedBytes, namedBytes);
 }
 
+// A title frame whose bytes give no character of UTF-8 (here a frame of an
+// unknown text encoding, as a fuzzer found it) is no title: the file keeps
+// the names of its file name rather than coming back named with an empty
+// title.
+TEST(DamagedTagsTest, ATitleOfNoUtf8IsNoTitle) {
+  const std::string input = ReadWholeFile(TUNEVAULT_FUZZ_CORPUS "/tags-title-of-no-utf8.bin");
+  ASSERT_GT(input.size(), 1u);
+  FixtureTree tree;
+  const std::string path = tree.Path("x - y.mp3");
+  WriteWholeFile(path, input.substr(1));  // the fuzzer's first byte chose the extension
+  std::string artist = "kept", title = "kept";
+  EXPECT_FALSE(tunevault::ReadSongTags(AT_FDCWD, path.c_str(), artist, title));
+  EXPECT_FALSE(tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), artist, title));
+  EXPECT_EQ(artist, "kept");
+  EXPECT_EQ(title, "kept");
+}
+
 }  // namespace
