@@ -1,6 +1,5 @@
 #include "compare/loosefold.h"
 
-#include <iconv.h>
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -12,34 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/textdecode.h"
+
 namespace tunevault::loose {
 namespace {
-
-// What Windows-1252 makes of the bytes 0x80 to 0xFF, asked of the C
-// library's converter once. The five bytes the code page leaves undefined
-// become the control characters of the same number, as web browsers read
-// them.
-const std::array<char32_t, 128>& Windows1252High() {
-  static const std::array<char32_t, 128> table = [] {
-    std::array<char32_t, 128> high{};
-    const iconv_t converter = iconv_open("UTF-32LE", "WINDOWS-1252");
-    const bool haveConverter = converter != reinterpret_cast<iconv_t>(-1);
-    for (size_t i = 0; i < high.size(); ++i) {
-      high[i] = static_cast<char32_t>(0x80 + i);
-      if (!haveConverter) continue;
-      char byte = static_cast<char>(0x80 + i);
-      unsigned char out[4] = {};
-      char* in = &byte;
-      char* outNext = reinterpret_cast<char*>(out);
-      size_t inLeft = 1, outLeft = sizeof out;
-      if (iconv(converter, &in, &inLeft, &outNext, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-        high[i] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<uint32_t>(out[3]) << 24);
-    }
-    if (haveConverter) iconv_close(converter);
-    return high;
-  }();
-  return table;
-}
 
 // The Latin letters beyond ASCII that ICU's Latin-ASCII transliteration
 // spells with ASCII letters and digits alone, each with that spelling in
@@ -174,6 +149,15 @@ struct FoldState {
   bool inWord = false;
 };
 
+// A letter or digit of a word: as ICU spells it in ASCII where it is a
+// Latin letter that does not decompose, else as it is.
+void AppendLetter(utf8proc_int32_t c, std::string& out) {
+  if (const LatinSpelling* spelling = FindLatinSpelling(static_cast<char32_t>(c)))
+    out.append(spelling->ascii.data(), spelling->length);
+  else
+    AppendCodePoint(c, out);
+}
+
 // Folds one character of a decomposed and case-folded text.
 void FoldCodePoint(utf8proc_int32_t c, FoldState& state, std::string& out) {
   if (c < 0x80) {
@@ -190,10 +174,7 @@ void FoldCodePoint(utf8proc_int32_t c, FoldState& state, std::string& out) {
     case UTF8PROC_CATEGORY_LT:
       state.afterCasedLetter = true;
       state.anyWord = state.inWord = true;
-      if (const LatinSpelling* spelling = FindLatinSpelling(static_cast<char32_t>(c)))
-        out.append(spelling->ascii.data(), spelling->length);
-      else
-        AppendCodePoint(c, out);
+      AppendLetter(c, out);
       break;
     case UTF8PROC_CATEGORY_LM:
     case UTF8PROC_CATEGORY_LO:
@@ -207,10 +188,7 @@ void FoldCodePoint(utf8proc_int32_t c, FoldState& state, std::string& out) {
       }
       state.afterCasedLetter = false;
       state.anyWord = state.inWord = true;
-      if (const LatinSpelling* spelling = FindLatinSpelling(static_cast<char32_t>(c)))
-        out.append(spelling->ascii.data(), spelling->length);
-      else
-        AppendCodePoint(c, out);
+      AppendLetter(c, out);
       break;
     case UTF8PROC_CATEGORY_MN:
     case UTF8PROC_CATEGORY_MC:
@@ -294,8 +272,7 @@ void AsUtf8(std::string_view bytes, std::string& text) {
       i += static_cast<size_t>(n);
     } else {
       // ASCII is always valid, so this byte is 0x80 or above.
-      AppendCodePoint(static_cast<utf8proc_int32_t>(Windows1252High()[static_cast<unsigned char>(bytes[i]) - 0x80]),
-                      text);
+      AppendCodePoint(static_cast<utf8proc_int32_t>(Windows1252Char(static_cast<unsigned char>(bytes[i]))), text);
       ++i;
     }
   }
