@@ -13,27 +13,27 @@
 #include <thread>
 #include <vector>
 
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
+#include "base/shownmessage.h"
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
 #include "compare/findsongs.h"
-#include "compare/loosekey.h"
-#include "compare/readcatalogue.h"
+#include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
-#include "base/atomicfile.h"
-#include "base/ioerror.h"
-#include "base/shownmessage.h"
 #include "listfile/songlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
-#include "scan/megabytetext.h"
 #include "scan/search.h"
 #include "scan/songtagreader.h"
+#include "table/maintablestate.h"
 #include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
-#include "table/tablestate.h"
+#include "text/loosekey.h"
+#include "text/megabytetext.h"
 
 namespace tunevault::cli {
 
@@ -191,9 +191,9 @@ namespace {
 
 // Opens the lists as one side, saying on standard error which failed, or
 // how many lines of a plain list were skipped as no songs.
-bool OpenLists(const std::vector<std::string>& paths, Catalogue& side) {
+bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
   std::string failed;
-  if (const Status status = ReadCatalogue(paths, side, failed); !status.ok()) {
+  if (const Status status = ReadSideLists(paths, side, failed); !status.ok()) {
     Report(failed + ": " + status.message);
     return false;
   }
@@ -217,7 +217,7 @@ int RunCompare(const CompareOptions& options) {
   }
   // The two open buttons: each side's lists are read whole before anything
   // else.
-  Catalogue own, friends;
+  SideLists own, friends;
   std::vector<std::string> ownLists{options.own}, friendLists{options.friends};
   ownLists.insert(ownLists.end(), options.moreOwn.begin(), options.moreOwn.end());
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
@@ -231,7 +231,7 @@ int RunCompare(const CompareOptions& options) {
   const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
   struct Side {
     const std::optional<std::string>& output;
-    const Catalogue& left;
+    const SideLists& left;
     int32_t width;
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
@@ -300,7 +300,7 @@ int RunCompare(const CompareOptions& options) {
 }
 
 int RunFind(const FindOptions& options) {
-  Catalogue lists;
+  SideLists lists;
   if (!OpenLists(options.lists, lists)) return 1;
   const std::vector<size_t> found = FindSongs(lists, options.text);
   // As grep does: nothing found is said by the exit status alone.
@@ -315,7 +315,7 @@ int RunFind(const FindOptions& options) {
 }
 
 int RunDoubles(const DoublesOptions& options) {
-  Catalogue lists;
+  SideLists lists;
   if (!OpenLists(options.lists, lists)) return 1;
   const Doubles doubles = FindDoubles(lists, options.loose ? Matching::kLoose : Matching::kExact);
   const Status status =

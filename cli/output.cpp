@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/atomicfile.h"
-#include "cli/terminaltext.h"
 #include "base/ioerror.h"
+#include "cli/terminaltext.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
 #include "scan/audiofiles.h"
@@ -120,7 +120,7 @@ Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTab
   return NamingFile(*options.output, WriteSongList(*options.output, rows, options.tag, state.artistWidth));
 }
 
-std::string CompareSideText(const CompareOptions& options, const Catalogue& left, int32_t width, bool withList) {
+std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width, bool withList) {
   if (!options.format) return CompareListText(left.Union(), width);
   std::vector<SongRecord> records;
   records.reserve(left.size());
@@ -133,7 +133,7 @@ std::string CompareSideText(const CompareOptions& options, const Catalogue& left
   return ExportText(*options.format, records, false, false, withList);
 }
 
-std::string ListedText(ExportFormat format, const Catalogue& side, const std::vector<size_t>& positions) {
+std::string ListedText(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions) {
   std::vector<SongRecord> records;
   records.reserve(positions.size());
   // Positions mostly come in order, a few entries apart (what find finds):
@@ -163,7 +163,7 @@ std::string ListedText(ExportFormat format, const Catalogue& side, const std::ve
   return ExportText(format, records, false, false, true);
 }
 
-std::string LoosePairsText(const Catalogue& own, const Catalogue& friends, const PositionPairs& pairs) {
+std::string LoosePairsText(const SideLists& own, const SideLists& friends, const PositionPairs& pairs) {
   std::string out = "own_artist\town_song\tfriend_artist\tfriend_song\n";
   for (const auto& [i, j] : pairs) {
     const SongRecord mine = ListRecord(own[i].artist, own[i].song);

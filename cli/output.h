@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "compare/catalogue.h"
-#include "compare/loosepairlist.h"
+#include "compare/loosepairs.h"
+#include "compare/sidelists.h"
 #include "listfile/songlist.h"
+#include "table/maintablestate.h"
 #include "table/songrows.h"
-#include "table/tablestate.h"
 
 namespace tunevault::cli {
 
@@ -26,15 +26,15 @@ Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTab
 // The bytes of one side of a compare: the entries left, in the compare
 // window's form with `width` or in the export format; `withList` adds each
 // record's list name.
-std::string CompareSideText(const CompareOptions& options, const Catalogue& left, int32_t width, bool withList);
+std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width, bool withList);
 
 // The entries of `side` at `positions` as records with their lists, in
 // `format`.
-std::string ListedText(ExportFormat format, const Catalogue& side, const std::vector<size_t>& positions);
+std::string ListedText(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions);
 
 // What a loose pass paired, as tsv: a header line, then own artist, own
 // song, friend artist and friend song of each pair.
-std::string LoosePairsText(const Catalogue& own, const Catalogue& friends, const PositionPairs& pairs);
+std::string LoosePairsText(const SideLists& own, const SideLists& friends, const PositionPairs& pairs);
 
 bool IsStandardOutput(const std::string& output);
 

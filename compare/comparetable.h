@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/catalogue.h"
+#include "compare/sidelists.h"
 #include "listfile/entrylist.h"
 #include "table/celltexts.h"
 
@@ -31,14 +31,14 @@ class CompareTable : public CellTexts {
   int StoredRows() const { return static_cast<int>(lists_.size()) + 1; }
 
   void SetHeader(std::string artist, std::string song);
-  const Catalogue& Lists() const { return lists_; }
-  void SetLists(Catalogue lists) { lists_ = std::move(lists); }
-  // All the entries as one list (compare/catalogue.h: Union).
+  const SideLists& Lists() const { return lists_; }
+  void SetLists(SideLists lists) { lists_ = std::move(lists); }
+  // All the entries as one list (compare/sidelists.h: Union).
   EntryList Entries() const { return lists_.Union(); }
 
  private:
   std::string header_[2];
-  Catalogue lists_;
+  SideLists lists_;
 };
 
 }  // namespace tunevault

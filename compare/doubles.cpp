@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "compare/loosekeys.h"
 #include "base/parallelparts.h"
+#include "compare/listkeys.h"
 
 namespace tunevault {
 namespace {
@@ -43,7 +43,7 @@ bool SameJoined(EntryView a, EntryView b) {
 
 }  // namespace
 
-Doubles FindDoubles(const Catalogue& side, Matching matching) {
+Doubles FindDoubles(const SideLists& side, Matching matching) {
   // Every entry, its hash and, for a loose search, its key.
   std::vector<EntryView> entries;
   entries.reserve(side.size());

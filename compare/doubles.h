@@ -2,7 +2,7 @@
 //
 // Two entries are the same song when their joined texts (artist, " - ",
 // song) have the same bytes, as an exact compare pairs them, or, for a
-// loose search, when they have the same loose key (compare/loosekey.h) as
+// loose search, when they have the same loose key (text/loosekey.h) as
 // a loose compare pairs them; entries whose loose key is empty (nothing
 // but white space) are then the same only when their joined texts are.
 //
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "compare/catalogue.h"
 #include "compare/comparelists.h"
+#include "compare/sidelists.h"
 
 namespace tunevault {
 
@@ -27,7 +27,7 @@ struct Doubles {
   size_t GroupCount() const { return groupEnds.size(); }
 };
 
-Doubles FindDoubles(const Catalogue& side, Matching matching);
+Doubles FindDoubles(const SideLists& side, Matching matching);
 
 // "K songs held more than once (N entries)".
 std::string DoublesSummary(const Doubles& doubles);

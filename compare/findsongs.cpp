@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "compare/loosekey.h"
 #include "base/parallelparts.h"
+#include "text/loosekey.h"
 
 namespace tunevault {
 namespace {
@@ -152,7 +152,7 @@ bool MayHold(const FoldTables& tables, std::string_view field, std::string_view 
 
 }  // namespace
 
-std::vector<size_t> FindSongs(const Catalogue& side, std::string_view text) {
+std::vector<size_t> FindSongs(const SideLists& side, std::string_view text) {
   const std::string query = LooseFold(text);
   const std::string needle = PrefilterNeedle(query);
   const FoldTables* tables = needle.empty() ? nullptr : Tables();

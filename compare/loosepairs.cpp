@@ -13,8 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "compare/loosekey.h"
 #include "base/parallelparts.h"
+#include "text/loosekey.h"
 
 namespace tunevault {
 

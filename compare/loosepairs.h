@@ -2,7 +2,7 @@
 // side.
 //
 // FindLoosePairs: each own entry, first to last, pairs with the first friend
-// entry that has the same loose key (compare/loosekey.h) and is not paired
+// entry that has the same loose key (text/loosekey.h) and is not paired
 // yet; entries pair one for one. An entry whose key is empty (nothing but
 // white space) pairs with nothing. The pairs come as positions in the two
 // lists given, in the order of the own entries.
@@ -31,7 +31,11 @@ struct LoosePair {
   bool operator==(const LoosePair&) const = default;
 };
 
-std::vector<LoosePair> FindLoosePairs(const EntryList& own, const EntryList& friends);
+// The pairs a pass gives, as (own position, friend position), in the order
+// of their own entries.
+using PositionPairs = std::vector<LoosePair>;
+
+PositionPairs FindLoosePairs(const EntryList& own, const EntryList& friends);
 
 // Returns the number of pairs, the number of entries taken out of each side;
 // `pairs`, when given, receives them as FindLoosePairs gives them.

@@ -4,7 +4,7 @@
 
 namespace tunevault {
 
-SideCompareResult CompareSides(const Catalogue& own, const Catalogue& friends, Matching matching) {
+SideCompareResult CompareSides(const SideLists& own, const SideLists& friends, Matching matching) {
   const EntryList ownWhole = own.Union();
   const EntryList friendWhole = friends.Union();
   SideCompareResult result;

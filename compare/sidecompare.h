@@ -1,5 +1,5 @@
 // CompareSides: "Compare lists" on two sides that may each hold several
-// lists (compare/catalogue.h).
+// lists (compare/sidelists.h).
 //
 // The sides compare as their unions would (CompareLists), and what is left
 // comes back list by list, each entry still with its list. A loose compare
@@ -8,19 +8,19 @@
 // side and checked.
 #pragma once
 
-#include "compare/catalogue.h"
 #include "compare/comparelists.h"
-#include "compare/loosepairlist.h"
+#include "compare/loosepairs.h"
+#include "compare/sidelists.h"
 
 namespace tunevault {
 
 struct SideCompareResult {
-  Catalogue ownLeft;
-  Catalogue friendLeft;
+  SideLists ownLeft;
+  SideLists friendLeft;
   CompareResult counts;  // the unions' compare: what is left and how much paired
   PositionPairs loosePairs;
 };
 
-SideCompareResult CompareSides(const Catalogue& own, const Catalogue& friends, Matching matching);
+SideCompareResult CompareSides(const SideLists& own, const SideLists& friends, Matching matching);
 
 }  // namespace tunevault

@@ -18,7 +18,7 @@ void TextTable::AddRow(std::initializer_list<std::string_view> cells) {
   for (; added < header_.size(); ++added) cells_.emplace_back();
 }
 
-TextTable LoosePairsTable(const Catalogue& own, const Catalogue& friends, const PositionPairs& pairs) {
+TextTable LoosePairsTable(const SideLists& own, const SideLists& friends, const PositionPairs& pairs) {
   TextTable table({"Artist/Group", "Songname", "Friend's artist", "Friend's song"});
   for (const auto& [i, j] : pairs) {
     const EntryView mine = own[i];
@@ -28,7 +28,7 @@ TextTable LoosePairsTable(const Catalogue& own, const Catalogue& friends, const 
   return table;
 }
 
-TextTable DoublesTable(const Catalogue& side, const Doubles& doubles) {
+TextTable DoublesTable(const SideLists& side, const Doubles& doubles) {
   TextTable table({"Artist/Group", "Songname", "Location"});
   for (const size_t position : doubles.positions) {
     const EntryView entry = side[position];

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/catalogue.h"
 #include "compare/doubles.h"
-#include "compare/loosepairlist.h"
+#include "compare/loosepairs.h"
+#include "compare/sidelists.h"
 #include "table/celltexts.h"
 
 namespace tunevault {
@@ -38,7 +38,7 @@ class TextTable : public CellTexts {
   std::vector<std::string> cells_;  // row after row
 };
 
-TextTable LoosePairsTable(const Catalogue& own, const Catalogue& friends, const PositionPairs& pairs);
-TextTable DoublesTable(const Catalogue& side, const Doubles& doubles);
+TextTable LoosePairsTable(const SideLists& own, const SideLists& friends, const PositionPairs& pairs);
+TextTable DoublesTable(const SideLists& side, const Doubles& doubles);
 
 }  // namespace tunevault

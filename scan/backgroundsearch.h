@@ -39,9 +39,9 @@
 #include <string>
 
 #include "scan/search.h"
+#include "table/maintablestate.h"
 #include "table/rowfilter.h"
 #include "table/songtable.h"
-#include "table/tablestate.h"
 
 namespace tunevault {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "table/tablestate.h"
+#include "table/maintablestate.h"
 
 namespace tunevault {
 

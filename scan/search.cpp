@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "scan/collectsubfolders.h"
-#include "scan/megabytetext.h"
 #include "scan/parallelwalk.h"
+#include "text/megabytetext.h"
 
 namespace tunevault {
 

@@ -29,7 +29,7 @@
 // run ahead of the queue on several folders at once, and the results are
 // taken in queue order on the calling thread, which alone touches the queue,
 // the table and the counters. The queue, the rows, their order and the
-// counters are exactly those of SequentialSearch (scan/sequentialsearch.h),
+// counters are exactly those of SequentialSearch (tests/scan/sequentialsearch.h),
 // which reads one folder after another. A folder's sub-folders are opened
 // only once the folder itself, its files' sizes and names included, has been
 // read.
@@ -49,8 +49,8 @@
 
 #include "scan/folderscan.h"
 #include "scan/foundsong.h"
+#include "table/maintablestate.h"
 #include "table/songtable.h"
-#include "table/tablestate.h"
 
 namespace tunevault {
 

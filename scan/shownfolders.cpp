@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "scan/folderreader.h"
-#include "table/comparetext.h"
+#include "text/sortcompare.h"
 
 namespace tunevault {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "table/comparetext.h"
 #include "base/parallelparts.h"
+#include "text/sortcompare.h"
 
 // How the exchange procedure's arrangement is found without carrying it out.
 //

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "compare/loosekey.h"
 #include "base/parallelparts.h"
+#include "text/loosekey.h"
 
 namespace tunevault {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "scan/megabytetext.h"
 #include "table/sortsongs.h"
+#include "text/megabytetext.h"
 
 namespace tunevault {
 

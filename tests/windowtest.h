@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/forms.h"
-#include "app/tform1.h"
-#include "table/songgrid.h"
+#include "ui/app/forms.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/widgets/songgrid.h"
 
 // False when the main window was not exposed in time.
 inline bool ShowMainWindow() {

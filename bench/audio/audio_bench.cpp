@@ -31,9 +31,9 @@
 
 #include "bench/benchtools.h"
 #include "scan/search.h"
+#include "table/maintablestate.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
-#include "table/tablestate.h"
 
 namespace {
 

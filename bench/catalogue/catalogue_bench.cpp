@@ -28,9 +28,9 @@
 #ifdef TUNEVAULT_BENCH_WINDOW
 #include <QApplication>
 
-#include "app/forms.h"
-#include "compare/tform3.h"
-#include "table/songgrid.h"
+#include "ui/app/forms.h"
+#include "ui/comparewindow/tform3.h"
+#include "ui/widgets/songgrid.h"
 #endif
 
 namespace {

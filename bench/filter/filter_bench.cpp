@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "app/look.h"
 #include "bench/benchtools.h"
 #include "table/rowfilter.h"
-#include "table/songgrid.h"
 #include "table/songtable.h"
+#include "ui/widgets/look.h"
+#include "ui/widgets/songgrid.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/look.h"
 #include "bench/benchtools.h"
-#include "table/songgrid.h"
 #include "table/songtable.h"
+#include "ui/widgets/look.h"
+#include "ui/widgets/songgrid.h"
 
 namespace {
 

@@ -37,10 +37,10 @@
 #ifdef TUNEVAULT_BENCH_WINDOW
 #include <QApplication>
 
-#include "app/filedialog.h"
-#include "app/forms.h"
-#include "compare/tform3.h"
-#include "table/songgrid.h"
+#include "ui/app/forms.h"
+#include "ui/comparewindow/tform3.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/songgrid.h"
 #endif
 
 namespace {

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "bench/benchtools.h"
-#include "table/comparetext.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
 #include "tests/table/exchangesort_oracle.h"
+#include "text/sortcompare.h"
 
 namespace {
 

@@ -42,10 +42,10 @@
 #include "bench/benchtools.h"
 #include "listfile/songlist.h"
 #include "scan/search.h"
-#include "tags/songtags.h"
+#include "table/maintablestate.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
-#include "table/tablestate.h"
+#include "tags/songtags.h"
 #include "tests/tags/taggedmp3.h"
 
 namespace {

@@ -37,11 +37,11 @@
 #include "scan/folderscan.h"
 #include "scan/parallelwalk.h"
 #include "scan/search.h"
-#include "scan/sequentialsearch.h"
+#include "table/maintablestate.h"
 #include "table/songrows.h"
 #include "table/songtable.h"
 #include "table/sortsongs.h"
-#include "table/tablestate.h"
+#include "tests/scan/sequentialsearch.h"
 
 namespace {
 

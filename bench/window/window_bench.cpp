@@ -33,17 +33,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/filedialog.h"
-#include "app/forms.h"
-#include "app/messages.h"
-#include "app/tform1.h"
 #include "bench/benchtools.h"
-#include "dialogs/tform5.h"
 #include "listfile/songlist.h"
 #include "scan/backgroundsearch.h"
 #include "scan/search.h"
-#include "table/songgrid.h"
 #include "table/sortsongs.h"
+#include "ui/app/forms.h"
+#include "ui/dialogs/tform5.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
 
 namespace {
 

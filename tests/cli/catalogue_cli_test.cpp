@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/catalogue.h"
+#include "compare/sidelists.h"
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 #include "tests/cli/clirunner.h"

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "app/filedialog.h"
-#include "app/forms.h"
-#include "app/messages.h"
-#include "app/tform1.h"
-#include "compare/pairswindow.h"
-#include "compare/tform3.h"
-#include "table/songgrid.h"
-#include "dialogs/tform5.h"
 #include "tests/cli/clirunner.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/tags/taggedmp3.h"
-#include "tests/scan/windowsearch.h"
+#include "tests/ui/mainwindow/windowsearch.h"
+#include "ui/app/forms.h"
+#include "ui/comparewindow/pairswindow.h"
+#include "ui/comparewindow/tform3.h"
+#include "ui/dialogs/tform5.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
 
 Q_DECLARE_METATYPE(std::vector<std::string>)
 

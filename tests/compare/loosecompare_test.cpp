@@ -12,10 +12,10 @@
 
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
-#include "compare/loosekey.h"
 #include "compare/loosepairs.h"
 #include "tests/compare/literal_compare.h"
 #include "tests/compare/songentries.h"
+#include "text/loosekey.h"
 
 namespace tunevault {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "compare/catalogue.h"
 #include "compare/findsongs.h"
-#include "compare/loosekey.h"
+#include "compare/sidelists.h"
+#include "text/loosekey.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string folded = tunevault::LooseFold(text);
   const std::string foldedQuery = tunevault::LooseFold(query);
-  const tunevault::Catalogue side({{"list", tunevault::EntryList({{text, ""}}), 0}});
+  const tunevault::SideLists side({{"list", tunevault::EntryList({{text, ""}}), 0}});
   const bool found = !tunevault::FindSongs(side, query).empty();
   Check(found == (foldedQuery.empty() || folded.find(foldedQuery) != std::string::npos),
         "find finds what the folded text holds");

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "compare/loosekey.h"
+#include "text/loosekey.h"
 
 namespace {
 

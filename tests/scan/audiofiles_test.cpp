@@ -8,9 +8,9 @@
 
 #include "scan/audiofiles.h"
 #include "scan/search.h"
-#include "scan/sequentialsearch.h"
 #include "scan/songtagreader.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/sequentialsearch.h"
 #include "tests/scan/tablecells.h"
 
 using tunevault::MainTableState;

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "scan/search.h"
-#include "scan/sequentialsearch.h"
 #include "scan/songtagreader.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/openfilelimit.h"
+#include "tests/scan/sequentialsearch.h"
 #include "tests/scan/tablecells.h"
 
 using tunevault::FolderError;

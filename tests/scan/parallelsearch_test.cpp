@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "scan/search.h"
-#include "scan/sequentialsearch.h"
 #include "tags/songtags.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/sequentialsearch.h"
 
 using tunevault::MainTableState;
 using tunevault::SearchOptions;

@@ -13,9 +13,9 @@
 
 #include "scan/collectsubfolders.h"
 #include "scan/search.h"
-#include "scan/sequentialsearch.h"
 #include "table/sortsongs.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/sequentialsearch.h"
 
 using tunevault::MainTableState;
 using tunevault::SearchFolders;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "scan/megabytetext.h"
 #include "scan/songname.h"
+#include "text/megabytetext.h"
 
 using tunevault::MegabyteText;
 using tunevault::SplitSongName;

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "table/comparetext.h"
 #include "table/songtable.h"
+#include "text/sortcompare.h"
 
 namespace tunevault::testing {
 

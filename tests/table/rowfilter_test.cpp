@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "compare/loosekey.h"
 #include "table/rowfilter.h"
 #include "table/songtable.h"
+#include "text/loosekey.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "listfile/songlist.h"
-#include "scan/megabytetext.h"
 #include "table/sortsongs.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
+#include "text/megabytetext.h"
 
 namespace tunevault {
 namespace {

@@ -36,11 +36,11 @@
 #include <vector>
 
 #include "scan/search.h"
-#include "scan/sequentialsearch.h"
 #include "scan/songtagreader.h"
 #include "tags/songtags.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
+#include "tests/scan/sequentialsearch.h"
 #include "tests/tags/audiofixtures.h"
 
 namespace {

@@ -1,0 +1,257 @@
+// The compare window with several lists a side: all the files chosen at
+// once in a side's open dialog, or dropped at once, open as one list, each
+// entry with its list's name in a Location column; compare and Save work on
+// all of them; "Show pairs" shows what a loose compare paired, "Doubles"
+// what a side holds twice. A side of one list stays exactly as designed.
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QCheckBox>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "listfile/songlist.h"
+#include "table/songtable.h"
+#include "tests/filebytes.h"
+#include "ui/app/forms.h"
+#include "ui/comparewindow/pairswindow.h"
+#include "ui/comparewindow/tform3.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
+
+namespace {
+
+using Entries = std::vector<tunevault::SongEntry>;
+
+// What a grid shows: every cell of every entry row, "|" between columns.
+QStringList Shown(const tunevault::CellTexts& table) {
+  QStringList rows;
+  for (int row = 0; row + 1 < table.RowCount(); ++row) {
+    QStringList cells;
+    for (int col = 0; col < table.ColCount(); ++col) cells << QString::fromStdString(std::string(table.Cell(col, row)));
+    rows << cells.join("|");
+  }
+  return rows;
+}
+
+}  // namespace
+
+class CatalogueWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QStringList errors_;
+  std::optional<QStringList> chosen_;  // what the open dialogs answer
+
+  std::string Path(const QString& name) const { return dir_.filePath(name).toStdString(); }
+
+  std::string WriteList(const QString& name, const Entries& entries, std::string_view tag) {
+    tunevault::SongTable table(2);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      table.SetCellText(0, static_cast<int>(i + 1), entries[i].artist);
+      table.SetCellText(1, static_cast<int>(i + 1), entries[i].song);
+    }
+    int width = 0;
+    const std::string path = Path(name);
+    const tunevault::Status status =
+        tunevault::WriteSongList(path, table, static_cast<int>(entries.size()), tag, width);
+    if (!status.ok()) qWarning("cannot write %s: %s", qPrintable(name), status.message.c_str());
+    return path;
+  }
+
+  // Two disks of the user's and a friend's list.
+  std::string disk1_, disk2_, friend_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    CreateForms();
+    FileDialog::AskSeveral() = [this](QWidget*, const FileDialogOptions&, const QString&) { return chosen_; };
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_ << QString::fromStdString(message); };
+    disk1_ = WriteList("disk1.txt", {{"Abba ", " SOS"}, {"Björk ", " Jóga"}}, "Disk 1");
+    disk2_ = WriteList("disk2.txt", {{"Abba ", " SOS"}, {"Queen ", " Bohemian Rhapsody"}, {"Longest Artist ", " X"}}, "");
+    friend_ = WriteList("friend.txt", {{"BJORK ", " joga"}, {"Queen ", " Bohemian Rhapsody"}, {"Yes ", " Owner"}}, "");
+  }
+  void cleanupTestCase() { DestroyForms(); }
+  void init() {
+    Form3->Button4Click();
+    Form3->Button5Click();
+    Form3->CheckBox1->setChecked(false);
+    errors_.clear();
+  }
+
+  void severalFilesChosenOpenAsOneSide() {
+    chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(disk2_)};
+    Form3->Button1Click();
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
+                                                  "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
+                                                  "Queen |Bohemian Rhapsody|disk2.txt", "Longest Artist |X|disk2.txt"}));
+    QCOMPARE(Form3->OwnCount, 6);
+    QCOMPARE(Form3->OwnWidth, 15);  // the widest of the lists' width lines
+    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 3);
+    QCOMPARE(Form3->OpenDialog1->lastName(), QString::fromStdString(disk1_));
+    // The three columns share the grid's width.
+    int widths = 0;
+    for (int col = 0; col < 3; ++col) widths += Form3->StringGrid1->columnWidth(col);
+    QVERIFY(widths <= Form3->StringGrid1->width() - 16);
+  }
+
+  void oneFileIsTheDesignedSide() {
+    chosen_ = QStringList{QString::fromStdString(disk1_)};
+    Form3->Button1Click();
+    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname", "Abba |SOS", "Björk |Jóga"}));
+    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 2);
+    // Several lists, then Clear: the designed two columns again.
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->Button4Click();
+    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname"}));
+    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 2);
+    QCOMPARE(Form3->StringGrid1->columnWidth(0), 142);
+    QCOMPARE(Form3->StringGrid1->columnWidth(1), 118);
+  }
+
+  void theCountsLineTellsWhatEachListSkipped() {
+    WriteWholeFile(Path("mail.txt"), "Hello Tom,\nAbba - SOS\nYes - Owner\n");
+    WriteWholeFile(Path("mail2.txt"), "Hi!\nDoors - Riders\nYes - Owner\nBye!\n");
+    Form3->OpenOwnLists({Path("mail.txt"), disk1_, Path("mail2.txt")});
+    QCOMPARE(Form3->Label1->text(), QString("1 line skipped in mail.txt; 2 lines skipped in mail2.txt"));
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(Form3->OwnCount, 7);
+    Form3->Button4Click();
+    QCOMPARE(Form3->Label1->text(), QString());
+  }
+
+  void aListThatCannotBeReadChangesNothing() {
+    Form3->OpenFriendLists({friend_});
+    const QStringList before = Shown(Form3->friendTable);
+    chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(Path("gone.txt"))};
+    Form3->Button2Click();
+    QCOMPARE(errors_, QStringList({QString::fromStdString(Path("gone.txt")) + "\nFile not found"}));
+    errors_.clear();
+    QCOMPARE(Shown(Form3->friendTable), before);
+    QCOMPARE(Form3->FriendCount, 4);
+    chosen_ = std::nullopt;  // cancelled
+    Form3->Button2Click();
+    QCOMPARE(Shown(Form3->friendTable), before);
+  }
+
+  // Save writes the union in the compare window's form, padded for the
+  // widest list; a side of one list writes what it always wrote.
+  void saveWritesEveryList() {
+    Form3->OpenOwnLists({disk1_, disk2_});
+    FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
+      return QString::fromStdString(Path("saved.txt"));
+    };
+    Form3->Button6Click();
+    const tunevault::EntryList all(
+        {{"Abba ", "SOS"}, {"Björk ", "Jóga"}, {"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}, {"Longest Artist ", "X"}});
+    QCOMPARE(ReadWholeFile(Path("saved.txt")), tunevault::CompareListText(all, 15));
+
+    tunevault::SongList one;
+    QVERIFY(tunevault::ReadSongList(disk2_, one).ok());
+    Form3->OpenOwnList(disk2_);
+    Form3->Button6Click();
+    QCOMPARE(ReadWholeFile(Path("saved.txt")), tunevault::CompareListText(one.entries, one.width));
+    FileDialog::Ask() = &FileDialog::AskWithQtDialog;
+  }
+
+  void compareWorksOnTheUnionAndShowsThePairs() {
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->OpenFriendList(friend_);
+    Form3->Button3Click();
+    QVERIFY(Form3->PairsButton->isHidden());  // only after a loose compare
+    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
+                                                  "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
+                                                  "Longest Artist |X|disk2.txt"}));
+
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->OpenFriendList(friend_);
+    Form3->CheckBox1->setChecked(true);
+    Form3->Button3Click();
+    QCOMPARE(Form3->Label1->text(), QString("own: 3 left, friend: 1 left, 2 paired (1 loosely)"));
+    QVERIFY(!Form3->PairsButton->isHidden());
+    // The counts end before the button.
+    QVERIFY(Form3->Label1->geometry().left() + Form3->Label1->contentsRect().right() <
+            Form3->PairsButton->geometry().left());
+    Form3->PairsButton->click();
+    QVERIFY(Form3->PairsView->isVisible());
+    QCOMPARE(Shown(Form3->PairsView->Grid->table()),
+             QStringList({"Artist/Group|Songname|Friend's artist|Friend's song", "Björk |Jóga|BJORK |joga"}));
+    QCOMPARE(Form3->PairsView->Summary->text(), QString("1 song paired loosely"));
+    QCOMPARE(Form3->PairsView->windowTitle(), QString("Loose pairs"));
+    // The grid shows the pairs: four columns, each of some width.
+    QCOMPARE(Form3->PairsView->Grid->model()->columnCount(), 4);
+    QCOMPARE(Form3->PairsView->Grid->model()->rowCount(), 2);
+    for (int col = 0; col < 4; ++col) QVERIFY(Form3->PairsView->Grid->columnWidth(col) > 50);
+    Form3->PairsView->hide();
+    // Clearing a side forgets the compare, and the button goes.
+    Form3->Button5Click();
+    QVERIFY(Form3->PairsButton->isHidden());
+  }
+
+  void doublesOfOneSide() {
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->ShowOwnDoubles();
+    QVERIFY(Form3->DoublesView->isVisible());
+    QCOMPARE(Shown(Form3->DoublesView->Grid->table()),
+             QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1", "Abba |SOS|disk2.txt"}));
+    QCOMPARE(Form3->DoublesView->Summary->text(), QString("Your list: 1 song held more than once (2 entries)"));
+    Form3->DoublesView->hide();
+  }
+
+  void escapeClosesAViewOverTheCompareWindow() {
+    Form3->show();
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->ShowOwnDoubles();
+    PairsWindow* view = Form3->DoublesView;
+    QVERIFY(view->isVisible());
+    // It opens over the compare window, not in the screen's corner.
+    QVERIFY(Form3->frameGeometry().contains(view->geometry().center()));
+    // A find typed takes the first Escape; the next closes the view.
+    QLineEdit* find = view->Grid->findChild<QLineEdit*>("findField");
+    QVERIFY(find != nullptr);
+    find->setText("abba");
+    view->Grid->setFocus();
+    QTest::keyClick(view->Grid, Qt::Key_Escape);
+    QVERIFY(find->text().isEmpty());
+    QVERIFY(view->isVisible());
+    QTest::keyClick(view->Grid, Qt::Key_Escape);
+    QVERIFY(!view->isVisible());
+    Form3->hide();
+  }
+
+  void severalFilesDroppedOpenAsOneSide() {
+    Form3->show();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(disk1_)), QUrl::fromLocalFile(QString::fromStdString(disk2_))});
+    QWidget* target = Form3->StringGrid2->viewport();
+    const QPoint at(10, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(Form3->FriendCount, 6);
+    QCOMPARE(Form3->friendTable.ColCount(), 3);
+    QCOMPARE(Form3->friendTable.CellText(2, 3), std::string_view("disk2.txt"));
+    // A screenshot of a side of two disks beside a friend's list.
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->OpenFriendList(friend_);
+    Form3->CheckBox1->setChecked(true);
+    Form3->Button3Click();
+    const QString shot = qEnvironmentVariable("TUNEVAULT_SCREENSHOTS");
+    if (!shot.isEmpty()) Form3->grab().save(shot + "/catalogue-compare.png");
+    Form3->hide();
+  }
+};
+
+QTEST_MAIN(CatalogueWindowTest)
+#include "sidelists_window_test.moc"

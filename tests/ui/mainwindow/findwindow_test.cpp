@@ -1,0 +1,266 @@
+// Finding while typing in the windows: the find field narrows the main grid
+// and each compare grid, the count reads "K of N", Escape shows all again,
+// Ctrl+F reaches the field, and sorting, saving, clearing and comparing
+// work on every row whatever the grids show. The field stands clear of the
+// header's titles and dividers.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "listfile/songlist.h"
+#include "table/sortsongs.h"
+#include "tests/scan/fixturetree.h"
+#include "tests/ui/mainwindow/windowsearch.h"
+#include "tests/windowtest.h"
+#include "ui/app/forms.h"
+#include "ui/comparewindow/tform3.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
+
+namespace {
+
+// The artist and song of every row the grid shows, as the user reads them.
+QStringList ShownRows(const SongGrid* grid) {
+  QStringList rows;
+  const QAbstractItemModel* model = grid->model();
+  for (int row = 0; row < model->rowCount(); ++row)
+    rows << model->index(row, 0).data().toString() + "|" + model->index(row, 1).data().toString();
+  return rows;
+}
+
+QString Count() { return Form1->Label2->text() + Form1->Label3->text(); }
+
+QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
+}
+
+const std::vector<MainRow> kSongs = {{"Cora Lind ", " Paper Moon", "3.00 Mb"},
+                                     {"Abba ", " SOS", "1.00 Mb"},
+                                     {"Moonbeam ", " Blue", "12.50 Mb"},
+                                     {"Björk ", " Jóga", "5.25 Mb"},
+                                     {"Zed ", " Last", "0.40 Mb"}};
+
+}  // namespace
+
+class FindWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  FixtureTree tree_;
+  std::optional<QString> answer_;
+  QStringList errors_;
+
+  QString WriteList(const QString& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+    tunevault::SongTable table(3);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      table.SetCellText(0, static_cast<int>(i + 1), entries[i].first);
+      table.SetCellText(1, static_cast<int>(i + 1), entries[i].second);
+    }
+    int width = 0;
+    const QString path = dir_.filePath(name);
+    (void)tunevault::WriteSongList(path.toStdString(), table, static_cast<int>(entries.size()), "", width);
+    return path;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QVERIFY(ShowMainWindow());
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) { return answer_; };
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_ << QString::fromStdString(message); };
+    tree_.File("music/Moon Safari - La femme.mp3", 2097152);
+    tree_.File("music/Queen - Bohemian Rhapsody.mp3", 6291456);
+  }
+  void cleanupTestCase() { DestroyForms(); }
+  void init() {
+    for (SongGrid* grid : {Form1->string1, Form3->StringGrid1, Form3->StringGrid2}) grid->ClearFind();
+    Form1->Name1Click();
+    FillMainTable(kSongs);
+    Form1->SortSongs();
+    errors_.clear();
+  }
+  void cleanup() { QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join("; "))); }
+
+  void typingNarrowsTheGridAndTheCountSaysHowFar() {
+    QCOMPARE(Count(), QString("Files : 5"));
+    Form1->searchButton->setFocus();
+    QTest::keyClick(Form1->searchButton, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* find = Form1->string1->findField();
+    QCOMPARE(QApplication::focusWidget(), find);
+    QTest::keyClicks(find, "MOO");
+    QCOMPARE(ShownRows(Form1->string1), QStringList({"Cora Lind | Paper Moon", "Moonbeam | Blue"}));
+    QVERIFY(Form1->string1->Narrowed());
+    QCOMPARE(Count(), QString("Files : 2 of 5"));
+    QTest::keyClicks(find, "nb");  // "moonb": typed on
+    QCOMPARE(ShownRows(Form1->string1), QStringList({"Moonbeam | Blue"}));
+    QCOMPARE(Count(), QString("Files : 1 of 5"));
+    QTest::keyClick(find, Qt::Key_Backspace);
+    QTest::keyClick(find, Qt::Key_Backspace);
+    QCOMPARE(ShownRows(Form1->string1).size(), 2);
+    find->setText("bjo");  // folded as a loose compare folds
+    QCOMPARE(ShownRows(Form1->string1), QStringList({"Björk | Jóga"}));
+    find->setText("nothing like it");
+    QCOMPARE(ShownRows(Form1->string1), QStringList());
+    QCOMPARE(Count(), QString("Files : 0 of 5"));
+
+    QTest::keyClick(find, Qt::Key_Escape);
+    QCOMPARE(find->text(), QString());
+    QVERIFY(!Form1->string1->Narrowed());
+    QCOMPARE(ShownRows(Form1->string1).size(), 6);  // the entries and the blank spare row
+    QCOMPARE(Count(), QString("Files : 5"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->string1));
+  }
+
+  void escapeInTheGridShowsAllAgain() {
+    Form1->string1->findField()->setText("abba");
+    QCOMPARE(ShownRows(Form1->string1).size(), 1);
+    Form1->string1->setFocus();
+    QTest::keyClick(Form1->string1, Qt::Key_Escape);
+    QCOMPARE(ShownRows(Form1->string1).size(), 6);
+    QCOMPARE(Count(), QString("Files : 5"));
+  }
+
+  // Sort, Save List and Clear list see every row; the find stays on and
+  // shows the matching rows of what they leave.
+  void sortSaveAndClearWorkOnTheWholeTable() {
+    answer_ = dir_.filePath("whole.txt");
+    Form1->SaveButtonClick();
+    const QByteArray whole = FileBytes(dir_.filePath("whole.txt"));
+
+    Form1->string1->findField()->setText("moon");
+    tunevault::SongTable sorted = Form1->table;
+    tunevault::SortSongRows(sorted, 5, 2, false);
+    Form1->Size1Click();
+    for (int row = 1; row <= 5; ++row)
+      for (int col = 0; col < 3; ++col) QCOMPARE(Form1->table.CellText(col, row), sorted.CellText(col, row));
+    QCOMPARE(ShownRows(Form1->string1), QStringList({"Cora Lind | Paper Moon", "Moonbeam | Blue"}));
+    QCOMPARE(Count(), QString("Files : 2 of 5"));
+
+    Form1->Name1Click();
+    answer_ = dir_.filePath("narrowed.txt");
+    Form1->SaveButtonClick();
+    QCOMPARE(FileBytes(dir_.filePath("narrowed.txt")), whole);
+
+    Form1->ClearButtonClick();
+    QCOMPARE(Form1->state.songCount, 0);
+    QCOMPARE(Form1->table.CellText(0, 1), std::string());
+    QCOMPARE(Count(), QString("Files : "));  // as Clear list always leaves it
+    QCOMPARE(Form1->string1->findField()->text(), QString("moon"));
+  }
+
+  void aSearchThatEndsShowsWhatItFoundThroughTheFind() {
+    Form1->string1->findField()->setText("moon");
+    Form1->currentFolder = tree_.Path("music");
+    QVERIFY(SearchAndWait(Form1));
+    QCOMPARE(Form1->state.songCount, 7);
+    QCOMPARE(ShownRows(Form1->string1),
+             QStringList({"Cora Lind | Paper Moon", "Moon Safari | La femme", "Moonbeam | Blue"}));
+    QCOMPARE(Count(), QString("Files : 3 of 7"));
+    QTRY_VERIFY(!Form1->InStopGrace());
+  }
+
+  // Each compare grid narrows on its own; Ctrl+F goes to the grid that has
+  // the keyboard; Compare lists and Save compare and write every entry.
+  void compareGridsNarrowEachOnItsOwn() {
+    Form3->show();
+    QVERIFY(QTest::qWaitForWindowActive(Form3));
+    Form3->OpenOwnList(
+        WriteList("own.txt", {{"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Queen ", " Bohemian Rhapsody"}}).toStdString());
+    Form3->OpenFriendList(
+        WriteList("friend.txt", {{"The Police ", " Roxanne"}, {"Beatles ", " Help"}, {"Yes ", " Owner"}}).toStdString());
+    Form3->StringGrid2->setFocus();
+    QTest::keyClick(Form3->StringGrid2, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), Form3->StringGrid2->findField());
+    QTest::keyClicks(Form3->StringGrid2->findField(), "police");
+    QCOMPARE(ShownRows(Form3->StringGrid2), QStringList({"The Police |Roxanne"}));
+    QCOMPARE(ShownRows(Form3->StringGrid1).size(), 4);
+    Form3->Button1->setFocus();
+    QTest::keyClick(Form3->Button1, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), Form3->StringGrid1->findField());
+    QTest::keyClicks(Form3->StringGrid1->findField(), "queen");
+    QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
+
+    Form3->Button3Click();
+    QCOMPARE(Form3->OwnCount, 3);  // Abba and Queen left: the shared Help was paired though not shown
+    QCOMPARE(Form3->FriendCount, 3);
+    QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
+    QCOMPARE(ShownRows(Form3->StringGrid2), QStringList({"The Police |Roxanne"}));
+    answer_ = dir_.filePath("own-left.txt");
+    Form3->Button6Click();
+    QVERIFY(FileBytes(dir_.filePath("own-left.txt")).contains("Abba"));
+    Form3->Button4Click();
+    QCOMPARE(Form3->ownTable.Entries().size(), size_t{0});
+
+    // A list dropped on the field opens on its side, as one dropped on the
+    // header does; a text dropped there is not taken.
+    QMimeData text;
+    text.setText("abba");
+    QDragEnterEvent textEnter({5, 5}, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form3->StringGrid1->findField(), &textEnter);
+    QVERIFY(!textEnter.isAccepted());
+    QMimeData list;
+    list.setUrls({QUrl::fromLocalFile(dir_.filePath("own.txt"))});
+    QDragEnterEvent enter({5, 5}, Qt::CopyAction, &list, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form3->StringGrid1->findField(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop({5, 5}, Qt::CopyAction, &list, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form3->StringGrid1->findField(), &drop);
+    QTRY_COMPARE(Form3->ownTable.Entries().size(), size_t{3});
+    QCOMPARE(Form3->StringGrid1->findField()->text(), QString("queen"));
+    QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
+    Form3->hide();
+  }
+
+  // At the designed size the field covers no column title and no divider
+  // of any grid; in a grown window it stands right of the last column.
+  void theFindFieldCoversNoTitleNorDivider() {
+    Form3->show();
+    for (SongGrid* grid : {Form1->string1, Form3->StringGrid1, Form3->StringGrid2}) {
+      const QHeaderView* header = grid->horizontalHeader();
+      const QRect field = grid->findField()->geometry();
+      QVERIFY(grid->findField()->isVisible());
+      QVERIFY(header->rect().contains(field));
+      QVERIFY(field.width() >= 48);
+      const int grip = header->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, header);
+      const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      for (int col = 0; col < header->count(); ++col) {
+        const int start = header->sectionViewportPosition(col);
+        const int title = header->fontMetrics().horizontalAdvance(grid->model()->headerData(col, Qt::Horizontal).toString());
+        QVERIFY2(field.right() < start || field.left() > start + 2 * margin + title,
+                 qPrintable(QString("column %1 at %2, title %3, field %4..%5")
+                                .arg(col).arg(start).arg(title).arg(field.left()).arg(field.right())));
+        const int divider = start + header->sectionSize(col);
+        QVERIFY2(field.right() < divider - grip || field.left() > divider + grip, qPrintable(QString::number(col)));
+      }
+    }
+    Form1->resize(556 + 300, 366);
+    QTRY_COMPARE(Form1->width(), 556 + 300);
+    const QHeaderView* header = Form1->string1->horizontalHeader();
+    const int last = header->sectionViewportPosition(2) + header->sectionSize(2);
+    QVERIFY(Form1->string1->findField()->x() > last);
+    QVERIFY(Form1->string1->findField()->width() >= 120);
+    Form1->resize(556, 366);
+    QTRY_COMPARE(Form1->width(), 556);
+    Form3->hide();
+  }
+};
+
+QTEST_MAIN(FindWindowTest)
+#include "findwindow_test.moc"

@@ -1,0 +1,314 @@
+// Save List of a big table, written beside the window: the window is held
+// meanwhile as during a search and nothing pressed runs or waits to run; the
+// bytes are those a save within the click writes; a failure shows the same
+// message once the window is back; a cancel changes nothing; and Exit waits
+// for the list to be written. Saves are held inside their first write by a
+// write call that waits at a gate the test opens.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "base/atomicfile.h"
+#include "listfile/songlist.h"
+#include "tests/filebytes.h"
+#include "tests/scan/gate.h"
+#include "tests/scan/tablecells.h"
+#include "tests/windowtest.h"
+#include "ui/app/forms.h"
+#include "ui/dialogs/tform5.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/widgets/drivelist.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/folderlist.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
+
+using tunevault::AtomicFileCalls;
+
+namespace {
+
+// Rows as a search leaves them, with texts of every kind a save pads:
+// multi-byte characters, bytes that are no UTF-8, empty songs, long artists.
+std::vector<MainRow> SomeRows(int count) {
+  std::vector<MainRow> rows;
+  for (int row = 0; row < count; ++row) {
+    std::string artist = "Artist " + std::to_string(row % 37) + " ";
+    if (row % 11 == 0) artist = "Bj\xC3\xB6rk ";
+    if (row % 13 == 0) artist = "Caf\xE9 ";  // Latin-1, not UTF-8
+    if (row % 97 == 0) artist += std::string(static_cast<size_t>(row % 40), 'x');
+    std::string song = row % 17 == 0 ? "" : " Song " + std::to_string(row);
+    rows.push_back({artist, song, std::to_string(row % 9) + ".00 Mb"});
+  }
+  return rows;
+}
+
+// The controls a save beside the window disables, and those it leaves.
+std::vector<QWidget*> HeldControls() {
+  return {Form1->searchButton, Form1->ClearButton, Form1->SaveButton, Form1->CompareButton,
+          Form1->drive1,       Form1->dir1,        Form1->CheckBox1,  Form1->CheckBox2};
+}
+
+}  // namespace
+
+class SaveBesideTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::vector<std::string> errors_;
+  // Whether Save List was back (enabled) when each message was shown.
+  std::vector<bool> backAtError_;
+  int asked_ = 0;
+  std::shared_ptr<Gate> gate_;
+
+  std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+
+  // The save dialog answers with `name` in the test folder, or cancels.
+  void Answer(std::optional<std::string> name) {
+    FileDialog::Ask() = [this, name](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
+      ++asked_;
+      if (!name) return std::nullopt;
+      return QString::fromStdString(Path(*name));
+    };
+  }
+
+  // Every write of a list waits at a fresh gate until the test opens it.
+  void HoldWrites() {
+    gate_ = std::make_shared<Gate>();
+    AtomicFileCalls::Current().write = [gate = gate_](int fd, const void* data, size_t size) {
+      gate->Wait();
+      return ::write(fd, data, size);
+    };
+  }
+
+  // Presses Save List answered with `name` and waits until the save is held
+  // in its first write.
+  void StartHeld(const std::string& name) {
+    HoldWrites();
+    Answer(name);
+    QTest::mouseClick(Form1->SaveButton, Qt::LeftButton);
+    QVERIFY(Form1->Saving());
+    QVERIFY(gate_->WaitReached());
+  }
+
+  static std::string Expected(std::string_view tag) {
+    int width = 0;
+    return tunevault::SongListText(Form1->table, Form1->state.songCount, tag, width);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    QVERIFY(ShowMainWindow());
+    ShowErrorHook() = [this](QWidget*, const std::string& message) {
+      errors_.push_back(message);
+      backAtError_.push_back(Form1->SaveButton->isEnabled());
+    };
+  }
+  void cleanupTestCase() {
+    if (gate_) gate_->Open();
+    AtomicFileCalls::Current().RestoreDefaults();
+    DestroyForms();
+  }
+  void init() {
+    errors_.clear();
+    backAtError_.clear();
+    asked_ = 0;
+    Form5->FormCreate();
+    FillMainTable(SomeRows(300));
+    Form1->state.artistWidth = 3;
+    Form1->saveBesideRows = 1;
+  }
+  void cleanup() {
+    if (gate_) gate_->Open();
+    QTRY_VERIFY(!Form1->Saving());
+    gate_ = nullptr;
+    AtomicFileCalls::Current().RestoreDefaults();
+  }
+
+  void holdsTheWindowUntilTheListIsWritten() {
+    const std::vector<std::string> cells = TableCells(Form1->table);
+    QSignalSpy finished(Form1, &TForm1::saveFinished);
+    StartHeld("held.txt");
+    QCOMPARE(asked_, 1);
+    for (QWidget* control : HeldControls()) QVERIFY(!control->isEnabled());
+    QVERIFY(!Form1->PopupMenu1->isEnabled());
+    QVERIFY(Form1->AboutButton->isEnabled());
+    QVERIFY(Form1->ExitButton->isEnabled());
+    QCOMPARE(Form1->searchButton->text(), QString("Search"));
+
+    // Nothing pressed meanwhile runs, now or later.
+    for (QWidget* control : HeldControls()) QTest::mouseClick(control, Qt::LeftButton);
+    Form1->searchButtonClick();
+    Form1->ClearButtonClick();
+    Form1->SaveButtonClick();
+    QWidget* header = Form1->string1->horizontalHeader()->viewport();
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(40, 5));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(40, 5));
+    QTest::qWait(50);
+    QVERIFY(!Form1->PopupMenu1->isVisible());
+    QVERIFY(!Form1->Searching());
+    QCOMPARE(asked_, 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(Form1->state.artistWidth, 3);  // the width comes with the list
+    QVERIFY(!QFile::exists(QString::fromStdString(Path("held.txt"))));
+
+    gate_->Open();
+    QVERIFY(finished.wait(30000));
+    for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
+    QVERIFY(Form1->PopupMenu1->isEnabled());
+    QCOMPARE(ReadWholeFile(Path("held.txt")), Expected(""));
+    QVERIFY(Form1->state.artistWidth > 3);
+    QTest::qWait(50);
+    QCOMPARE(asked_, 1);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!Form1->Searching());
+    QCOMPARE(TableCells(Form1->table), cells);
+    QVERIFY(errors_.empty());
+  }
+
+  // The same table and tag give the same bytes and width whether the list
+  // is written within the click or beside the window.
+  void writesTheBytesOfASaveInTheClick_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("empty table") << 0 << "false" << "";
+    QTest::newRow("no tag") << 3000 << "false" << "Cd1";
+    QTest::newRow("tag") << 3000 << "true" << "Cd1";
+    QTest::newRow("blank tag") << 50 << "true" << "  ";
+  }
+  void writesTheBytesOfASaveInTheClick() {
+    QFETCH(int, rows);
+    QFETCH(QString, flag);
+    QFETCH(QString, tag);
+    FillMainTable(SomeRows(rows));
+    Form5->Edit1->setText(tag);
+    Form5->Edit2->setText(flag);
+
+    Form1->saveBesideRows = 1000000;
+    QSignalSpy finished(Form1, &TForm1::saveFinished);
+    Answer("in-click.txt");
+    Form1->SaveButtonClick();
+    QVERIFY(!Form1->Saving());
+    QCOMPARE(finished.count(), 1);
+    const int widthInClick = Form1->state.artistWidth;
+
+    Form1->saveBesideRows = 0;
+    Form1->state.artistWidth = -1;
+    Answer("beside.txt");
+    Form1->SaveButtonClick();
+    QVERIFY(Form1->Saving());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(Form1->state.artistWidth, widthInClick);
+    const std::string beside = ReadWholeFile(Path("beside.txt"));
+    QCOMPARE(beside, ReadWholeFile(Path("in-click.txt")));
+    QCOMPARE(beside, Expected(Form5->TagInForce()));
+    QVERIFY(errors_.empty());
+  }
+
+  void aFailureShowsItsMessageOnceTheWindowIsBack_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing folder") << "missing-folder/list.txt" << false << "File not found";
+    QTest::newRow("disk full") << "full.txt" << true << "Disk full";
+  }
+  void aFailureShowsItsMessageOnceTheWindowIsBack() {
+    QFETCH(QString, name);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, message);
+    WriteWholeFile(Path("full.txt"), "the previous list\r\n");
+    const QStringList filesBefore = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (diskFull) {
+      AtomicFileCalls::Current().write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+      };
+    }
+    QSignalSpy finished(Form1, &TForm1::saveFinished);
+    Answer(name.toStdString());
+    Form1->SaveButtonClick();
+    QVERIFY(Form1->Saving());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(errors_, std::vector<std::string>{message.toStdString()});
+    QCOMPARE(backAtError_, std::vector<bool>{true});
+    QCOMPARE(Form1->state.artistWidth, 3);
+    for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
+    QCOMPARE(ReadWholeFile(Path("full.txt")), std::string("the previous list\r\n"));
+    QVERIFY(!QDir(dir_.filePath("missing-folder")).exists());
+    // No temporary file is left beside the list.
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);
+  }
+
+  void aCancelledDialogChangesNothing() {
+    WriteWholeFile(Path("kept.txt"), "the previous list\r\n");
+    QSignalSpy finished(Form1, &TForm1::saveFinished);
+    Answer(std::nullopt);
+    Form1->SaveButtonClick();
+    QCOMPARE(asked_, 1);
+    QVERIFY(!Form1->Saving());
+    for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(Form1->state.artistWidth, 3);
+    QCOMPARE(ReadWholeFile(Path("kept.txt")), std::string("the previous list\r\n"));
+    QVERIFY(errors_.empty());
+  }
+
+  // Last: Exit, or the close box, during a save waits for the list, which
+  // appears whole, and then ends the event loop with 0.
+  void exitDuringASaveWaitsForTheList_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Exit") << false;
+    QTest::newRow("close box") << true;
+  }
+  void exitDuringASaveWaitsForTheList() {
+    QFETCH(bool, closeBox);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    const std::string name = closeBox ? "closed.txt" : "exited.txt";
+    StartHeld(name);
+    const std::string expected = Expected("");
+    if (closeBox)
+      QTimer::singleShot(0, Form1, &QWidget::close);
+    else
+      QTimer::singleShot(0, Form1->ExitButton, &QPushButton::click);
+    std::atomic<bool> opened{false};
+    bool listAtOpening = true;
+    QTimer::singleShot(300, [&] {
+      listAtOpening = QFile::exists(QString::fromStdString(Path(name)));
+      opened = true;
+      gate_->Open();
+    });
+    QTimer hang;  // fails the test instead of hanging; gone with this row
+    hang.setSingleShot(true);
+    connect(&hang, &QTimer::timeout, [] { QApplication::exit(99); });
+    hang.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(opened);
+    QVERIFY(!listAtOpening);
+    QVERIFY(!Form1->Saving());
+    QCOMPARE(ReadWholeFile(Path(name)), expected);
+  }
+};
+
+QTEST_MAIN(SaveBesideTest)
+#include "savebeside_test.moc"

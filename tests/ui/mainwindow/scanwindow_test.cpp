@@ -1,0 +1,289 @@
+// The main window's folder selection and search, driven through its
+// handlers and controls over fixture trees.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "tests/scan/fixturetree.h"
+#include "tests/scan/openfilelimit.h"
+#include "tests/ui/mainwindow/windowsearch.h"
+#include "tests/windowtest.h"
+#include "ui/app/forms.h"
+#include "ui/dialogs/tform5.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/widgets/drivelist.h"
+#include "ui/widgets/folderlist.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
+
+class ScanWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static QStringList Lines() {
+    QStringList lines;
+    for (int row = 0; row < Form1->dir1->model()->rowCount(); ++row)
+      lines << Form1->dir1->model()->index(row, 0).data().toString();
+    return lines;
+  }
+  static int LineOf(const std::string& path) {
+    for (int row = 0; row < Form1->dir1->model()->rowCount(); ++row)
+      if (Form1->dir1->FolderAt(row) == path) return row;
+    return -1;
+  }
+  static std::string Trimmed(std::string path) {
+    path.pop_back();  // FixtureTree paths end with '/'; the folder list's do not
+    return path;
+  }
+  static void Search(const std::string& folder, bool subdirs) {
+    Form1->dir1->OpenFolder(folder);  // false when it is open already
+    QCOMPARE(Form1->dir1->directory() + "/", folder + "/");
+    Form1->CheckBox1->setChecked(subdirs);
+    QVERIFY(SearchAndWait(Form1));
+  }
+
+  FixtureTree tree_;
+  std::vector<std::string> errors_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(ShowMainWindow());
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_.push_back(message); };
+
+    tree_.File("three/A - One.mp3", 5243);
+    tree_.File("three/B - Two.mp3", 5243);
+    tree_.File("three/C - Three.MP3", 131072);
+    tree_.File("three/sub/Deep - Song.mp3", 1);
+    tree_.File("two/Z - Last.mp3", 1048576);
+    tree_.File("two/Y - Other.mp3", 2);
+    tree_.File("nothing/readme.txt", 10);
+    tree_.File("mixed/A - One.mp3", 5243);
+    tree_.File("mixed/Lossless - Rip.FLAC", 1048576);
+    tree_.File("mixed/sub/Phone - Memo.m4a", 131072);
+    tree_.File("mixed/cover.jpg", 10);
+    tree_.Folder("list/beta");
+    tree_.Folder("list/Alpha");
+    tree_.Folder("list/.hidden");
+    tree_.Folder("list/old.tapes");
+    tree_.Folder("list/caf\xE9");
+    tree_.File("list/file");
+    tree_.Link("beta", "list/gamma link");  // a link to a folder can be opened
+    tree_.Link("file", "list/file link");
+  }
+  void cleanupTestCase() { DestroyForms(); }
+  void init() {
+    Form1->ClearButtonClick();
+    errors_.clear();
+  }
+
+  // First: right after start-up the current folder is empty.
+  void searchBeforeAnyFolderIsOpenedSearchesTheShownOne() {
+    QCOMPARE(Form1->currentFolder, std::string());
+    QCOMPARE(Form1->dir1->directory(), std::string(QDir::currentPath().toUtf8().constData()));
+    QVERIFY(QDir::setCurrent(QString::fromStdString(tree_.Path("three"))));
+    FolderList fresh;  // starts on the working directory
+    QCOMPARE(fresh.directory(), Trimmed(tree_.Path("three/")));
+    QVERIFY(Form1->dir1->OpenFolder(fresh.directory()));
+    Form1->currentFolder.clear();
+    Form1->CheckBox1->setChecked(false);
+    QVERIFY(SearchAndWait(Form1));
+    QCOMPARE(Form1->currentFolder, tree_.Path("three/"));
+    QCOMPARE(Form1->state.songCount, 3);
+    QVERIFY(QApplication::overrideCursor() == nullptr);  // no wait cursor: the window answers
+  }
+
+  void folderListShowsTheWayDownAndTheSubfolders() {
+    const std::string list = Trimmed(tree_.Path("list/"));
+    QSignalSpy changes(Form1->dir1, &FolderList::changed);
+    QVERIFY(Form1->dir1->OpenFolder(list));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(Form1->currentFolder, list);
+
+    QStringList expected{"/"};
+    for (const QString& part : QString::fromStdString(list).split('/', Qt::SkipEmptyParts)) expected << part;
+    expected << "Alpha" << "beta" << QString::fromUtf8("caf\xE9") << "gamma link" << "old.tapes";
+    QCOMPARE(Lines(), expected);
+    QCOMPARE(Form1->dir1->currentIndex().row(), LineOf(list));
+    QCOMPARE(Form1->dir1->visualRect(Form1->dir1->model()->index(0, 0)).height(), FolderList::kLineHeight);
+
+    // Opening the folder the list is on does nothing.
+    QVERIFY(!Form1->dir1->OpenFolder(list + "/"));
+    QCOMPARE(changes.count(), 1);
+  }
+
+  void doubleClickAndEnterOpenASingleClickOnlyHighlights() {
+    const std::string list = Trimmed(tree_.Path("list/"));
+    QVERIFY(Form1->dir1->OpenFolder(list) || Form1->dir1->directory() == list);
+    QSignalSpy changes(Form1->dir1, &FolderList::changed);
+    QWidget* viewport = Form1->dir1->viewport();
+
+    const int beta = LineOf(list + "/beta");
+    QVERIFY(beta > 0);
+    const QPoint betaCentre = Form1->dir1->visualRect(Form1->dir1->model()->index(beta, 0)).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, betaCentre);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(Form1->dir1->currentIndex().row(), beta);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, betaCentre);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(Form1->dir1->directory(), list + "/beta");
+
+    // Back up with Enter on the parent's line, then into the folder whose
+    // name is not UTF-8.
+    Form1->dir1->setCurrentIndex(Form1->dir1->model()->index(LineOf(list), 0));
+    QTest::keyClick(Form1->dir1, Qt::Key_Return);
+    QCOMPARE(Form1->dir1->directory(), list);
+    Form1->dir1->setCurrentIndex(Form1->dir1->model()->index(LineOf(list + "/caf\xE9"), 0));
+    QTest::keyClick(Form1->dir1, Qt::Key_Enter);
+    QCOMPARE(Form1->dir1->directory(), list + "/caf\xE9");
+    QCOMPARE(Form1->currentFolder, list + "/caf\xE9");
+    QCOMPARE(changes.count(), 3);
+  }
+
+  void anUnreadableFolderIsNotOpened() {
+    const std::string before = Form1->dir1->directory();
+    QVERIFY(!Form1->dir1->OpenFolder(tree_.Path("vanished")));
+    QCOMPARE(Form1->dir1->directory(), before);
+    QCOMPARE(errors_.size(), size_t{1});
+    QVERIFY(errors_[0].find(tree_.Path("vanished")) != std::string::npos);
+  }
+
+  void drivesMoveTheFolderList() {
+    const std::string three = Trimmed(tree_.Path("three/"));
+    const std::string missing = Trimmed(tree_.Path("missing/"));
+    Form1->drive1->SetRoots({{"/", {}}, {three, "MUSIC"}, {missing, {}}}, "/home");
+    QCOMPARE(Form1->drive1->currentIndex(), 0);
+    QCOMPARE(Form1->drive1->itemText(1), QString::fromStdString(three) + " [MUSIC]");
+    QVERIFY(Form1->dir1->OpenFolder(Trimmed(tree_.Path("list/"))));
+    QSignalSpy driveChanges(Form1->drive1, &DriveList::changed);
+    QSignalSpy folderChanges(Form1->dir1, &FolderList::changed);
+
+    Form1->drive1->Pick(1);
+    QCOMPARE(driveChanges.count(), 1);
+    QCOMPARE(Form1->dir1->directory(), three);
+    QCOMPARE(Form1->currentFolder, three);
+
+    Form1->drive1->Pick(1);  // the one shown: nothing
+    QCOMPARE(driveChanges.count(), 1);
+    QCOMPARE(folderChanges.count(), 1);
+
+    Form1->drive1->Pick(2);  // cannot be read: a message, the folder list stays
+    QCOMPARE(Form1->drive1->currentIndex(), 2);
+    QCOMPARE(Form1->dir1->directory(), three);
+    QCOMPARE(Form1->currentFolder, three);
+    QCOMPARE(errors_.size(), size_t{1});
+
+    Form1->drive1->SetRoots(DriveList::MountedRoots(), "/");
+    QVERIFY(Form1->drive1->count() >= 1);
+    QCOMPARE(Form1->drive1->itemText(0).left(1), QString("/"));
+  }
+
+  void searchFillsTheTableAndTheLabels() {
+    Search(tree_.Path("three"), false);
+    QCOMPARE(Form1->state.songCount, 3);
+    QCOMPARE(Form1->table.RowCount(), 5);
+    QCOMPARE(Form1->Label3->text(), QString("3"));
+    QCOMPARE(Form1->Label4->text(), QString("0.14 Mb"));  // 141,558 bytes: 0.135000..., rounded once
+    // Sorted by artist, the default key.
+    QCOMPARE(Form1->table.CellText(0, 1), std::string("A "));
+    QCOMPARE(Form1->table.CellText(1, 1), std::string(" One"));
+    QCOMPARE(Form1->table.CellText(2, 1), std::string("0.01 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 3), std::string("C "));
+    QCOMPARE(Form1->string1->model()->rowCount(), 4);  // three entries and the spare row
+    QVERIFY(Form1->folderQueue.empty());
+    QVERIFY(!Form1->state.foundAny);
+
+    Form1->ClearButtonClick();
+    Search(tree_.Path("three"), true);
+    QCOMPARE(Form1->state.songCount, 4);
+  }
+
+  void successiveSearchesAccumulate() {
+    Search(tree_.Path("three"), false);
+    Search(tree_.Path("two"), false);
+    QCOMPARE(Form1->state.songCount, 5);
+    QCOMPARE(Form1->table.RowCount(), 7);
+    QCOMPARE(Form1->Label3->text(), QString("5"));
+    QCOMPARE(Form1->Label4->text(), QString("1.14 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 5), std::string("Z "));
+  }
+
+  void aSearchThatFindsNothingChangesNothing() {
+    Search(tree_.Path("two"), false);
+    const QString count = Form1->Label3->text();
+    const QString total = Form1->Label4->text();
+    Search(tree_.Path("nothing"), true);
+    QCOMPARE(Form1->state.songCount, 2);
+    QCOMPARE(Form1->table.RowCount(), 4);
+    QCOMPARE(Form1->Label3->text(), count);
+    QCOMPARE(Form1->Label4->text(), total);
+    QCOMPARE(Form1->currentFolder, tree_.Path("nothing/"));
+    QVERIFY(Form1->folderQueue.empty());
+  }
+
+  // "All audio files" in Extra options adds the other audio files to the
+  // next searches, each name cut without its extension; off, the search
+  // lists the MP3 files alone, as it always did.
+  void allAudioFilesListsEveryFormat() {
+    QVERIFY(!Form5->AllAudioFiles());
+    Search(tree_.Path("mixed"), true);
+    QCOMPARE(Form1->state.songCount, 1);
+    QCOMPARE(Form1->table.CellText(0, 1), std::string("A "));
+
+    Form1->ClearButtonClick();
+    Form5->CheckBox2->setChecked(true);
+    Search(tree_.Path("mixed"), true);
+    Form5->CheckBox2->setChecked(false);
+    QCOMPARE(Form1->state.songCount, 3);
+    QCOMPARE(Form1->Label3->text(), QString("3"));
+    QCOMPARE(Form1->Label4->text(), QString("1.13 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 2), std::string("Lossless "));
+    QCOMPARE(Form1->table.CellText(1, 2), std::string(" Rip"));
+    QCOMPARE(Form1->table.CellText(2, 2), std::string("1.00 Mb"));
+    QCOMPARE(Form1->table.CellText(0, 3), std::string("Phone "));
+    QCOMPARE(Form1->table.CellText(1, 3), std::string(" Memo"));
+  }
+
+  // A search that runs out of descriptors says so and adds nothing: the
+  // table, the counters and the folder stay as they were.
+  void aSearchWithoutDescriptorsFailsAndAddsNothing() {
+    Search(tree_.Path("two"), false);
+    const std::vector<std::string> before{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)};
+    Form1->dir1->OpenFolder(tree_.Path("three"));
+    const std::string folder = Form1->currentFolder;
+    Form1->CheckBox1->setChecked(true);
+    struct rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct rlimit low = saved;
+    low.rlim_cur = LimitLeaving(0);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const bool ended = SearchAndWait(Form1);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(ended);
+    QCOMPARE(errors_.size(), size_t{1});
+    QCOMPARE(errors_[0], "Cannot read " + Trimmed(tree_.Path("three/")) +
+                             ": Too many open files. The search could not go on and added nothing.");
+    QCOMPARE(Form1->state.songCount, 2);
+    QCOMPARE(Form1->table.RowCount(), 4);
+    QCOMPARE(Form1->Label3->text(), QString("2"));
+    QCOMPARE((std::vector<std::string>{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)}), before);
+    QCOMPARE(Form1->currentFolder, folder);
+    QVERIFY(Form1->folderQueue.empty());
+    QVERIFY(Form1->searchButton->text() == "Search");
+  }
+
+  void uncheckingSubdirsEmptiesTheQueue() {
+    Form1->folderQueue = {"/a/", "/"};
+    Form1->CheckBox1->setChecked(true);
+    Form1->CheckBox1Click();
+    QCOMPARE(Form1->folderQueue.size(), size_t{2});
+    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    QVERIFY(!Form1->CheckBox1->isChecked());
+    QVERIFY(Form1->folderQueue.empty());
+  }
+};
+
+QTEST_MAIN(ScanWindowTest)
+#include "scanwindow_test.moc"

@@ -1,0 +1,427 @@
+// The main window while a search runs beside it: Stop, the controls that
+// are shut meanwhile, the counters that follow the search, the outcome, and
+// Exit. Searches are held at their first folder by a progress hook that waits
+// at a gate the test opens.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scan/search.h"
+#include "table/rowfilter.h"
+#include "table/sortsongs.h"
+#include "tests/scan/fixturetree.h"
+#include "tests/scan/gate.h"
+#include "tests/scan/tablecells.h"
+#include "tests/ui/mainwindow/windowsearch.h"
+#include "tests/windowtest.h"
+#include "text/megabytetext.h"
+#include "ui/app/forms.h"
+#include "ui/comparewindow/tform3.h"
+#include "ui/dialogs/tform2.h"
+#include "ui/dialogs/tform5.h"
+#include "ui/mainwindow/tform1.h"
+#include "ui/widgets/drivelist.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/folderlist.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
+#include "ui/widgets/songtablemodel.h"
+
+namespace {
+
+// What the user can see of the table and what the window keeps with it.
+struct Shown {
+  std::vector<std::string> cells;
+  int32_t songCount;
+  int64_t totalBytes;
+  QString count;
+  QString total;
+  std::string currentFolder;
+  int gridRows;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown Now() {
+  return Shown{TableCells(Form1->table), Form1->state.songCount, Form1->state.totalBytes, Form1->Label3->text(),
+               Form1->Label4->text(), Form1->currentFolder, Form1->string1->model()->rowCount()};
+}
+
+// What the same search into the window's table, followed by the sort by the
+// menu's marks, leaves: the search as it ran before it ran beside the window.
+Shown SearchedInOne(const std::string& folder, bool subdirs) {
+  tunevault::SongTable saved = Form1->table;
+  const tunevault::MainTableState savedState = Form1->state;
+  const std::string savedFolder = Form1->currentFolder;
+  const QString savedCount = Form1->Label3->text();
+  const QString savedTotal = Form1->Label4->text();
+  std::vector<std::string> queue;
+  std::string current = folder;
+  if (tunevault::SearchFolders(current, subdirs, queue, Form1->table, Form1->state)) {
+    const int column = Form1->Name1->isChecked() ? 0 : Form1->Songname1->isChecked() ? 1 : 2;
+    tunevault::SortSongRows(Form1->table, Form1->state.songCount, column, Form1->Inverstorder1->isChecked());
+    Form1->Label3->setText(QString::number(Form1->state.songCount));
+    Form1->Label4->setText(QString::fromStdString(tunevault::MegabyteText(Form1->state.totalBytes)));
+  }
+  Form1->currentFolder = current;
+  Shown shown = Now();
+  shown.gridRows = Form1->table.RowCount() - 1;
+  std::swap(Form1->table, saved);
+  Form1->state = savedState;
+  Form1->currentFolder = savedFolder;
+  Form1->Label3->setText(savedCount);
+  Form1->Label4->setText(savedTotal);
+  return shown;
+}
+
+}  // namespace
+
+class SearchWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Presses Search on `folder` and waits until the search is held at the
+  // first folder it has read.
+  void StartHeld(const std::string& folder, bool subdirs) {
+    gate_ = std::make_shared<Gate>();
+    Form1->searchProgressHook = Gate::Hook(gate_);
+    Form1->currentFolder = folder;
+    Form1->CheckBox1->setChecked(subdirs);
+    QTRY_VERIFY(!Form1->InStopGrace());  // a press just after a search ends is its Stop
+    QTest::mouseClick(Form1->searchButton, Qt::LeftButton);
+    QVERIFY(Form1->Searching());
+    QVERIFY(gate_->WaitReached());
+  }
+
+  FixtureTree tree_;
+  std::shared_ptr<Gate> gate_;
+  std::vector<std::shared_ptr<Gate>> heldAtExit_;
+  int dialogs_ = 0;
+  std::vector<std::string> errors_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(ShowMainWindow());
+    FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
+      ++dialogs_;
+      return std::nullopt;
+    };
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_.push_back(message); };
+
+    // music's one sub-folder is read first: a search held there has found
+    // a's two files.
+    tree_.File("music/a/Cora - Paper Moon.mp3", 5000000);
+    tree_.File("music/a/abba - SOS.mp3", 131072);
+    tree_.File("music/a/b/Blue - Salt.mp3", 3620864);
+    tree_.File("music/a/b/Abba - Waterloo.MP3", 1048576);
+    tree_.File("music/a/b/Intro.mp3", 5243);
+    tree_.File("music/Zed - Last.mp3", 4718592);
+    tree_.File("music/blue - Salt.mp3", 3620864);
+    tree_.File("other/Mika - Summer.mp3", 7340032);
+    tree_.File("other/Ottoline - Glass.mp3", 3145728);
+    tree_.Folder("nothing/here");
+  }
+  void cleanupTestCase() {
+    DestroyForms();  // with the searches Exit stopped still held at their gates
+    for (const auto& gate : heldAtExit_) gate->Open();
+  }
+  void init() {
+    Form1->searchProgressHook = nullptr;
+    Form1->ClearButtonClick();
+    Form1->Name1Click();
+    Form1->Inverstorder1->setChecked(false);
+    // Rows from an earlier search, which a search must keep.
+    Form1->currentFolder = tree_.Path("other");
+    Form1->CheckBox1->setChecked(false);
+    QVERIFY(SearchAndWait(Form1));
+    dialogs_ = 0;
+    errors_.clear();
+  }
+  void cleanup() {
+    if (gate_) gate_->Open();
+    if (Form1->Searching()) Form1->searchButtonClick();
+    Form1->searchProgressHook = nullptr;
+    Form2->hide();
+    Form3->hide();
+  }
+
+  void stopLeavesTheTableTheCountersAndTheFolderAsTheyWere() {
+    const std::string folder = tree_.Path("music");  // no trailing '/' yet
+    Form1->currentFolder = folder;
+    const Shown before = Now();
+    QSignalSpy finished(Form1, &TForm1::searchFinished);
+    QSignalSpy resets(Form1->string1->model(), &QAbstractItemModel::modelReset);
+    StartHeld(folder, true);
+    QCOMPARE(Form1->searchButton->text(), QString("Stop"));
+    QTRY_COMPARE(Form1->Label3->text(), QString("4"));  // the search is seen to have found files
+
+    QTest::mouseClick(Form1->searchButton, Qt::LeftButton);
+    QVERIFY(!Form1->Searching());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(Form1->searchButton->text(), QString("Search"));
+    QVERIFY(Now() == before);
+    QCOMPARE(Form1->currentFolder, folder);
+    QVERIFY(!Form1->searchFolderLabel->isVisible());
+    for (QWidget* control : std::initializer_list<QWidget*>{Form1->ClearButton, Form1->SaveButton, Form1->CompareButton,
+                                                            Form1->dir1, Form1->drive1, Form1->CheckBox1,
+                                                            Form1->CheckBox2})
+      QVERIFY(control->isEnabled());
+
+    // The stopped search, let go, winds down without a word.
+    gate_->Open();
+    QTest::qWait(300);
+    QVERIFY(Now() == before);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(resets.count(), 0);
+  }
+
+  void whatIsPressedDuringASearchHasNoEffect() {
+    const Shown expected = SearchedInOne(tree_.Path("music"), true);
+    StartHeld(tree_.Path("music"), true);
+    const std::vector<std::string> queue = Form1->folderQueue;
+
+    QTest::mouseClick(Form1->ClearButton, Qt::LeftButton);
+    QTest::mouseClick(Form1->SaveButton, Qt::LeftButton);
+    QTest::mouseClick(Form1->CompareButton, Qt::LeftButton);
+    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
+    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
+    const std::string shownFolder = Form1->dir1->directory();
+    QWidget* lines = Form1->dir1->viewport();
+    QTest::mouseDClick(lines, Qt::LeftButton, {}, Form1->dir1->visualRect(Form1->dir1->model()->index(0, 0)).center());
+    QTest::keyClick(Form1->dir1, Qt::Key_Return);
+    QTest::keyClick(Form1->drive1, Qt::Key_Down);
+    QWidget* header = Form1->string1->horizontalHeader()->viewport();
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(40, 5));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(40, 5));
+    QTest::qWait(50);
+
+    QVERIFY(!Form1->PopupMenu1->isVisible());
+    QVERIFY(!Form3->isVisible());
+    QVERIFY(!Form5->isVisible());
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(dialogs_, 0);
+    QVERIFY(Form1->CheckBox1->isChecked());
+    QVERIFY(!Form1->CheckBox2->isChecked());
+    QCOMPARE(Form1->dir1->directory(), shownFolder);
+    QCOMPARE(Form1->folderQueue, queue);
+    QCOMPARE(Form1->state.songCount, 2);  // the table the grid shows is the one from before
+    QCOMPARE(Form1->string1->model()->rowCount(), 3);
+
+    // The window answers meanwhile: About opens, and no wait cursor.
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QTest::mouseClick(Form1->AboutButton, Qt::LeftButton);
+    QVERIFY(Form2->isVisible());
+
+    // Let go, the search ends as if nothing had been pressed, and nothing
+    // pressed runs afterwards.
+    QSignalSpy finished(Form1, &TForm1::searchFinished);
+    gate_->Open();
+    QVERIFY(finished.wait(30000));
+    QTest::qWait(50);
+    QVERIFY(Now() == expected);
+    QVERIFY(!Form3->isVisible());
+    QVERIFY(!Form5->isVisible());
+    QCOMPARE(dialogs_, 0);
+    QVERIFY(Form1->CheckBox1->isChecked());
+    QVERIFY(Form1->ClearButton->isEnabled());
+    QVERIFY(Form1->PopupMenu1->isEnabled());
+  }
+
+  void theCountersAndTheFolderFollowTheSearch() {
+    StartHeld(tree_.Path("music"), true);
+    // The two files from before and a's two.
+    QTRY_COMPARE(Form1->Label3->text(), QString("4"));
+    QCOMPARE(Form1->Label4->text(),
+             QString::fromStdString(tunevault::MegabyteText(7340032 + 3145728 + 5000000 + 131072)));
+    QVERIFY(Form1->searchFolderLabel->isVisible());
+    QCOMPARE(Form1->searchFolderLabel->text(), QString::fromStdString(tree_.Path("music/a/")));
+    // Nothing is shown of the new rows until the search has ended.
+    QCOMPARE(Form1->state.songCount, 2);
+    QCOMPARE(Form1->string1->model()->rowCount(), 3);
+    gate_->Open();
+    QTRY_VERIFY(!Form1->Searching());
+    QCOMPARE(Form1->Label3->text(), QString("9"));
+    QVERIFY(!Form1->searchFolderLabel->isVisible());
+  }
+
+  void aLongFolderIsShownShortened() {
+    std::string deep = "music";
+    for (int level = 0; level < 12; ++level) deep += "/a rather long folder name " + std::to_string(level);
+    tree_.File(deep + "/Deep - Song.mp3", 1);
+    Form1->currentFolder = tree_.Path(deep.substr(0, deep.rfind('/')));
+    Form1->CheckBox1->setChecked(true);
+    gate_ = std::make_shared<Gate>();
+    Form1->searchProgressHook = Gate::Hook(gate_);
+    Form1->searchButtonClick();
+    QVERIFY(gate_->WaitReached());
+    QTRY_VERIFY(!Form1->searchFolderLabel->text().isEmpty());
+    const QLabel* label = Form1->searchFolderLabel;
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QVERIFY(label->text().contains(QChar(0x2026)));  // an ellipsis in the middle
+    QVERIFY(label->text().endsWith("name 11/"));
+    QCOMPARE(label->toolTip(), QString::fromStdString(tree_.Path(deep + "/")));
+  }
+
+  void theOutcomeIsTheSearchAsItWasShownWithOneReset_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<bool>("subdirs");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("artist") << "artist" << false << true << "music";
+    QTest::newRow("songname inverted") << "songname" << true << true << "music";
+    QTest::newRow("size") << "size" << false << true << "music";
+    QTest::newRow("without sub-dirs") << "artist" << true << false << "music";
+    QTest::newRow("nothing found") << "artist" << false << true << "nothing";
+  }
+  void theOutcomeIsTheSearchAsItWasShownWithOneReset() {
+    QFETCH(QString, key);
+    QFETCH(bool, inverted);
+    QFETCH(bool, subdirs);
+    QFETCH(QString, folder);
+    if (key == "songname") Form1->Songname1Click();
+    if (key == "size") Form1->Size1Click();
+    if (inverted != Form1->Inverstorder1->isChecked()) Form1->Inverstorder1Click();
+    const std::string path = tree_.Path(folder.toStdString());
+    const Shown expected = SearchedInOne(path, subdirs);
+    Form1->currentFolder = path;
+    Form1->CheckBox1->setChecked(subdirs);
+    QSignalSpy resets(Form1->string1->model(), &QAbstractItemModel::modelReset);
+    QVERIFY(SearchAndWait(Form1));
+    QVERIFY(Now() == expected);
+    QCOMPARE(resets.count(), folder == "nothing" ? 0 : 1);
+    QCOMPARE(Form1->searchButton->text(), QString("Search"));
+  }
+
+  // Onto a table that already holds many rows, among them keys equal but
+  // for case and rows the new ones tie with, the outcome is still that of
+  // the search into the table followed by the sort, row for row.
+  void aSearchOntoAFullTableIsTheSearchAsItWas_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("artist") << "artist" << false;
+    QTest::newRow("artist inverted") << "artist" << true;
+    QTest::newRow("songname") << "songname" << false;
+    QTest::newRow("size inverted") << "size" << true;
+  }
+  void aSearchOntoAFullTableIsTheSearchAsItWas() {
+    QFETCH(QString, key);
+    QFETCH(bool, inverted);
+    if (key == "songname") Form1->Songname1Click();
+    if (key == "size") Form1->Size1Click();
+    if (inverted != Form1->Inverstorder1->isChecked()) Form1->Inverstorder1Click();
+    const char* const artists[] = {"Abba ", "abba ", "Blue ", "BLUE ", "Cora ", "Zed ", ""};
+    const char* const songs[] = {" SOS", " sos", " Salt", " Paper Moon", "", " Last"};
+    std::vector<MainRow> rows;
+    for (int row = 0; row < 30000; ++row)
+      rows.push_back({artists[row % 7] + std::string(row % 5 == 0 ? "" : std::to_string(row % 3)), songs[row % 6],
+                      tunevault::MegabyteText(static_cast<int64_t>(row % 41) * 131072)});
+    FillMainTable(rows);
+    Form1->SortSongs();  // a table is always in order by the marks
+    const std::string path = tree_.Path("music");
+    const Shown expected = SearchedInOne(path, true);
+    QVERIFY(expected.songCount > 30000);
+    Form1->currentFolder = path;
+    Form1->CheckBox1->setChecked(true);
+    QVERIFY(SearchAndWait(Form1));
+    QVERIFY(Now() == expected);
+    QCOMPARE(Form1->string1->model()->rowCount(), expected.songCount + 1);
+  }
+
+  // A find typed in the grid narrows the rows a search shows when it ends
+  // by the text it holds then, whether it was typed before the search (the
+  // search folds the new rows for it), changed meanwhile, emptied, or typed
+  // only while the search ran.
+  void aFindShowsTheNewRowsByTheTextItHoldsAtTheEnd_data() {
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QString>("atEnd");
+    QTest::newRow("unchanged") << "sal" << "sal";
+    QTest::newRow("typed on") << "sal" << "salt";
+    QTest::newRow("another") << "sal" << "ABBA";
+    QTest::newRow("emptied") << "sal" << "";
+    QTest::newRow("only blanks") << "sal" << "  ";
+    QTest::newRow("typed meanwhile") << "" << "abba";
+    QTest::newRow("nothing found") << "sal" << "no such song";
+  }
+  void aFindShowsTheNewRowsByTheTextItHoldsAtTheEnd() {
+    QFETCH(QString, atStart);
+    QFETCH(QString, atEnd);
+    QLineEdit* find = Form1->string1->findField();
+    find->setText(atStart);
+    StartHeld(tree_.Path("music"), true);
+    find->setText(atEnd);
+    QSignalSpy finished(Form1, &TForm1::searchFinished);
+    gate_->Open();
+    QVERIFY(finished.wait(30000));
+
+    std::vector<int> expected;
+    tunevault::RowFilter fresh;
+    fresh.Prepare(Form1->table);
+    expected = fresh.Find(atEnd.toUtf8().toStdString());
+    if (!fresh.Narrows()) {
+      expected.clear();
+      for (int row = 1; row <= Form1->state.songCount + 1; ++row) expected.push_back(row);  // and the spare row
+    }
+    std::vector<int> shown;
+    const SongTableModel* model = Form1->string1->songModel();
+    for (int row = 0; row < model->rowCount(); ++row) shown.push_back(model->TableRow(row));
+    QCOMPARE(shown, expected);
+    QVERIFY(Form1->state.songCount > 2);
+    Form1->string1->ClearFind();
+  }
+
+  void aSearchRightAfterAStopIsItsOwn() {
+    const Shown expected = SearchedInOne(tree_.Path("music"), true);
+    StartHeld(tree_.Path("music"), true);
+    Form1->searchButtonClick();  // Stop: the stopped search stays held at the gate
+    Form1->searchProgressHook = nullptr;
+    QVERIFY(SearchAndWait(Form1));
+    QVERIFY(Now() == expected);
+    gate_->Open();
+    QTest::qWait(200);
+    QVERIFY(Now() == expected);
+  }
+
+  // Last: Exit ends the event loop with 0 while a search is held, and the
+  // windows are destroyed with it still held.
+  void exitDuringASearchEndsWithZero_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Exit") << false;
+    QTest::newRow("close box") << true;
+  }
+  void exitDuringASearchEndsWithZero() {
+    QFETCH(bool, closeBox);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->currentFolder = tree_.Path("music");
+    const Shown before = Now();
+    StartHeld(tree_.Path("music"), true);
+    heldAtExit_.push_back(std::exchange(gate_, nullptr));
+    if (closeBox)
+      QTimer::singleShot(0, Form1, &QWidget::close);
+    else
+      QTimer::singleShot(0, Form1->ExitButton, &QPushButton::click);
+    QTimer hang;  // fails the test instead of hanging; gone with this row
+    hang.setSingleShot(true);
+    connect(&hang, &QTimer::timeout, [] { QApplication::exit(99); });
+    hang.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!Form1->Searching());
+    QVERIFY(Now() == before);
+  }
+};
+
+QTEST_MAIN(SearchWindowTest)
+#include "searchwindow_test.moc"

@@ -1,0 +1,69 @@
+#include "ui/comparewindow/pairswindow.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <utility>
+
+#include "ui/widgets/look.h"
+#include "ui/widgets/songgrid.h"
+
+namespace {
+
+constexpr int kWindowFont = 11;
+constexpr int kLabelFont = 13;
+constexpr int kWidth = 571;
+constexpr int kGridHeight = 297;
+constexpr int kLabelHeight = 22;
+
+}  // namespace
+
+PairsWindow::PairsWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), table_(std::make_unique<tunevault::TextTable>(std::vector<std::string>{})) {
+  setWindowIcon(ProgramIcon());
+  PaintNavy(this);
+  setFont(BookmanFont(kWindowFont));
+  resize(kWidth, kLabelHeight + kGridHeight);
+  Summary = new QLabel(this);
+  Summary->setGeometry(4, 2, kWidth - 8, kLabelHeight - 4);
+  Summary->setTextFormat(Qt::PlainText);
+  Summary->setFont(BookmanFont(kLabelFont));
+  PaintWhiteOnNavy(Summary);
+  Grid = new SongGrid(table_.get(), {}, this);
+  Grid->setGeometry(0, kLabelHeight, kWidth, kGridHeight);
+}
+
+PairsWindow::~PairsWindow() {
+  // The grid reads the table: take it down first.
+  delete Grid;
+}
+
+void PairsWindow::ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
+                            std::initializer_list<int> widths) {
+  *table_ = std::move(table);
+  setWindowTitle(caption);
+  Summary->setText(summary);
+  Grid->TableChanged();
+  int col = 0;
+  for (const int width : widths) Grid->setColumnWidth(col++, width);
+  if (!placed_ && parentWidget() != nullptr) {
+    // Over the middle of the compare window, not wherever the system puts a
+    // new window (the screen's corner, without a window manager).
+    const QRect owner = parentWidget()->window()->frameGeometry();
+    move(owner.center() - QPoint(width() / 2, height() / 2));
+    placed_ = true;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void PairsWindow::keyPressEvent(QKeyEvent* event) {
+  // The grid takes Escape itself while its find field holds a text; what
+  // reaches the window closes it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    hide();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,350 @@
+#include "ui/comparewindow/tform3.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "compare/comparelists.h"
+#include "compare/comparesummary.h"
+#include "compare/doubles.h"
+#include "compare/listname.h"
+#include "compare/readsidelists.h"
+#include "compare/sidecompare.h"
+#include "listfile/songlist.h"
+#include "ui/comparewindow/pairswindow.h"
+#include "ui/widgets/anchoredlayout.h"
+#include "ui/widgets/elidedlabel.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/look.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
+#include "ui/widgets/textbytes.h"
+
+namespace {
+
+constexpr int kButtonFont = 13;
+constexpr int kWindowFont = 11;  // the window's own font, which the grids use
+// The designed client area is 571 x 362; the loose-match box and the counts
+// stand in a strip below it, so that no designed control moves.
+constexpr int kDesignedHeight = 362;
+constexpr int kStripHeight = 24;
+constexpr int kLabelLeft = 124;
+constexpr int kLabelRight = 567;
+constexpr int kPairsButtonWidth = 90;
+// A side of several lists shares the grid's width among three columns, so
+// that the Location column shows beside the designed two.
+constexpr int kListedWidths[] = {100, 94, 70};
+
+// Sets the grid's column widths when its side goes from one list to several
+// or back; widths the user dragged stay otherwise.
+void FitColumns(SongGrid* grid, int columnsBefore, std::initializer_list<int> designed) {
+  const int columns = grid->model()->columnCount();
+  if (columns == columnsBefore) return;
+  int col = 0;
+  if (columns > 2) {
+    for (const int width : kListedWidths) grid->setColumnWidth(col++, width);
+  } else {
+    for (const int width : designed) grid->setColumnWidth(col++, width);
+  }
+}
+
+// What the counts line says of the lines a side's plain lists skipped, each
+// list named by its file.
+std::string SkippedNotes(const tunevault::SideLists& lists) {
+  std::string notes;
+  for (const tunevault::NamedList& list : lists.Lists()) {
+    if (list.skippedLines == 0) continue;
+    if (!notes.empty()) notes += "; ";
+    notes += tunevault::SkippedLinesNote(list.skippedLines, tunevault::FileNameOf(list.path));
+  }
+  return notes;
+}
+
+std::vector<std::string> Paths(const QList<QByteArray>& paths) {
+  std::vector<std::string> out;
+  for (const QByteArray& path : paths) out.push_back(path.toStdString());
+  return out;
+}
+
+}  // namespace
+
+TForm3::TForm3(QWidget* parent) : QWidget(parent) {
+  SetUpGrowingWindow(this, "Compare lists", {571, kDesignedHeight + kStripHeight}, {203, 122});
+  setWindowIcon(ProgramIcon());
+  PaintNavy(this);
+  setFont(BookmanFont(kWindowFont));
+
+  CreateControls();
+  // Lists also come as playlists or under other names; the designed filter
+  // stays the first.
+  const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "All files|*"};
+  OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false, moreLists});
+  OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
+  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true});
+  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true});
+
+  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &TForm3::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &TForm3::Button5Click);
+  connect(Button6, &QPushButton::clicked, this, &TForm3::Button6Click);
+  connect(Button7, &QPushButton::clicked, this, &TForm3::Button7Click);
+  FormCreate();
+}
+
+TForm3::~TForm3() {
+  // The grids read the tables, which are destroyed before the window's
+  // children: take the grids down first.
+  delete StringGrid1;
+  delete StringGrid2;
+  delete PairsView;
+  delete DoublesView;
+  delete OpenDialog1;
+  delete OpenDialog2;
+  delete Save1;
+  delete Save2;
+}
+
+void TForm3::CreateControls() {
+  Button1 = MakeButton(this, "Open your own File", {0, 304, 161, 25}, BookmanFont(kButtonFont));
+  Button4 = MakeButton(this, "Clear", {160, 304, 66, 25}, BookmanFont(kButtonFont));
+  Button6 = MakeButton(this, "Save", {224, 304, 57, 25}, BookmanFont(kButtonFont));
+  Button2 = MakeButton(this, "Open your friends file", {288, 304, 161, 25}, BookmanFont(kButtonFont));
+  Button5 = MakeButton(this, "Clear", {448, 304, 65, 25}, BookmanFont(kButtonFont));
+  Button7 = MakeButton(this, "Save", {512, 304, 57, 25}, BookmanFont(kButtonFont));
+  Button3 = MakeButton(this, "Compare lists", {0, 336, 569, 25}, BookmanFont(kButtonFont));
+
+  StringGrid1 = new SongGrid(&ownTable, kOwnWidths, this);
+  StringGrid1->setGeometry(0, 0, 281, 297);
+  StringGrid2 = new SongGrid(&friendTable, kFriendWidths, this);
+  StringGrid2->setGeometry(288, 0, 281, 297);
+  // A list dropped on a grid opens on that side.
+  StringGrid1->AcceptListDrops();
+  StringGrid2->AcceptListDrops();
+  connect(StringGrid1, &SongGrid::listDropped, this,
+          [this](const QByteArray& path) { OpenOwnList(path.toStdString()); });
+  connect(StringGrid2, &SongGrid::listDropped, this,
+          [this](const QByteArray& path) { OpenFriendList(path.toStdString()); });
+  connect(StringGrid1, &SongGrid::listsDropped, this,
+          [this](const QList<QByteArray>& paths) { OpenOwnLists(Paths(paths)); });
+  connect(StringGrid2, &SongGrid::listsDropped, this,
+          [this](const QList<QByteArray>& paths) { OpenFriendLists(Paths(paths)); });
+  // A grid's context menu offers what that side holds more than once.
+  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+      QMenu menu(grid);
+      QAction* doubles = menu.addAction("Doubles");
+      if (menu.exec(grid->viewport()->mapToGlobal(at)) != doubles) return;
+      if (grid == StringGrid1)
+        ShowOwnDoubles();
+      else
+        ShowFriendDoubles();
+    });
+  }
+
+  CheckBox1 = new QCheckBox("Loose match", this);
+  CheckBox1->setGeometry(4, kDesignedHeight + 3, 116, 18);
+  CheckBox1->setFont(BookmanFont(kButtonFont));
+  CheckBox1->setToolTip(
+      "Also pair songs spelled differently: case, accents, punctuation, spacing, a leading \"The\", \"&\" for "
+      "\"and\"");
+  PaintWhiteOnNavy(CheckBox1);
+  // Long counts or file names keep their start in view.
+  Label1 = new ElidedLabel(this);
+  Label1->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kLabelLeft, 18);
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Label1->setFont(BookmanFont(kButtonFont));
+  PaintWhiteOnNavy(Label1);
+  PairsButton = MakeButton(this, "Show &pairs",
+                           {kLabelRight + 2 - kPairsButtonWidth, kDesignedHeight + 1, kPairsButtonWidth, 22},
+                           BookmanFont(kButtonFont));
+  PairsButton->hide();
+  // Out of the designed keyboard order, which goes from "Loose match" back
+  // to the first button; Alt+P presses it.
+  PairsButton->setFocusPolicy(Qt::ClickFocus);
+  connect(PairsButton, &QPushButton::clicked, this, &TForm3::ShowPairs);
+  PairsView = new PairsWindow(this);
+  DoublesView = new PairsWindow(this);
+
+  // Keyboard order as designed: the own side's buttons, the friend's, the
+  // compare button, then the two grids; the loose-match box last.
+  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, CheckBox1});
+
+  // Made larger, the two grids share the new room equally; the own side's
+  // buttons and the loose-match box keep to the bottom left corner, the
+  // friend's to the bottom right, and the compare button and the counts
+  // stretch along the bottom.
+  auto* layout = new AnchoredLayout(this, size());
+  layout->Add(StringGrid1, {0, 0, 0.5, 1});
+  layout->Add(StringGrid2, {0.5, 0, 1, 1});
+  for (QWidget* control : {Button1, Button4, Button6}) layout->Add(control, AnchoredLayout::kBottomLeft);
+  for (QWidget* control : {Button2, Button5, Button7}) layout->Add(control, AnchoredLayout::kBottomRight);
+  layout->Add(Button3, AnchoredLayout::kBottomWide);
+  layout->Add(CheckBox1, AnchoredLayout::kBottomLeft);
+  layout->Add(Label1, AnchoredLayout::kBottomWide);
+  layout->Add(PairsButton, AnchoredLayout::kBottomRight);
+
+  // Ctrl+F finds in the grid that has the keyboard, else in the own list.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    QWidget* focus = focusWidget();
+    SongGrid* grid = focus != nullptr && StringGrid2->isAncestorOf(focus) ? StringGrid2 : StringGrid1;
+    grid->StartFind();
+  });
+}
+
+void TForm3::FormCreate() {
+  for (const Side& side : {Own(), Friend()}) {
+    side.table.SetHeader("Artist/Group", "Songname");
+    side.grid->TableChanged();
+  }
+}
+
+void TForm3::Button1Click() { Open(Own(), OpenDialog1); }
+void TForm3::Button2Click() { Open(Friend(), OpenDialog2); }
+void TForm3::Button4Click() { Clear(Own()); }
+void TForm3::Button5Click() { Clear(Friend()); }
+void TForm3::Button6Click() { Save(Own(), Save1); }
+void TForm3::Button7Click() { Save(Friend(), Save2); }
+
+void TForm3::Open(const Side& side, FileDialog* dialog) {
+  const std::optional<QStringList> paths = dialog->ExecuteSeveral();
+  if (!paths) return;
+  std::vector<std::string> stored;
+  for (const QString& path : *paths) stored.push_back(StoredPath(path));
+  OpenPaths(side, stored);
+}
+
+void TForm3::OpenOwnList(const std::string& path) { OpenGiven(Own(), OpenDialog1, {path}); }
+void TForm3::OpenFriendList(const std::string& path) { OpenGiven(Friend(), OpenDialog2, {path}); }
+void TForm3::OpenOwnLists(const std::vector<std::string>& paths) { OpenGiven(Own(), OpenDialog1, paths); }
+void TForm3::OpenFriendLists(const std::vector<std::string>& paths) { OpenGiven(Friend(), OpenDialog2, paths); }
+
+void TForm3::OpenGiven(const Side& side, FileDialog* dialog, const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  dialog->Remember(QFileInfo(QFile::decodeName(QByteArray::fromStdString(paths.front()))).absoluteFilePath());
+  OpenPaths(side, paths);
+}
+
+void TForm3::OpenPaths(const Side& side, const std::vector<std::string>& paths) {
+  // Every file is read whole before the grid is touched, so a file that
+  // cannot be read, or whose width line is no number, leaves the grid, its
+  // counter and its width exactly as they were.
+  tunevault::SideLists lists;
+  std::string failed;
+  const tunevault::Status status = tunevault::ReadSideLists(paths, lists, failed);
+  if (!status.ok()) {
+    // With several lists, or two given at once, the user learns which one
+    // failed.
+    ShowError(this, failed, status.message);
+    return;
+  }
+  // The new entries take the place of every row a longer list held before,
+  // so none of it shows through or comes back later.
+  side.count = static_cast<int32_t>(lists.size()) + 1;
+  side.width = lists.Width();
+  const int columnsBefore = side.table.ColCount();
+  side.table.SetLists(std::move(lists));
+  side.grid->TableChanged();
+  FitColumns(side.grid, columnsBefore, side.designedWidths);
+  side.skipped = SkippedNotes(side.table.Lists());
+  ForgetCompare();
+}
+
+void TForm3::Save(const Side& side, FileDialog* dialog) {
+  const std::optional<QString> path = dialog->Execute();
+  if (!path) return;
+  const tunevault::Status status = tunevault::WriteCompareList(StoredPath(*path), side.table.Entries(), side.width);
+  if (!status.ok()) ShowError(this, status.message);
+}
+
+void TForm3::Clear(const Side& side) {
+  const int columnsBefore = side.table.ColCount();
+  side.table.SetLists(side.table.Lists().Cleared());
+  side.count = 1;
+  side.grid->TableChanged();
+  FitColumns(side.grid, columnsBefore, side.designedWidths);
+  side.skipped.clear();
+  ForgetCompare();
+}
+
+void TForm3::ForgetCompare() {
+  PairsButton->hide();
+  Label1->setContentsMargins(0, 0, 0, 0);
+  ShowSkipped();
+}
+
+QString TForm3::Skipped() const {
+  std::string notes = ownSkipped_;
+  if (!notes.empty() && !friendSkipped_.empty()) notes += "; ";
+  notes += friendSkipped_;
+  return QFile::decodeName(QByteArray::fromStdString(notes));
+}
+
+void TForm3::ShowSkipped() {
+  // Long file names may not fit the line; the tooltip shows them whole.
+  const QString skipped = Skipped();
+  Label1->setText(skipped);
+  Label1->setToolTip(skipped);
+}
+
+void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_, {142, 128, 142, 128}); }
+
+void TForm3::ShowOwnDoubles() { ShowDoubles(Own(), "Your list"); }
+void TForm3::ShowFriendDoubles() { ShowDoubles(Friend(), "Your friend's list"); }
+
+void TForm3::ShowDoubles(const Side& side, const QString& whose) {
+  const tunevault::SideLists& lists = side.table.Lists();
+  const tunevault::Doubles doubles = tunevault::FindDoubles(
+      lists, CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  DoublesView->ShowTable("Doubles", whose + ": " + QString::fromStdString(tunevault::DoublesSummary(doubles)),
+                         tunevault::DoublesTable(lists, doubles), {200, 200, 140});
+}
+
+void TForm3::Button3Click() {
+  QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
+  for (QPushButton* button : buttons) button->setEnabled(false);
+
+  const bool loose = CheckBox1->isChecked();
+  tunevault::SideCompareResult result = tunevault::CompareSides(
+      ownTable.Lists(), friendTable.Lists(), loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts));
+  // The pairs are kept as texts: the lists they came from change now.
+  if (loose) {
+    pairs_ = tunevault::LoosePairsTable(ownTable.Lists(), friendTable.Lists(), result.loosePairs);
+    pairsSummary_ = QString::number(result.loosePairs.size()) +
+                    (result.loosePairs.size() == 1 ? " song paired loosely" : " songs paired loosely");
+  }
+
+  // Each side shows the entries left, in place in the lists it was opened
+  // from, each with its own artist and song texts.
+  auto refill = [](const Side& side, tunevault::SideLists& left) {
+    side.count = static_cast<int32_t>(left.size()) + 1;
+    side.table.SetLists(std::move(left));
+    side.grid->TableChanged();
+  };
+  refill(Own(), result.ownLeft);
+  refill(Friend(), result.friendLeft);
+  ForgetCompare();
+  Label1->setText(counts);
+  // The counts fill the line; what the lists skipped stays at hand.
+  const QString skipped = Skipped();
+  Label1->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
+  if (loose) {
+    // "Show pairs" takes the right end of the counts line.
+    Label1->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
+    PairsButton->show();
+  }
+
+  for (QPushButton* button : buttons) button->setEnabled(true);
+}

@@ -1,0 +1,148 @@
+// TForm3: the compare window, which sets the user's own song list beside a
+// friend's and removes the songs both hold.
+//
+// The own list is on the left (StringGrid1), the friend's on the right
+// (StringGrid2). Each side has an open, a clear and a save button; "Compare
+// lists" leaves each side with what the other lacks. Each grid shows one of
+// the window's two song tables; its counter is the row just below its last
+// entry (N + 1 for N entries, 0 before anything was opened or cleared), so
+// the entries are always rows 1 to counter - 1, and its width is the number
+// on the width line of the file last opened into it, which that side's save
+// pads with. The grids read the entries in place from the lists they were
+// opened from. Closing the window only hides it; everything stays for the
+// run.
+//
+// Below the designed controls, in a strip of its own, the "Loose match" box
+// (off at start) makes "Compare lists" also pair songs spelled differently,
+// and a label shows what the last compare found: what is left on each side
+// and how many songs paired, how many of them loosely. Opening or clearing a
+// side takes the counts away, since they then no longer hold; the label
+// then says how many lines of each side's plain lists were skipped as no
+// songs, if any were (after a compare, its tooltip does). After a loose
+// compare, "Show pairs" at the right end of the label opens a window that
+// sets each own song beside the friend's song it paired with loosely.
+//
+// A side may hold several lists as one (the lists of several disks): all
+// the files chosen at once in its open dialog, or dropped on it at once,
+// open together. Each entry then shows its list's name in a third column,
+// "Location"; compare and save work on all of them. "Doubles" in a grid's
+// context menu shows what that side holds more than once.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "compare/comparetable.h"
+#include "compare/texttable.h"
+
+class FileDialog;
+class PairsWindow;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class SongGrid;
+
+class TForm3 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm3(QWidget* parent = nullptr);
+  ~TForm3() override;
+
+  // Controls, by their designed names.
+  QPushButton* Button1;  // "Open your own File"
+  QPushButton* Button2;  // "Open your friends file"
+  QPushButton* Button3;  // "Compare lists"
+  QPushButton* Button4;  // "Clear", own list
+  QPushButton* Button5;  // "Clear", friend's list
+  QPushButton* Button6;  // "Save", own list
+  QPushButton* Button7;  // "Save", friend's list
+  SongGrid* StringGrid1;
+  SongGrid* StringGrid2;
+  QCheckBox* CheckBox1;  // "Loose match"
+  QLabel* Label1;        // the counts of the last compare
+  QPushButton* PairsButton;  // "Show pairs", after a loose compare
+  PairsWindow* PairsView;    // the loose pairs of the last compare
+  PairsWindow* DoublesView;  // what one side holds more than once
+  FileDialog* OpenDialog1;
+  FileDialog* OpenDialog2;
+  FileDialog* Save1;
+  FileDialog* Save2;
+
+  // The two song tables (artist, song) and their per-grid values.
+  tunevault::CompareTable ownTable;
+  tunevault::CompareTable friendTable;
+  int32_t OwnCount = 0;
+  int32_t FriendCount = 0;
+  int32_t OwnWidth = 0;
+  int32_t FriendWidth = 0;
+
+  // Opens the song list at `path` (the file system's bytes) into the own or
+  // the friend's grid as if it had been chosen in that side's open dialog:
+  // the same messages, nothing changed when it cannot be read, and the dialog
+  // offers its name the next time. A list given on the command line or
+  // dropped on a grid comes in this way.
+  void OpenOwnList(const std::string& path);
+  void OpenFriendList(const std::string& path);
+  // Opens several lists into one side as one, as if they had all been
+  // chosen at once in its open dialog. Nothing changes when any of them
+  // cannot be read.
+  void OpenOwnLists(const std::vector<std::string>& paths);
+  void OpenFriendLists(const std::vector<std::string>& paths);
+
+  // The loose pairs of the last compare, and what a side holds twice, in
+  // their windows.
+  void ShowPairs();
+  void ShowOwnDoubles();
+  void ShowFriendDoubles();
+
+ public slots:
+  void FormCreate();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button7Click();
+
+ private:
+  // One side of the window: its grid, its table and its values.
+  struct Side {
+    SongGrid* grid;
+    tunevault::CompareTable& table;
+    int32_t& count;
+    int32_t& width;
+    std::string& skipped;  // what the label says of the lines skipped
+    std::initializer_list<int> designedWidths;  // of the grid's two columns
+  };
+  static constexpr std::initializer_list<int> kOwnWidths = {142, 118};
+  static constexpr std::initializer_list<int> kFriendWidths = {129, 130};
+  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, ownSkipped_, kOwnWidths}; }
+  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, friendSkipped_, kFriendWidths}; }
+
+  void CreateControls();
+  void Open(const Side& side, FileDialog* dialog);
+  void OpenGiven(const Side& side, FileDialog* dialog, const std::vector<std::string>& paths);
+  void OpenPaths(const Side& side, const std::vector<std::string>& paths);
+  void ShowDoubles(const Side& side, const QString& whose);
+  void ForgetCompare();
+  void Save(const Side& side, FileDialog* dialog);
+  void Clear(const Side& side);
+  // What both sides' lists skipped, on the label, in place of any counts.
+  void ShowSkipped();
+  QString Skipped() const;
+
+  std::string ownSkipped_;
+  std::string friendSkipped_;
+
+  // What the last loose compare paired, as the texts were then.
+  tunevault::TextTable pairs_{{}};
+  QString pairsSummary_;
+};
+
+// The program's one compare window, made at start-up (ui/app/forms.h).
+extern TForm3* Form3;

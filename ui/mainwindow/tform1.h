@@ -1,0 +1,187 @@
+// TForm1: the main window.
+//
+// Holds the main song table and its counters, the current folder and the
+// folder queue, and the controls through which the user picks a folder,
+// searches, sorts, saves and opens the other windows. Each handler is named
+// after its control and event; the handlers of a feature are defined in that
+// feature's folder (the search in scan/, the sort in table/, Save List in
+// listfile/), the navigation and Clear list here.
+//
+// Search runs beside the window (see ui/mainwindow/tform1_search.cpp): while it runs the
+// Search button reads "Stop", the controls that could change the table or
+// the current folder are disabled, and the counters under the table follow
+// the search; the table itself changes once, when the search has ended. A
+// press on the button that comes within kStopGrace of a search's end was
+// meant for the "Stop" it read a moment before, and is let go.
+//
+// Save List of a big table is written beside the window too (see
+// ui/mainwindow/tform1_save.cpp): meanwhile the same controls are disabled, and
+// Search with them; About and Exit stay, and Exit waits for the list to be
+// written before the program ends.
+//
+// The window opens at its designed size, which is also its least; made
+// larger, the grid and the folder list take the new room and every other
+// control keeps its place to the corner it stands nearest. Ctrl+F puts the
+// keyboard in the grid's find field; while a find leaves rows out, the count
+// reads "K of N". Every handler works on the whole table whatever it shows.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scan/search.h"
+#include "table/maintablestate.h"
+#include "table/songtable.h"
+
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTimer;
+class AnchoredLayout;
+class DriveList;
+class FolderList;
+class SongGrid;
+class FileDialog;
+namespace tunevault {
+class BackgroundSave;
+class BackgroundSearch;
+}
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, by their designed names.
+  DriveList* drive1;
+  FolderList* dir1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QPushButton* searchButton;
+  QPushButton* ClearButton;
+  QPushButton* SaveButton;
+  QPushButton* CompareButton;
+  QPushButton* AboutButton;
+  QPushButton* ExitButton;
+  SongGrid* string1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  // The folder a running search reads, under the table; hidden otherwise.
+  QLabel* searchFolderLabel;
+  QMenu* PopupMenu1;
+  QAction* Name1;
+  QAction* Size1;
+  QAction* Songname1;
+  QAction* Inverstorder1;
+  FileDialog* SAVE1;
+
+  // The main song table (3 columns) and its counters.
+  tunevault::SongTable table{3};
+  tunevault::MainTableState state;
+  // The search root, and the folders one search visits (empty between
+  // searches), each ending with the separator.
+  std::string currentFolder;
+  std::vector<std::string> folderQueue;
+
+  // Sets a label that grows and shrinks with its text. A total too long for
+  // its place moves left so that it always shows whole.
+  static void SetAutoSizeText(QLabel* label, const QString& text);
+
+  // The options Search searches with, from the window's controls.
+  tunevault::SearchOptions WindowSearchOptions() const;
+  // True from Search until the search has ended or been stopped.
+  bool Searching() const { return search_ != nullptr; }
+  static constexpr std::chrono::milliseconds kStopGrace{300};
+  // True while a press on Search would be taken for a late Stop.
+  bool InStopGrace() const;
+  // Called on the searching thread after each folder a search started by
+  // Search has read; empty in the program. Tests set it to hold a search
+  // where they choose.
+  tunevault::SearchProgressFn searchProgressHook;
+
+  // True from Save List's press until a list written beside the window has
+  // been written or has failed and the window shows the outcome.
+  bool Saving() const { return save_ != nullptr; }
+  // Save List of at least this many entries is written beside the window;
+  // a smaller list is written within the click, in a few milliseconds.
+  // Tests lower it.
+  int saveBesideRows = 50000;
+
+ signals:
+  // A search started by Search has ended, found nothing or been stopped, and
+  // the window shows its outcome.
+  void searchFinished();
+  // Save List has written its list or failed, and the window shows the
+  // outcome. A cancelled dialog writes nothing and says nothing.
+  void saveFinished();
+
+ public slots:
+  void FormCreate();
+  void drive1Change();
+  void dir1Change();
+  void CheckBox1Click();
+  void searchButtonClick();
+  void ClearButtonClick();
+  void mouse(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void Name1Click();
+  void Size1Click();
+  void Songname1Click();
+  void Inverstorder1Click();
+  void SortSongs();
+  void SaveButtonClick();
+  void CheckBox2Click();
+  void AboutButtonClick();
+  void CompareButtonClick();
+  void ExitButtonClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CreateControls();
+  void FitSizeColumn();
+  void LayOut();
+  void searchButtonPressed();
+  void ShowFileCount();
+  void CreateSortMenu();
+  void ConnectHandlers();
+  void KeepTotalInside();
+  // The key column the sort menu's marks choose, or -1 for none.
+  int SortColumn() const;
+  void StopSearch();
+  void SearchEnded();
+  void ShowSearchProgress();
+  void ShowSearching(bool searching);
+  // Disables, or enables again, every control that could change the table,
+  // the current folder or what a search reads.
+  void HoldControls(bool held);
+  void SaveEnded();
+
+  std::unique_ptr<tunevault::BackgroundSearch> search_;
+  std::unique_ptr<tunevault::BackgroundSave> save_;
+  // Exit was pressed while a list was being written: the program ends once
+  // it is.
+  bool quitAfterSave_ = false;
+  AnchoredLayout* layout_ = nullptr;
+  // Since the last search ended or was stopped.
+  QElapsedTimer sinceSearchEnded_;
+  QTimer* searchProgressTimer_;
+  // The counters' texts when the running search began, shown again when it
+  // is stopped or finds nothing.
+  QString countBefore_;
+  QString totalBefore_;
+};
+
+// The program's main window, made at start-up (ui/app/forms.h).
+extern TForm1* Form1;
