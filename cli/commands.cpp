@@ -24,14 +24,9 @@
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
+#include "mainlist/mainlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
-#include "scan/search.h"
-#include "scan/songtagreader.h"
-#include "table/maintablestate.h"
-#include "table/songrows.h"
-#include "table/songtable.h"
-#include "table/sortsongs.h"
 #include "text/loosekey.h"
 #include "text/megabytetext.h"
 
@@ -87,23 +82,6 @@ void NoteSubfolders(const std::string& folder, bool allAudio) {
            " but has sub-folders; --subdirs would search them");
 }
 
-// The search's rows, kept compactly; with `files`, each with its folder
-// and name, which the exports need.
-class RowsOfList final : public SongRowSink {
- public:
-  RowsOfList(SongRows& rows, bool files) : rows_(rows), files_(files) {}
-  void AddRow(const FoundSong& song) override {
-    if (files_)
-      rows_.Add(song.artist, song.song, song.bytes, song.folder, song.name);
-    else
-      rows_.Add(song.artist, song.song, song.bytes);
-  }
-
- private:
-  SongRows& rows_;
-  bool files_;
-};
-
 // Says which folders could not be read: the first ones each on a line of its
 // own, the rest as a count.
 void ReportUnreadable(const std::vector<FolderError>& errors) {
@@ -136,38 +114,31 @@ int RunScan(const ScanOptions& options) {
     }
   }
 
-  // The main window's table and counters, and one press of "Search" per
-  // folder, each that found a file followed by the sort, as in the window.
-  // The rows are kept compactly rather than as a table of strings, so that
-  // a million songs take little more memory than the list written from
-  // them; the exports also keep each file's folder and name.
-  SongRows rows;
-  RowsOfList sink(rows, options.format.has_value());
-  MainTableState state;
-  std::vector<std::string> folderQueue;
+  // The main window's list, and one press of "Search" per folder, each that
+  // found a file followed by the sort, as in the window. The rows are kept
+  // compactly rather than as a table of strings, so that a million songs
+  // take little more memory than the list written from them; the exports
+  // also keep each file's folder and name.
+  MainList list(options.format ? MainList::RowForm::kCompactWithFiles : MainList::RowForm::kCompact);
   std::vector<FolderError> unreadable;
   ProgressLine progress;
+  ListSearch how;
+  how.subdirs = options.subdirs;
+  how.allAudio = options.allAudio;
+  how.namesFromTags = options.namesFromTags;
+  how.order = {options.sortColumn, options.inverted};
+  how.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
+  how.folderErrors = &unreadable;
   for (const std::string& folder : options.folders) {
-    std::string currentFolder = folder;
-    SearchOptions search;
-    search.subdirs = options.subdirs;
-    search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
-    search.folderErrors = &unreadable;
-    if (options.allAudio) search.files = SongFiles::kAllAudio;
-    if (options.namesFromTags) search.songNames = SongTagReader(search.files);
-    FolderError failure;
-    search.failure = &failure;
-    const SearchResult result = SearchFolders(currentFolder, folderQueue, sink, state, search);
+    const SearchResult result = list.Search(folder, how);
     if (result == SearchResult::kFailed) {
       // A list short of what a resource limit kept from it is no list.
       progress.Finish();
-      Report("cannot read " + SearchFailureText(failure) + "; the search could not go on and nothing was written");
+      Report("cannot read " + SearchFailureText(list.Failure()) +
+             "; the search could not go on and nothing was written");
       return 1;
     }
-    const bool found = result == SearchResult::kFound;
-    if (found) {
-      rows.Sort(options.sortColumn, options.inverted);
-    } else if (!options.subdirs) {
+    if (result != SearchResult::kFound && !options.subdirs) {
       progress.Finish();  // the note takes a line of its own
       NoteSubfolders(folder, options.allAudio);
     }
@@ -175,7 +146,7 @@ int RunScan(const ScanOptions& options) {
   progress.Finish();
   ReportUnreadable(unreadable);
 
-  const Status status = WriteScanOutput(options, rows, state);
+  const Status status = WriteScanOutput(options, list);
   if (!status.ok()) {
     Report(status.message);
     return 1;
@@ -183,7 +154,7 @@ int RunScan(const ScanOptions& options) {
   std::string skipped;
   if (!unreadable.empty())
     skipped = ", " + std::to_string(unreadable.size()) + (unreadable.size() == 1 ? " folder" : " folders") + " skipped";
-  std::fprintf(stderr, "%d files, %s%s\n", state.songCount, MegabyteText(state.totalBytes).c_str(), skipped.c_str());
+  std::fprintf(stderr, "%d files, %s%s\n", list.SongCount(), MegabyteText(list.TotalBytes()).c_str(), skipped.c_str());
   return 0;
 }
 
