@@ -26,13 +26,10 @@
 #include <variant>
 #include <vector>
 
+#include "listfile/locationtag.h"
 #include "listfile/songexport.h"
 
 namespace tunevault::cli {
-
-// The location tag takes at most this many characters, as the Extra options
-// window's text box does.
-inline constexpr int kMaxTagCharacters = 10;
 
 // The output file name that stands for standard output.
 inline constexpr std::string_view kStandardOutput = "-";

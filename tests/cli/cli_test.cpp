@@ -510,9 +510,9 @@ TEST_F(CliTest, CompareReplacesNeitherSideWhenOneCannotBeWritten) {
 }
 
 TEST_F(CliTest, ASignalDuringASaveLeavesNoTemporaryFile) {
-  // Compare writes the own side to a temporary file, then waits for a
-  // reader of the FIFO it was given for the friend's side; none comes. A
-  // signal then ends it as the signal would, without the temporary file.
+  // Compare opens the own side's temporary file, then waits for a reader
+  // of the FIFO it was given for the friend's side; none comes. A signal
+  // then ends it as the signal would, without a temporary file.
   ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
   tree_.Fifo("fifo");
   const int sink = ::open(Path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -529,9 +529,19 @@ TEST_F(CliTest, ASignalDuringASaveLeavesNoTemporaryFile) {
         count += entry.path().filename().string().starts_with(".left.txt.");
       return count;
     };
+    // The own side's file is open while the save waits: an unnamed file in
+    // the folder where the file system has them, else a hidden one.
+    auto savingOwnSide = [&] {
+      std::error_code error;
+      for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (target.starts_with(Path("#")) || target.starts_with(Path(".left.txt."))) return true;
+      }
+      return false;
+    };
     bool waiting = false;
     for (int i = 0; i < 2000 && !waiting; ++i) {
-      waiting = temporaryFiles() == 1;
+      waiting = savingOwnSide();
       if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!waiting) ::kill(pid, SIGKILL);
