@@ -295,16 +295,19 @@ int RunCompare(const CompareOptions& options) {
 }
 
 int RunFind(const FindOptions& options) {
+  // As grep does: nothing found is said by the exit status 1 alone, so
+  // trouble (a list that cannot be read, output that cannot be written)
+  // says 2.
+  constexpr int kTrouble = 2;
   SideLists lists;
-  if (!OpenLists(options.lists, lists)) return 1;
+  if (!OpenLists(options.lists, lists)) return kTrouble;
   const std::vector<size_t> found = FindSongs(lists, options.text);
-  // As grep does: nothing found is said by the exit status alone.
   if (found.empty()) return 1;
   const Status status =
       WriteToStandardOutput(ListedText(options.format, lists, found), options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
-    return 1;
+    return kTrouble;
   }
   return 0;
 }
