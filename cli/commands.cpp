@@ -132,6 +132,8 @@ int RunScan(const ScanOptions& options) {
   how.order = {options.sortColumn, options.inverted};
   how.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
   how.folderErrors = &unreadable;
+  size_t notFiles = 0;
+  how.notFiles = &notFiles;
   for (const std::string& folder : options.folders) {
     const SearchResult result = list.Search(folder, how);
     if (result == SearchResult::kFailed) {
@@ -148,6 +150,12 @@ int RunScan(const ScanOptions& options) {
   }
   progress.Finish();
   ReportUnreadable(unreadable);
+  if (notFiles > 0)
+    Report(notFiles == 1 ? "1 entry named like a song was passed over: it is no file (a FIFO, a device, a socket or "
+                           "a link that leads to no file)"
+                         : std::to_string(notFiles) +
+                               " entries named like songs were passed over: they are no files (FIFOs, devices, "
+                               "sockets or links that lead to no file)");
 
   const Status status = WriteScanOutput(options, list);
   if (!status.ok()) {

@@ -49,6 +49,7 @@ SearchOptions MainList::OptionsOf(const ListSearch& how) const {
   if (how.namesFromTags) options.songNames = SongTagReader(options.files);
   options.progress = how.progress;
   options.folderErrors = how.folderErrors;
+  options.notFiles = how.notFiles;
   return options;
 }
 

@@ -20,7 +20,9 @@ constexpr auto kStopPoll = std::chrono::milliseconds(5);
 
 constexpr int64_t kToBeSized = -2;
 constexpr int64_t kLinkToBeSized = -3;  // sized by the file it leads to
-constexpr int64_t kNoPlainFile = -1;
+constexpr int64_t kNoPlainFile = -4;    // a file that is no plain file after all, or vanished
+static_assert(ReadFolder::kLinkToNoFile != kToBeSized && ReadFolder::kLinkToNoFile != kLinkToBeSized &&
+              ReadFolder::kLinkToNoFile != kNoPlainFile);
 
 }  // namespace
 
@@ -153,6 +155,7 @@ bool WalkPool::TakeEntry(FolderWork& work, const char* name, unsigned char type)
     if (type == DT_LNK) bytes = kLinkToBeSized;
     read.files.push_back({static_cast<uint32_t>(read.names.size()), static_cast<uint32_t>(entry.size()), bytes});
   } else {
+    if (type != DT_UNKNOWN && IsSongName(entry, work.files)) ++read.notFiles;
     return true;
   }
   read.names.append(name, entry.size() + 1);
@@ -171,6 +174,8 @@ bool WalkPool::LookUpType(FolderWork& work, const char* name, unsigned char& typ
   } else if (S_ISREG(st.st_mode)) {
     type = DT_REG;
     bytes = static_cast<int64_t>(st.st_size);
+  } else {
+    type = S_ISFIFO(st.st_mode) ? DT_FIFO : S_ISSOCK(st.st_mode) ? DT_SOCK : S_ISBLK(st.st_mode) ? DT_BLK : DT_CHR;
   }
   return true;
 }
@@ -217,7 +222,13 @@ bool WalkPool::LookUpSize(FolderWork& work, const char* name, int64_t& bytes) {
   struct stat st;
   const int looked = ::fstatat(work.fd, name, &st, 0);
   if (looked != 0 && ShortOf(work)) return false;
-  bytes = looked == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : kNoPlainFile;
+  // A link that leads to no plain file, through a loop, nowhere or to
+  // something else, is one; a file that is not there now has vanished.
+  if (looked == 0 && S_ISREG(st.st_mode))
+    bytes = static_cast<int64_t>(st.st_size);
+  else
+    bytes = bytes == kLinkToBeSized && (looked == 0 || errno == ELOOP || errno == ENOENT) ? ReadFolder::kLinkToNoFile
+                                                                                          : kNoPlainFile;
   return true;
 }
 
