@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "base/shownmessage.h"
+#include "cache/scancache.h"
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
@@ -155,9 +158,18 @@ int RunScan(const ScanOptions& options) {
     search.folderErrors = &unreadable;
     if (options.allAudio) search.files = SongFiles::kAllAudio;
     if (options.namesFromTags) search.songNames = SongTagReader(search.files);
+    // What the tags of each file gave is kept for the next search, which
+    // then opens only the files that changed.
+    std::shared_ptr<ScanCache> cache;
+    if (options.namesFromTags) {
+      cache = std::make_shared<ScanCache>(ScanCache::DefaultPath(), currentFolder, options.subdirs);
+      search.namesCache = cache;
+    }
     FolderError failure;
     search.failure = &failure;
     const SearchResult result = SearchFolders(currentFolder, folderQueue, sink, state, search);
+    if (cache)
+      if (const std::string warning = cache->Warning(); !warning.empty()) Report(warning);
     if (result == SearchResult::kFailed) {
       // A list short of what a resource limit kept from it is no list.
       progress.Finish();

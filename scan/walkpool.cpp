@@ -171,6 +171,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
   }
   const size_t files = read.files.size();
   if (songNames_ != nullptr && *songNames_) read.tags.resize(files);
+  if (identities_) read.identities.resize(files);
   if (files > kFilesPerPart) {
     // The rest in parts for the threads that are free, ahead of any new
     // folder, so a folder once started is finished soon.
@@ -188,6 +189,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
 }
 
 void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
+  if (identities_) return SizeWithIdentity(work, begin, end);
   ReadFolder& read = work.read;
   const bool names = !read.tags.empty();
   for (uint32_t i = begin; i < end; ++i) {
@@ -219,6 +221,49 @@ void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
       errno = 0;
       tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song);
       if (!tag.named && ShortOf(work)) return;
+    }
+  }
+}
+
+void WalkPool::SizeWithIdentity(FolderWork& work, uint32_t begin, uint32_t end) {
+  ReadFolder& read = work.read;
+  const bool names = !read.tags.empty();
+  CachedNames cached;
+  for (uint32_t i = begin; i < end; ++i) {
+    if (Cancelled()) return;
+    ReadFolder::File& file = read.files[i];
+    const char* name = read.NameAt(file.name);
+    // What a link leads to is looked up, as the size of a link's file is.
+    struct stat st;
+    if (::fstatat(work.fd, name, &st, 0) != 0) {
+      if (ShortOf(work)) return;
+      file.bytes = kNoPlainFile;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      file.bytes = kNoPlainFile;
+      continue;
+    }
+    file.bytes = static_cast<int64_t>(st.st_size);
+    const FileIdentity identity = IdentityOf(st);
+    read.identities[i] = identity;
+    if (!names) continue;
+    ReadFolder::Names& tag = read.tags[i];
+    const std::string_view fileName(name, file.length);
+    if (namesCache_ != nullptr && namesCache_->Find(work.path, fileName, identity, cached)) {
+      tag.named = cached.named;
+      tag.artist = std::move(cached.artist);
+      tag.song = std::move(cached.song);
+      continue;
+    }
+    errno = 0;
+    tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song);
+    if (!tag.named && ShortOf(work)) return;
+    if (namesCache_ != nullptr) {
+      cached.named = tag.named;
+      cached.artist = tag.named ? tag.artist : std::string();
+      cached.song = tag.named ? tag.song : std::string();
+      namesCache_->Keep(work.path, fileName, identity, cached);
     }
   }
 }

@@ -44,6 +44,7 @@ struct FolderWork {
   size_t node = 0;
   int baseFd = AT_FDCWD;
   std::string relative;  // the path from baseFd
+  std::string path;      // the whole path, ending with '/', when the names cache needs it
   bool subfolders = false;
   SongFiles files = SongFiles::kMp3;
   bool follow = false;  // the start folder may be a link; folders below it are not followed
@@ -68,8 +69,14 @@ struct WalkTask {
 class WalkPool {
  public:
   WalkPool(int maxThreads, size_t budget, const std::atomic<bool>& cancel, const std::atomic<bool>* stop,
-       const SongNamesFn* songNames)
-      : maxThreads_(maxThreads), budget_(budget), cancel_(cancel), stop_(stop), songNames_(songNames) {}
+       const SongNamesFn* songNames, NamesCache* namesCache = nullptr, bool identities = false)
+      : maxThreads_(maxThreads),
+        budget_(budget),
+        cancel_(cancel),
+        stop_(stop),
+        songNames_(songNames),
+        namesCache_(songNames != nullptr && *songNames ? namesCache : nullptr),
+        identities_(identities || namesCache_ != nullptr) {}
   ~WalkPool() { Shutdown(); }
 
   int Threads() const { return static_cast<int>(threads_.size()); }
@@ -105,6 +112,9 @@ class WalkPool {
 
   // Sizes files [begin, end) of the folder and reads their names.
   void Size(FolderWork& work, uint32_t begin, uint32_t end);
+  // The same, each file looked up for its identity first, and its names
+  // taken from the cache where it knows them.
+  void SizeWithIdentity(FolderWork& work, uint32_t begin, uint32_t end);
 
   // When errno says the process is out of descriptors or memory, marks the
   // folder to be read again and returns true.
@@ -124,6 +134,8 @@ class WalkPool {
   const std::atomic<bool>& cancel_;
   const std::atomic<bool>* stop_;
   const SongNamesFn* songNames_;
+  NamesCache* const namesCache_;
+  const bool identities_;
   std::vector<std::thread> threads_;  // touched by the walk's thread only
 
   std::mutex mutex_;
