@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,12 @@ struct SearchOptions {
   // are no files and were passed over: FIFOs, sockets, devices, and links
   // that lead to no plain file (a loop, nowhere, a folder, a device).
   size_t* notFiles = nullptr;
+  // With songNames: where the names read before are looked up, so that a
+  // file whose identity is unchanged is not opened (scan/namescache.h).
+  std::shared_ptr<NamesCache> namesCache;
+  // Each row's file is looked up for its identity, which its FoundSong
+  // then carries.
+  bool identities = false;
   // How many threads read folders at most; 0 chooses from the machine
   // (DefaultWalkThreads, scan/parallelwalk.h).
   int threads = 0;

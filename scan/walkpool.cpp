@@ -24,6 +24,14 @@ constexpr int64_t kNoPlainFile = -4;    // a file that is no plain file after al
 static_assert(ReadFolder::kLinkToNoFile != kToBeSized && ReadFolder::kLinkToNoFile != kLinkToBeSized &&
               ReadFolder::kLinkToNoFile != kNoPlainFile);
 
+// The size of a file to be sized that is no plain file: a link that leads
+// to none, through a loop, nowhere or to something else (`looked`: the
+// lookup found it), is one; a file that is not there now has vanished.
+int64_t NoPlainFile(int64_t bytes, bool looked) {
+  return bytes == kLinkToBeSized && (looked || errno == ELOOP || errno == ENOENT) ? ReadFolder::kLinkToNoFile
+                                                                                 : kNoPlainFile;
+}
+
 }  // namespace
 
 size_t WalkPool::Waiting() {
@@ -107,6 +115,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
   if (Cancelled() || !Open(work) || !ReadEntries(work, buffer)) return;
   const size_t files = work.read.files.size();
   if (songNames_ != nullptr && *songNames_) work.read.tags.resize(files);
+  if (identities_) work.read.identities.resize(files);
   ShareOut(work);
   Size(work, 0, static_cast<uint32_t>(std::min(files, kFilesPerPart)));
 }
@@ -199,6 +208,7 @@ void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
 }
 
 bool WalkPool::SizeFile(FolderWork& work, uint32_t index) {
+  if (identities_) return SizeFileWithIdentity(work, index);
   ReadFolder& read = work.read;
   ReadFolder::File& file = read.files[index];
   const char* name = read.NameAt(file.name);
@@ -222,13 +232,7 @@ bool WalkPool::LookUpSize(FolderWork& work, const char* name, int64_t& bytes) {
   struct stat st;
   const int looked = ::fstatat(work.fd, name, &st, 0);
   if (looked != 0 && ShortOf(work)) return false;
-  // A link that leads to no plain file, through a loop, nowhere or to
-  // something else, is one; a file that is not there now has vanished.
-  if (looked == 0 && S_ISREG(st.st_mode))
-    bytes = static_cast<int64_t>(st.st_size);
-  else
-    bytes = bytes == kLinkToBeSized && (looked == 0 || errno == ELOOP || errno == ENOENT) ? ReadFolder::kLinkToNoFile
-                                                                                          : kNoPlainFile;
+  bytes = looked == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : NoPlainFile(bytes, looked == 0);
   return true;
 }
 
@@ -236,6 +240,44 @@ bool WalkPool::ReadNames(FolderWork& work, const char* name, ReadFolder::Names& 
   errno = 0;
   tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, bytes);
   return tag.named || !ShortOf(work);
+}
+
+bool WalkPool::SizeFileWithIdentity(FolderWork& work, uint32_t index) {
+  ReadFolder& read = work.read;
+  ReadFolder::File& file = read.files[index];
+  const char* name = read.NameAt(file.name);
+  // What a link leads to is looked up, as the size of a link's file is.
+  struct stat st;
+  if (::fstatat(work.fd, name, &st, 0) != 0) {
+    if (ShortOf(work)) return false;
+    file.bytes = NoPlainFile(file.bytes, false);
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    file.bytes = NoPlainFile(file.bytes, true);
+    return true;
+  }
+  file.bytes = static_cast<int64_t>(st.st_size);
+  const FileIdentity identity = IdentityOf(st);
+  read.identities[index] = identity;
+  if (read.tags.empty()) return true;
+  ReadFolder::Names& tag = read.tags[index];
+  const std::string_view fileName(name, file.length);
+  thread_local CachedNames cached;
+  if (namesCache_ != nullptr && namesCache_->Find(work.path, fileName, identity, cached)) {
+    tag.named = cached.named;
+    tag.artist.swap(cached.artist);
+    tag.song.swap(cached.song);
+    return true;
+  }
+  if (!ReadNames(work, name, tag, nullptr)) return false;
+  if (namesCache_ != nullptr) {
+    cached.named = tag.named;
+    cached.artist = tag.named ? tag.artist : std::string();
+    cached.song = tag.named ? tag.song : std::string();
+    namesCache_->Keep(work.path, fileName, identity, cached);
+  }
+  return true;
 }
 
 bool WalkPool::ShortOf(FolderWork& work) {
