@@ -132,63 +132,6 @@ void Encode(const std::string& path, const Made& made) {
   if (!audiofixtures::Run(command)) throw std::runtime_error("ffmpeg cannot make " + path);
 }
 
-class AudioPropertiesTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!audiofixtures::HaveFfmpeg()) return;
-    tree_ = new FixtureTree;
-    tree_->Folder("made");
-    std::vector<std::future<void>> encodings;
-    for (const Made& made : MadeFiles())
-      encodings.push_back(std::async(std::launch::async, [&made] { Encode(Path(made.name), made); }));
-    for (auto& encoding : encodings) encoding.get();
-  }
-  static void TearDownTestSuite() {
-    delete tree_;
-    tree_ = nullptr;
-  }
-  void SetUp() override {
-    if (!audiofixtures::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  }
-  static std::string Path(const std::string& name) { return tree_->Path("made/" + name); }
-
-  static inline FixtureTree* tree_ = nullptr;
-};
-
-TEST_F(AudioPropertiesTest, MatchesFfprobeOnEveryFormatFfmpegWrites) {
-  for (const Made& made : MadeFiles()) {
-    const std::string path = Path(made.name);
-    SCOPED_TRACE(path);
-    const Probe probe = RunFfprobe(path);
-    const AudioProperties read = Read(path);
-    // The file is what it was made as, as ffprobe reads it too.
-    EXPECT_EQ(AudioCodecName(read.codec), AudioCodecName(made.codec));
-    EXPECT_EQ(AudioCodecName(read.codec), probe.codec);
-    EXPECT_EQ(read.lossless, made.bits != 0);
-    EXPECT_EQ(read.sampleRate, probe.rate);
-    EXPECT_EQ(read.sampleRate, made.rate);
-    EXPECT_EQ(read.bits, made.bits);
-    if (made.bits != 0) {
-      EXPECT_EQ(read.bits, probe.bits);
-    }
-    EXPECT_NEAR(static_cast<double>(read.durationMs) / 1000, probe.seconds, 0.25);
-    EXPECT_NEAR(read.bitrate, probe.kbps, probe.kbps * 0.10);
-    EXPECT_EQ(read.problem, "");
-    if (std::getenv("AUDIO_PROPERTIES_SHOW") != nullptr)
-      std::printf("%-12s %-8s %6u %2u %8.3f %8.1f   ffprobe %-8s %6u %2u %8.3f %8.1f\n", made.name,
-                  std::string(AudioCodecName(read.codec)).c_str(), read.sampleRate, read.bits,
-                  static_cast<double>(read.durationMs) / 1000, static_cast<double>(read.bitrate), probe.codec.c_str(),
-                  probe.rate, probe.bits, probe.seconds, probe.kbps);
-    // TagLib's properties agree, where TagLib reads the format.
-    const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Accurate);
-    if (file.audioProperties() == nullptr || file.audioProperties()->lengthInMilliseconds() == 0) continue;
-    EXPECT_NEAR(static_cast<double>(read.durationMs), file.audioProperties()->lengthInMilliseconds(), 250);
-    if (!made.taglibAgrees) continue;
-    EXPECT_EQ(read.sampleRate, static_cast<uint32_t>(file.audioProperties()->sampleRate()));
-    EXPECT_NEAR(read.bitrate, file.audioProperties()->bitrate(), file.audioProperties()->bitrate() * 0.10);
-  }
-}
-
 // Little-endian numbers and random bytes for the headers the tests build.
 std::string Le(uint64_t value, int bytes) {
   std::string out;
@@ -240,33 +183,96 @@ std::string MusepackSv7(uint32_t frames) {
 }
 
 // Formats ffmpeg reads but cannot write, built by hand as their encoders
-// write their headers, and WMA Lossless as a WMA file that says it is.
-TEST_F(AudioPropertiesTest, MatchesFfprobeOnFilesFfmpegCannotWrite) {
-  std::string lossless = ReadWholeFile(Path("wma2.wma"));
+// write their headers, and WMA Lossless as a WMA file (`wma`) that says it
+// is.
+struct Stub {
+  const char* name;
+  std::string bytes;
+  AudioCodec codec;
+  uint32_t rate;
+  unsigned int bits;
+  bool packetBitrate;  // ffprobe's packets are the audio's bytes
+  bool probed = true;  // ffprobe reads it (it will not open a stream of
+                       // WMA Lossless without that codec's own set-up)
+};
+
+std::vector<Stub> Stubs(const std::string& wma) {
+  std::string lossless = ReadWholeFile(wma);
   const size_t codec = lossless.find(std::string("\x61\x01\x02\x00\x44\xAC\x00\x00", 8));
-  ASSERT_NE(codec, std::string::npos);
+  if (codec == std::string::npos) throw std::runtime_error("no WMA codec in " + wma);
   lossless[codec] = '\x63';
-  struct Stub {
-    const char* name;
-    std::string bytes;
-    AudioCodec codec;
-    uint32_t rate;
-    unsigned int bits;
-    bool packetBitrate;  // ffprobe's packets are the audio's bytes
-    bool probed = true;  // ffprobe reads it (it will not open a stream of
-                         // WMA Lossless without that codec's own set-up)
-  };
-  const std::vector<Stub> stubs = {
+  return {
       {"cd.ape", MonkeysAudio(44100, 16, 3, 20000), AudioCodec::kApe, 44100, 16, true},
       {"hires.ape", MonkeysAudio(96000, 24, 3, 5000), AudioCodec::kApe, 96000, 24, true},
       {"sv8.mpc", MusepackSv8(88200), AudioCodec::kMusepack, 44100, 0, true},
       {"sv7.mpc", MusepackSv7(76), AudioCodec::kMusepack, 44100, 0, false},
       {"lossless.wma", lossless, AudioCodec::kWmaLossless, 44100, 16, false, false},
   };
-  for (const Stub& stub : stubs) {
+}
+
+class AudioPropertiesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!audiofixtures::HaveFfmpeg()) return;
+    tree_ = new FixtureTree;
+    tree_->Folder("made");
+    std::vector<std::future<void>> encodings;
+    for (const Made& made : MadeFiles())
+      encodings.push_back(std::async(std::launch::async, [&made] { Encode(Path(made.name), made); }));
+    for (auto& encoding : encodings) encoding.get();
+    for (const Stub& stub : Stubs(Path("wma2.wma"))) WriteWholeFile(Path(stub.name), stub.bytes);
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+  void SetUp() override {
+    if (!audiofixtures::HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  }
+  static std::string Path(const std::string& name) { return tree_->Path("made/" + name); }
+
+  static inline FixtureTree* tree_ = nullptr;
+};
+
+TEST_F(AudioPropertiesTest, MatchesFfprobeOnEveryFormatFfmpegWrites) {
+  for (const Made& made : MadeFiles()) {
+    const std::string path = Path(made.name);
+    SCOPED_TRACE(path);
+    const Probe probe = RunFfprobe(path);
+    const AudioProperties read = Read(path);
+    // The file is what it was made as, as ffprobe reads it too.
+    EXPECT_EQ(AudioCodecName(read.codec), AudioCodecName(made.codec));
+    EXPECT_EQ(AudioCodecName(read.codec), probe.codec);
+    EXPECT_EQ(read.lossless, made.bits != 0);
+    EXPECT_EQ(read.sampleRate, probe.rate);
+    EXPECT_EQ(read.sampleRate, made.rate);
+    EXPECT_EQ(read.bits, made.bits);
+    if (made.bits != 0) {
+      EXPECT_EQ(read.bits, probe.bits);
+    }
+    EXPECT_NEAR(static_cast<double>(read.durationMs) / 1000, probe.seconds, 0.25);
+    EXPECT_NEAR(read.bitrate, probe.kbps, probe.kbps * 0.10);
+    EXPECT_EQ(read.problem, "");
+    if (std::getenv("AUDIO_PROPERTIES_SHOW") != nullptr)
+      std::printf("%-12s %-8s %6u %2u %8.3f %8.1f   ffprobe %-8s %6u %2u %8.3f %8.1f\n", made.name,
+                  std::string(AudioCodecName(read.codec)).c_str(), read.sampleRate, read.bits,
+                  static_cast<double>(read.durationMs) / 1000, static_cast<double>(read.bitrate), probe.codec.c_str(),
+                  probe.rate, probe.bits, probe.seconds, probe.kbps);
+    // TagLib's properties agree, where TagLib reads the format.
+    const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Accurate);
+    if (file.audioProperties() == nullptr || file.audioProperties()->lengthInMilliseconds() == 0) continue;
+    EXPECT_NEAR(static_cast<double>(read.durationMs), file.audioProperties()->lengthInMilliseconds(), 250);
+    if (!made.taglibAgrees) continue;
+    EXPECT_EQ(read.sampleRate, static_cast<uint32_t>(file.audioProperties()->sampleRate()));
+    EXPECT_NEAR(read.bitrate, file.audioProperties()->bitrate(), file.audioProperties()->bitrate() * 0.10);
+  }
+}
+
+// The files of formats ffmpeg cannot write.
+TEST_F(AudioPropertiesTest, MatchesFfprobeOnFilesFfmpegCannotWrite) {
+  for (const Stub& stub : Stubs(Path("wma2.wma"))) {
     const std::string path = Path(stub.name);
     SCOPED_TRACE(path);
-    WriteWholeFile(path, stub.bytes);
     const AudioProperties read = Read(path);
     EXPECT_EQ(read.codec, stub.codec);
     EXPECT_EQ(read.lossless, stub.bits != 0);
