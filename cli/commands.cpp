@@ -223,12 +223,12 @@ int RunCompare(const CompareOptions& options) {
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
   for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
     if (!OpenLists(*paths, *side)) return 1;
-  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
 
   // "Compare lists", then each side's Save with the width of the lists
   // opened on that side; each side's grid then holds what is left in rows
   // 1..k.
-  const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
+  const SideCompareResult result =
+      CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
   struct Side {
     const std::optional<std::string>& output;
     const SideLists& left;
@@ -248,7 +248,7 @@ int RunCompare(const CompareOptions& options) {
   for (const Side& side : sides) {
     if (!side.output) continue;
     if (IsStandardOutput(*side.output)) {
-      toStandardOutput = CompareSideText(options, side.left, side.width, withList);
+      toStandardOutput = CompareSideText(options, side.left, side.width);
       continue;
     }
     // The list form goes straight into its file; it can be many times
@@ -261,7 +261,7 @@ int RunCompare(const CompareOptions& options) {
                        }});
       continue;
     }
-    std::string bytes = CompareSideText(options, side.left, side.width, withList);
+    std::string bytes = CompareSideText(options, side.left, side.width);
     texts.push_back(std::move(bytes));
     files.push_back({*side.output, {}});
   }
