@@ -132,8 +132,11 @@ int RunScan(const ScanOptions& options) {
   how.order = {options.sortColumn, options.inverted};
   how.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
   how.folderErrors = &unreadable;
+  size_t notFiles = 0;
+  how.notFiles = &notFiles;
   for (const std::string& folder : options.folders) {
     const SearchResult result = list.Search(folder, how);
+    if (const std::string warning = list.CacheWarning(); !warning.empty()) Report(warning);
     if (result == SearchResult::kFailed) {
       // A list short of what a resource limit kept from it is no list.
       progress.Finish();
@@ -148,6 +151,12 @@ int RunScan(const ScanOptions& options) {
   }
   progress.Finish();
   ReportUnreadable(unreadable);
+  if (notFiles > 0)
+    Report(notFiles == 1 ? "1 entry named like a song was passed over: it is no file (a FIFO, a device, a socket or "
+                           "a link that leads to no file)"
+                         : std::to_string(notFiles) +
+                               " entries named like songs were passed over: they are no files (FIFOs, devices, "
+                               "sockets or links that lead to no file)");
 
   const Status status = WriteScanOutput(options, list);
   if (!status.ok()) {
@@ -206,18 +215,17 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
                         {options.friendOutput, result.friendLeft, friends.Width()}};
-  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
   CompareOutputs outputs;
   // The pairs are tsv whatever --format says of the sides.
   outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
   for (const Side& side : sides) {
     if (!side.output) continue;
     if (IsStandardOutput(*side.output))
-      outputs.toStandardOutput = CompareSideText(options, side.left, side.width, withList);
+      outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
     else if (!options.format)
       outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
     else
-      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width, withList), {}, 0});
+      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width), {}, 0});
   }
   if (options.pairs) {
     std::string pairs = LoosePairsText(own, friends, result.loosePairs);
@@ -288,23 +296,27 @@ int RunCompare(const CompareOptions& options) {
 
   // "Compare lists", then each side's Save; each side's grid then holds what
   // is left in rows 1..k.
-  const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
+  const SideCompareResult result =
+      CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
   if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) return 1;
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;
 }
 
 int RunFind(const FindOptions& options) {
+  // As grep does: nothing found is said by the exit status 1 alone, so
+  // trouble (a list that cannot be read, output that cannot be written)
+  // says 2.
+  constexpr int kTrouble = 2;
   SideLists lists;
-  if (!OpenLists(options.lists, lists)) return 1;
+  if (!OpenLists(options.lists, lists)) return kTrouble;
   const std::vector<size_t> found = FindSongs(lists, options.text);
-  // As grep does: nothing found is said by the exit status alone.
   if (found.empty()) return 1;
   const Status status =
       WriteToStandardOutput(ListedText(options.format, lists, found), options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
-    return 1;
+    return kTrouble;
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/samefile.h"
 #include "base/utf8chars.h"
 
 namespace tunevault::cli {
@@ -57,7 +58,8 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "      --format FORMAT   list (the default), tsv, csv, json or m3u\n"
     "  The number of files and their total size go to standard error, and a note\n"
     "  when a FOLDER searched without --subdirs holds no .mp3 file but has\n"
-    "  sub-folders.\n"
+    "  sub-folders, or how many entries named like songs were passed over as\n"
+    "  no files (FIFOs, devices, sockets, links that lead to no file).\n"
     "\n"
     "compare: opens the song lists OWN and FRIEND, takes away from both every song\n"
     "they share, as \"Compare lists\" does, and writes what is left on each side.\n"
@@ -79,10 +81,11 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "  list held that are no songs and were skipped. With --own or --friend, the\n"
     "  records of tsv, csv and json also hold list: the location tag of the list\n"
     "  the song is in, or the list's file name when it has none.\n"
+    "  No two outputs may name one file.\n"
     "\n"
     "find: writes every song of the LISTs whose artist or song name holds TEXT,\n"
     "letter case, accents and punctuation aside, each with its list. Exit status\n"
-    "1, and nothing written, when no song holds it.\n"
+    "1, and nothing written, when no song holds it; 2 when a LIST cannot be read.\n"
     "      --format FORMAT       tsv (the default), csv or json\n"
     "\n"
     "doubles: writes every song that stands more than once in the LISTs, taken\n"
@@ -106,7 +109,8 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "may be grouped (-so FILE). -- ends the options.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
-    "written then) or find found nothing, 2 the command line was not understood.\n";
+    "written then) or find found nothing, 2 the command line was not understood\n"
+    "or, for find, a file could not be read or written.\n";
 #undef TUNEVAULT_CLI_USAGE
 
 namespace {
@@ -352,6 +356,18 @@ Command ParseCompare(const std::vector<std::string>& args) {
   if (toStandardOutput > 1)
     return UsageError{"only one of --own-output, --friend-output and --pairs can be - (standard output)"};
   if (options.pairs && !options.loose) return UsageError{"--pairs needs --loose: only a loose compare pairs loosely"};
+  // Each output replaces its file: two for one file would leave only the
+  // last one's.
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--own-output", &options.ownOutput}, {"--friend-output", &options.friendOutput}, {"--pairs", &options.pairs}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::optional<std::string>&first = *outputs[i].second, &second = *outputs[j].second;
+      if (first && second && SameFile(*first, *second))
+        return UsageError{std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, '" +
+                          *second + "'"};
+    }
+  }
   options.own = lists[0];
   options.friends = lists[1];
   return options;
