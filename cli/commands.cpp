@@ -4,13 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/atomicfile.h"
@@ -129,8 +132,11 @@ int RunScan(const ScanOptions& options) {
   how.order = {options.sortColumn, options.inverted};
   how.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
   how.folderErrors = &unreadable;
+  size_t notFiles = 0;
+  how.notFiles = &notFiles;
   for (const std::string& folder : options.folders) {
     const SearchResult result = list.Search(folder, how);
+    if (const std::string warning = list.CacheWarning(); !warning.empty()) Report(warning);
     if (result == SearchResult::kFailed) {
       // A list short of what a resource limit kept from it is no list.
       progress.Finish();
@@ -145,6 +151,12 @@ int RunScan(const ScanOptions& options) {
   }
   progress.Finish();
   ReportUnreadable(unreadable);
+  if (notFiles > 0)
+    Report(notFiles == 1 ? "1 entry named like a song was passed over: it is no file (a FIFO, a device, a socket or "
+                           "a link that leads to no file)"
+                         : std::to_string(notFiles) +
+                               " entries named like songs were passed over: they are no files (FIFOs, devices, "
+                               "sockets or links that lead to no file)");
 
   const Status status = WriteScanOutput(options, list);
   if (!status.ok()) {
@@ -173,6 +185,93 @@ bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
   return true;
 }
 
+// What a compare writes, planned before any of it is: each file, and the one
+// text (if any) that goes to standard output.
+struct CompareOutputs {
+  // One file: its target and what goes into it, either its bytes whole or,
+  // for a side in the list form, the entries left, written as they are cut
+  // (such a list can be many times longer than the list read: a list of
+  // empty lines is padded).
+  struct File {
+    std::string path;
+    std::string bytes;
+    std::optional<EntryList> entries;
+    int32_t width = 0;
+  };
+  std::vector<File> files;  // the own side, the friend's side, the pairs
+  std::optional<std::string> toStandardOutput;
+  bool standardOutputIsTsv = false;
+};
+
+// The own side's outputs, then the friend's, then the pairs, as the options
+// ask for them; the bytes are those the Save buttons write.
+CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists& own, const SideLists& friends,
+                                  const SideCompareResult& result) {
+  // Each side is saved with the width of the lists opened on that side.
+  struct Side {
+    const std::optional<std::string>& output;
+    const SideLists& left;
+    int32_t width;
+  };
+  const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
+                        {options.friendOutput, result.friendLeft, friends.Width()}};
+  CompareOutputs outputs;
+  // The pairs are tsv whatever --format says of the sides.
+  outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
+  for (const Side& side : sides) {
+    if (!side.output) continue;
+    if (IsStandardOutput(*side.output))
+      outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
+    else if (!options.format)
+      outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
+    else
+      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width), {}, 0});
+  }
+  if (options.pairs) {
+    std::string pairs = LoosePairsText(own, friends, result.loosePairs);
+    if (IsStandardOutput(*options.pairs)) {
+      outputs.toStandardOutput = std::move(pairs);
+      outputs.standardOutputIsTsv = true;
+    } else {
+      outputs.files.push_back({*options.pairs, std::move(pairs), {}, 0});
+    }
+  }
+  return outputs;
+}
+
+// Writes every file in full and flushes it to the disk before any replaces
+// its target, so that a failure while writing any leaves every target as it
+// was. Standard output comes after the files are written but before they
+// replace their targets, so that a failure there changes no file; a reader
+// that goes away early makes it fail rather than end the program. Says on
+// standard error what failed.
+bool WriteCompareOutputs(const CompareOutputs& outputs) {
+  std::vector<FileText> files;
+  files.reserve(outputs.files.size());
+  for (const CompareOutputs::File& file : outputs.files) {
+    if (!file.entries) {
+      files.push_back({file.path, file.bytes});
+      continue;
+    }
+    files.push_back({file.path, {}, [&file](AtomicFile& target) {
+                       return AppendCompareList(target, *file.entries, file.width);
+                     }});
+  }
+  Status standardOutput;
+  const auto writeStandardOutput = [&]() -> int {
+    if (!outputs.toStandardOutput) return 0;
+    if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
+    standardOutput = WriteToStandardOutput(*outputs.toStandardOutput, outputs.standardOutputIsTsv);
+    return standardOutput.ok() ? 0 : -1;
+  };
+  size_t failed = 0;
+  if (const int error = WriteFilesTogether(files, failed, writeStandardOutput); error != 0) {
+    Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCompare(const CompareOptions& options) {
@@ -194,93 +293,30 @@ int RunCompare(const CompareOptions& options) {
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
   for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
     if (!OpenLists(*paths, *side)) return 1;
-  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
 
-  // "Compare lists", then each side's Save with the width of the lists
-  // opened on that side; each side's grid then holds what is left in rows
-  // 1..k.
-  const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
-  struct Side {
-    const std::optional<std::string>& output;
-    const SideLists& left;
-    int32_t width;
-  };
-  const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
-                        {options.friendOutput, result.friendLeft, friends.Width()}};
-  // Both sides (and the pairs) are written in full and flushed to the disk
-  // before any replaces its target, so a failure while writing any leaves
-  // every target as it was. The bytes are those the Save button writes.
-  std::vector<std::string> texts;
-  std::vector<EntryList> unions;
-  unions.reserve(2);
-  std::vector<FileText> files;
-  std::optional<std::string> toStandardOutput;
-  bool pairsToStandardOutput = false;
-  for (const Side& side : sides) {
-    if (!side.output) continue;
-    if (IsStandardOutput(*side.output)) {
-      toStandardOutput = CompareSideText(options, side.left, side.width, withList);
-      continue;
-    }
-    // The list form goes straight into its file; it can be many times
-    // longer than the list read (a list of empty lines is padded).
-    if (!options.format) {
-      texts.emplace_back();
-      unions.push_back(side.left.Union());
-      files.push_back({*side.output, {}, [entries = &unions.back(), &side](AtomicFile& file) {
-                         return AppendCompareList(file, *entries, side.width);
-                       }});
-      continue;
-    }
-    std::string bytes = CompareSideText(options, side.left, side.width, withList);
-    texts.push_back(std::move(bytes));
-    files.push_back({*side.output, {}});
-  }
-  if (options.pairs) {
-    std::string pairs = LoosePairsText(own, friends, result.loosePairs);
-    if (IsStandardOutput(*options.pairs)) {
-      toStandardOutput = std::move(pairs);
-      pairsToStandardOutput = true;
-    } else {
-      texts.push_back(std::move(pairs));
-      files.push_back({*options.pairs, {}});
-    }
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i].write) files[i].bytes = texts[i];
-  }
-  // Standard output comes after the files are written but before they
-  // replace their targets, so that a failure there changes no file; a reader
-  // that goes away early makes it fail rather than end the program.
-  Status standardOutput;
-  const auto writeStandardOutput = [&]() -> int {
-    if (!toStandardOutput) return 0;
-    if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    // The pairs are tsv whatever --format says of the sides.
-    standardOutput =
-        WriteToStandardOutput(*toStandardOutput, pairsToStandardOutput || options.format == ExportFormat::kTsv);
-    return standardOutput.ok() ? 0 : -1;
-  };
-  size_t failed = 0;
-  if (const int error = WriteFilesTogether(files, failed, writeStandardOutput); error != 0) {
-    Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
-    return 1;
-  }
+  // "Compare lists", then each side's Save; each side's grid then holds what
+  // is left in rows 1..k.
+  const SideCompareResult result =
+      CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
+  if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) return 1;
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;
 }
 
 int RunFind(const FindOptions& options) {
+  // As grep does: nothing found is said by the exit status 1 alone, so
+  // trouble (a list that cannot be read, output that cannot be written)
+  // says 2.
+  constexpr int kTrouble = 2;
   SideLists lists;
-  if (!OpenLists(options.lists, lists)) return 1;
+  if (!OpenLists(options.lists, lists)) return kTrouble;
   const std::vector<size_t> found = FindSongs(lists, options.text);
-  // As grep does: nothing found is said by the exit status alone.
   if (found.empty()) return 1;
   const Status status =
       WriteToStandardOutput(ListedText(options.format, lists, found), options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
-    return 1;
+    return kTrouble;
   }
   return 0;
 }

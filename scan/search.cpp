@@ -24,6 +24,10 @@ class RowTaker final : public WalkVisitor {
     ++read_;
     if (folder.error != 0 && options_.folderErrors != nullptr)
       options_.folderErrors->push_back({*folder.path, folder.error});
+    if (options_.notFiles != nullptr) {
+      *options_.notFiles += folder.notFiles;
+      for (const ReadFolder::File& file : folder.files) *options_.notFiles += file.bytes == ReadFolder::kLinkToNoFile;
+    }
     if (options_.subdirs && !holding_) {
       holding_ = true;  // first comes the start folder
       held_ = folder;
@@ -51,7 +55,7 @@ class RowTaker final : public WalkVisitor {
       if (file.bytes < 0) continue;
       const ReadFolder::Names& names = folder.tags.empty() ? kNoNames : folder.tags[i];
       AddFoundSong(rows_, state_, *folder.path, folder.FileName(file), file.bytes, names.named, names.artist,
-                   names.song);
+                   names.song, folder.identities.empty() ? nullptr : &folder.identities[i]);
     }
   }
 
@@ -98,6 +102,8 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
     settings.threads = options.threads;
     settings.stop = options.stop;
     settings.songNames = &options.songNames;
+    settings.namesCache = options.songNames ? options.namesCache.get() : nullptr;
+    settings.identities = options.identities;
     settings.failure = &failure;
     RowTaker taker(rows, state, folderQueue, options);
     if (options.subdirs) {
@@ -112,6 +118,8 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
     }
   }
 
+  if (options.namesCache && options.songNames && !currentFolder.empty())
+    options.namesCache->SearchEnded(complete && failure.error == 0 && !stopped());
   const bool found = state.foundAny;
   state.foundAny = false;
   folderQueue.clear();

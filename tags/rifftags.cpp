@@ -55,6 +55,8 @@ bool ReadInfoNames(TagFile& file, long list, unsigned int size, std::string& art
   for (unsigned int i = 0; i < kMaxItems && p < size; ++i) {
     const std::string_view header = file.Peek(list + p, 8);
     if (header.size() < 8) break;
+    // An item's header and its text lie inside the list, or the walk ends.
+    if (size - p < 8) break;
     const unsigned int bytes = LittleEndian32(header, 4);
     if (bytes > size - p - 8) break;
     const std::string_view id = header.substr(0, 4);
