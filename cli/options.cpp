@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace tunevault::cli {
     "                             [--format FORMAT]\n" \
     "       tunevault-cli find TEXT LIST... [--format tsv|csv|json]\n" \
     "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]\n" \
+    "       tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]\n" \
+    "                           [--loose] [--output FILE] [--format tsv|csv|json]\n" \
     "       tunevault-cli --help | --version\n"
 
 const char kUsage[] = TUNEVAULT_CLI_USAGE;
@@ -85,6 +88,20 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "  -l, --loose               songs spelled differently count as one, as\n"
     "                            \"Loose match\" pairs them\n"
     "      --format FORMAT       tsv (the default), csv or json\n"
+    "\n"
+    "group: sets the songs of several people's lists side by side: one record a\n"
+    "song with artist, song, holders (how many people hold it) and a field for\n"
+    "each person, \"yes\" when that person holds the song, empty when not. Each\n"
+    "LIST is a person, named by its location tag or else its file name.\n"
+    "      --person NAME LIST... the LISTs that follow, up to the next option, are\n"
+    "                            one person's, NAME (repeatable)\n"
+    "      --for LIST|NAME       only the songs this person (a list, or the NAME of\n"
+    "                            a --person) lacks, with from: who holds each\n"
+    "  -l, --loose               songs spelled differently count as one, as\n"
+    "                            \"Loose match\" pairs them\n"
+    "  -o, --output FILE         write the records to FILE; standard output without\n"
+    "      --format FORMAT       tsv (the default), csv or json\n"
+    "  What the group holds goes to standard error.\n"
     "\n"
     "Formats: list is the song list the windows save. tsv, csv and json give one\n"
     "record per song, with the fields artist and song and, for scan, size (in\n"
@@ -347,6 +364,70 @@ Command ParseDoubles(const std::vector<std::string>& args) {
   return options;
 }
 
+Command ParseGroup(const std::vector<std::string>& args) {
+  constexpr ShortOption kGroupShortOptions[] = {{'l', "--loose", false}, {'o', "--output", true}};
+  GroupOptions options;
+  std::optional<std::string> lackingPerson;
+  // The person whose lists the operands join: the last --person, until
+  // another option comes.
+  std::optional<size_t> joining;
+  ArgumentReader reader(args, 1, kGroupShortOptions);
+  std::string name, operand;
+  std::optional<std::string> inlineValue;
+  while (reader.Next(name, inlineValue, operand)) {
+    if (name.empty()) {
+      if (joining)
+        options.people[*joining].lists.push_back(operand);
+      else
+        options.people.push_back({std::nullopt, {operand}});
+      continue;
+    }
+    const bool named = name == "--person";
+    joining.reset();
+    if (name == "--loose") {
+      if (inlineValue) return UsageError{name + " takes no value"};
+      options.loose = true;
+      continue;
+    }
+    if (name == "--format") {
+      if (UsageError error; !ParseRecordFormat(reader, inlineValue, options.format, error)) return error;
+      continue;
+    }
+    if (name != "--person" && name != "--for" && name != "--output")
+      return UsageError{"unknown option for group: " + name};
+    std::optional<std::string> value = reader.Value(inlineValue);
+    if (!value || value->empty())
+      return UsageError{name + (name == "--person" ? " needs a NAME" : name == "--for" ? " needs a LIST or a NAME" : " needs a file name")};
+    if (named) {
+      for (const GroupMember& person : options.people)
+        if (person.name == *value) return UsageError{"--person " + *value + " is given twice"};
+      options.people.push_back({*value, {}});
+      joining = options.people.size() - 1;
+    } else if (name == "--for") {
+      if (lackingPerson) return UsageError{"--for is given twice"};
+      lackingPerson = *value;
+    } else if (*value == kStandardOutput) {
+      options.output.reset();
+    } else {
+      options.output = *value;
+    }
+  }
+  for (const GroupMember& person : options.people)
+    if (person.lists.empty()) return UsageError{"--person " + *person.name + " needs at least one LIST"};
+  if (lackingPerson) {
+    // The NAME of a --person, else a list of its own; either way the first.
+    auto named = std::find_if(options.people.begin(), options.people.end(),
+                              [&](const GroupMember& person) { return person.name == *lackingPerson; });
+    GroupMember first = named != options.people.end() ? *named : GroupMember{std::nullopt, {*lackingPerson}};
+    if (named != options.people.end()) options.people.erase(named);
+    options.people.insert(options.people.begin(), std::move(first));
+    options.lacking = true;
+    if (options.people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
+  }
+  if (options.people.empty()) return UsageError{"group needs at least one LIST"};
+  return options;
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -362,6 +443,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (command == "compare") return ParseCompare(args);
   if (command == "find") return ParseFind(args);
   if (command == "doubles") return ParseDoubles(args);
+  if (command == "group") return ParseGroup(args);
   return UsageError{"unknown command: " + command};
 }
 
