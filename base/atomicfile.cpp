@@ -1,10 +1,13 @@
 #include "base/atomicfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -113,6 +116,86 @@ void TakeOverAttributes(int fd, const struct stat& replaced) {
   (void)fchmod(fd, replaced.st_mode & 07777);
 }
 
+// Hidden temporary names: "." + the target's name (cut so that a name near
+// the length limit still leaves room) + "." + pid "-" count "-" time ".tmp".
+// The count is shared by saves on every thread.
+std::atomic<unsigned> temporaryCount{0};
+
+std::string TemporaryStem(const std::string& name) { return "." + name.substr(0, 200) + "."; }
+
+std::string TemporaryName(const std::string& folder, const std::string& name) {
+  return folder + "/" + TemporaryStem(name) + std::to_string(getpid()) + "-" + std::to_string(++temporaryCount) + "-" +
+         std::to_string(time(nullptr) % 100000) + ".tmp";
+}
+
+// The pid in a name that is `stem` followed by pid "-" count "-" time
+// ".tmp", or 0 when the name is not one of those.
+pid_t TemporaryPid(std::string_view entry, std::string_view stem) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (!entry.starts_with(stem) || !entry.ends_with(kEnd)) return 0;
+  std::string_view rest = entry.substr(stem.size(), entry.size() - stem.size() - kEnd.size());
+  long long pid = 0;
+  for (int part = 0; part < 3; ++part) {
+    size_t digits = 0;
+    long long value = 0;
+    while (digits < rest.size() && digits < 12 && rest[digits] >= '0' && rest[digits] <= '9')
+      value = value * 10 + (rest[digits++] - '0');
+    if (digits == 0) return 0;
+    if (part == 0) pid = value;
+    rest.remove_prefix(digits);
+    if (part < 2) {
+      if (!rest.starts_with('-')) return 0;
+      rest.remove_prefix(1);
+    }
+  }
+  return rest.empty() && pid > 1 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporary files an earlier save of `name` left in `folder`
+// when its program was killed before it could: files of the temporary
+// names of `name`, the user's own, whose program no longer runs, unchanged
+// for a minute (a save from another machine into a shared folder keeps
+// writing into its own).
+void ClearStaleTemporaries(const std::string& folder, const std::string& name) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  DIR* entries = fdopendir(dir);
+  if (entries == nullptr) {
+    close(dir);
+    return;
+  }
+  const std::string stem = TemporaryStem(name);
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(entries)) {
+    const pid_t pid = TemporaryPid(entry->d_name, stem);
+    if (pid == 0 || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat info;
+    if (fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != geteuid() || now - info.st_mtime < 60)
+      continue;
+    (void)unlinkat(dir, entry->d_name, 0);
+  }
+  closedir(entries);
+}
+
+// "/proc/self/fd/N", through which an unnamed file is given a name.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether an unnamed file can be given a name later: /proc shows it.
+bool CanBeNamed(int fd) {
+  struct stat own, seen;
+  return fstat(fd, &own) == 0 && stat(DescriptorPath(fd).c_str(), &seen) == 0 && own.st_dev == seen.st_dev &&
+         own.st_ino == seen.st_ino;
+}
+
+void SyncFolderOf(const std::string& folder) {
+  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    (void)AtomicFileCalls::Current().syncFolder(dir);
+    close(dir);
+  }
+}
+
 }  // namespace
 
 AtomicFileCalls& AtomicFileCalls::Current() {
@@ -130,6 +213,9 @@ void AtomicFileCalls::RestoreDefaults() {
   startWriteback = [](int fd, off_t offset, off_t bytes) {
     return ::sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE);
   };
+  openUnnamed = [](const char* folder, mode_t mode) { return ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mode); };
+  rename = [](const char* from, const char* to) { return ::rename(from, to); };
+  syncFolder = [](int fd) { return ::fsync(fd); };
 }
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
@@ -162,18 +248,31 @@ int AtomicFile::Open() {
   // stays protected, as it would be against writing it in place.
   if (d.exists && access(target_.c_str(), W_OK) != 0) return error_ = errno;
 
-  // A hidden name beside the target that no other file has. The name is cut
-  // so that a target name near the length limit still leaves room. It is
+  ClearStaleTemporaries(folder, name);
+  // Until it has the replaced file's permissions, only its maker reads it.
+  const mode_t mode = d.exists ? 0600 : 0666;
+  fd_ = AtomicFileCalls::Current().openUnnamed(folder.c_str(), mode);
+  if (fd_ >= 0 && CanBeNamed(fd_)) {
+    unnamed_ = true;
+  } else {
+    // The file system has no unnamed files (or /proc is not there to name
+    // one): a hidden file beside the target.
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (OpenNamed(folder, name, d.exists) != 0) return error_;
+  }
+  if (d.exists) TakeOverAttributes(fd_, d.info);
+  return 0;
+}
+
+int AtomicFile::OpenNamed(const std::string& folder, const std::string& name, bool exists) {
+  // A hidden name beside the target that no other file has. It is
   // registered before the file exists, so that a signal at any moment after
   // finds it.
-  static unsigned counter = 0;
-  const std::string stem = folder + "/." + name.substr(0, 200) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath_ = stem + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
-                std::to_string(time(nullptr) % 100000) + ".tmp";
+    tempPath_ = TemporaryName(folder, name);
     tempSlot_ = RegisterTemporaryFile(tempPath_.c_str());
-    // Until it has the replaced file's permissions, only its maker reads it.
-    fd_ = open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, d.exists ? 0600 : 0666);
+    fd_ = open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd_ >= 0) break;
     const int error = errno;
     WithdrawTemporaryFile(tempSlot_);
@@ -184,10 +283,8 @@ int AtomicFile::Open() {
   if (fd_ < 0) {
     error_ = errno;
     tempPath_.clear();
-    return error_;
   }
-  if (d.exists) TakeOverAttributes(fd_, d.info);
-  return 0;
+  return error_;
 }
 
 int AtomicFile::Append(std::string_view bytes) {
@@ -260,21 +357,55 @@ int AtomicFile::Finish() {
     Abandon();
     return error_;
   }
-  const int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0) {
-    error_ = errno;
-    Abandon();
-    return error_;
+  // An unnamed file stays open until it has a name.
+  if (!unnamed_) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) {
+      error_ = errno;
+      Abandon();
+      return error_;
+    }
   }
   finished_ = true;
   return 0;
 }
 
+int AtomicFile::Name() {
+  const auto [folder, name] = SplitPath(target_);
+  const std::string from = DescriptorPath(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath_ = TemporaryName(folder, name);
+    tempSlot_ = RegisterTemporaryFile(tempPath_.c_str());
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, tempPath_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+    const int error = errno;
+    WithdrawTemporaryFile(tempSlot_);
+    tempSlot_ = -1;
+    tempPath_.clear();
+    if (error != EEXIST || attempt == 99) return error_ = error;
+  }
+  unnamed_ = false;
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) error_ = errno;
+  return error_;
+}
+
 int AtomicFile::Replace() {
+  if (Place() != 0) return error_;
+  FlushFolder();
+  return 0;
+}
+
+int AtomicFile::Place() {
   if (Finish() != 0) return error_;
-  if (inPlace_ || tempPath_.empty()) return 0;
-  if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
+  if (inPlace_) return 0;
+  if (unnamed_ && Name() != 0) {
+    Abandon();
+    return error_;
+  }
+  if (tempPath_.empty()) return 0;
+  if (AtomicFileCalls::Current().rename(tempPath_.c_str(), target_.c_str()) != 0) {
     error_ = errno;
     Abandon();
     return error_;
@@ -282,14 +413,16 @@ int AtomicFile::Replace() {
   WithdrawTemporaryFile(tempSlot_);
   tempSlot_ = -1;
   tempPath_.clear();
-  // Make the rename itself durable; the file is already in place, so a
-  // failure here is not reported.
-  const int dir = open(SplitPath(target_).folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    (void)fsync(dir);
-    close(dir);
-  }
+  placed_ = true;
   return 0;
+}
+
+std::string AtomicFile::folder() const { return inPlace_ ? std::string() : SplitPath(target_).folder; }
+
+// Makes the rename itself durable; the file is already in place, so a
+// failure here is not reported.
+void AtomicFile::FlushFolder() const {
+  if (placed_) SyncFolderOf(folder());
 }
 
 int AtomicFile::Commit() { return Replace(); }
@@ -338,13 +471,24 @@ int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
       return error;
     }
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (const int error = opened[i]->Replace(); error != 0) {
-      failed = i;
-      return error;
+  // Every target is replaced before a signal takes effect, and each
+  // folder is flushed once, after the last rename.
+  int error = 0;
+  {
+    const HeldSignals held;
+    for (size_t i = 0; i < files.size() && error == 0; ++i) {
+      error = opened[i]->Place();
+      if (error != 0) failed = i;
     }
   }
-  return 0;
+  std::vector<std::string> flushed;
+  for (const std::unique_ptr<AtomicFile>& file : opened) {
+    const std::string folder = file->folder();
+    if (folder.empty() || std::find(flushed.begin(), flushed.end(), folder) != flushed.end()) continue;
+    file->FlushFolder();
+    flushed.push_back(folder);
+  }
+  return error;
 }
 
 }  // namespace tunevault

@@ -1,14 +1,23 @@
 // AtomicFile: writes a file so that it either appears whole or not at all.
 //
-// The bytes go to a new temporary file in the target's folder. Finish()
-// writes out what is buffered, flushes it to the disk and closes it;
-// Replace() then renames the temporary file over the target, which readers
-// see replaced in one step. Commit() does both. If anything fails, or the
-// AtomicFile is destroyed without a successful Replace(), the temporary file
-// is removed and the target is exactly as it was. A replaced file keeps its
-// permission bits, and its owner and group where the system allows it. A
-// rename gives the target a new inode, so a hard link to the old file keeps
-// the old contents.
+// The bytes go to a new temporary file in the target's folder. Where the
+// file system allows it (O_TMPFILE) that file has no name while it is
+// written, so a program killed meanwhile, even by SIGKILL, leaves nothing
+// behind; elsewhere it is a hidden file beside the target, removed on
+// the usual signals (base/tempfiles.h). Finish() writes out what is
+// buffered and flushes it to the disk; Replace() then gives the file a
+// hidden name, renames it over the target, which readers see replaced in
+// one step, and flushes the folder. Commit() does both. If anything fails,
+// or the AtomicFile is destroyed without a successful Replace(), the
+// temporary file is removed and the target is exactly as it was. A
+// replaced file keeps its permission bits, and its owner and group where
+// the system allows it. A rename gives the target a new inode, so a hard
+// link to the old file keeps the old contents.
+//
+// Opening a save also removes what an earlier save of the same target
+// left when its program was killed: a hidden temporary file of this very
+// name pattern, owned by the user, whose program is no longer running and
+// which has not changed for a minute.
 //
 // What the target is decides how it is written:
 // - a regular file, or none yet: replaced (created) as above;
@@ -27,7 +36,8 @@
 // (sync_file_range), so that the flush at the end has little left to wait
 // for; the flush itself still waits for every byte. Errors are
 // errno values (0 for success); after the first error every further call
-// does nothing and returns it again.
+// does nothing and returns it again. Saves on several threads at once are
+// safe, each with its own AtomicFile.
 #pragma once
 
 #include <sys/types.h>
@@ -47,6 +57,11 @@ struct AtomicFileCalls {
   std::function<int(int fd)> fsync;
   // Starts writing a range of the file to the disk without waiting.
   std::function<int(int fd, off_t offset, off_t bytes)> startWriteback;
+  // Opens a file without a name in `folder` (O_TMPFILE), or fails.
+  std::function<int(const char* folder, mode_t mode)> openUnnamed;
+  std::function<int(const char* from, const char* to)> rename;
+  // Flushes a folder whose entries changed.
+  std::function<int(int fd)> syncFolder;
 
   static AtomicFileCalls& Current();
   void RestoreDefaults();
@@ -65,9 +80,14 @@ class AtomicFile {
   int AppendSpaces(int64_t count);
   // Writes out and flushes everything; the target is not yet replaced.
   int Finish();
-  // Puts the finished file in the target's place.
+  // Puts the finished file in the target's place and flushes the folder.
   int Replace();
   int Commit();
+  // Replace() without the folder's flush, which FlushFolder() then does.
+  int Place();
+  void FlushFolder() const;
+  // The folder whose entry Place() changes; empty for a stream.
+  std::string folder() const;
   // Whether the target is written in place as it goes (a stream).
   bool inPlace() const { return inPlace_; }
   int error() const { return error_; }
@@ -75,6 +95,9 @@ class AtomicFile {
  private:
   int Flush();
   int WriteOut(const char* data, size_t size);
+  int OpenNamed(const std::string& folder, const std::string& name, bool exists);
+  // Gives the unnamed file its hidden name.
+  int Name();
   void Abandon();
 
   std::string path_;      // the name a save was asked for
@@ -86,6 +109,8 @@ class AtomicFile {
   off_t written_ = 0;    // bytes written to the file so far
   off_t writeback_ = 0;  // bytes the disk was asked to start writing
   int tempSlot_ = -1;  // the temporary file's slot among those removed on signals
+  bool unnamed_ = false;  // fd_ is an O_TMPFILE file, not yet given a name
+  bool placed_ = false;   // renamed over the target
   bool inPlace_ = false;
   bool stream_ = false;  // written in place and not a regular file: nothing to fsync
   bool finished_ = false;
@@ -96,7 +121,9 @@ class AtomicFile {
 // on any of them (a full disk, a missing folder) leaves every target as it
 // was. Files written in place (streams) get their bytes after all the
 // others are finished, and then `beforeReplacing` runs, when given (a write
-// to standard output, say). Returns 0, or the error and in `failed` the
+// to standard output, say). The handled signals are held while the targets
+// are replaced, so Ctrl-C or SIGTERM leaves them all new or all old; each
+// folder is flushed once, after the last rename. Returns 0, or the error and in `failed` the
 // index of the file it belongs to; a nonzero result of `beforeReplacing`
 // comes back as it is, with `failed` set to files.size().
 struct FileText {

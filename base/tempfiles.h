@@ -15,6 +15,11 @@
 // AtomicFile registers each temporary path before creating the file and
 // withdraws it once the file is renamed or removed. The registry holds a
 // fixed number of paths; a save beyond that is simply not cleaned up.
+//
+// While a HeldSignals lives (on any thread), those handlers only note the
+// signal: files put in place together are all renamed before it takes
+// effect, the moment the last HeldSignals ends, exactly as it would have
+// at first (temporary files removed, the program ended by the signal).
 #pragma once
 
 namespace tunevault {
@@ -29,5 +34,14 @@ int RegisterTemporaryFile(const char* path);
 
 // Withdraws a registered path; -1 does nothing.
 void WithdrawTemporaryFile(int slot);
+
+// Holds the handled signals back from its making to its end. Holds nest.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+};
 
 }  // namespace tunevault

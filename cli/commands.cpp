@@ -5,13 +5,16 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/atomicfile.h"
@@ -28,14 +31,9 @@
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
+#include "mainlist/mainlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
-#include "scan/search.h"
-#include "scan/songtagreader.h"
-#include "table/maintablestate.h"
-#include "table/songrows.h"
-#include "table/songtable.h"
-#include "table/sortsongs.h"
 #include "text/loosekey.h"
 #include "text/megabytetext.h"
 
@@ -91,23 +89,6 @@ void NoteSubfolders(const std::string& folder, bool allAudio) {
            " but has sub-folders; --subdirs would search them");
 }
 
-// The search's rows, kept compactly; with `files`, each with its folder
-// and name, which the exports need.
-class RowsOfList final : public SongRowSink {
- public:
-  RowsOfList(SongRows& rows, bool files) : rows_(rows), files_(files) {}
-  void AddRow(const FoundSong& song) override {
-    if (files_)
-      rows_.Add(song.artist, song.song, song.bytes, song.folder, song.name);
-    else
-      rows_.Add(song.artist, song.song, song.bytes);
-  }
-
- private:
-  SongRows& rows_;
-  bool files_;
-};
-
 // Says which folders could not be read: the first ones each on a line of its
 // own, the rest as a count.
 void ReportUnreadable(const std::vector<FolderError>& errors) {
@@ -140,38 +121,31 @@ int RunScan(const ScanOptions& options) {
     }
   }
 
-  // The main window's table and counters, and one press of "Search" per
-  // folder, each that found a file followed by the sort, as in the window.
-  // The rows are kept compactly rather than as a table of strings, so that
-  // a million songs take little more memory than the list written from
-  // them; the exports also keep each file's folder and name.
-  SongRows rows;
-  RowsOfList sink(rows, options.format.has_value());
-  MainTableState state;
-  std::vector<std::string> folderQueue;
+  // The main window's list, and one press of "Search" per folder, each that
+  // found a file followed by the sort, as in the window. The rows are kept
+  // compactly rather than as a table of strings, so that a million songs
+  // take little more memory than the list written from them; the exports
+  // also keep each file's folder and name.
+  MainList list(options.format ? MainList::RowForm::kCompactWithFiles : MainList::RowForm::kCompact);
   std::vector<FolderError> unreadable;
   ProgressLine progress;
+  ListSearch how;
+  how.subdirs = options.subdirs;
+  how.allAudio = options.allAudio;
+  how.namesFromTags = options.namesFromTags;
+  how.order = {options.sortColumn, options.inverted};
+  how.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
+  how.folderErrors = &unreadable;
   for (const std::string& folder : options.folders) {
-    std::string currentFolder = folder;
-    SearchOptions search;
-    search.subdirs = options.subdirs;
-    search.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
-    search.folderErrors = &unreadable;
-    if (options.allAudio) search.files = SongFiles::kAllAudio;
-    if (options.namesFromTags) search.songNames = SongTagReader(search.files);
-    FolderError failure;
-    search.failure = &failure;
-    const SearchResult result = SearchFolders(currentFolder, folderQueue, sink, state, search);
+    const SearchResult result = list.Search(folder, how);
     if (result == SearchResult::kFailed) {
       // A list short of what a resource limit kept from it is no list.
       progress.Finish();
-      Report("cannot read " + SearchFailureText(failure) + "; the search could not go on and nothing was written");
+      Report("cannot read " + SearchFailureText(list.Failure()) +
+             "; the search could not go on and nothing was written");
       return 1;
     }
-    const bool found = result == SearchResult::kFound;
-    if (found) {
-      rows.Sort(options.sortColumn, options.inverted);
-    } else if (!options.subdirs) {
+    if (result != SearchResult::kFound && !options.subdirs) {
       progress.Finish();  // the note takes a line of its own
       NoteSubfolders(folder, options.allAudio);
     }
@@ -179,7 +153,7 @@ int RunScan(const ScanOptions& options) {
   progress.Finish();
   ReportUnreadable(unreadable);
 
-  const Status status = WriteScanOutput(options, rows, state);
+  const Status status = WriteScanOutput(options, list);
   if (!status.ok()) {
     Report(status.message);
     return 1;
@@ -187,7 +161,7 @@ int RunScan(const ScanOptions& options) {
   std::string skipped;
   if (!unreadable.empty())
     skipped = ", " + std::to_string(unreadable.size()) + (unreadable.size() == 1 ? " folder" : " folders") + " skipped";
-  std::fprintf(stderr, "%d files, %s%s\n", state.songCount, MegabyteText(state.totalBytes).c_str(), skipped.c_str());
+  std::fprintf(stderr, "%d files, %s%s\n", list.SongCount(), MegabyteText(list.TotalBytes()).c_str(), skipped.c_str());
   return 0;
 }
 
@@ -212,6 +186,94 @@ bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
   return true;
 }
 
+// What a compare writes, planned before any of it is: each file, and the one
+// text (if any) that goes to standard output.
+struct CompareOutputs {
+  // One file: its target and what goes into it, either its bytes whole or,
+  // for a side in the list form, the entries left, written as they are cut
+  // (such a list can be many times longer than the list read: a list of
+  // empty lines is padded).
+  struct File {
+    std::string path;
+    std::string bytes;
+    std::optional<EntryList> entries;
+    int32_t width = 0;
+  };
+  std::vector<File> files;  // the own side, the friend's side, the pairs
+  std::optional<std::string> toStandardOutput;
+  bool standardOutputIsTsv = false;
+};
+
+// The own side's outputs, then the friend's, then the pairs, as the options
+// ask for them; the bytes are those the Save buttons write.
+CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists& own, const SideLists& friends,
+                                  const SideCompareResult& result) {
+  // Each side is saved with the width of the lists opened on that side.
+  struct Side {
+    const std::optional<std::string>& output;
+    const SideLists& left;
+    int32_t width;
+  };
+  const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
+                        {options.friendOutput, result.friendLeft, friends.Width()}};
+  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
+  CompareOutputs outputs;
+  // The pairs are tsv whatever --format says of the sides.
+  outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
+  for (const Side& side : sides) {
+    if (!side.output) continue;
+    if (IsStandardOutput(*side.output))
+      outputs.toStandardOutput = CompareSideText(options, side.left, side.width, withList);
+    else if (!options.format)
+      outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
+    else
+      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width, withList), {}, 0});
+  }
+  if (options.pairs) {
+    std::string pairs = LoosePairsText(own, friends, result.loosePairs);
+    if (IsStandardOutput(*options.pairs)) {
+      outputs.toStandardOutput = std::move(pairs);
+      outputs.standardOutputIsTsv = true;
+    } else {
+      outputs.files.push_back({*options.pairs, std::move(pairs), {}, 0});
+    }
+  }
+  return outputs;
+}
+
+// Writes every file in full and flushes it to the disk before any replaces
+// its target, so that a failure while writing any leaves every target as it
+// was. Standard output comes after the files are written but before they
+// replace their targets, so that a failure there changes no file; a reader
+// that goes away early makes it fail rather than end the program. Says on
+// standard error what failed.
+bool WriteCompareOutputs(const CompareOutputs& outputs) {
+  std::vector<FileText> files;
+  files.reserve(outputs.files.size());
+  for (const CompareOutputs::File& file : outputs.files) {
+    if (!file.entries) {
+      files.push_back({file.path, file.bytes});
+      continue;
+    }
+    files.push_back({file.path, {}, [&file](AtomicFile& target) {
+                       return AppendCompareList(target, *file.entries, file.width);
+                     }});
+  }
+  Status standardOutput;
+  const auto writeStandardOutput = [&]() -> int {
+    if (!outputs.toStandardOutput) return 0;
+    if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
+    standardOutput = WriteToStandardOutput(*outputs.toStandardOutput, outputs.standardOutputIsTsv);
+    return standardOutput.ok() ? 0 : -1;
+  };
+  size_t failed = 0;
+  if (const int error = WriteFilesTogether(files, failed, writeStandardOutput); error != 0) {
+    Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCompare(const CompareOptions& options) {
@@ -233,78 +295,11 @@ int RunCompare(const CompareOptions& options) {
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
   for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
     if (!OpenLists(*paths, *side)) return 1;
-  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
 
-  // "Compare lists", then each side's Save with the width of the lists
-  // opened on that side; each side's grid then holds what is left in rows
-  // 1..k.
+  // "Compare lists", then each side's Save; each side's grid then holds what
+  // is left in rows 1..k.
   const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
-  struct Side {
-    const std::optional<std::string>& output;
-    const SideLists& left;
-    int32_t width;
-  };
-  const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
-                        {options.friendOutput, result.friendLeft, friends.Width()}};
-  // Both sides (and the pairs) are written in full and flushed to the disk
-  // before any replaces its target, so a failure while writing any leaves
-  // every target as it was. The bytes are those the Save button writes.
-  std::vector<std::string> texts;
-  std::vector<EntryList> unions;
-  unions.reserve(2);
-  std::vector<FileText> files;
-  std::optional<std::string> toStandardOutput;
-  bool pairsToStandardOutput = false;
-  for (const Side& side : sides) {
-    if (!side.output) continue;
-    if (IsStandardOutput(*side.output)) {
-      toStandardOutput = CompareSideText(options, side.left, side.width, withList);
-      continue;
-    }
-    // The list form goes straight into its file; it can be many times
-    // longer than the list read (a list of empty lines is padded).
-    if (!options.format) {
-      texts.emplace_back();
-      unions.push_back(side.left.Union());
-      files.push_back({*side.output, {}, [entries = &unions.back(), &side](AtomicFile& file) {
-                         return AppendCompareList(file, *entries, side.width);
-                       }});
-      continue;
-    }
-    std::string bytes = CompareSideText(options, side.left, side.width, withList);
-    texts.push_back(std::move(bytes));
-    files.push_back({*side.output, {}});
-  }
-  if (options.pairs) {
-    std::string pairs = LoosePairsText(own, friends, result.loosePairs);
-    if (IsStandardOutput(*options.pairs)) {
-      toStandardOutput = std::move(pairs);
-      pairsToStandardOutput = true;
-    } else {
-      texts.push_back(std::move(pairs));
-      files.push_back({*options.pairs, {}});
-    }
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i].write) files[i].bytes = texts[i];
-  }
-  // Standard output comes after the files are written but before they
-  // replace their targets, so that a failure there changes no file; a reader
-  // that goes away early makes it fail rather than end the program.
-  Status standardOutput;
-  const auto writeStandardOutput = [&]() -> int {
-    if (!toStandardOutput) return 0;
-    if (!files.empty()) std::signal(SIGPIPE, SIG_IGN);
-    // The pairs are tsv whatever --format says of the sides.
-    standardOutput =
-        WriteToStandardOutput(*toStandardOutput, pairsToStandardOutput || options.format == ExportFormat::kTsv);
-    return standardOutput.ok() ? 0 : -1;
-  };
-  size_t failed = 0;
-  if (const int error = WriteFilesTogether(files, failed, writeStandardOutput); error != 0) {
-    Report(failed < files.size() ? files[failed].path + ": " + IoErrorText(error) : standardOutput.message);
-    return 1;
-  }
+  if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) return 1;
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;
 }

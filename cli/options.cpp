@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "base/samefile.h"
 #include "base/utf8chars.h"
 
 namespace tunevault::cli {
@@ -76,6 +82,7 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "  list held that are no songs and were skipped. With --own or --friend, the\n"
     "  records of tsv, csv and json also hold list: the location tag of the list\n"
     "  the song is in, or the list's file name when it has none.\n"
+    "  No two outputs may name one file.\n"
     "\n"
     "find: writes every song of the LISTs whose artist or song name holds TEXT,\n"
     "letter case, accents and punctuation aside, each with its list. Exit status\n"
@@ -201,6 +208,63 @@ class ArgumentReader {
   bool optionsEnded_ = false;
 };
 
+// What an option of a sub-command takes after its name.
+enum class Takes {
+  kNothing,   // a flag: "--loose", never "--loose=x"
+  kValue,     // "--sort size" or "--sort=size"
+  kFileName,  // a value that may not be empty
+};
+
+struct OptionName {
+  std::string_view name;
+  Takes takes;
+};
+
+// What `apply` makes of one option: the reason it cannot take the value,
+// or nothing.
+using OptionProblem = std::optional<UsageError>;
+
+// The value of the option `option`, read as `name` with `inlineValue`:
+// empty for a flag, else its "=value" or the next argument. Gives the reason
+// a flag has a value or an option that takes one has none, or nothing.
+OptionProblem ReadValue(ArgumentReader& reader, const OptionName& option, const std::string& name,
+                        const std::optional<std::string>& inlineValue, std::string& value) {
+  value.clear();
+  if (option.takes == Takes::kNothing) {
+    if (inlineValue) return UsageError{name + " takes no value"};
+    return std::nullopt;
+  }
+  std::optional<std::string> given = reader.Value(inlineValue);
+  if (option.takes == Takes::kFileName && (!given || given->empty())) return UsageError{name + " needs a file name"};
+  if (!given) return UsageError{name + " needs a value"};
+  value = std::move(*given);
+  return std::nullopt;
+}
+
+// Reads every argument after the sub-command `command`. Operands go to
+// `operands` in their order. Each option must be one of `known`, with a
+// value as ReadValue takes it; it is then passed to `apply(name, value)`,
+// which gives the reason it cannot take it, or nothing. Gives the first
+// reason the arguments cannot be taken, in the order they stand, or nothing.
+template <typename Apply>
+OptionProblem ReadArguments(ArgumentReader& reader, std::string_view command, std::span<const OptionName> known,
+                            std::vector<std::string>& operands, Apply&& apply) {
+  std::string name, operand, value;
+  std::optional<std::string> inlineValue;
+  while (reader.Next(name, inlineValue, operand)) {
+    if (name.empty()) {
+      operands.push_back(operand);
+      continue;
+    }
+    const auto option =
+        std::find_if(known.begin(), known.end(), [&name](const OptionName& candidate) { return candidate.name == name; });
+    if (option == known.end()) return UsageError{"unknown option for " + std::string(command) + ": " + name};
+    if (OptionProblem problem = ReadValue(reader, *option, name, inlineValue, value)) return problem;
+    if (OptionProblem problem = apply(name, value)) return problem;
+  }
+  return std::nullopt;
+}
+
 // The --format value: "list", the song list, gives none.
 bool ParseFormat(const std::string& value, bool playlists, std::optional<ExportFormat>& format) {
   if (value == "list") {
@@ -211,155 +275,145 @@ bool ParseFormat(const std::string& value, bool playlists, std::optional<ExportF
   return format && (playlists || *format != ExportFormat::kM3u);
 }
 
+// The records' format of find and doubles: tsv unless told otherwise.
+OptionProblem ParseRecordFormat(const std::string& value, ExportFormat& format) {
+  const std::optional<ExportFormat> parsed = ParseExportFormat(value);
+  if (!parsed || *parsed == ExportFormat::kM3u) return UsageError{"--format takes tsv, csv or json, not '" + value + "'"};
+  format = *parsed;
+  return std::nullopt;
+}
+
+constexpr OptionName kScanOptions[] = {
+    {"--subdirs", Takes::kNothing}, {"--inverted", Takes::kNothing}, {"--tags", Takes::kNothing},
+    {"--audio", Takes::kNothing},   {"--sort", Takes::kValue},       {"--tag", Takes::kValue},
+    {"--output", Takes::kValue},    {"--format", Takes::kValue},
+};
+
+// The sort keys in the order of the main table's key columns.
+constexpr std::string_view kSortKeys[] = {"artist", "songname", "size"};
+
+OptionProblem TakeScanOption(const std::string& name, const std::string& value, ScanOptions& options) {
+  if (name == "--subdirs") {
+    options.subdirs = true;
+  } else if (name == "--inverted") {
+    options.inverted = true;
+  } else if (name == "--tags") {
+    options.namesFromTags = true;
+  } else if (name == "--audio") {
+    options.allAudio = true;
+  } else if (name == "--sort") {
+    const auto* key = std::find(std::begin(kSortKeys), std::end(kSortKeys), value);
+    if (key == std::end(kSortKeys)) return UsageError{"--sort takes artist, songname or size, not '" + value + "'"};
+    options.sortColumn = static_cast<int>(key - std::begin(kSortKeys));
+  } else if (name == "--tag") {
+    if (CharCount(value) > kMaxTagCharacters)
+      return UsageError{"--tag takes at most " + std::to_string(kMaxTagCharacters) + " characters"};
+    options.tag = value;
+  } else if (name == "--format") {
+    if (!ParseFormat(value, true, options.format))
+      return UsageError{"--format takes list, tsv, csv, json or m3u, not '" + value + "'"};
+  } else if (value.empty()) {  // --output
+    return UsageError{"--output needs a file name"};
+  } else if (value == kStandardOutput) {
+    options.output.reset();
+  } else {
+    options.output = value;
+  }
+  return std::nullopt;
+}
+
 Command ParseScan(const std::vector<std::string>& args) {
   ScanOptions options;
   ArgumentReader reader(args, 1, kScanShortOptions);
-  std::string name, operand;
-  std::optional<std::string> inlineValue;
-  while (reader.Next(name, inlineValue, operand)) {
-    if (name.empty()) {
-      options.folders.push_back(operand);
-      continue;
-    }
-    const bool takesValue = name == "--sort" || name == "--tag" || name == "--output" || name == "--format";
-    if (!takesValue && name != "--subdirs" && name != "--inverted" && name != "--tags" && name != "--audio")
-      return UsageError{"unknown option for scan: " + name};
-    if (!takesValue) {
-      if (inlineValue) return UsageError{name + " takes no value"};
-      (name == "--subdirs" ? options.subdirs
-       : name == "--tags"  ? options.namesFromTags
-       : name == "--audio" ? options.allAudio
-                           : options.inverted) = true;
-      continue;
-    }
-    std::optional<std::string> value = reader.Value(inlineValue);
-    if (!value) return UsageError{name + " needs a value"};
-    if (name == "--sort") {
-      if (*value == "artist")
-        options.sortColumn = 0;
-      else if (*value == "songname")
-        options.sortColumn = 1;
-      else if (*value == "size")
-        options.sortColumn = 2;
-      else
-        return UsageError{"--sort takes artist, songname or size, not '" + *value + "'"};
-    } else if (name == "--tag") {
-      if (CharCount(*value) > kMaxTagCharacters)
-        return UsageError{"--tag takes at most " + std::to_string(kMaxTagCharacters) + " characters"};
-      options.tag = *value;
-    } else if (name == "--format") {
-      if (!ParseFormat(*value, true, options.format))
-        return UsageError{"--format takes list, tsv, csv, json or m3u, not '" + *value + "'"};
-    } else {
-      if (value->empty()) return UsageError{"--output needs a file name"};
-      if (*value == kStandardOutput)
-        options.output.reset();
-      else
-        options.output = *value;
-    }
-  }
+  const auto take = [&options](const std::string& name, const std::string& value) {
+    return TakeScanOption(name, value, options);
+  };
+  if (OptionProblem problem = ReadArguments(reader, "scan", kScanOptions, options.folders, take)) return *problem;
   if (options.folders.empty()) return UsageError{"scan needs at least one FOLDER"};
   return options;
+}
+
+constexpr OptionName kCompareOptions[] = {
+    {"--loose", Takes::kNothing},       {"--format", Takes::kValue}, {"--own-output", Takes::kFileName},
+    {"--friend-output", Takes::kFileName}, {"--own", Takes::kFileName}, {"--friend", Takes::kFileName},
+    {"--pairs", Takes::kFileName},
+};
+
+OptionProblem TakeCompareOption(const std::string& name, const std::string& value, CompareOptions& options) {
+  if (name == "--loose") {
+    options.loose = true;
+  } else if (name == "--format") {
+    if (!ParseFormat(value, false, options.format))
+      return UsageError{"--format takes list, tsv, csv or json for compare, not '" + value + "'"};
+  } else if (name == "--own") {
+    options.moreOwn.push_back(value);
+  } else if (name == "--friend") {
+    options.moreFriends.push_back(value);
+  } else {
+    (name == "--own-output" ? options.ownOutput : name == "--friend-output" ? options.friendOutput : options.pairs) =
+        value;
+  }
+  return std::nullopt;
 }
 
 Command ParseCompare(const std::vector<std::string>& args) {
   CompareOptions options;
   std::vector<std::string> lists;
   ArgumentReader reader(args, 1, kCompareShortOptions);
-  std::string name, operand;
-  std::optional<std::string> inlineValue;
-  while (reader.Next(name, inlineValue, operand)) {
-    if (name.empty()) {
-      lists.push_back(operand);
-      continue;
-    }
-    if (name == "--loose") {
-      if (inlineValue) return UsageError{name + " takes no value"};
-      options.loose = true;
-      continue;
-    }
-    if (name == "--format") {
-      std::optional<std::string> value = reader.Value(inlineValue);
-      if (!value) return UsageError{"--format needs a value"};
-      if (!ParseFormat(*value, false, options.format))
-        return UsageError{"--format takes list, tsv, csv or json for compare, not '" + *value + "'"};
-      continue;
-    }
-    if (name != "--own-output" && name != "--friend-output" && name != "--own" && name != "--friend" &&
-        name != "--pairs")
-      return UsageError{"unknown option for compare: " + name};
-    std::optional<std::string> value = reader.Value(inlineValue);
-    if (!value || value->empty()) return UsageError{name + " needs a file name"};
-    if (name == "--own")
-      options.moreOwn.push_back(*value);
-    else if (name == "--friend")
-      options.moreFriends.push_back(*value);
-    else
-      (name == "--own-output" ? options.ownOutput : name == "--friend-output" ? options.friendOutput : options.pairs) =
-          *value;
-  }
+  const auto take = [&options](const std::string& name, const std::string& value) {
+    return TakeCompareOption(name, value, options);
+  };
+  if (OptionProblem problem = ReadArguments(reader, "compare", kCompareOptions, lists, take)) return *problem;
   if (lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
   const int toStandardOutput = (options.ownOutput == kStandardOutput) + (options.friendOutput == kStandardOutput) +
                                (options.pairs == kStandardOutput);
   if (toStandardOutput > 1)
     return UsageError{"only one of --own-output, --friend-output and --pairs can be - (standard output)"};
   if (options.pairs && !options.loose) return UsageError{"--pairs needs --loose: only a loose compare pairs loosely"};
+  // Each output replaces its file: two for one file would leave only the
+  // last one's.
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--own-output", &options.ownOutput}, {"--friend-output", &options.friendOutput}, {"--pairs", &options.pairs}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::optional<std::string>&first = *outputs[i].second, &second = *outputs[j].second;
+      if (first && second && SameFile(*first, *second))
+        return UsageError{std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, '" +
+                          *second + "'"};
+    }
+  }
   options.own = lists[0];
   options.friends = lists[1];
   return options;
 }
 
-// The records' format of find and doubles: tsv unless told otherwise.
-bool ParseRecordFormat(ArgumentReader& reader, const std::optional<std::string>& inlineValue, ExportFormat& format,
-                       UsageError& error) {
-  const std::optional<std::string> value = reader.Value(inlineValue);
-  const std::optional<ExportFormat> parsed = value ? ParseExportFormat(*value) : std::nullopt;
-  if (!parsed || *parsed == ExportFormat::kM3u) {
-    error.reason = value ? "--format takes tsv, csv or json, not '" + *value + "'" : "--format needs a value";
-    return false;
-  }
-  format = *parsed;
-  return true;
-}
+constexpr OptionName kFindOptions[] = {{"--format", Takes::kValue}};
 
 Command ParseFind(const std::vector<std::string>& args) {
   FindOptions options;
   std::vector<std::string> operands;
   ArgumentReader reader(args, 1);
-  std::string name, operand;
-  std::optional<std::string> inlineValue;
-  while (reader.Next(name, inlineValue, operand)) {
-    if (name.empty()) {
-      operands.push_back(operand);
-      continue;
-    }
-    if (name != "--format") return UsageError{"unknown option for find: " + name};
-    if (UsageError error; !ParseRecordFormat(reader, inlineValue, options.format, error)) return error;
-  }
+  const auto take = [&options](const std::string&, const std::string& value) {
+    return ParseRecordFormat(value, options.format);
+  };
+  if (OptionProblem problem = ReadArguments(reader, "find", kFindOptions, operands, take)) return *problem;
   if (operands.size() < 2) return UsageError{"find needs a TEXT and at least one LIST"};
   options.text = operands.front();
   options.lists.assign(operands.begin() + 1, operands.end());
   return options;
 }
 
+constexpr OptionName kDoublesOptions[] = {{"--loose", Takes::kNothing}, {"--format", Takes::kValue}};
+
 Command ParseDoubles(const std::vector<std::string>& args) {
   DoublesOptions options;
   ArgumentReader reader(args, 1, kCompareShortOptions);
-  std::string name, operand;
-  std::optional<std::string> inlineValue;
-  while (reader.Next(name, inlineValue, operand)) {
-    if (name.empty()) {
-      options.lists.push_back(operand);
-      continue;
-    }
-    if (name == "--loose") {
-      if (inlineValue) return UsageError{name + " takes no value"};
-      options.loose = true;
-      continue;
-    }
-    if (name != "--format") return UsageError{"unknown option for doubles: " + name};
-    if (UsageError error; !ParseRecordFormat(reader, inlineValue, options.format, error)) return error;
-  }
+  const auto take = [&options](const std::string& name, const std::string& value) -> OptionProblem {
+    if (name != "--loose") return ParseRecordFormat(value, options.format);
+    options.loose = true;
+    return std::nullopt;
+  };
+  if (OptionProblem problem = ReadArguments(reader, "doubles", kDoublesOptions, options.lists, take)) return *problem;
   if (options.lists.empty()) return UsageError{"doubles needs at least one LIST"};
   return options;
 }

@@ -19,7 +19,9 @@
 // named "-" is standard output.
 // A repeated option takes its last value, but for --own and --friend, which
 // each add one more list to their side. ParseCommandLine never fails
-// silently: anything it cannot take gives a Usage error with its reason.
+// silently: anything it cannot take gives a Usage error with its reason,
+// among them two outputs of compare that name one file
+// (base/samefile.h), which would each replace it.
 #pragma once
 
 #include <optional>
@@ -28,13 +30,10 @@
 #include <variant>
 #include <vector>
 
+#include "listfile/locationtag.h"
 #include "listfile/songexport.h"
 
 namespace tunevault::cli {
-
-// The location tag takes at most this many characters, as the Extra options
-// window's text box does.
-inline constexpr int kMaxTagCharacters = 10;
 
 // The output file name that stands for standard output.
 inline constexpr std::string_view kStandardOutput = "-";

@@ -116,18 +116,19 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
 
 }  // namespace
 
-Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state) {
-  if (options.format) return WriteScanExport(options, rows);
+Status WriteScanOutput(const ScanOptions& options, MainList& list) {
+  if (options.format) return WriteScanExport(options, list.Rows());
+  int width = 0;
   if (!options.output && StandardOutputIsATerminal()) {
     // Shown through TerminalText, which takes the list whole.
-    return WriteToStandardOutput(SongListText(rows, options.tag, state.artistWidth));
+    return WriteToStandardOutput(SongListText(list.Rows(), options.tag, width));
   }
   if (!options.output) {
-    Status status = StreamSongList(STDOUT_FILENO, rows, options.tag, state.artistWidth);
+    Status status = StreamSongList(STDOUT_FILENO, list.Rows(), options.tag, width);
     if (!status.ok()) status.message = "standard output: " + status.message;
     return status;
   }
-  return NamingFile(*options.output, WriteSongList(*options.output, rows, options.tag, state.artistWidth));
+  return NamingFile(*options.output, list.Save(*options.output, options.tag));
 }
 
 std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width, bool withList) {

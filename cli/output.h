@@ -15,16 +15,15 @@
 #include "compare/loosepairs.h"
 #include "compare/sidelists.h"
 #include "listfile/songlist.h"
-#include "table/maintablestate.h"
-#include "table/songrows.h"
+#include "mainlist/mainlist.h"
 
 namespace tunevault::cli {
 
-// Writes the scan's rows where and as the options say: the song list form
-// (which sets state.artistWidth, as Save List does) or the export, to the
-// file or to standard output, made as it is written. A failure's message
-// names the file that could not be written.
-Status WriteScanOutput(const ScanOptions& options, const SongRows& rows, MainTableState& state);
+// Writes the scan's list where and as the options say: the song list form
+// (saved to a file as Save List saves it) or the export, to the file or to
+// standard output, made as it is written. A failure's message names the
+// file that could not be written.
+Status WriteScanOutput(const ScanOptions& options, MainList& list);
 
 // The bytes of one side of a compare: the entries left, in the compare
 // window's form with `width` or in the export format; `withList` adds each

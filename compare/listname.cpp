@@ -7,17 +7,17 @@
 
 #include "base/linecursor.h"
 #include "base/utf8chars.h"
+#include "listfile/locationtag.h"
 
 namespace tunevault {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-// A tag has at most 10 characters, so the first line of a list that
-// carries one is no longer than its longest artist's padding, its song,
-// two spaces and the tag; a first line longer than this much is read no
-// further and taken as having no tag.
+// A tag has at most kMaxTagCharacters characters, so the first line of a
+// list that carries one is no longer than its longest artist's padding, its
+// song, two spaces and the tag; a first line longer than this much is read
+// no further and taken as having no tag.
 constexpr size_t kFirstLineBytes = 64 * 1024;
-constexpr int64_t kMaxTagChars = 10;
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -44,7 +44,7 @@ std::string TagOnLine(std::string_view firstLine, const SongList& list) {
   // A tag stands after at least two spaces past the song.
   if (!after.starts_with("  ")) return {};
   const std::string_view tag = Trimmed(after);
-  if (CharCount(tag) > kMaxTagChars) return {};
+  if (CharCount(tag) > kMaxTagCharacters) return {};
   return std::string(tag);
 }
 

@@ -121,7 +121,7 @@ void EntryCutter::LearnTag(std::string_view line, bool ascii, size_t artistEnd) 
     chars_ = chars;
     // The bytes of the first line's last t characters.
     size_t start = line.size();
-    while (longest_ < kMaxTagChars && start > 0) {
+    while (longest_ < kMaxTagCharacters && start > 0) {
       start = PrevCharStart(line, start);
       tagBytes_[++longest_] = line.size() - start;
     }

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "listfile/entrylistbuilder.h"
+#include "listfile/locationtag.h"
 
 namespace tunevault {
 
@@ -69,8 +70,6 @@ class EntryCutter {
   size_t TagBytes() const;
 
  private:
-  static constexpr int kMaxTagChars = 10;
-
   void LearnTag(std::string_view line, bool ascii, size_t artistEnd);
   // Where the line's artist window ends: after its first P + 10 characters.
   size_t ArtistEnd(std::string_view line, bool ascii) const;
@@ -91,7 +90,7 @@ class EntryCutter {
   bool sameLength_ = true;
   int64_t chars_ = 0;
   std::string firstEnd_;
-  size_t tagBytes_[kMaxTagChars + 1] = {};
+  size_t tagBytes_[kMaxTagCharacters + 1] = {};
   int longest_ = 0;
   unsigned allowed_ = 0;  // bit t: a tag of t characters
   int tag_ = -1;          // characters of the tag cut with; -1: none

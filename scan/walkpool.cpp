@@ -102,125 +102,129 @@ void WalkPool::Run() {
 }
 
 void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
-  if (Cancelled()) return;
-  ReadFolder& read = work.read;
+  if (Cancelled() || !Open(work) || !ReadEntries(work, buffer)) return;
+  const size_t files = work.read.files.size();
+  if (songNames_ != nullptr && *songNames_) work.read.tags.resize(files);
+  ShareOut(work);
+  Size(work, 0, static_cast<uint32_t>(std::min(files, kFilesPerPart)));
+}
+
+bool WalkPool::Open(FolderWork& work) {
   work.fd = OpenFolderAt(work.baseFd, work.relative, O_RDONLY | (work.follow ? 0 : O_NOFOLLOW));
-  if (work.fd < 0) {
-    if (IsShortOfResources(errno))
-      work.shortOf.store(errno);
-    else
-      read.error = errno;
-    return;
-  }
+  if (work.fd >= 0) return true;
+  if (!ShortOf(work)) work.read.error = errno;
+  return false;
+}
+
+bool WalkPool::ReadEntries(FolderWork& work, std::vector<char>& buffer) {
   for (;;) {
-    if (Cancelled()) return;
+    if (Cancelled()) return false;
     const ssize_t got = ::getdents64(work.fd, buffer.data(), buffer.size());
-    if (got == 0) break;
+    if (got == 0) return true;
     if (got < 0) {
       if (errno == EINTR) continue;
-      if (IsShortOfResources(errno)) {
-        work.shortOf.store(errno);
-        return;
-      }
-      read.error = errno;
-      break;
+      if (ShortOf(work)) return false;
+      work.read.error = errno;
+      return true;
     }
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
       at += entry->d_reclen;
-      const char* name = entry->d_name;
-      // Hidden entries, "." and ".." among them, are never folders or
-      // files of the search.
-      if (name[0] == '.') continue;
-      const size_t length = std::strlen(name);
-      unsigned char type = entry->d_type;
-      int64_t bytes = kToBeSized;
-      if (type == DT_UNKNOWN) {
-        if (!work.subfolders && !IsSongName({name, length}, work.files)) continue;
-        // The file system does not say: look, without following a link.
-        struct stat st;
-        if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          if (IsShortOfResources(errno)) {
-            work.shortOf.store(errno);
-            return;
-          }
-          continue;  // vanished
-        }
-        if (S_ISDIR(st.st_mode)) {
-          type = DT_DIR;
-        } else if (S_ISLNK(st.st_mode)) {
-          type = DT_LNK;
-        } else if (S_ISREG(st.st_mode)) {
-          type = DT_REG;
-          bytes = static_cast<int64_t>(st.st_size);
-        } else {
-          continue;
-        }
-      }
-      if (type == DT_DIR) {
-        if (!work.subfolders) continue;
-        read.folders.push_back(static_cast<uint32_t>(read.names.size()));
-      } else if ((type == DT_REG || type == DT_LNK) && IsSongName({name, length}, work.files)) {
-        if (type == DT_LNK) bytes = kLinkToBeSized;
-        read.files.push_back({static_cast<uint32_t>(read.names.size()), static_cast<uint32_t>(length), bytes});
-      } else {
-        continue;
-      }
-      read.names.append(name, length + 1);
+      if (!TakeEntry(work, entry->d_name, entry->d_type)) return false;
     }
   }
-  const size_t files = read.files.size();
-  if (songNames_ != nullptr && *songNames_) read.tags.resize(files);
-  if (files > kFilesPerPart) {
-    // The rest in parts for the threads that are free, ahead of any new
-    // folder, so a folder once started is finished soon.
-    const size_t parts = (files - 1) / kFilesPerPart;
-    work.partsLeft.fetch_add(static_cast<int>(parts), std::memory_order_relaxed);
-    std::lock_guard lock(mutex_);
-    for (size_t p = parts; p >= 1; --p) {
-      const size_t begin = p * kFilesPerPart;
-      tasks_.push_front({&work, static_cast<uint32_t>(begin),
-                         static_cast<uint32_t>(std::min(files, begin + kFilesPerPart))});
-    }
-    if (idle_ > 0) taskReady_.notify_all();
+}
+
+bool WalkPool::TakeEntry(FolderWork& work, const char* name, unsigned char type) {
+  // Hidden entries, "." and ".." among them, are never folders or files of
+  // the search.
+  if (name[0] == '.') return true;
+  const std::string_view entry(name, std::strlen(name));
+  int64_t bytes = kToBeSized;
+  if (type == DT_UNKNOWN) {
+    if (!work.subfolders && !IsSongName(entry, work.files)) return true;
+    if (!LookUpType(work, name, type, bytes)) return false;
   }
-  Size(work, 0, static_cast<uint32_t>(std::min(files, kFilesPerPart)));
+  ReadFolder& read = work.read;
+  if (type == DT_DIR) {
+    if (!work.subfolders) return true;
+    read.folders.push_back(static_cast<uint32_t>(read.names.size()));
+  } else if ((type == DT_REG || type == DT_LNK) && IsSongName(entry, work.files)) {
+    if (type == DT_LNK) bytes = kLinkToBeSized;
+    read.files.push_back({static_cast<uint32_t>(read.names.size()), static_cast<uint32_t>(entry.size()), bytes});
+  } else {
+    return true;
+  }
+  read.names.append(name, entry.size() + 1);
+  return true;
+}
+
+bool WalkPool::LookUpType(FolderWork& work, const char* name, unsigned char& type, int64_t& bytes) {
+  // Without following a link: a link is kept as a link.
+  struct stat st;
+  type = DT_UNKNOWN;
+  if (::fstatat(work.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return !ShortOf(work);  // else it vanished
+  if (S_ISDIR(st.st_mode)) {
+    type = DT_DIR;
+  } else if (S_ISLNK(st.st_mode)) {
+    type = DT_LNK;
+  } else if (S_ISREG(st.st_mode)) {
+    type = DT_REG;
+    bytes = static_cast<int64_t>(st.st_size);
+  }
+  return true;
+}
+
+void WalkPool::ShareOut(FolderWork& work) {
+  const size_t files = work.read.files.size();
+  if (files <= kFilesPerPart) return;
+  const size_t parts = (files - 1) / kFilesPerPart;
+  work.partsLeft.fetch_add(static_cast<int>(parts), std::memory_order_relaxed);
+  std::lock_guard lock(mutex_);
+  for (size_t p = parts; p >= 1; --p) {
+    const size_t begin = p * kFilesPerPart;
+    tasks_.push_front({&work, static_cast<uint32_t>(begin), static_cast<uint32_t>(std::min(files, begin + kFilesPerPart))});
+  }
+  if (idle_ > 0) taskReady_.notify_all();
 }
 
 void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
+  for (uint32_t i = begin; i < end; ++i)
+    if (Cancelled() || !SizeFile(work, i)) return;
+}
+
+bool WalkPool::SizeFile(FolderWork& work, uint32_t index) {
   ReadFolder& read = work.read;
-  const bool names = !read.tags.empty();
-  for (uint32_t i = begin; i < end; ++i) {
-    if (Cancelled()) return;
-    ReadFolder::File& file = read.files[i];
-    const char* name = read.NameAt(file.name);
-    bool asked = false;
-    if (names && file.bytes == kToBeSized) {
-      // The reader opens a plain file anyway and sizes it from there, which
-      // spares looking the name up twice. A link is looked at first, so
-      // that what it leads to is opened only when it is a plain file.
-      ReadFolder::Names& tag = read.tags[i];
-      errno = 0;
-      tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, &file.bytes);
-      if (!tag.named && ShortOf(work)) return;
-      asked = true;
-    }
-    if (file.bytes == kToBeSized || file.bytes == kLinkToBeSized) {
-      struct stat st;
-      const int looked = ::fstatat(work.fd, name, &st, 0);
-      if (looked != 0 && ShortOf(work)) return;
-      const bool plain = looked == 0 && S_ISREG(st.st_mode);
-      file.bytes = plain ? static_cast<int64_t>(st.st_size) : kNoPlainFile;
-    }
-    if (names && file.bytes < 0) {
-      read.tags[i].named = false;
-    } else if (names && !asked) {
-      ReadFolder::Names& tag = read.tags[i];
-      errno = 0;
-      tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song);
-      if (!tag.named && ShortOf(work)) return;
-    }
+  ReadFolder::File& file = read.files[index];
+  const char* name = read.NameAt(file.name);
+  if (read.tags.empty()) return LookUpSize(work, name, file.bytes);
+  ReadFolder::Names& tag = read.tags[index];
+  // The reader opens a plain file anyway and sizes it from there, which
+  // spares looking the name up twice. A link is looked at first, so that
+  // what it leads to is opened only when it is a plain file.
+  const bool sizedByReader = file.bytes == kToBeSized;
+  if (sizedByReader && !ReadNames(work, name, tag, &file.bytes)) return false;
+  if (!LookUpSize(work, name, file.bytes)) return false;
+  if (file.bytes < 0) {
+    tag.named = false;
+    return true;
   }
+  return sizedByReader || ReadNames(work, name, tag, nullptr);
+}
+
+bool WalkPool::LookUpSize(FolderWork& work, const char* name, int64_t& bytes) {
+  if (bytes != kToBeSized && bytes != kLinkToBeSized) return true;
+  struct stat st;
+  const int looked = ::fstatat(work.fd, name, &st, 0);
+  if (looked != 0 && ShortOf(work)) return false;
+  bytes = looked == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : kNoPlainFile;
+  return true;
+}
+
+bool WalkPool::ReadNames(FolderWork& work, const char* name, ReadFolder::Names& tag, int64_t* bytes) {
+  errno = 0;
+  tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, bytes);
+  return tag.named || !ShortOf(work);
 }
 
 bool WalkPool::ShortOf(FolderWork& work) {

@@ -99,12 +99,63 @@ class WalkPool {
  private:
   void Run();
 
-  // Opens and lists the folder, then sizes its first files and shares out
-  // the rest.
+  // Reads a listing task: Open, ReadEntries, then ShareOut the files past
+  // the first part and Size the first part on this thread. Nothing is sized
+  // when the walk is cancelled, when the folder cannot be opened, or when it
+  // must be read again.
   void List(FolderWork& work, std::vector<char>& buffer);
 
-  // Sizes files [begin, end) of the folder and reads their names.
+  // Opens the folder from its base descriptor, following a link only for
+  // the start folder. False when it cannot be opened: `read.error` then says
+  // why, or `shortOf` when descriptors or memory ran out.
+  static bool Open(FolderWork& work);
+
+  // Lists the open folder with getdents64 into `read`, TakeEntry by entry.
+  // False when the walk was cancelled or the folder must be read again
+  // (`shortOf` set); a listing that fails part way for another reason keeps
+  // what was read, sets `read.error` and is true, so that part is sized.
+  bool ReadEntries(FolderWork& work, std::vector<char>& buffer);
+
+  // Keeps one entry of the listing, in listing order: a folder (not hidden)
+  // as a sub-folder when sub-folders are asked for, a plain file or a link
+  // with a song's name as a file to size (a plain file whose kind had to be
+  // looked up comes sized already). Everything else is left out. False only
+  // when descriptors or memory ran out.
+  static bool TakeEntry(FolderWork& work, const char* name, unsigned char type);
+
+  // The kind of an entry the listing did not say, looked up without
+  // following a link: DT_DIR, DT_LNK, DT_REG (with its size in `bytes`), or
+  // DT_UNKNOWN for any other kind and for an entry that vanished. False only
+  // when descriptors or memory ran out.
+  static bool LookUpType(FolderWork& work, const char* name, unsigned char& type, int64_t& bytes);
+
+  // Queues a big folder's files past the first part as sizing tasks of 64
+  // files each, at the front of the queue, ahead of any folder still
+  // to be listed, so that a folder once started is finished soon; each part
+  // counts in `partsLeft`.
+  void ShareOut(FolderWork& work);
+
+  // Sizes files [begin, end) of the folder and reads their names, one
+  // SizeFile each, until the walk is cancelled or the folder must be read
+  // again.
   void Size(FolderWork& work, uint32_t begin, uint32_t end);
+
+  // Sizes one file and, when names are read, reads them. With names, a file
+  // not sized yet is sized by the names reader, which opens it anyway; a
+  // link, or a file the reader did not size, is looked up (following the
+  // link), and only a plain file is read for names; what is no plain file is
+  // not named. False when descriptors or memory ran out.
+  bool SizeFile(FolderWork& work, uint32_t index);
+
+  // Sets `bytes` of a file not sized yet (or a link) to the size of the
+  // plain file it is or leads to, or to below 0 when it is none (also when
+  // it vanished). False only when descriptors or memory ran out.
+  static bool LookUpSize(FolderWork& work, const char* name, int64_t& bytes);
+
+  // Reads the file's names into `tag` (sizing the file when `bytes` is not
+  // null, as NamesFromFile does). False when it gave none for want of
+  // descriptors or memory.
+  bool ReadNames(FolderWork& work, const char* name, ReadFolder::Names& tag, int64_t* bytes);
 
   // When errno says the process is out of descriptors or memory, marks the
   // folder to be read again and returns true.

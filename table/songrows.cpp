@@ -53,6 +53,17 @@ void SongRows::Add(std::string_view artist, std::string_view song, int64_t bytes
   names_.push_back(store_.Keep(name));
 }
 
+void SongRows::Truncate(size_t count) {
+  if (count >= size()) return;
+  artists_.resize(count);
+  songs_.resize(count);
+  bytes_.resize(count);
+  if (HasFiles()) {
+    folders_.resize(count);
+    names_.resize(count);
+  }
+}
+
 void SongRows::Sort(int column, bool inverted) {
   if (size() < 2 || column < 0 || column > 2) return;
   std::vector<int> order;

@@ -38,6 +38,10 @@ class SongRows {
   std::string_view Folder(size_t row) const { return folders_[row]; }
   std::string_view Name(size_t row) const { return names_[row]; }
 
+  // Keeps the first `count` rows (at most size()); the bytes of the others
+  // stay in the blocks until the rows go.
+  void Truncate(size_t count);
+
   // Orders the rows by `column` (0 the artist, 1 the song, 2 the size text;
   // any other value leaves them as they are), ascending or inverted.
   void Sort(int column, bool inverted);

@@ -184,6 +184,20 @@ uint32_t LittleEndian32(std::string_view bytes, size_t at) {
   return n;
 }
 
+uint64_t BigEndian(std::string_view bytes, size_t at, size_t count) {
+  if (count > 8 || bytes.size() < at + count) return 0;
+  uint64_t n = 0;
+  for (size_t i = 0; i < count; ++i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return n;
+}
+
+uint64_t LittleEndian(std::string_view bytes, size_t at, size_t count) {
+  if (count > 8 || bytes.size() < at + count) return 0;
+  uint64_t n = 0;
+  for (size_t i = count; i > 0; --i) n = n << 8 | static_cast<unsigned char>(bytes[at + i - 1]);
+  return n;
+}
+
 bool TakeNames(const TagLib::String& tagArtist, const TagLib::String& tagTitle, std::string& artist,
                std::string& title) {
   const TagLib::String strippedArtist = tagArtist.stripWhiteSpace();
@@ -211,8 +225,7 @@ bool KeyIs(std::string_view key, const char* upper) {
   return i == key.size();
 }
 
-bool ReadNamesWith(NamesReader reader, int dirfd, const char* name, std::string& artist, std::string& title,
-                   int64_t* bytes) {
+bool ReadFileWith(int dirfd, const char* name, int64_t* bytes, FileReader read, void* context) {
   SilenceTagLib();
   // O_NONBLOCK: a name that turned into a FIFO since it was listed must not
   // hang the search; it is turned away below.
@@ -231,7 +244,23 @@ bool ReadNamesWith(NamesReader reader, int dirfd, const char* name, std::string&
   }
   DescriptorStream stream(fd, name, static_cast<long>(info.st_size));
   TagFile file(&stream);
-  return reader(file, artist, title);
+  return read(file, context);
+}
+
+bool ReadNamesWith(NamesReader reader, int dirfd, const char* name, std::string& artist, std::string& title,
+                   int64_t* bytes) {
+  struct Names {
+    NamesReader reader;
+    std::string& artist;
+    std::string& title;
+  } names{reader, artist, title};
+  return ReadFileWith(
+      dirfd, name, bytes,
+      [](TagFile& file, void* context) {
+        auto& n = *static_cast<Names*>(context);
+        return n.reader(file, n.artist, n.title);
+      },
+      &names);
 }
 
 }  // namespace tunevault::tagread

@@ -65,6 +65,9 @@ class TagFile final : public TagLib::File {
 // Numbers in bytes shown by Peek, zero where they fall short.
 uint32_t BigEndian32(std::string_view bytes, size_t at = 0);
 uint32_t LittleEndian32(std::string_view bytes, size_t at = 0);
+// Numbers of `count` bytes (at most 8), zero where they fall short.
+uint64_t BigEndian(std::string_view bytes, size_t at, size_t count);
+uint64_t LittleEndian(std::string_view bytes, size_t at, size_t count);
 
 // Names from a tag: true, with both set as UTF-8, when both are non-empty
 // once white space is stripped from both ends; false leaves both untouched.
@@ -77,6 +80,12 @@ bool KeyIs(std::string_view key, const char* upper);
 // A format's reader: the names from the file's tags, false when it holds
 // none that gives both, or is not of that format.
 using NamesReader = bool (*)(TagFile& file, std::string& artist, std::string& title);
+
+// Opens the file as ReadNamesWith does and hands it to `read` with
+// `context`: false when it cannot be opened or is no plain file, else what
+// `read` gives.
+using FileReader = bool (*)(TagFile& file, void* context);
+bool ReadFileWith(int dirfd, const char* name, int64_t* bytes, FileReader read, void* context);
 
 bool ReadNamesWith(NamesReader reader, int dirfd, const char* name, std::string& artist, std::string& title,
                    int64_t* bytes);

@@ -309,51 +309,174 @@ TEST_F(SaveTarget, FilesWrittenTogetherReplaceNothingUntilAllAreOnTheDisk) {
   EXPECT_EQ(Contents(Path("b.txt")), "new b");
 }
 
+// Makes AtomicFile find no unnamed files, as on a file system without
+// them: it falls back to a hidden file beside the target.
+void WithoutUnnamedFiles() {
+  AtomicFileCalls::Current().openUnnamed = [](const char*, mode_t) {
+    errno = EOPNOTSUPP;
+    return -1;
+  };
+}
+
+// Starts a child that saves kTable over `path` and stops in the middle of
+// writing it, after `prepare` ran in it; returns once the child is
+// writing, or -1.
+pid_t StartStoppedSave(const std::string& path, const std::function<void()>& prepare) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    prepare();
+    AtomicFileCalls::Current().write = [&](int, const void*, size_t) -> ssize_t {
+      (void)!::write(ready[1], "w", 1);
+      for (;;) pause();
+    };
+    Save(path);
+    _exit(0);
+  }
+  close(ready[1]);
+  pollfd waitForIt{ready[0], POLLIN, 0};
+  const bool writing = child > 0 && poll(&waitForIt, 1, 20000) == 1;
+  close(ready[0]);
+  if (!writing && child > 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  return writing ? child : -1;
+}
+
 TEST_F(SaveTarget, ASignalDuringASaveLeavesNoTemporaryFile) {
   // A child saves over a list and stops in the middle of writing it, the
   // temporary file made; the signal then ends it as the signal would, and
-  // only the previous list is left. An ignored signal stays ignored.
+  // only the previous list is left. An ignored signal stays ignored. The
+  // same where the file system has no unnamed files and the temporary file
+  // is a hidden one beside the list.
   struct Case {
     int signal;
     bool ignored;
   };
-  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGPIPE, false},
-                       Case{SIGHUP, true}}) {
-    SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignored ? " (ignored)" : ""));
-    Put(Path("list.txt"), "the previous list");
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+  for (const bool unnamed : {true, false}) {
+    for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGPIPE, false},
+                         Case{SIGHUP, true}}) {
+      SCOPED_TRACE(strsignal(c.signal) + std::string(c.ignored ? " (ignored)" : "") +
+                   (unnamed ? "" : ", no unnamed files"));
+      Put(Path("list.txt"), "the previous list");
+      const pid_t child = StartStoppedSave(Path("list.txt"), [&] {
+        if (c.ignored) signal(c.signal, SIG_IGN);
+        RemoveTemporaryFilesOnSignals();
+        if (!unnamed) WithoutUnnamedFiles();
+      });
+      ASSERT_GT(child, 0) << "the child never began writing";
+      EXPECT_EQ(Names().size(), unnamed ? 1u : 2u) << "a hidden temporary file only without unnamed files";
+      kill(child, c.signal);
+      if (c.ignored) {
+        usleep(100 * 1000);
+        EXPECT_EQ(Names().size(), unnamed ? 1u : 2u) << "an ignored signal changes nothing";
+        kill(child, SIGTERM);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), c.ignored ? SIGTERM : c.signal);
+      EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"});
+      EXPECT_EQ(Contents(Path("list.txt")), "the previous list");
+    }
+  }
+}
+
+TEST_F(SaveTarget, AKilledSaveLeavesNothingAndStaleTemporariesAreCleared) {
+  // SIGKILL cannot be handled: the file being written has no name to leave.
+  Put(Path("list.txt"), "the previous list");
+  const pid_t child = StartStoppedSave(Path("list.txt"), [] { RemoveTemporaryFilesOnSignals(); });
+  ASSERT_GT(child, 0) << "the child never began writing";
+  kill(child, SIGKILL);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"});
+
+  // What a save killed where unnamed files are not to be had left is
+  // removed by the next save of that list: a temporary file of a program
+  // that is gone, unchanged for a while. A save still running (this
+  // program's), a file just written, another list's temporary files and
+  // names that only look alike stay.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(getpid());
+  const std::vector<std::string> stale = {".list.txt." + dead + "-1-12345.tmp", ".list.txt." + dead + "-17-0.tmp"};
+  const std::vector<std::string> kept = {".list.txt." + alive + "-1-12345.tmp", ".list.txt." + dead + "-2-3.tmp",
+                                         ".other.txt." + dead + "-1-12345.tmp", ".list.txt." + dead + "-1.tmp",
+                                         ".list.txt." + dead + "-1-2.tmp.bak", ".list.txt.x" + dead + "-1-2.tmp"};
+  for (const std::string& name : stale) Put(Path(name), "left by a killed save");
+  for (const std::string& name : kept) Put(Path(name), "not ours to clear");
+  const timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+  for (const std::string& name : stale) ASSERT_EQ(utimensat(AT_FDCWD, Path(name).c_str(), old, 0), 0);
+  for (size_t i = 0; i + 1 < kept.size(); ++i) {
+    if (i == 1) continue;  // the file just written
+    ASSERT_EQ(utimensat(AT_FDCWD, Path(kept[i]).c_str(), old, 0), 0);
+  }
+  ASSERT_TRUE(Save(Path("list.txt")).ok());
+  std::vector<std::string> expected = kept;
+  expected.push_back("list.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(), expected);
+  EXPECT_EQ(Contents(Path("list.txt")), ListText());
+}
+
+TEST_F(SaveTarget, FilesPutInPlaceTogetherAreAllNewOrAllOldWhateverSignalComes) {
+  // A signal between the two renames takes effect only after the second:
+  // both targets are new, no temporary file is left, and the program ends
+  // by the signal. The folder is flushed once, after both renames.
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+    Put(Path("own.txt"), "old own");
+    Put(Path("friend.txt"), "old friend");
+    int between[2];
+    ASSERT_EQ(pipe(between), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      close(ready[0]);
-      if (c.ignored) signal(c.signal, SIG_IGN);
+      close(between[0]);
       RemoveTemporaryFilesOnSignals();
-      AtomicFileCalls::Current().write = [&](int, const void*, size_t) -> ssize_t {
-        (void)!::write(ready[1], "w", 1);
-        for (;;) pause();
+      if (!unnamed) WithoutUnnamedFiles();
+      AtomicFileCalls::Current().rename = [&](const char* from, const char* to) {
+        const int renamed = ::rename(from, to);
+        (void)!::write(between[1], "r", 1);
+        // Long enough for the signal to come before the next rename.
+        for (int i = 0; i < 20; ++i) usleep(10 * 1000);
+        return renamed;
       };
-      Save(Path("list.txt"));
+      size_t failed = 0;
+      WriteFilesTogether({{Path("own.txt"), "new own"}, {Path("friend.txt"), "new friend"}}, failed);
       _exit(0);
     }
-    close(ready[1]);
-    pollfd waitForIt{ready[0], POLLIN, 0};
-    ASSERT_EQ(poll(&waitForIt, 1, 20000), 1) << "the child never began writing";
-    EXPECT_EQ(Names().size(), 2u) << "the temporary file is there while the save runs";
-    kill(child, c.signal);
-    if (c.ignored) {
-      usleep(100 * 1000);
-      EXPECT_EQ(Names().size(), 2u) << "an ignored signal changes nothing";
-      kill(child, SIGTERM);
-    }
+    close(between[1]);
+    char byte;
+    ASSERT_EQ(read(between[0], &byte, 1), 1) << "the child never renamed";
+    kill(child, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(ready[0]);
+    close(between[0]);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), c.ignored ? SIGTERM : c.signal);
-    EXPECT_EQ(Names(), std::vector<std::string>{"list.txt"});
-    EXPECT_EQ(Contents(Path("list.txt")), "the previous list");
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Contents(Path("own.txt")), "new own");
+    EXPECT_EQ(Contents(Path("friend.txt")), "new friend");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"friend.txt", "own.txt"}));
   }
+
+  std::vector<std::string> events;
+  AtomicFileCalls& calls = AtomicFileCalls::Current();
+  calls.rename = [&](const char* from, const char* to) {
+    events.push_back("rename");
+    return ::rename(from, to);
+  };
+  calls.syncFolder = [&](int fd) {
+    events.push_back("flush the folder");
+    return ::fsync(fd);
+  };
+  size_t failed = 0;
+  ASSERT_EQ(WriteFilesTogether({{Path("own.txt"), "own"}, {Path("friend.txt"), "friend"}}, failed), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"rename", "rename", "flush the folder"}));
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ class CliWindowTest : public QObject {
     Form3->Button1Click();
     AnswerDialogsWith(friends);
     Form3->Button2Click();
-    if (loose) Form3->CheckBox1->setChecked(true);
+    if (loose) Form3->LooseMatchBox->setChecked(true);
     Form3->Button3Click();
-    if (loose) Form3->CheckBox1->setChecked(false);
+    if (loose) Form3->LooseMatchBox->setChecked(false);
     AnswerDialogsWith(ownLeft);
     Form3->Button6Click();
     AnswerDialogsWith(friendLeft);
@@ -207,12 +207,12 @@ class CliWindowTest : public QObject {
 
     CompareInWindow(own, friends, true, tree_.Path("own-loose.window.txt"), tree_.Path("friend-loose.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
-    QCOMPARE(Form3->Label1->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
 
     const CliResult cli = RunCli({"compare", "--loose", own, friends, "--own-output", tree_.Path("own-loose.cli.txt"),
                                   "--friend-output", tree_.Path("friend-loose.cli.txt")});
     QCOMPARE(cli.status, 0);
-    QCOMPARE(cli.err, Form3->Label1->text().toStdString() + "\n");
+    QCOMPARE(cli.err, Form3->CountsLabel->text().toStdString() + "\n");
     QCOMPARE(ReadWholeFile(tree_.Path("own-loose.cli.txt")), ReadWholeFile(tree_.Path("own-loose.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-loose.cli.txt")), ReadWholeFile(tree_.Path("friend-loose.window.txt")));
   }
@@ -246,7 +246,7 @@ class CliWindowTest : public QObject {
 
     for (const bool loose : {false, true}) {
       Form3->OpenOwnLists({disk1, disk2});
-      Form3->CheckBox1->setChecked(loose);
+      Form3->LooseMatchBox->setChecked(loose);
       Form3->ShowOwnDoubles();
       std::vector<std::string> doublesArgs{"doubles", disk1, disk2};
       if (loose) doublesArgs.push_back("--loose");
@@ -259,18 +259,18 @@ class CliWindowTest : public QObject {
     }
 
     Form3->OpenFriendList(friends);
-    Form3->CheckBox1->setChecked(true);
+    Form3->LooseMatchBox->setChecked(true);
     Form3->Button3Click();
     Form3->ShowPairs();
     AnswerDialogsWith(tree_.Path("own.window.txt"));
     Form3->Button6Click();
-    Form3->CheckBox1->setChecked(false);
+    Form3->LooseMatchBox->setChecked(false);
     QCOMPARE(errors_, std::vector<std::string>{});
 
     const CliResult cli = RunCli({"compare", "--loose", disk1, friends, "--own", disk2, "--pairs",
                                   tree_.Path("pairs.tsv"), "--own-output", tree_.Path("own.cli.txt")});
     QCOMPARE(cli.status, 0);
-    QCOMPARE(cli.err, Form3->Label1->text().toStdString() + "\n");
+    QCOMPARE(cli.err, Form3->CountsLabel->text().toStdString() + "\n");
     QCOMPARE(ReadWholeFile(tree_.Path("own.cli.txt")), ReadWholeFile(tree_.Path("own.window.txt")));
     QCOMPARE("own_artist\town_song\tfriend_artist\tfriend_song\n" + records(Form3->PairsView->Grid->table(), 4),
              ReadWholeFile(tree_.Path("pairs.tsv")));
@@ -278,8 +278,8 @@ class CliWindowTest : public QObject {
     Form3->PairsView->hide();
     const CliResult left = RunCli({"compare", "-l", disk1, friends, "--own", disk2, "--format", "tsv", "--own-output", "-"});
     QCOMPARE(left.status, 0);
-    QCOMPARE("artist\tsong\tlist\n" + records(Form3->ownTable, 3), left.out);
-    QCOMPARE(Form3->ownTable.ColCount(), 3);
+    QCOMPARE("artist\tsong\tlist\n" + records(Form3->OwnTable, 3), left.out);
+    QCOMPARE(Form3->OwnTable.ColCount(), 3);
   }
 
   // Lists in the shapes people send (a mail with a greeting, a heading, a
@@ -308,7 +308,7 @@ class CliWindowTest : public QObject {
 
     AnswerDialogsWith(list);
     Form3->Button1Click();
-    QCOMPARE(Form3->Label1->text().toStdString(), note.empty() ? "" : note + file.toStdString());
+    QCOMPARE(Form3->CountsLabel->text().toStdString(), note.empty() ? "" : note + file.toStdString());
     AnswerDialogsWith(none);
     Form3->Button2Click();
     Form3->Button3Click();
@@ -351,10 +351,10 @@ class CliWindowTest : public QObject {
     Form1->CheckBox1->setChecked(false);
     for (const bool tags : {true, false}) {
       Form1->ClearButtonClick();
-      Form5->CheckBox1->setChecked(tags);
+      Form5->NamesFromTagsBox->setChecked(tags);
       Form1->currentFolder = tree_.Path("tagged");
       QVERIFY(SearchAndWait(Form1));
-      Form5->CheckBox1->setChecked(false);
+      Form5->NamesFromTagsBox->setChecked(false);
       QCOMPARE(Form1->state.songCount, 6);
       std::vector<std::string> artists;
       for (int row = 1; row <= 6; ++row) artists.push_back(Form1->table.CellText(0, row) + "/" + Form1->table.CellText(1, row));
@@ -393,12 +393,12 @@ class CliWindowTest : public QObject {
     Form1->CheckBox1->setChecked(true);
     for (const bool tags : {false, true}) {
       Form1->ClearButtonClick();
-      Form5->CheckBox1->setChecked(tags);
-      Form5->CheckBox2->setChecked(true);
+      Form5->NamesFromTagsBox->setChecked(tags);
+      Form5->AllAudioFilesBox->setChecked(true);
       Form1->currentFolder = tree_.Path("audio");
       QVERIFY(SearchAndWait(Form1));
-      Form5->CheckBox1->setChecked(false);
-      Form5->CheckBox2->setChecked(false);
+      Form5->NamesFromTagsBox->setChecked(false);
+      Form5->AllAudioFilesBox->setChecked(false);
       QCOMPARE(Form1->state.songCount, 4);
       const std::string windowList = tree_.Path("audio.window.txt");
       AnswerDialogsWith(windowList);

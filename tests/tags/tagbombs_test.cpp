@@ -307,6 +307,13 @@ class TagBombsTest : public ::testing::Test {
     write("mp4-ok.m4a", Mp4(Mp4Text("\251ART", "Mp4 Artist") + Mp4Text("\251nam", "Mp4 Title")));
     write("big-info.wav", Wav(InfoChunk("IART", std::string(100000, 'b')) + InfoChunk("INAM", "Wav Title")));
     write("wav-ok.wav", Wav(InfoChunk("IART", "Wav Artist") + InfoChunk("INAM", "Wav Title")));
+    // An INFO list that ends four bytes into an item's header: the rest of
+    // that header, and the artist after it, lie outside the list.
+    const std::string cutInfo = "INFO" + InfoChunk("INAM", "Wav Title") + "IART";
+    const std::string cutChunks = std::string("fmt ") + LittleEndian(16) + std::string(16, '\0') + "LIST" +
+                                  LittleEndian(static_cast<uint32_t>(cutInfo.size())) + cutInfo;
+    write("info-cut.wav", "RIFF" + LittleEndian(static_cast<uint32_t>(cutChunks.size() + 4)) + "WAVE" + cutChunks +
+                              LittleEndian(11) + "Outside It" + std::string(1, '\0'));
   }
   static void TearDownTestSuite() {
     delete tree_;
@@ -341,6 +348,7 @@ TEST_F(TagBombsTest, HugeTagsAreNotReadAndTheOtherTagsGiveTheNames) {
       {"mp4-ok.m4a", Both("Mp4 Artist", "Mp4 Title")},
       {"big-info.wav", std::nullopt},
       {"wav-ok.wav", Both("Wav Artist", "Wav Title")},
+      {"info-cut.wav", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -122,9 +122,9 @@ void TForm3::CreateControls() {
   Button7 = MakeButton(this, "Save", {512, 304, 57, 25}, BookmanFont(kButtonFont));
   Button3 = MakeButton(this, "Compare lists", {0, 336, 569, 25}, BookmanFont(kButtonFont));
 
-  StringGrid1 = new SongGrid(&ownTable, kOwnWidths, this);
+  StringGrid1 = new SongGrid(&OwnTable, kOwnWidths, this);
   StringGrid1->setGeometry(0, 0, 281, 297);
-  StringGrid2 = new SongGrid(&friendTable, kFriendWidths, this);
+  StringGrid2 = new SongGrid(&FriendTable, kFriendWidths, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
   // A list dropped on a grid opens on that side.
   StringGrid1->AcceptListDrops();
@@ -151,20 +151,20 @@ void TForm3::CreateControls() {
     });
   }
 
-  CheckBox1 = new QCheckBox("Loose match", this);
-  CheckBox1->setGeometry(4, kDesignedHeight + 3, 116, 18);
-  CheckBox1->setFont(BookmanFont(kButtonFont));
-  CheckBox1->setToolTip(
+  LooseMatchBox = new QCheckBox("Loose match", this);
+  LooseMatchBox->setGeometry(4, kDesignedHeight + 3, 116, 18);
+  LooseMatchBox->setFont(BookmanFont(kButtonFont));
+  LooseMatchBox->setToolTip(
       "Also pair songs spelled differently: case, accents, punctuation, spacing, a leading \"The\", \"&\" for "
       "\"and\"");
-  PaintWhiteOnNavy(CheckBox1);
+  PaintWhiteOnNavy(LooseMatchBox);
   // Long counts or file names keep their start in view.
-  Label1 = new ElidedLabel(this);
-  Label1->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kLabelLeft, 18);
-  Label1->setTextFormat(Qt::PlainText);
-  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  Label1->setFont(BookmanFont(kButtonFont));
-  PaintWhiteOnNavy(Label1);
+  CountsLabel = new ElidedLabel(this);
+  CountsLabel->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kLabelLeft, 18);
+  CountsLabel->setTextFormat(Qt::PlainText);
+  CountsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  CountsLabel->setFont(BookmanFont(kButtonFont));
+  PaintWhiteOnNavy(CountsLabel);
   PairsButton = MakeButton(this, "Show &pairs",
                            {kLabelRight + 2 - kPairsButtonWidth, kDesignedHeight + 1, kPairsButtonWidth, 22},
                            BookmanFont(kButtonFont));
@@ -178,7 +178,7 @@ void TForm3::CreateControls() {
 
   // Keyboard order as designed: the own side's buttons, the friend's, the
   // compare button, then the two grids; the loose-match box last.
-  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, CheckBox1});
+  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, LooseMatchBox});
 
   // Made larger, the two grids share the new room equally; the own side's
   // buttons and the loose-match box keep to the bottom left corner, the
@@ -190,8 +190,8 @@ void TForm3::CreateControls() {
   for (QWidget* control : {Button1, Button4, Button6}) layout->Add(control, AnchoredLayout::kBottomLeft);
   for (QWidget* control : {Button2, Button5, Button7}) layout->Add(control, AnchoredLayout::kBottomRight);
   layout->Add(Button3, AnchoredLayout::kBottomWide);
-  layout->Add(CheckBox1, AnchoredLayout::kBottomLeft);
-  layout->Add(Label1, AnchoredLayout::kBottomWide);
+  layout->Add(LooseMatchBox, AnchoredLayout::kBottomLeft);
+  layout->Add(CountsLabel, AnchoredLayout::kBottomWide);
   layout->Add(PairsButton, AnchoredLayout::kBottomRight);
 
   // Ctrl+F finds in the grid that has the keyboard, else in the own list.
@@ -280,7 +280,7 @@ void TForm3::Clear(const Side& side) {
 
 void TForm3::ForgetCompare() {
   PairsButton->hide();
-  Label1->setContentsMargins(0, 0, 0, 0);
+  CountsLabel->setContentsMargins(0, 0, 0, 0);
   ShowSkipped();
 }
 
@@ -294,8 +294,8 @@ QString TForm3::Skipped() const {
 void TForm3::ShowSkipped() {
   // Long file names may not fit the line; the tooltip shows them whole.
   const QString skipped = Skipped();
-  Label1->setText(skipped);
-  Label1->setToolTip(skipped);
+  CountsLabel->setText(skipped);
+  CountsLabel->setToolTip(skipped);
 }
 
 void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_, {142, 128, 142, 128}); }
@@ -306,7 +306,7 @@ void TForm3::ShowFriendDoubles() { ShowDoubles(Friend(), "Your friend's list"); 
 void TForm3::ShowDoubles(const Side& side, const QString& whose) {
   const tunevault::SideLists& lists = side.table.Lists();
   const tunevault::Doubles doubles = tunevault::FindDoubles(
-      lists, CheckBox1->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+      lists, LooseMatchBox->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   DoublesView->ShowTable("Doubles", whose + ": " + QString::fromStdString(tunevault::DoublesSummary(doubles)),
                          tunevault::DoublesTable(lists, doubles), {200, 200, 140});
 }
@@ -315,13 +315,13 @@ void TForm3::Button3Click() {
   QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
   for (QPushButton* button : buttons) button->setEnabled(false);
 
-  const bool loose = CheckBox1->isChecked();
+  const bool loose = LooseMatchBox->isChecked();
   tunevault::SideCompareResult result = tunevault::CompareSides(
-      ownTable.Lists(), friendTable.Lists(), loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+      OwnTable.Lists(), FriendTable.Lists(), loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts));
   // The pairs are kept as texts: the lists they came from change now.
   if (loose) {
-    pairs_ = tunevault::LoosePairsTable(ownTable.Lists(), friendTable.Lists(), result.loosePairs);
+    pairs_ = tunevault::LoosePairsTable(OwnTable.Lists(), FriendTable.Lists(), result.loosePairs);
     pairsSummary_ = QString::number(result.loosePairs.size()) +
                     (result.loosePairs.size() == 1 ? " song paired loosely" : " songs paired loosely");
   }
@@ -336,13 +336,13 @@ void TForm3::Button3Click() {
   refill(Own(), result.ownLeft);
   refill(Friend(), result.friendLeft);
   ForgetCompare();
-  Label1->setText(counts);
+  CountsLabel->setText(counts);
   // The counts fill the line; what the lists skipped stays at hand.
   const QString skipped = Skipped();
-  Label1->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
+  CountsLabel->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
   if (loose) {
     // "Show pairs" takes the right end of the counts line.
-    Label1->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
+    CountsLabel->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
     PairsButton->show();
   }
 

@@ -62,8 +62,8 @@ class TForm3 : public QWidget {
   QPushButton* Button7;  // "Save", friend's list
   SongGrid* StringGrid1;
   SongGrid* StringGrid2;
-  QCheckBox* CheckBox1;  // "Loose match"
-  QLabel* Label1;        // the counts of the last compare
+  QCheckBox* LooseMatchBox;  // "Loose match"
+  QLabel* CountsLabel;       // the counts of the last compare
   QPushButton* PairsButton;  // "Show pairs", after a loose compare
   PairsWindow* PairsView;    // the loose pairs of the last compare
   PairsWindow* DoublesView;  // what one side holds more than once
@@ -73,8 +73,8 @@ class TForm3 : public QWidget {
   FileDialog* Save2;
 
   // The two song tables (artist, song) and their per-grid values.
-  tunevault::CompareTable ownTable;
-  tunevault::CompareTable friendTable;
+  tunevault::CompareTable OwnTable;
+  tunevault::CompareTable FriendTable;
   int32_t OwnCount = 0;
   int32_t FriendCount = 0;
   int32_t OwnWidth = 0;
@@ -121,8 +121,8 @@ class TForm3 : public QWidget {
   };
   static constexpr std::initializer_list<int> kOwnWidths = {142, 118};
   static constexpr std::initializer_list<int> kFriendWidths = {129, 130};
-  Side Own() { return {StringGrid1, ownTable, OwnCount, OwnWidth, ownSkipped_, kOwnWidths}; }
-  Side Friend() { return {StringGrid2, friendTable, FriendCount, FriendWidth, friendSkipped_, kFriendWidths}; }
+  Side Own() { return {StringGrid1, OwnTable, OwnCount, OwnWidth, ownSkipped_, kOwnWidths}; }
+  Side Friend() { return {StringGrid2, FriendTable, FriendCount, FriendWidth, friendSkipped_, kFriendWidths}; }
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "listfile/locationtag.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/textbytes.h"
 
@@ -43,7 +44,7 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
 
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(88, 112, 89, 21);
-  Edit1->setMaxLength(kMaxTagLength);
+  Edit1->setMaxLength(tunevault::kMaxTagCharacters);
 
   // Enter and Escape are taken by keyPressEvent: the buttons keep their look.
   Button1 = MakeButton(this, "Ok", {16, 136, 57, 25}, SansFont(11));
@@ -53,17 +54,17 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   Edit2->setGeometry(128, 16, 41, 21);
   Edit2->hide();
 
-  CheckBox1 = new QCheckBox("Names from tags", this);
-  CheckBox1->setGeometry(8, kDesignedHeight + 3, 166, 18);
-  CheckBox1->setFont(BookmanFont(13));
-  CheckBox1->setToolTip("Search: take each song's artist and name from the file's tags where they hold both");
+  NamesFromTagsBox = new QCheckBox("Names from tags", this);
+  NamesFromTagsBox->setGeometry(8, kDesignedHeight + 3, 166, 18);
+  NamesFromTagsBox->setFont(BookmanFont(13));
+  NamesFromTagsBox->setToolTip("Search: take each song's artist and name from the file's tags where they hold both");
 
-  CheckBox2 = new QCheckBox("All audio files", this);
-  CheckBox2->setGeometry(8, kDesignedHeight + 3 + kBoxRowHeight, 166, 18);
-  CheckBox2->setFont(BookmanFont(13));
-  CheckBox2->setToolTip("Search: list FLAC, AAC, Ogg, Opus, WMA, WAV and the other audio files beside the MP3 files");
+  AllAudioFilesBox = new QCheckBox("All audio files", this);
+  AllAudioFilesBox->setGeometry(8, kDesignedHeight + 3 + kBoxRowHeight, 166, 18);
+  AllAudioFilesBox->setFont(BookmanFont(13));
+  AllAudioFilesBox->setToolTip("Search: list FLAC, AAC, Ogg, Opus, WMA, WAV and the other audio files beside the MP3 files");
 
-  SetTabOrder({Button1, Button2, Edit1, CheckBox1, CheckBox2});
+  SetTabOrder({Button1, Button2, Edit1, NamesFromTagsBox, AllAudioFilesBox});
 
   connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
@@ -75,9 +76,9 @@ std::string TForm5::TagInForce() const {
   return StoredText(Edit1->text());
 }
 
-bool TForm5::NamesFromTags() const { return CheckBox1->isChecked(); }
+bool TForm5::NamesFromTags() const { return NamesFromTagsBox->isChecked(); }
 
-bool TForm5::AllAudioFiles() const { return CheckBox2->isChecked(); }
+bool TForm5::AllAudioFiles() const { return AllAudioFilesBox->isChecked(); }
 
 void TForm5::FormCreate() {
   Edit2->setText("false");

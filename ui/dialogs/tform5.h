@@ -43,10 +43,8 @@ class TForm5 : public QWidget {
   QPushButton* Button1;
   QPushButton* Button2;
   QLineEdit* Edit2;
-  QCheckBox* CheckBox1;  // "Names from tags"
-  QCheckBox* CheckBox2;  // "All audio files"
-
-  static constexpr int kMaxTagLength = 10;
+  QCheckBox* NamesFromTagsBox;  // "Names from tags"
+  QCheckBox* AllAudioFilesBox;  // "All audio files"
 
   // The tag as Save List uses it: Edit1's text as bytes when the flag reads
   // exactly "true", otherwise the empty text.

@@ -48,9 +48,9 @@ struct Side {
   int32_t TForm3::*width;
   SongGrid* TForm3::*grid;
 };
-const Side kOwn{&TForm3::Button1Click, &TForm3::Button4Click, &TForm3::Button6Click, &TForm3::ownTable,
+const Side kOwn{&TForm3::Button1Click, &TForm3::Button4Click, &TForm3::Button6Click, &TForm3::OwnTable,
                 &TForm3::OwnCount,     &TForm3::OwnWidth,     &TForm3::StringGrid1};
-const Side kFriend{&TForm3::Button2Click, &TForm3::Button5Click, &TForm3::Button7Click, &TForm3::friendTable,
+const Side kFriend{&TForm3::Button2Click, &TForm3::Button5Click, &TForm3::Button7Click, &TForm3::FriendTable,
                    &TForm3::FriendCount,  &TForm3::FriendWidth,  &TForm3::StringGrid2};
 
 // Everything a side shows and keeps: the stored rows, RowCount, the counter
@@ -156,7 +156,7 @@ class CompareWindowTest : public QObject {
     Form3->Button4Click();
     Form3->Button5Click();
     Form3->OwnCount = Form3->FriendCount = Form3->OwnWidth = Form3->FriendWidth = 0;
-    Form3->CheckBox1->setChecked(false);
+    Form3->LooseMatchBox->setChecked(false);
     answers_.clear();
     asked_.clear();
     errors_.clear();
@@ -242,7 +242,7 @@ class CompareWindowTest : public QObject {
     QCOMPARE(asked_, QStringList({"OpenDialog1", "OpenDialog2"}));
     QCOMPARE(Rows(kOwn), Entries({{"Abba ", "SOS"}, {"Beatles ", "Help"}, {"Queen ", "Bohemian Rhapsody"}}));
     QCOMPARE(Rows(kFriend), Entries({{"The Police ", "Roxanne"}, {"Beatles ", "Help"}, {"Yes ", "Owner"}}));
-    QCOMPARE(Form3->ownTable.RowCount(), 5);
+    QCOMPARE(Form3->OwnTable.RowCount(), 5);
     QCOMPARE(Form3->OwnCount, 4);
     QCOMPARE(Form3->OwnWidth, 8);
     QCOMPARE(Form3->FriendWidth, 11);
@@ -256,7 +256,7 @@ class CompareWindowTest : public QObject {
     const Snapshot friendAfter = Take(kFriend);
     QCOMPARE(ownAfter.rowCount, 4);
     QCOMPARE(ownAfter.count, 3);
-    QCOMPARE(Form3->ownTable.CellText(0, 3), std::string());  // the old third row is gone
+    QCOMPARE(Form3->OwnTable.CellText(0, 3), std::string());  // the old third row is gone
 
     Call(&TForm3::Button6Click, Path("own-left.txt"));
     Call(&TForm3::Button7Click, Path("friend-left.txt"));
@@ -278,9 +278,9 @@ class CompareWindowTest : public QObject {
     Form3->Button3Click();
     QCOMPARE(Rows(kOwn), Entries({{"A ", "1"}, {"C ", "3"}}));
     QCOMPARE(Rows(kFriend), Entries({{"D ", "4"}}));
-    QCOMPARE(Form3->ownTable.RowCount(), 4);
+    QCOMPARE(Form3->OwnTable.RowCount(), 4);
     QCOMPARE(Form3->OwnCount, 3);
-    QCOMPARE(Form3->friendTable.RowCount(), 3);
+    QCOMPARE(Form3->FriendTable.RowCount(), 3);
     QCOMPARE(Form3->FriendCount, 2);
     Call(&TForm3::Button7Click, Path("d.txt"));
     Open(kFriend, Path("d.txt"));
@@ -359,8 +359,8 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Rows(kFriend), openFriend ? read : Entries());
     QCOMPARE(Form3->OwnCount, ownHolds ? 4 : 1);
     QCOMPARE(Form3->FriendCount, openFriend ? 4 : 1);
-    QCOMPARE(Form3->ownTable.RowCount(), ownHolds ? 5 : 2);
-    QCOMPARE(Form3->friendTable.RowCount(), openFriend ? 5 : 2);
+    QCOMPARE(Form3->OwnTable.RowCount(), ownHolds ? 5 : 2);
+    QCOMPARE(Form3->FriendTable.RowCount(), openFriend ? 5 : 2);
   }
 
   // A failed open leaves the side exactly as it was: rows, RowCount, counter
@@ -422,20 +422,20 @@ class CompareWindowTest : public QObject {
     const QString one = write("one.txt", "Songs:\nBeatles \xE2\x80\x94 Help\n");
     Open(kOwn, mail);
     QCOMPARE(Rows(kOwn), Entries({{"Abba ", "SOS"}, {"Yes ", "Owner"}}));
-    QCOMPARE(Form3->Label1->text(), QString("2 lines skipped in mail.txt"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("2 lines skipped in mail.txt"));
     Open(kFriend, one);
     QCOMPARE(Rows(kFriend), Entries({{"Beatles ", "Help"}}));
-    QCOMPARE(Form3->Label1->text(), QString("2 lines skipped in mail.txt; 1 line skipped in one.txt"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("2 lines skipped in mail.txt; 1 line skipped in one.txt"));
     Form3->Button3Click();
-    QCOMPARE(Form3->Label1->text(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)"));
-    QCOMPARE(Form3->Label1->toolTip(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)\n"
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)"));
+    QCOMPARE(Form3->CountsLabel->toolTip(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)\n"
                                                "2 lines skipped in mail.txt; 1 line skipped in one.txt"));
     Form3->Button4Click();
-    QCOMPARE(Form3->Label1->text(), QString("1 line skipped in one.txt"));
-    QCOMPARE(Form3->Label1->toolTip(), QString("1 line skipped in one.txt"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("1 line skipped in one.txt"));
+    QCOMPARE(Form3->CountsLabel->toolTip(), QString("1 line skipped in one.txt"));
     Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
-    QCOMPARE(Form3->Label1->text(), QString());
-    QCOMPARE(Form3->Label1->toolTip(), QString());
+    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(Form3->CountsLabel->toolTip(), QString());
   }
 
   // At the designed size, a counts line too long for its room shows its
@@ -464,7 +464,7 @@ class CompareWindowTest : public QObject {
     file.close();
     Open(kFriend, Path(name));
     QCOMPARE(Form3->size(), QSize(571, 386));
-    QLabel* label = Form3->Label1;
+    QLabel* label = Form3->CountsLabel;
     QCOMPARE(label->text(), "1 line skipped in " + name);
     const QString start =
         label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width());
@@ -521,18 +521,18 @@ class CompareWindowTest : public QObject {
     Open(kOwn, WriteList("long.txt", {{"A ", " 1"}, {"B ", " 2"}, {"C ", " 3"}, {"D ", " 4"}}));
     Open(kOwn, WriteList("two.txt", {{"Queen ", " One Vision"}, {"Yes ", " Owner"}}));
     QCOMPARE(Rows(kOwn), Entries({{"Queen ", "One Vision"}, {"Yes ", "Owner"}}));
-    QCOMPARE(Form3->ownTable.RowCount(), 4);
+    QCOMPARE(Form3->OwnTable.RowCount(), 4);
     QCOMPARE(Form3->OwnCount, 3);
     QCOMPARE(Form3->OwnWidth, 6);
     for (int row = 3; row <= 6; ++row) {
-      QCOMPARE(Form3->ownTable.CellText(0, row), std::string());
-      QCOMPARE(Form3->ownTable.CellText(1, row), std::string());
+      QCOMPARE(Form3->OwnTable.CellText(0, row), std::string());
+      QCOMPARE(Form3->OwnTable.CellText(1, row), std::string());
     }
     Open(kOwn, WriteList("none.txt", {}));
-    QCOMPARE(Form3->ownTable.RowCount(), 2);
+    QCOMPARE(Form3->OwnTable.RowCount(), 2);
     QCOMPARE(Form3->OwnCount, 1);
     QCOMPARE(Form3->OwnWidth, 0);
-    QCOMPARE(Form3->ownTable.CellText(0, 1), std::string());
+    QCOMPARE(Form3->OwnTable.CellText(0, 1), std::string());
   }
 
   // Clear, then Save, writes the footer alone, its width line one less than
@@ -604,38 +604,38 @@ class CompareWindowTest : public QObject {
   // controls, white on navy, and cover nothing designed; the box is off at
   // start and comes last in the keyboard order.
   void looseMatchAndCountsStandBelowTheDesign() {
-    QCOMPARE(Form3->CheckBox1->text(), QString("Loose match"));
-    QVERIFY(!Form3->CheckBox1->isChecked());
-    QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->LooseMatchBox->text(), QString("Loose match"));
+    QVERIFY(!Form3->LooseMatchBox->isChecked());
+    QCOMPARE(Form3->CountsLabel->text(), QString());
     const QRect designed(0, 0, 571, 362);
-    for (QWidget* added : std::initializer_list<QWidget*>{Form3->CheckBox1, Form3->Label1}) {
+    for (QWidget* added : std::initializer_list<QWidget*>{Form3->LooseMatchBox, Form3->CountsLabel}) {
       QVERIFY(!added->geometry().intersects(designed));
       QVERIFY(Form3->rect().contains(added->geometry()));
       QCOMPARE(added->palette().color(QPalette::WindowText), QColor(Qt::white));
       QCOMPARE(added->font().pixelSize(), 13);
     }
-    QVERIFY(!Form3->CheckBox1->geometry().intersects(Form3->Label1->geometry()));
+    QVERIFY(!Form3->LooseMatchBox->geometry().intersects(Form3->CountsLabel->geometry()));
     QWidget* next = Form3->StringGrid2->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
-    QCOMPARE(next, static_cast<QWidget*>(Form3->CheckBox1));
+    QCOMPARE(next, static_cast<QWidget*>(Form3->LooseMatchBox));
   }
 
   // After Compare lists the label says what is left on each side and how
   // many songs paired; opening or clearing a side empties it.
   void countsFollowTheCompare() {
     OpenBoth();
-    QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->CountsLabel->text(), QString());
     Form3->Button3Click();
-    QCOMPARE(Form3->Label1->text(), QString("own: 2 left, friend: 2 left, 1 paired (0 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 2 left, friend: 2 left, 1 paired (0 loosely)"));
     Form3->Button5Click();
-    QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->CountsLabel->text(), QString());
     Form3->Button3Click();
-    QCOMPARE(Form3->Label1->text(), QString("own: 2 left, friend: 0 left, 0 paired (0 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 2 left, friend: 0 left, 0 paired (0 loosely)"));
     Open(kFriend, WriteList("friend.txt", {{"Yes ", " Owner"}}));
-    QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->CountsLabel->text(), QString());
     Form3->Button3Click();
     Form3->Button4Click();
-    QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->CountsLabel->text(), QString());
   }
 
   // Ticked, "Loose match" also pairs songs spelled differently; what is left
@@ -664,13 +664,13 @@ class CompareWindowTest : public QObject {
                                      {"Queen ", " One Vision"}}));
     Open(kFriend,
          WriteList("friend.txt", {{"BEYONCE ", " HALO"}, {"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Yes ", " Owner"}}));
-    if (loose) QTest::mouseClick(Form3->CheckBox1, Qt::LeftButton);
-    QCOMPARE(Form3->CheckBox1->isChecked(), loose);
+    if (loose) QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);
+    QCOMPARE(Form3->LooseMatchBox->isChecked(), loose);
     Form3->Button3->click();
     QCOMPARE(Rows(kOwn), ownLeft);
     QCOMPARE(Rows(kFriend), friendLeft);
     QCOMPARE(Form3->OwnCount, static_cast<int32_t>(ownLeft.size() + 1));
-    QCOMPARE(Form3->Label1->text(), counts);
+    QCOMPARE(Form3->CountsLabel->text(), counts);
     Call(&TForm3::Button6Click, Path("own-left.txt"));
     Open(kOwn, Path("own-left.txt"));
     QCOMPARE(Rows(kOwn), ownLeft);

@@ -82,7 +82,7 @@ class CatalogueWindowTest : public QObject {
   void init() {
     Form3->Button4Click();
     Form3->Button5Click();
-    Form3->CheckBox1->setChecked(false);
+    Form3->LooseMatchBox->setChecked(false);
     errors_.clear();
   }
 
@@ -90,7 +90,7 @@ class CatalogueWindowTest : public QObject {
     chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(disk2_)};
     Form3->Button1Click();
     QCOMPARE(errors_, QStringList());
-    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
+    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
                                                   "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
                                                   "Queen |Bohemian Rhapsody|disk2.txt", "Longest Artist |X|disk2.txt"}));
     QCOMPARE(Form3->OwnCount, 6);
@@ -106,12 +106,12 @@ class CatalogueWindowTest : public QObject {
   void oneFileIsTheDesignedSide() {
     chosen_ = QStringList{QString::fromStdString(disk1_)};
     Form3->Button1Click();
-    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname", "Abba |SOS", "Björk |Jóga"}));
+    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname", "Abba |SOS", "Björk |Jóga"}));
     QCOMPARE(Form3->StringGrid1->model()->columnCount(), 2);
     // Several lists, then Clear: the designed two columns again.
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->Button4Click();
-    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname"}));
+    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname"}));
     QCOMPARE(Form3->StringGrid1->model()->columnCount(), 2);
     QCOMPARE(Form3->StringGrid1->columnWidth(0), 142);
     QCOMPARE(Form3->StringGrid1->columnWidth(1), 118);
@@ -121,25 +121,25 @@ class CatalogueWindowTest : public QObject {
     WriteWholeFile(Path("mail.txt"), "Hello Tom,\nAbba - SOS\nYes - Owner\n");
     WriteWholeFile(Path("mail2.txt"), "Hi!\nDoors - Riders\nYes - Owner\nBye!\n");
     Form3->OpenOwnLists({Path("mail.txt"), disk1_, Path("mail2.txt")});
-    QCOMPARE(Form3->Label1->text(), QString("1 line skipped in mail.txt; 2 lines skipped in mail2.txt"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("1 line skipped in mail.txt; 2 lines skipped in mail2.txt"));
     QCOMPARE(errors_, QStringList());
     QCOMPARE(Form3->OwnCount, 7);
     Form3->Button4Click();
-    QCOMPARE(Form3->Label1->text(), QString());
+    QCOMPARE(Form3->CountsLabel->text(), QString());
   }
 
   void aListThatCannotBeReadChangesNothing() {
     Form3->OpenFriendLists({friend_});
-    const QStringList before = Shown(Form3->friendTable);
+    const QStringList before = Shown(Form3->FriendTable);
     chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(Path("gone.txt"))};
     Form3->Button2Click();
     QCOMPARE(errors_, QStringList({QString::fromStdString(Path("gone.txt")) + "\nFile not found"}));
     errors_.clear();
-    QCOMPARE(Shown(Form3->friendTable), before);
+    QCOMPARE(Shown(Form3->FriendTable), before);
     QCOMPARE(Form3->FriendCount, 4);
     chosen_ = std::nullopt;  // cancelled
     Form3->Button2Click();
-    QCOMPARE(Shown(Form3->friendTable), before);
+    QCOMPARE(Shown(Form3->FriendTable), before);
   }
 
   // Save writes the union in the compare window's form, padded for the
@@ -167,18 +167,18 @@ class CatalogueWindowTest : public QObject {
     Form3->OpenFriendList(friend_);
     Form3->Button3Click();
     QVERIFY(Form3->PairsButton->isHidden());  // only after a loose compare
-    QCOMPARE(Shown(Form3->ownTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
+    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
                                                   "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
                                                   "Longest Artist |X|disk2.txt"}));
 
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
-    Form3->CheckBox1->setChecked(true);
+    Form3->LooseMatchBox->setChecked(true);
     Form3->Button3Click();
-    QCOMPARE(Form3->Label1->text(), QString("own: 3 left, friend: 1 left, 2 paired (1 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 3 left, friend: 1 left, 2 paired (1 loosely)"));
     QVERIFY(!Form3->PairsButton->isHidden());
     // The counts end before the button.
-    QVERIFY(Form3->Label1->geometry().left() + Form3->Label1->contentsRect().right() <
+    QVERIFY(Form3->CountsLabel->geometry().left() + Form3->CountsLabel->contentsRect().right() <
             Form3->PairsButton->geometry().left());
     Form3->PairsButton->click();
     QVERIFY(Form3->PairsView->isVisible());
@@ -240,12 +240,12 @@ class CatalogueWindowTest : public QObject {
     QApplication::sendEvent(target, &drop);
     QVERIFY(drop.isAccepted());
     QTRY_COMPARE(Form3->FriendCount, 6);
-    QCOMPARE(Form3->friendTable.ColCount(), 3);
-    QCOMPARE(Form3->friendTable.CellText(2, 3), std::string_view("disk2.txt"));
+    QCOMPARE(Form3->FriendTable.ColCount(), 3);
+    QCOMPARE(Form3->FriendTable.CellText(2, 3), std::string_view("disk2.txt"));
     // A screenshot of a side of two disks beside a friend's list.
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
-    Form3->CheckBox1->setChecked(true);
+    Form3->LooseMatchBox->setChecked(true);
     Form3->Button3Click();
     const QString shot = qEnvironmentVariable("TUNEVAULT_SCREENSHOTS");
     if (!shot.isEmpty()) Form3->grab().save(shot + "/catalogue-compare.png");

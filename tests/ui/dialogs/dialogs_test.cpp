@@ -132,13 +132,13 @@ class DialogsTest : public QObject {
   // "Names from tags" is off at start and stands below the designed
   // controls, in the labels' font; the window keeps its designed width.
   void namesFromTagsStartsOffBelowTheDesign() {
-    QCOMPARE(Form5->CheckBox1->text(), QString("Names from tags"));
-    QVERIFY(!Form5->CheckBox1->isChecked());
+    QCOMPARE(Form5->NamesFromTagsBox->text(), QString("Names from tags"));
+    QVERIFY(!Form5->NamesFromTagsBox->isChecked());
     QVERIFY(!Form5->NamesFromTags());
     QCOMPARE(Form5->size(), QSize(182, 208));
-    QVERIFY(Form5->CheckBox1->geometry().top() >= 163);
-    QVERIFY(Form5->rect().contains(Form5->CheckBox1->geometry()));
-    QCOMPARE(Form5->CheckBox1->font().pixelSize(), Form5->Label1->font().pixelSize());
+    QVERIFY(Form5->NamesFromTagsBox->geometry().top() >= 163);
+    QVERIFY(Form5->rect().contains(Form5->NamesFromTagsBox->geometry()));
+    QCOMPARE(Form5->NamesFromTagsBox->font().pixelSize(), Form5->Label1->font().pixelSize());
     for (QWidget* designed : std::initializer_list<QWidget*>{Form5->Label8, Form5->Edit1, Form5->Button1, Form5->Button2})
       QVERIFY(designed->geometry().bottom() < 163);
   }
@@ -150,13 +150,13 @@ class DialogsTest : public QObject {
       Form1->CheckBox2->setChecked(false);
       Form1->CheckBox2->click();
       QVERIFY(Form5->isVisible());
-      if (!Form5->CheckBox1->isChecked()) QTest::mouseClick(Form5->CheckBox1, Qt::LeftButton);
+      if (!Form5->NamesFromTagsBox->isChecked()) QTest::mouseClick(Form5->NamesFromTagsBox, Qt::LeftButton);
       if (QString(way) == "ok") Form5->Button1->click();
       if (QString(way) == "cancel") Form5->Button2->click();
       if (QString(way) == "close") Form5->close();
       QVERIFY2(Form5->NamesFromTags(), way);
     }
-    Form5->CheckBox1->click();
+    Form5->NamesFromTagsBox->click();
     QVERIFY(!Form5->NamesFromTags());
     Form5->FormCreate();
   }
@@ -165,25 +165,25 @@ class DialogsTest : public QObject {
   // the same font, comes after it in the tab order, and is independent of
   // it and of the location tag: it too holds through every way back.
   void allAudioFilesStartsOffBelowNamesFromTagsAndLasts() {
-    QCOMPARE(Form5->CheckBox2->text(), QString("All audio files"));
-    QVERIFY(!Form5->CheckBox2->isChecked());
+    QCOMPARE(Form5->AllAudioFilesBox->text(), QString("All audio files"));
+    QVERIFY(!Form5->AllAudioFilesBox->isChecked());
     QVERIFY(!Form5->AllAudioFiles());
-    QVERIFY(Form5->CheckBox2->geometry().top() > Form5->CheckBox1->geometry().bottom());
-    QVERIFY(Form5->rect().contains(Form5->CheckBox2->geometry()));
-    QCOMPARE(Form5->CheckBox2->font(), Form5->CheckBox1->font());
-    QCOMPARE(Form5->CheckBox1->nextInFocusChain(), static_cast<QWidget*>(Form5->CheckBox2));
+    QVERIFY(Form5->AllAudioFilesBox->geometry().top() > Form5->NamesFromTagsBox->geometry().bottom());
+    QVERIFY(Form5->rect().contains(Form5->AllAudioFilesBox->geometry()));
+    QCOMPARE(Form5->AllAudioFilesBox->font(), Form5->NamesFromTagsBox->font());
+    QCOMPARE(Form5->NamesFromTagsBox->nextInFocusChain(), static_cast<QWidget*>(Form5->AllAudioFilesBox));
     for (const char* way : {"ok", "cancel", "close"}) {
       Form1->CheckBox2->setChecked(false);
       Form1->CheckBox2->click();
       QVERIFY(Form5->isVisible());
-      if (!Form5->CheckBox2->isChecked()) QTest::mouseClick(Form5->CheckBox2, Qt::LeftButton);
+      if (!Form5->AllAudioFilesBox->isChecked()) QTest::mouseClick(Form5->AllAudioFilesBox, Qt::LeftButton);
       if (QString(way) == "ok") Form5->Button1->click();
       if (QString(way) == "cancel") Form5->Button2->click();
       if (QString(way) == "close") Form5->close();
       QVERIFY2(Form5->AllAudioFiles(), way);
       QVERIFY2(!Form5->NamesFromTags(), way);
     }
-    Form5->CheckBox2->click();
+    Form5->AllAudioFilesBox->click();
     QVERIFY(!Form5->AllAudioFiles());
     Form5->FormCreate();
   }

@@ -206,7 +206,7 @@ class FindWindowTest : public QObject {
     Form3->Button6Click();
     QVERIFY(FileBytes(dir_.filePath("own-left.txt")).contains("Abba"));
     Form3->Button4Click();
-    QCOMPARE(Form3->ownTable.Entries().size(), size_t{0});
+    QCOMPARE(Form3->OwnTable.Entries().size(), size_t{0});
 
     // A list dropped on the field opens on its side, as one dropped on the
     // header does; a text dropped there is not taken.
@@ -222,7 +222,7 @@ class FindWindowTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop({5, 5}, Qt::CopyAction, &list, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Form3->StringGrid1->findField(), &drop);
-    QTRY_COMPARE(Form3->ownTable.Entries().size(), size_t{3});
+    QTRY_COMPARE(Form3->OwnTable.Entries().size(), size_t{3});
     QCOMPARE(Form3->StringGrid1->findField()->text(), QString("queen"));
     QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
     Form3->hide();

@@ -233,9 +233,9 @@ class ScanWindowTest : public QObject {
     QCOMPARE(Form1->table.CellText(0, 1), std::string("A "));
 
     Form1->ClearButtonClick();
-    Form5->CheckBox2->setChecked(true);
+    Form5->AllAudioFilesBox->setChecked(true);
     Search(tree_.Path("mixed"), true);
-    Form5->CheckBox2->setChecked(false);
+    Form5->AllAudioFilesBox->setChecked(false);
     QCOMPARE(Form1->state.songCount, 3);
     QCOMPARE(Form1->Label3->text(), QString("3"));
     QCOMPARE(Form1->Label4->text(), QString("1.13 Mb"));

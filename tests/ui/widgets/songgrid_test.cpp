@@ -235,8 +235,8 @@ class SongGridTest : public QObject {
     QTest::keyClick(Form3->StringGrid1, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Form3->StringGrid2);
     QTest::keyClick(Form3->StringGrid2, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), Form3->CheckBox1);  // "Loose match", last in the order
-    QTest::keyClick(Form3->CheckBox1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Form3->LooseMatchBox);  // "Loose match", last in the order
+    QTest::keyClick(Form3->LooseMatchBox, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Form3->Button1);
     Form3->StringGrid2->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(Form3->StringGrid2, Qt::Key_Backtab, Qt::ShiftModifier);

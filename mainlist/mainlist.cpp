@@ -1,0 +1,158 @@
+#include "mainlist/mainlist.h"
+
+#include <utility>
+
+#include "listfile/backgroundsave.h"
+#include "scan/songtagreader.h"
+#include "table/sortsongs.h"
+
+namespace tunevault {
+
+// Where a search puts the rows it lists: the table's next entry row, or the
+// compact rows, with the file's folder and name when the list keeps them.
+class MainList::RowAdder final : public SongRowSink {
+ public:
+  explicit RowAdder(MainList& list) : list_(list), table_(list.table_) {}
+  void AddRow(const FoundSong& song) override {
+    switch (list_.form_) {
+      case RowForm::kTable:
+        table_.AddRow(song);
+        break;
+      case RowForm::kCompact:
+        list_.rows_.Add(song.artist, song.song, song.bytes);
+        break;
+      case RowForm::kCompactWithFiles:
+        list_.rows_.Add(song.artist, song.song, song.bytes, song.folder, song.name);
+        break;
+    }
+  }
+
+ private:
+  MainList& list_;
+  TableRows table_;
+};
+
+MainList::MainList(RowForm form) : form_(form) {
+  table_.AddToRow(0, "Artist/Group");
+  table_.SetCellText(1, 0, "Songname");
+  table_.SetCellText(2, 0, "Size");
+}
+
+MainList::~MainList() = default;
+MainList::MainList(MainList&&) noexcept = default;
+MainList& MainList::operator=(MainList&&) noexcept = default;
+
+SearchOptions MainList::OptionsOf(const ListSearch& how) const {
+  SearchOptions options;
+  options.subdirs = how.subdirs;
+  if (how.allAudio) options.files = SongFiles::kAllAudio;
+  if (how.namesFromTags) options.songNames = SongTagReader(options.files);
+  options.progress = how.progress;
+  options.folderErrors = how.folderErrors;
+  return options;
+}
+
+SearchResult MainList::Search(const std::string& folder, const ListSearch& how) {
+  const MainTableState before = state_;
+  std::string searched = folder;
+  std::vector<std::string> queue;
+  SearchOptions options = OptionsOf(how);
+  failure_ = {};
+  options.failure = &failure_;
+  RowAdder adder(*this);
+  const SearchResult result = SearchFolders(searched, queue, adder, state_, options);
+  if (result == SearchResult::kFailed || result == SearchResult::kStopped) {
+    CutBack(before.songCount, before);
+    return result;
+  }
+  currentFolder_ = std::move(searched);
+  if (result == SearchResult::kFound) Sort(how.order);
+  return result;
+}
+
+void MainList::CutBack(int32_t count, const MainTableState& state) {
+  if (form_ == RowForm::kTable) {
+    for (int row = count + 1; row <= state_.songCount; ++row) table_.ClearRow(row);
+    table_.SetRowCount(count + 2);
+  } else {
+    rows_.Truncate(static_cast<size_t>(count));
+  }
+  state_ = state;
+}
+
+void MainList::Sort(ListOrder order) {
+  if (form_ == RowForm::kTable)
+    SortSongRows(table_, state_.songCount, order.column, order.inverted);
+  else
+    rows_.Sort(order.column, order.inverted);
+}
+
+void MainList::KeepWidth(const Status& status, int width) {
+  if (status.ok()) state_.artistWidth = width;
+}
+
+Status MainList::Save(const std::string& path, std::string_view tag) {
+  int width = 0;
+  const Status status = form_ == RowForm::kTable ? WriteSongList(path, table_, state_.songCount, tag, width)
+                                                 : WriteSongList(path, rows_, tag, width);
+  KeepWidth(status, width);
+  return status;
+}
+
+void MainList::Clear() {
+  if (form_ == RowForm::kTable) {
+    for (int row = 1; row <= state_.songCount; ++row) table_.ClearRow(row);
+    table_.SetRowCount(2);
+  } else {
+    rows_ = SongRows();
+  }
+  state_.songCount = 0;
+  state_.totalBytes = 0;
+}
+
+void MainList::Add(std::string_view artist, std::string_view song, int64_t bytes) {
+  RowAdder adder(*this);
+  const bool foundAny = state_.foundAny;
+  AddFoundSong(adder, state_, {}, {}, bytes, true, artist, song);
+  state_.foundAny = foundAny;
+}
+
+void MainList::StartSearch(std::string folder, const ListSearch& how, std::string findText,
+                           std::function<void()> finished) {
+  search_ = std::make_unique<BackgroundSearch>(table_, state_, std::move(folder), OptionsOf(how), how.order.column,
+                                               how.order.inverted, std::move(finished), std::move(findText));
+}
+
+bool MainList::SearchReady() const { return search_ != nullptr && search_->Ready(); }
+
+BackgroundSearch::Progress MainList::SearchNow() const {
+  return search_ != nullptr ? search_->Now() : BackgroundSearch::Progress{state_.songCount, state_.totalBytes, {}};
+}
+
+SearchResult MainList::EndSearch(RowFilter* find) {
+  if (!SearchReady()) return SearchResult::kStopped;
+  const SearchResult result = search_->Take(table_, state_, currentFolder_, find);
+  failure_ = search_->Failure();
+  search_.reset();
+  return result;
+}
+
+void MainList::StopSearch() { search_.reset(); }
+
+void MainList::StartSave(std::string path, std::string tag, std::function<void()> finished) {
+  save_ = std::make_unique<BackgroundSave>(std::move(path), table_, state_.songCount, std::move(tag),
+                                           std::move(finished));
+}
+
+bool MainList::SaveReady() const { return save_ != nullptr && save_->Ready(); }
+
+Status MainList::EndSave() {
+  if (save_ == nullptr) return {};
+  int width = 0;
+  const Status status = save_->Wait(width);
+  save_.reset();
+  KeepWidth(status, width);
+  return status;
+}
+
+}  // namespace tunevault

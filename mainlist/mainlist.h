@@ -1,0 +1,166 @@
+// MainList: the main song list and its workflow, as the main window and
+// `tunevault-cli scan` both work it, so that the two build, order, count,
+// save and clear it in one way.
+//
+// The list is its entry rows (artist, song name and size, in the order they
+// are kept), the counters that go with them (MainTableState: the song count,
+// the exact total in bytes, the found-any flag and the artist width of the
+// last save) and the current folder, the root of the last search. Its
+// operations are the main window's buttons:
+//  - Search: one press of Search. SearchFolders of the folder adds a row for
+//    every file it lists below the rows there are, and a search that listed
+//    any then sorts the whole list by the order of the press. The current
+//    folder becomes the folder searched, with its trailing '/'. A search that
+//    fails (the system ran out of descriptors or memory, see SearchOptions)
+//    adds nothing: the rows and the counters stay as they were, and Failure
+//    says which folder and why.
+//  - Sort: the sort menu. Orders the rows as SortSongRows does, ties
+//    included; a column other than 0, 1 and 2 leaves them as they are.
+//  - Save: Save List. Writes the rows with the location tag as
+//    WriteSongList does; on success the artist width is the written one.
+//  - Clear: Clear list. No rows, the song count and the total 0; the artist
+//    width and the current folder stay.
+//
+// A list keeps its rows in one of two forms, chosen when it is made; the
+// rows, their order and every byte written are the same in both:
+//  - kTable: a SongTable of three columns that a grid reads in place
+//    (Cells): row 0 the header "Artist/Group", "Songname", "Size", rows 1 to
+//    N the entries, column 2 the size text, and an empty spare row N + 1;
+//  - kCompact: SongRows, the texts in blocks, for lists of millions of
+//    songs; kCompactWithFiles also keeps each row's folder and file name,
+//    which the exports need (Rows).
+//
+// Beside a window, a list in table form also searches and saves on threads
+// of their own, so that the window keeps answering. StartSearch begins
+// what Search does (BackgroundSearch): the list is only read meanwhile and
+// stays as it was until EndSearch takes the outcome, which is exactly what
+// Search would have left; StopSearch drops it and leaves the list as it
+// was. StartSave writes what Save writes (BackgroundSave); EndSave gives its
+// status and keeps the artist width. Neither may overlap the other, and
+// nothing may change the list while either runs. `finished` is called on
+// the working thread once the outcome is ready; it must not call the list
+// back (a window posts itself a message from it).
+//
+// A list being destroyed stops its search and waits for its save.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listfile/songlist.h"
+#include "scan/backgroundsearch.h"
+#include "scan/folderscan.h"
+#include "scan/search.h"
+#include "table/celltexts.h"
+#include "table/maintablestate.h"
+#include "table/rowfilter.h"
+#include "table/songrows.h"
+#include "table/songtable.h"
+
+namespace tunevault {
+
+class BackgroundSave;
+
+// The order a list is kept in: the key column (0 the artist, 1 the song
+// name, 2 the size text; any other value keeps the rows as they are) and
+// whether it is inverted.
+struct ListOrder {
+  int column = 0;
+  bool inverted = false;
+};
+
+// What one press of Search searches with: the main window's check boxes and
+// sort menu, or scan's options.
+struct ListSearch {
+  bool subdirs = false;        // "Sub-dirs", --subdirs
+  bool allAudio = false;       // "All audio files", --audio
+  bool namesFromTags = false;  // "Names from tags", --tags
+  ListOrder order;             // the sort menu's marks, --sort and --inverted
+  // Called on the searching thread after each folder read (see
+  // SearchOptions::progress).
+  SearchProgressFn progress;
+  // When set, every folder that could not be read is appended (Search only).
+  std::vector<FolderError>* folderErrors = nullptr;
+};
+
+class MainList {
+ public:
+  enum class RowForm { kTable, kCompact, kCompactWithFiles };
+
+  explicit MainList(RowForm form = RowForm::kTable);
+  ~MainList();
+  MainList(MainList&&) noexcept;
+  // Only while neither list searches or saves.
+  MainList& operator=(MainList&&) noexcept;
+
+  int32_t SongCount() const { return state_.songCount; }
+  int64_t TotalBytes() const { return state_.totalBytes; }
+  int ArtistWidth() const { return state_.artistWidth; }
+  const MainTableState& State() const { return state_; }
+  const std::string& CurrentFolder() const { return currentFolder_; }
+  void SetCurrentFolder(std::string folder) { currentFolder_ = std::move(folder); }
+
+  // The rows in table form (kTable), as a grid shows them.
+  const SongTable& Table() const { return table_; }
+  const CellTexts& Cells() const { return table_; }
+  // The rows in compact form (kCompact, kCompactWithFiles).
+  const SongRows& Rows() const { return rows_; }
+
+  SearchResult Search(const std::string& folder, const ListSearch& how);
+  // The folder and errno that made the last search fail.
+  const FolderError& Failure() const { return failure_; }
+  void Sort(ListOrder order);
+  Status Save(const std::string& path, std::string_view tag);
+  void Clear();
+  // Puts one more row below the rows there are, counted in as a search
+  // counts a file it lists, and does not sort.
+  void Add(std::string_view artist, std::string_view song, int64_t bytes);
+
+  // Beside the caller (kTable only). With a `findText` that is not empty the
+  // outcome also comes with the rows prepared for finding it.
+  void StartSearch(std::string folder, const ListSearch& how, std::string findText, std::function<void()> finished);
+  bool Searching() const { return search_ != nullptr; }
+  // True once the outcome is ready and until EndSearch takes it.
+  bool SearchReady() const;
+  // What the running search has found so far, counted on from the list's
+  // counters.
+  BackgroundSearch::Progress SearchNow() const;
+  // Takes a ready outcome into the list and ends the search: kFound, the
+  // rows and counters of the outcome (and, given `find`, the filter prepared
+  // for the find text); kNothingFound, only the current folder changes;
+  // kFailed, nothing changes and Failure says why. kStopped when nothing is
+  // ready: the search goes on.
+  SearchResult EndSearch(RowFilter* find = nullptr);
+  void StopSearch();
+
+  void StartSave(std::string path, std::string tag, std::function<void()> finished);
+  bool Saving() const { return save_ != nullptr; }
+  bool SaveReady() const;
+  // Waits for the save, ends it and gives its status.
+  Status EndSave();
+
+ private:
+  class RowAdder;
+
+  SearchOptions OptionsOf(const ListSearch& how) const;
+  // Takes the list back to its first `count` rows and `state`.
+  void CutBack(int32_t count, const MainTableState& state);
+  void KeepWidth(const Status& status, int width);
+
+  RowForm form_;
+  SongTable table_{3};
+  SongRows rows_;
+  MainTableState state_;
+  std::string currentFolder_;
+  FolderError failure_;
+  // Last, so that a running search is stopped and a save written before the
+  // rows they read go.
+  std::unique_ptr<BackgroundSearch> search_;
+  std::unique_ptr<BackgroundSave> save_;
+};
+
+}  // namespace tunevault

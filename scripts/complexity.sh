@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Lists the functions whose cognitive complexity (clang-tidy's
+# readability-function-cognitive-complexity) is over a threshold, most
+# complex first: score, file:line and function.
+#
+#   scripts/complexity.sh [--threshold N] [--build DIR] [PATH...]
+#
+# PATHs are source folders or files of the repository (every program folder
+# when none is given; tests and benchmarks are left out). The build folder
+# must hold compile_commands.json (scripts/build.sh writes one). Prints one
+# line per function and a count; exits 0 whatever it finds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+threshold=25
+build=build
+paths=()
+while (($#)); do
+  case "$1" in
+    --threshold) threshold="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) paths+=("$1"); shift ;;
+  esac
+done
+((${#paths[@]})) || paths=(base text tags table scan listfile compare cli ui)
+
+tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
+[[ -n "$tidy" ]] || { echo "complexity.sh: clang-tidy is not installed" >&2; exit 1; }
+[[ -f "$build/compile_commands.json" ]] || {
+  echo "complexity.sh: $build/compile_commands.json is missing; build first" >&2
+  exit 1
+}
+
+mapfile -t files < <(find "${paths[@]}" -name '*.cpp' | sort)
+((${#files[@]})) || { echo "complexity.sh: no .cpp file under ${paths[*]}" >&2; exit 1; }
+
+# Only this check runs, and its notes (which say where each point comes
+# from) are left out; one clang-tidy per core.
+found=$(printf '%s\n' "${files[@]}" |
+  xargs -P "$(nproc)" -n 4 "$tidy" -p "$build" --quiet --header-filter="^$PWD/" \
+    --checks='-*,readability-function-cognitive-complexity' \
+    --config="{CheckOptions: [{key: readability-function-cognitive-complexity.Threshold, value: $threshold}, {key: readability-function-cognitive-complexity.DescribeBasicIncrements, value: false}]}" \
+    2>/dev/null |
+  sed -n "s|^$PWD/||; s/^\([^:]*:[0-9]*\):[0-9]*: warning: function '\([^']*\)' has cognitive complexity of \([0-9]*\).*/\3 \1 \2/p" |
+  sort -u | sort -k1,1nr -k2,2)
+[[ -z "$found" ]] || printf '%s\n' "$found"
+echo "functions over $threshold: $(grep -c . <<<"$found" || true)"
