@@ -418,62 +418,68 @@ Command ParseDoubles(const std::vector<std::string>& args) {
   return options;
 }
 
+constexpr OptionName kGroupOptions[] = {{"--loose", Takes::kNothing}, {"--format", Takes::kValue},
+                                       {"--person", Takes::kValue}, {"--for", Takes::kValue},
+                                       {"--output", Takes::kFileName}};
+
 Command ParseGroup(const std::vector<std::string>& args) {
   constexpr ShortOption kGroupShortOptions[] = {{'l', "--loose", false}, {'o', "--output", true}};
   GroupOptions options;
   std::optional<std::string> lackingPerson;
-  // The person whose lists the operands join: the last --person, until
-  // another option comes.
-  std::optional<size_t> joining;
+  // Each --person takes the operands that follow it up to the next option:
+  // its name and the range of operands it takes.
+  struct Named {
+    std::string name;
+    size_t begin, end;
+  };
+  std::vector<Named> named;
+  bool joining = false;
+  std::vector<std::string> operands;
   ArgumentReader reader(args, 1, kGroupShortOptions);
-  std::string name, operand;
-  std::optional<std::string> inlineValue;
-  while (reader.Next(name, inlineValue, operand)) {
-    if (name.empty()) {
-      if (joining)
-        options.people[*joining].lists.push_back(operand);
-      else
-        options.people.push_back({std::nullopt, {operand}});
-      continue;
-    }
-    const bool named = name == "--person";
-    joining.reset();
+  const auto take = [&](const std::string& name, const std::string& value) -> OptionProblem {
+    if (joining) named.back().end = operands.size();
+    joining = false;
     if (name == "--loose") {
-      if (inlineValue) return UsageError{name + " takes no value"};
       options.loose = true;
-      continue;
-    }
-    if (name == "--format") {
-      if (UsageError error; !ParseRecordFormat(reader, inlineValue, options.format, error)) return error;
-      continue;
-    }
-    if (name != "--person" && name != "--for" && name != "--output")
-      return UsageError{"unknown option for group: " + name};
-    std::optional<std::string> value = reader.Value(inlineValue);
-    if (!value || value->empty())
-      return UsageError{name + (name == "--person" ? " needs a NAME" : name == "--for" ? " needs a LIST or a NAME" : " needs a file name")};
-    if (named) {
-      for (const GroupMember& person : options.people)
-        if (person.name == *value) return UsageError{"--person " + *value + " is given twice"};
-      options.people.push_back({*value, {}});
-      joining = options.people.size() - 1;
+    } else if (name == "--format") {
+      return ParseRecordFormat(value, options.format);
+    } else if (name == "--person") {
+      if (value.empty()) return UsageError{"--person needs a NAME"};
+      for (const Named& person : named)
+        if (person.name == value) return UsageError{"--person " + value + " is given twice"};
+      named.push_back({value, operands.size(), operands.size()});
+      joining = true;
     } else if (name == "--for") {
+      if (value.empty()) return UsageError{"--for needs a LIST or a NAME"};
       if (lackingPerson) return UsageError{"--for is given twice"};
-      lackingPerson = *value;
-    } else if (*value == kStandardOutput) {
+      lackingPerson = value;
+    } else if (value == kStandardOutput) {
       options.output.reset();
     } else {
-      options.output = *value;
+      options.output = value;
     }
+    return std::nullopt;
+  };
+  if (OptionProblem problem = ReadArguments(reader, "group", kGroupOptions, operands, take)) return *problem;
+  if (joining) named.back().end = operands.size();
+  // The people in the order they stand: each operand outside a --person is
+  // one, each --person where it stands.
+  auto nextNamed = named.begin();
+  for (size_t i = 0; i <= operands.size(); ++i) {
+    for (; nextNamed != named.end() && nextNamed->begin == i; ++nextNamed) {
+      if (nextNamed->end == nextNamed->begin) return UsageError{"--person " + nextNamed->name + " needs at least one LIST"};
+      options.people.push_back({nextNamed->name, {operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->begin),
+                                                  operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->end)}});
+      i = nextNamed->end;
+    }
+    if (i < operands.size()) options.people.push_back({std::nullopt, {operands[i]}});
   }
-  for (const GroupMember& person : options.people)
-    if (person.lists.empty()) return UsageError{"--person " + *person.name + " needs at least one LIST"};
   if (lackingPerson) {
     // The NAME of a --person, else a list of its own; either way the first.
-    auto named = std::find_if(options.people.begin(), options.people.end(),
-                              [&](const GroupMember& person) { return person.name == *lackingPerson; });
-    GroupMember first = named != options.people.end() ? *named : GroupMember{std::nullopt, {*lackingPerson}};
-    if (named != options.people.end()) options.people.erase(named);
+    const auto person = std::find_if(options.people.begin(), options.people.end(),
+                                     [&](const GroupMember& member) { return member.name == *lackingPerson; });
+    GroupMember first = person != options.people.end() ? *person : GroupMember{std::nullopt, {*lackingPerson}};
+    if (person != options.people.end()) options.people.erase(person);
     options.people.insert(options.people.begin(), std::move(first));
     options.lacking = true;
     if (options.people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
