@@ -32,7 +32,7 @@ want_files=(./usr/bin/tunevault-cli ./usr/share/man/man1/tunevault-cli.1.gz
   ./usr/share/bash-completion/completions/tunevault-cli)
 if [ "$gui" = ON ]; then
   want_depends+=(libqt6widgets6 libqt6core6 qt6-qpa-plugins)
-  want_recommends+=(fonts-noto-cjk)
+  want_recommends+=(fonts-noto-core fonts-noto-cjk)
   want_files+=(./usr/bin/tunevault ./usr/share/man/man1/tunevault.1.gz ./usr/share/applications/tunevault.desktop
     ./usr/share/icons/hicolor/scalable/apps/tunevault.svg)
   for size in 16 32 48 64 128 256; do want_files+=("./usr/share/icons/hicolor/${size}x$size/apps/tunevault.png"); done
