@@ -26,7 +26,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "package check: Depends: $depends"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 
-want_depends=(libc6 libstdc++6 libtag1v5 libutf8proc2)  # the last two: names from tags, loose match
+want_depends=(libc6 libstdc++6 libtag1v5 libutf8proc2 libsqlite3-0)  # names from tags, loose match, the scan cache and the catalogue
 want_recommends=()
 want_files=(./usr/bin/tunevault-cli ./usr/share/man/man1/tunevault-cli.1.gz
   ./usr/share/bash-completion/completions/tunevault-cli)
