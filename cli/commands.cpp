@@ -217,18 +217,17 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
                         {options.friendOutput, result.friendLeft, friends.Width()}};
-  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
   CompareOutputs outputs;
   // The pairs are tsv whatever --format says of the sides.
   outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
   for (const Side& side : sides) {
     if (!side.output) continue;
     if (IsStandardOutput(*side.output))
-      outputs.toStandardOutput = CompareSideText(options, side.left, side.width, withList);
+      outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
     else if (!options.format)
       outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
     else
-      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width, withList), {}, 0});
+      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width), {}, 0});
   }
   if (options.pairs) {
     std::string pairs = LoosePairsText(own, friends, result.loosePairs);
@@ -299,7 +298,8 @@ int RunCompare(const CompareOptions& options) {
 
   // "Compare lists", then each side's Save; each side's grid then holds what
   // is left in rows 1..k.
-  const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
+  const SideCompareResult result =
+      CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
   if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) return 1;
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;

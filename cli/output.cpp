@@ -68,10 +68,10 @@ namespace {
 // Writes the export piece by piece as it is made, to the file (replaced
 // once it is written whole) or to standard output.
 Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
-                     bool withFormat) {
+                     bool withFormat, bool withList) {
   return WriteMadeText(
       output,
-      [&](const TextWrite& write) { return WriteExport(format, records, true, withFormat, write); },
+      [&](const TextWrite& write) { return WriteExport(format, records, true, withFormat, withList, write); },
       format == ExportFormat::kTsv);
 }
 
@@ -104,6 +104,7 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
         path.assign(prefix).append(name);
       }
       SongRecord record = SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path);
+      record.list = options.tag;
       if (options.allAudio) {
         format = AudioFormatOf(path);
         record.format = format;
@@ -111,7 +112,7 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
       fn(record);
     }
   }};
-  return WriteExportTo(options.output, *options.format, records, options.allAudio);
+  return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty());
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ Status WriteScanOutput(const ScanOptions& options, MainList& list) {
   return NamingFile(*options.output, list.Save(*options.output, options.tag));
 }
 
-std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width, bool withList) {
+std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width) {
   if (!options.format) return CompareListText(left.Union(), width);
   std::vector<SongRecord> records;
   records.reserve(left.size());
@@ -141,7 +142,7 @@ std::string CompareSideText(const CompareOptions& options, const SideLists& left
       records.back().list = list.name;
     }
   }
-  return ExportText(*options.format, records, false, false, withList);
+  return ExportText(*options.format, records, false, false, true);
 }
 
 std::string ListedText(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions) {

@@ -26,9 +26,9 @@ namespace tunevault::cli {
 Status WriteScanOutput(const ScanOptions& options, MainList& list);
 
 // The bytes of one side of a compare: the entries left, in the compare
-// window's form with `width` or in the export format; `withList` adds each
-// record's list name.
-std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width, bool withList);
+// window's form with `width` or in the export format, each record with its
+// list's name.
+std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width);
 
 // The entries of `side` at `positions` as records with their lists, in
 // `format`.

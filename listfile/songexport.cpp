@@ -368,9 +368,9 @@ int WriteRecords(const ExportLayout& layout, const RecordSource& records,
 
 }  // namespace
 
-int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
                 const std::function<int(std::string_view bytes)>& write) {
-  return WriteRecords(ExportLayout(format, withFiles, withFormat), records, write);
+  return WriteRecords(ExportLayout(format, withFiles, withFormat, withList), records, write);
 }
 
 std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,

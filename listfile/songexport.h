@@ -1,13 +1,13 @@
 // Song lists in the forms other programs read: tab-separated values,
 // comma-separated values, JSON and M3U playlists.
 //
-// Each song is one record with the fields artist and song and, for songs
-// that come from a search, size (in bytes) and path, and when asked format
-// (the file's audio format, such as "flac"), last; songs read from a song
-// list have no file and carry only the first two, and, when they come from
-// one of several lists, list (after song): the list's location tag or file
-// name. Records are written in the
-// order given. Every format is UTF-8 text with LF line ends, no byte-order
+// Each song is one record with the fields artist and song; then, when
+// asked, list: the location tag of the songs of a search, or the name of
+// the list a song was read from (its location tag or file name); then, for
+// songs that come from a search, size (in bytes) and path, and when asked
+// format (the file's audio format, such as "flac"), last. Songs read from a
+// song list have no file and carry no size or path. Records are written in
+// the order given. Every format is UTF-8 text with LF line ends, no byte-order
 // mark, and ends with a line end.
 //
 //   tsv   a header line of the field names, then one line per record, the
@@ -117,7 +117,7 @@ struct RecordSource {
 // of records on several threads (base/chunkedtext.h), so that a long export
 // is never held whole. The first nonzero result of `write` ends it and
 // comes back; ENOMEM when memory ran out.
-int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
                 const std::function<int(std::string_view bytes)>& write);
 
 }  // namespace tunevault

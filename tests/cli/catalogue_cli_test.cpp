@@ -65,10 +65,10 @@ TEST_F(CatalogueCliTest, CompareTakesMoreListsOnEitherSide) {
             "{\"artist\": \"Doors\", \"song\": \"Riders\", \"list\": \"more.txt\"}\n"
             "]\n");
 
-  // Without more lists, the records are as they were.
+  // Without more lists, the records still name their list.
   const CliResult one = RunCli({"compare", Path("disk1.txt"), Path("friend.txt"), "--format", "csv", "--own-output", "-"});
   ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(one.out, "artist,song\nAbba,SOS\nBjörk,Jóga\nAC/DC,T.N.T.\n");
+  EXPECT_EQ(one.out, "artist,song,list\nAbba,SOS,Disk 1\nBjörk,Jóga,Disk 1\nAC/DC,T.N.T.,Disk 1\n");
 
   // The list form of a side of two lists: every entry, padded for both.
   const CliResult list = RunCli({"compare", Path("disk1.txt"), Path("friend.txt"), "--own", Path("disk2.txt"),
