@@ -136,6 +136,8 @@ int RunScan(const ScanOptions& options) {
   how.order = {options.sortColumn, options.inverted};
   how.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
   how.folderErrors = &unreadable;
+  size_t notFiles = 0;
+  how.notFiles = &notFiles;
   for (const std::string& folder : options.folders) {
     const SearchResult result = list.Search(folder, how);
     if (const std::string warning = list.CacheWarning(); !warning.empty()) Report(warning);
@@ -153,6 +155,12 @@ int RunScan(const ScanOptions& options) {
   }
   progress.Finish();
   ReportUnreadable(unreadable);
+  if (notFiles > 0)
+    Report(notFiles == 1 ? "1 entry named like a song was passed over: it is no file (a FIFO, a device, a socket or "
+                           "a link that leads to no file)"
+                         : std::to_string(notFiles) +
+                               " entries named like songs were passed over: they are no files (FIFOs, devices, "
+                               "sockets or links that lead to no file)");
 
   const Status status = WriteScanOutput(options, list);
   if (!status.ok()) {
@@ -306,16 +314,19 @@ int RunCompare(const CompareOptions& options) {
 }
 
 int RunFind(const FindOptions& options) {
+  // As grep does: nothing found is said by the exit status 1 alone, so
+  // trouble (a list that cannot be read, output that cannot be written)
+  // says 2.
+  constexpr int kTrouble = 2;
   SideLists lists;
-  if (!OpenLists(options.lists, lists)) return 1;
+  if (!OpenLists(options.lists, lists)) return kTrouble;
   const std::vector<size_t> found = FindSongs(lists, options.text);
-  // As grep does: nothing found is said by the exit status alone.
   if (found.empty()) return 1;
   const Status status =
       WriteToStandardOutput(ListedText(options.format, lists, found), options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
-    return 1;
+    return kTrouble;
   }
   return 0;
 }

@@ -60,7 +60,8 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "      --format FORMAT   list (the default), tsv, csv, json or m3u\n"
     "  The number of files and their total size go to standard error, and a note\n"
     "  when a FOLDER searched without --subdirs holds no .mp3 file but has\n"
-    "  sub-folders.\n"
+    "  sub-folders, or how many entries named like songs were passed over as\n"
+    "  no files (FIFOs, devices, sockets, links that lead to no file).\n"
     "\n"
     "compare: opens the song lists OWN and FRIEND, takes away from both every song\n"
     "they share, as \"Compare lists\" does, and writes what is left on each side.\n"
@@ -86,7 +87,7 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "\n"
     "find: writes every song of the LISTs whose artist or song name holds TEXT,\n"
     "letter case, accents and punctuation aside, each with its list. Exit status\n"
-    "1, and nothing written, when no song holds it.\n"
+    "1, and nothing written, when no song holds it; 2 when a LIST cannot be read.\n"
     "      --format FORMAT       tsv (the default), csv or json\n"
     "\n"
     "doubles: writes every song that stands more than once in the LISTs, taken\n"
@@ -124,7 +125,8 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "may be grouped (-so FILE). -- ends the options.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
-    "written then) or find found nothing, 2 the command line was not understood.\n";
+    "written then) or find found nothing, 2 the command line was not understood\n"
+    "or, for find, a file could not be read or written.\n";
 #undef TUNEVAULT_CLI_USAGE
 
 namespace {
