@@ -113,7 +113,10 @@ TEST_F(CatalogueCliTest, FindWritesTheSongsThatHoldTheText) {
       {{"find", "--format=json", "owner", Path("friend.txt")}, 0,
        "[\n{\"artist\": \"Yes\", \"song\": \"Owner\", \"list\": \"friend.txt\"}\n]\n"},
       {{"find", "zeppelin", Path("disk1.txt"), Path("disk2.txt")}, 1, ""},
-      {{"find", "abba", Path("gone.txt")}, 1, ""},
+      // A list that cannot be read is trouble, not "nothing found": 2, as
+      // grep says it.
+      {{"find", "abba", Path("gone.txt")}, 2, ""},
+      {{"find", "abba", Path("disk1.txt"), Path("")}, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
