@@ -369,8 +369,8 @@ int WriteRecords(const ExportLayout& layout, const RecordSource& records,
 }  // namespace
 
 int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
-                const std::function<int(std::string_view bytes)>& write) {
-  return WriteRecords(ExportLayout(format, withFiles, withFormat), records, write);
+                const std::function<int(std::string_view bytes)>& write, bool withList) {
+  return WriteRecords(ExportLayout(format, withFiles, withFormat, withList), records, write);
 }
 
 std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
@@ -388,13 +388,25 @@ std::string ExportText(ExportFormat format, const std::vector<SongRecord>& recor
   return text;
 }
 
-void AppendTsvText(std::string& out, std::string_view text) {
-  // An escaped byte takes at most two.
+namespace {
+
+// Appends the field `put` writes, having made room for `perByte` bytes a
+// byte of the text and two more.
+template <typename Put>
+void AppendField(std::string& out, std::string_view text, size_t perByte, Put&& put) {
   const size_t before = out.size();
-  out.resize(before + 2 * text.size());
+  out.resize(before + perByte * text.size() + 2);
   Cursor cursor{out.data() + before};
-  PutTsvField(cursor, text);
+  put(cursor, text);
   out.resize(static_cast<size_t>(cursor.at - out.data()));
 }
+
+}  // namespace
+
+// An escaped byte takes at most two in tsv and csv, and at most six in
+// json ("\u001f"; a byte that is no part of UTF-8 becomes three).
+void AppendTsvText(std::string& out, std::string_view text) { AppendField(out, text, 2, PutTsvField); }
+void AppendCsvText(std::string& out, std::string_view text) { AppendField(out, text, 3, PutCsvField); }
+void AppendJsonText(std::string& out, std::string_view text) { AppendField(out, text, 6, PutJsonString); }
 
 }  // namespace tunevault

@@ -81,8 +81,11 @@ std::string ExportText(ExportFormat format, const std::vector<SongRecord>& recor
                        bool withFormat = false, bool withList = false);
 
 // Appends one field of a tsv line, escaped as tsv escapes it, for tables
-// of other fields.
+// of other fields; likewise a csv field, quoted as csv quotes it, and a
+// json string, in its double quotes.
 void AppendTsvText(std::string& out, std::string_view text);
+void AppendCsvText(std::string& out, std::string_view text);
+void AppendJsonText(std::string& out, std::string_view text);
 
 // Records handed out a range at a time: forRange(begin, end, fn) calls fn
 // with records begin..end-1 in order, each valid during its call. It is
@@ -97,7 +100,8 @@ struct RecordSource {
 // of records on several threads (base/chunkedtext.h), so that a long export
 // is never held whole. The first nonzero result of `write` ends it and
 // comes back; ENOMEM when memory ran out.
+// `withList` adds the field list after song, as ExportText does.
 int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
-                const std::function<int(std::string_view bytes)>& write);
+                const std::function<int(std::string_view bytes)>& write, bool withList = false);
 
 }  // namespace tunevault
