@@ -82,7 +82,7 @@ int CatalogueSide::WriteAll(ExportFormat format, const std::function<int(std::st
                                 fn(record);
                               }
                             }};
-  return WriteExport(format, source, true, false, write, true);
+  return WriteExport(format, source, true, false, true, write);
 }
 
 }  // namespace tunevault

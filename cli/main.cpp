@@ -39,6 +39,8 @@ int main(int argc, char* argv[]) {
           return RunCatalogue(c);
         } else if constexpr (std::is_same_v<T, GiveOptions>) {
           return RunGive(c);
+        } else if constexpr (std::is_same_v<T, GroupOptions>) {
+          return RunGroup(c);
         } else {
           return RunCompare(c);
         }

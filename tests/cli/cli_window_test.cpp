@@ -192,8 +192,10 @@ class CliWindowTest : public QObject {
     QCOMPARE(ReadWholeFile(tree_.Path("friend-left.cli.txt")), ReadWholeFile(tree_.Path("friend-left.window.txt")));
   }
 
-  // "Loose match" in the window and --loose on the command line pair the
-  // same songs and write the same sides, and say the same counts.
+  // "Loose match" in the window and --loose on the command line take the
+  // same songs and write the same sides, and say the same counts. A loose
+  // compare is one of sets: both of the own list's spellings of Abba's SOS
+  // go against the friend's one.
   void looseCompareWritesWhatTheCompareWindowWrites() {
     tree_.File("spelled/ABBA - sos.mp3", 1);
     tree_.File("spelled/Cafe del Mar - Ete.mp3", 1);
@@ -207,7 +209,7 @@ class CliWindowTest : public QObject {
 
     CompareInWindow(own, friends, true, tree_.Path("own-loose.window.txt"), tree_.Path("friend-loose.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 4 left, 6 on both (6 loosely); friend: 1 left, 5 on both (5 loosely)"));
 
     const CliResult cli = RunCli({"compare", "--loose", own, friends, "--own-output", tree_.Path("own-loose.cli.txt"),
                                   "--friend-output", tree_.Path("friend-loose.cli.txt")});
@@ -215,6 +217,79 @@ class CliWindowTest : public QObject {
     QCOMPARE(cli.err, Form3->CountsLabel->text().toStdString() + "\n");
     QCOMPARE(ReadWholeFile(tree_.Path("own-loose.cli.txt")), ReadWholeFile(tree_.Path("own-loose.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-loose.cli.txt")), ReadWholeFile(tree_.Path("friend-loose.window.txt")));
+  }
+
+  // A compare as sets: a song the other side holds, on one disk or two, in
+  // one spelling or another, is not lacking. The window's grids and counts
+  // line and the command line's sides and standard error agree.
+  void comparesAsSetsAlike_data() {
+    QTest::addColumn<std::vector<std::string>>("own");
+    QTest::addColumn<std::vector<std::string>>("friends");
+    QTest::addColumn<bool>("loose");
+    QTest::addColumn<std::string>("ownLeft");
+    QTest::addColumn<std::string>("friendLeft");
+    QTest::addColumn<std::string>("counts");
+    using Lists = std::vector<std::string>;
+    QTest::newRow("the friend holds Help! on two disks")
+        << Lists{"mine.txt"} << Lists{"fa.txt", "fb.txt"} << false << std::string()
+        << std::string("Abba\tSOS\tfa.txt\n")
+        << std::string("own: 0 left, 2 on both (0 loosely); friend: 1 left, 3 on both (0 loosely)");
+    QTest::newRow("my own doubles are not lacking either")
+        << Lists{"fa.txt", "fb.txt"} << Lists{"mine.txt"} << false << std::string("Abba\tSOS\tfa.txt\n")
+        << std::string() << std::string("own: 1 left, 3 on both (0 loosely); friend: 0 left, 2 on both (0 loosely)");
+    QTest::newRow("loosely, one list a side")
+        << Lists{"spelled.txt"} << Lists{"fb.txt"} << true << std::string("Abba\tSOS\tspelled.txt\n")
+        << std::string() << std::string("own: 1 left, 3 on both (3 loosely); friend: 0 left, 2 on both (2 loosely)");
+  }
+  void comparesAsSetsAlike() {
+    QFETCH(std::vector<std::string>, own);
+    QFETCH(std::vector<std::string>, friends);
+    QFETCH(bool, loose);
+    QFETCH(std::string, ownLeft);
+    QFETCH(std::string, friendLeft);
+    QFETCH(std::string, counts);
+    WriteWholeFile(tree_.Path("mine.txt"), "The Beatles - Help!\nQueen - Bohemian Rhapsody\n");
+    WriteWholeFile(tree_.Path("fa.txt"), "The Beatles - Help!\nAbba - SOS\n");
+    WriteWholeFile(tree_.Path("fb.txt"), "The Beatles - Help!\nQueen - Bohemian Rhapsody\n");
+    WriteWholeFile(tree_.Path("spelled.txt"), "Beatles - Help\nTHE BEATLES - HELP!\nQUEEN - Bohemian Rhapsody\nAbba - SOS\n");
+    const auto paths = [this](const std::vector<std::string>& names) {
+      std::vector<std::string> out;
+      for (const std::string& name : names) out.push_back(tree_.Path(name));
+      return out;
+    };
+    // A grid's rows as tsv records with each entry's list, without the
+    // spaces around the " - " that the grid keeps.
+    const auto records = [](const tunevault::CellTexts& table, const std::string& list) {
+      std::string out;
+      for (int row = 1; row + 1 < table.RowCount(); ++row) {
+        std::string artist(table.Cell(0, row)), song(table.Cell(1, row));
+        if (artist.ends_with(' ')) artist.pop_back();
+        if (song.starts_with(' ')) song.erase(0, 1);
+        out += artist + "\t" + song + "\t" + (table.ColCount() > 2 ? std::string(table.Cell(2, row)) : list) + "\n";
+      }
+      return out;
+    };
+    Form3->OpenOwnLists(paths(own));
+    Form3->OpenFriendLists(paths(friends));
+    Form3->LooseMatchBox->setChecked(loose);
+    Form3->Button3Click();
+    Form3->LooseMatchBox->setChecked(false);
+    QCOMPARE(Form3->CountsLabel->text().toStdString(), counts);
+    QCOMPARE(records(Form3->OwnTable, own.front()), ownLeft);
+    QCOMPARE(records(Form3->FriendTable, friends.front()), friendLeft);
+
+    std::vector<std::string> args{"compare", tree_.Path(own.front()), tree_.Path(friends.front()), "--format", "tsv"};
+    for (size_t i = 1; i < own.size(); ++i) args.insert(args.end(), {"--own", tree_.Path(own[i])});
+    for (size_t i = 1; i < friends.size(); ++i) args.insert(args.end(), {"--friend", tree_.Path(friends[i])});
+    if (loose) args.push_back("--loose");
+    for (const bool ownSide : {true, false}) {
+      std::vector<std::string> side = args;
+      side.insert(side.end(), {ownSide ? "--own-output" : "--friend-output", "-"});
+      const CliResult cli = RunCli(side);
+      QCOMPARE(cli.status, 0);
+      QCOMPARE(cli.err, counts + "\n");
+      QCOMPARE(cli.out, "artist\tsong\tlist\n" + (ownSide ? ownLeft : friendLeft));
+    }
   }
 
   // A side of two disks' lists: the window's Location column, its pairs and
