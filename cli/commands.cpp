@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,12 +19,15 @@
 
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
+#include "base/parallelparts.h"
 #include "base/shownmessage.h"
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
 #include "compare/findsongs.h"
+#include "compare/group.h"
+#include "compare/grouprecords.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
@@ -172,6 +176,13 @@ int RunScan(const ScanOptions& options) {
 
 namespace {
 
+// Says on standard error how many lines of the side's plain lists were
+// skipped as no songs.
+void ReportSkipped(const SideLists& side) {
+  for (const NamedList& list : side.Lists())
+    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+}
+
 // Opens the lists as one side, saying on standard error which failed, or
 // how many lines of a plain list were skipped as no songs.
 bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
@@ -180,8 +191,7 @@ bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
     Report(failed + ": " + status.message);
     return false;
   }
-  for (const NamedList& list : side.Lists())
-    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+  ReportSkipped(side);
   return true;
 }
 
@@ -333,6 +343,50 @@ int RunDoubles(const DoublesOptions& options) {
     return 1;
   }
   std::fprintf(stderr, "%s\n", DoublesSummary(doubles).c_str());
+  return 0;
+}
+
+int RunGroup(const GroupOptions& options) {
+  std::jthread prepareLoose;
+  if (options.loose) {
+    try {
+      prepareLoose = std::jthread(PrepareLooseKeys);
+    } catch (const std::system_error&) {
+      // The first key that needs it asks for it.
+    }
+  }
+  // Several people's lists are read at once; what went wrong is said in
+  // the people's order.
+  std::vector<GroupPerson> people(options.people.size());
+  std::vector<Status> statuses(people.size());
+  std::vector<std::string> failed(people.size());
+  std::atomic<size_t> next{0};
+  RunParts(static_cast<int>(std::min<size_t>(people.size(), 8)), [&](int) {
+    for (size_t p; (p = next.fetch_add(1)) < people.size();)
+      statuses[p] = ReadSideLists(options.people[p].lists, people[p].lists, failed[p]);
+  });
+  for (size_t p = 0; p < people.size(); ++p) {
+    if (!statuses[p].ok()) {
+      Report(failed[p] + ": " + statuses[p].message);
+      return 1;
+    }
+    ReportSkipped(people[p].lists);
+    people[p].name = options.people[p].name ? *options.people[p].name : people[p].lists.Lists().front().name;
+  }
+  const SongGroup group = GroupSongs(people, options.loose ? Matching::kLoose : Matching::kExact);
+  const GroupRecordTable records = GroupRecords(group, people, options.lacking ? std::optional<uint32_t>(0) : std::nullopt);
+  const Status status = WriteMadeText(
+      options.output,
+      [&](const TextWrite& write) { return WriteTableExport(options.format, records.columns, records.rows, write); },
+      options.format == ExportFormat::kTsv);
+  if (!status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "%s\n",
+               ShownMessage(options.lacking ? LackedSummary(records.songs.size(), DistinctNames({people[0].name})[0])
+                                            : GroupSummary(group, people.size()))
+                   .c_str());
   return 0;
 }
 
