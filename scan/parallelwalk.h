@@ -87,7 +87,7 @@ class WalkVisitor {
 struct WalkSettings {
   bool subdirs = false;
   SongFiles files = SongFiles::kMp3;  // the files each folder's `files` holds
-  int threads = 0;  // 0: DefaultWalkThreads() to start with, more while they wait for the disk
+  int threads = 0;  // 0: DefaultWalkThreads() to start with, then as many as read fastest (scan/threadcount.h)
   const std::atomic<bool>* stop = nullptr;
   const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable
   // Set when the walk could not go on for want of descriptors or memory:
