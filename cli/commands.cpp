@@ -134,6 +134,7 @@ int RunScan(const ScanOptions& options) {
   how.folderErrors = &unreadable;
   for (const std::string& folder : options.folders) {
     const SearchResult result = list.Search(folder, how);
+    if (const std::string warning = list.CacheWarning(); !warning.empty()) Report(warning);
     if (result == SearchResult::kFailed) {
       // A list short of what a resource limit kept from it is no list.
       progress.Finish();

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/samefile.h"
 #include "base/utf8chars.h"
 
 namespace tunevault::cli {
@@ -79,6 +80,7 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "  list held that are no songs and were skipped. With --own or --friend, the\n"
     "  records of tsv, csv and json also hold list: the location tag of the list\n"
     "  the song is in, or the list's file name when it has none.\n"
+    "  No two outputs may name one file.\n"
     "\n"
     "find: writes every song of the LISTs whose artist or song name holds TEXT,\n"
     "letter case, accents and punctuation aside, each with its list. Exit status\n"
@@ -352,6 +354,18 @@ Command ParseCompare(const std::vector<std::string>& args) {
   if (toStandardOutput > 1)
     return UsageError{"only one of --own-output, --friend-output and --pairs can be - (standard output)"};
   if (options.pairs && !options.loose) return UsageError{"--pairs needs --loose: only a loose compare pairs loosely"};
+  // Each output replaces its file: two for one file would leave only the
+  // last one's.
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--own-output", &options.ownOutput}, {"--friend-output", &options.friendOutput}, {"--pairs", &options.pairs}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    for (size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::optional<std::string>&first = *outputs[i].second, &second = *outputs[j].second;
+      if (first && second && SameFile(*first, *second))
+        return UsageError{std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file, '" +
+                          *second + "'"};
+    }
+  }
   options.own = lists[0];
   options.friends = lists[1];
   return options;

@@ -17,7 +17,9 @@
 // named "-" is standard output.
 // A repeated option takes its last value, but for --own and --friend, which
 // each add one more list to their side. ParseCommandLine never fails
-// silently: anything it cannot take gives a Usage error with its reason.
+// silently: anything it cannot take gives a Usage error with its reason,
+// among them two outputs of compare that name one file
+// (base/samefile.h), which would each replace it.
 #pragma once
 
 #include <optional>

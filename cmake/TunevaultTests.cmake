@@ -5,7 +5,9 @@ function(tunevault_core_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE core GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${TUNEVAULT_WARNINGS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # The cache and the catalogue of a test's runs stay in the build.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+    ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data")
 endfunction()
 
 # tunevault_window_test(NAME SOURCES...): a QtTest program over the windows,
@@ -20,5 +22,5 @@ function(tunevault_window_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=60000;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/xdg-config")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=60000;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/xdg-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data")
 endfunction()

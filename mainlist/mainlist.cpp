@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cache/scancache.h"
 #include "listfile/backgroundsave.h"
 #include "scan/songtagreader.h"
 #include "table/sortsongs.h"
@@ -42,11 +43,18 @@ MainList::~MainList() = default;
 MainList::MainList(MainList&&) noexcept = default;
 MainList& MainList::operator=(MainList&&) noexcept = default;
 
-SearchOptions MainList::OptionsOf(const ListSearch& how) const {
+SearchOptions MainList::OptionsOf(const ListSearch& how, const std::string& folder) {
   SearchOptions options;
   options.subdirs = how.subdirs;
   if (how.allAudio) options.files = SongFiles::kAllAudio;
-  if (how.namesFromTags) options.songNames = SongTagReader(options.files);
+  cache_.reset();
+  if (how.namesFromTags) {
+    options.songNames = SongTagReader(options.files);
+    // What the tags of each file gave is kept for the next search, which
+    // then opens only the files that changed.
+    cache_ = std::make_shared<ScanCache>(ScanCache::DefaultPath(), folder, how.subdirs);
+    options.namesCache = cache_;
+  }
   options.progress = how.progress;
   options.folderErrors = how.folderErrors;
   return options;
@@ -56,7 +64,7 @@ SearchResult MainList::Search(const std::string& folder, const ListSearch& how) 
   const MainTableState before = state_;
   std::string searched = folder;
   std::vector<std::string> queue;
-  SearchOptions options = OptionsOf(how);
+  SearchOptions options = OptionsOf(how, folder);
   failure_ = {};
   options.failure = &failure_;
   RowAdder adder(*this);
@@ -69,6 +77,8 @@ SearchResult MainList::Search(const std::string& folder, const ListSearch& how) 
   if (result == SearchResult::kFound) Sort(how.order);
   return result;
 }
+
+std::string MainList::CacheWarning() const { return cache_ ? cache_->Warning() : std::string(); }
 
 void MainList::CutBack(int32_t count, const MainTableState& state) {
   if (form_ == RowForm::kTable) {
@@ -119,7 +129,8 @@ void MainList::Add(std::string_view artist, std::string_view song, int64_t bytes
 
 void MainList::StartSearch(std::string folder, const ListSearch& how, std::string findText,
                            std::function<void()> finished) {
-  search_ = std::make_unique<BackgroundSearch>(table_, state_, std::move(folder), OptionsOf(how), how.order.column,
+  SearchOptions options = OptionsOf(how, folder);
+  search_ = std::make_unique<BackgroundSearch>(table_, state_, std::move(folder), std::move(options), how.order.column,
                                                how.order.inverted, std::move(finished), std::move(findText));
 }
 

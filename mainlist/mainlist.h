@@ -64,6 +64,7 @@
 namespace tunevault {
 
 class BackgroundSave;
+class ScanCache;
 
 // The order a list is kept in: the key column (0 the artist, 1 the song
 // name, 2 the size text; any other value keeps the rows as they are) and
@@ -113,6 +114,10 @@ class MainList {
   SearchResult Search(const std::string& folder, const ListSearch& how);
   // The folder and errno that made the last search fail.
   const FolderError& Failure() const { return failure_; }
+  // A word for the user when the last search with names from tags found
+  // the scan cache damaged and set it aside; empty otherwise. A tags search
+  // opens only the files the cache does not know as they are now.
+  std::string CacheWarning() const;
   void Sort(ListOrder order);
   Status Save(const std::string& path, std::string_view tag);
   void Clear();
@@ -146,7 +151,9 @@ class MainList {
  private:
   class RowAdder;
 
-  SearchOptions OptionsOf(const ListSearch& how) const;
+  // The options of a search of `folder`; with names from tags, a new
+  // cache of what the files' tags gave (cache/scancache.h).
+  SearchOptions OptionsOf(const ListSearch& how, const std::string& folder);
   // Takes the list back to its first `count` rows and `state`.
   void CutBack(int32_t count, const MainTableState& state);
   void KeepWidth(const Status& status, int width);
@@ -157,6 +164,7 @@ class MainList {
   MainTableState state_;
   std::string currentFolder_;
   FolderError failure_;
+  std::shared_ptr<ScanCache> cache_;  // the last search's
   // Last, so that a running search is stopped and a save written before the
   // rows they read go.
   std::unique_ptr<BackgroundSearch> search_;

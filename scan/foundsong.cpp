@@ -20,7 +20,8 @@ bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, st
 }
 
 void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view folder, std::string_view name,
-                  int64_t bytes, bool named, std::string_view artist, std::string_view song) {
+                  int64_t bytes, bool named, std::string_view artist, std::string_view song,
+                  const FileIdentity* identity) {
   state.foundAny = true;
   FoundSong found;
   found.row = ++state.songCount;
@@ -38,6 +39,7 @@ void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view fol
   found.bytes = bytes;
   found.folder = folder;
   found.name = name;
+  found.identity = identity;
   state.totalBytes += bytes;
   rows.AddRow(found);
 }

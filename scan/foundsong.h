@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "scan/namescache.h"
 #include "table/maintablestate.h"
 
 namespace tunevault {
@@ -38,6 +39,8 @@ struct FoundSong {
   int64_t bytes = 0;
   std::string_view folder;  // the folder's path, ending with '/'
   std::string_view name;    // the file's name in it
+  // The file's identity, when the search was asked to look it up.
+  const FileIdentity* identity = nullptr;
 };
 
 // Receives the rows of a search in table order.
@@ -60,6 +63,7 @@ bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, st
 // `named`, `artist` and `song` as NamesFromFile gave them, otherwise the
 // name split of `name`.
 void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view folder, std::string_view name,
-                  int64_t bytes, bool named, std::string_view artist, std::string_view song);
+                  int64_t bytes, bool named, std::string_view artist, std::string_view song,
+                  const FileIdentity* identity = nullptr);
 
 }  // namespace tunevault

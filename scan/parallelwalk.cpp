@@ -38,7 +38,7 @@ class Walk {
         settings_(settings),
         visitor_(visitor),
         pool_(WalkThreadsFor(settings.threads > 0 ? settings.threads : DefaultWalkThreads()), DescriptorBudget(), cancel_,
-              settings.stop, settings.songNames),
+              settings.stop, settings.songNames, settings.namesCache, settings.identities),
         tuning_(settings.threads <= 0, WalkThreadsFor(DefaultWalkThreads()), WalkThreadsFor(kMostWalkThreads)) {}
 
   ~Walk() {
@@ -116,6 +116,7 @@ class Walk {
     work->node = index;
     work->subfolders = settings_.subdirs;
     work->files = settings_.files;
+    if (settings_.namesCache != nullptr) work->path = Path(index);
     Node& node = nodes_[index];
     if (index == 0) {
       work->relative = start_;

@@ -45,6 +45,7 @@
 
 #include "scan/folderscan.h"
 #include "scan/foundsong.h"
+#include "scan/namescache.h"
 
 namespace tunevault {
 
@@ -69,6 +70,7 @@ struct ReadFolder {
   std::vector<uint32_t> folders;  // offsets of the accepted sub-folders' names, in listing order
   std::vector<File> files;        // the MP3 (or audio) files in listing order
   std::vector<Names> tags;        // per file, when names are read from the files
+  std::vector<FileIdentity> identities;  // per file, when asked for or when names are cached
 
   std::string_view FileName(const File& file) const { return {names.data() + file.name, file.length}; }
   const char* NameAt(uint32_t offset) const { return names.data() + offset; }
@@ -90,6 +92,12 @@ struct WalkSettings {
   int threads = 0;  // 0: DefaultWalkThreads() to start with, then as many as read fastest (scan/threadcount.h)
   const std::atomic<bool>* stop = nullptr;
   const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable
+  // With names read from the files: looked up before a file is opened,
+  // told what a file it did not know gave (scan/namescache.h).
+  NamesCache* namesCache = nullptr;
+  // Each file is looked up (following a link) for its identity, which
+  // comes back in the folder's `identities`; always so with a cache.
+  bool identities = false;
   // Set when the walk could not go on for want of descriptors or memory:
   // the folder it could not read and the errno.
   FolderError* failure = nullptr;

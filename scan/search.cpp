@@ -51,7 +51,7 @@ class RowTaker final : public WalkVisitor {
       if (file.bytes < 0) continue;
       const ReadFolder::Names& names = folder.tags.empty() ? kNoNames : folder.tags[i];
       AddFoundSong(rows_, state_, *folder.path, folder.FileName(file), file.bytes, names.named, names.artist,
-                   names.song);
+                   names.song, folder.identities.empty() ? nullptr : &folder.identities[i]);
     }
   }
 
@@ -98,6 +98,8 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
     settings.threads = options.threads;
     settings.stop = options.stop;
     settings.songNames = &options.songNames;
+    settings.namesCache = options.songNames ? options.namesCache.get() : nullptr;
+    settings.identities = options.identities;
     settings.failure = &failure;
     RowTaker taker(rows, state, folderQueue, options);
     if (options.subdirs) {
@@ -112,6 +114,8 @@ SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>&
     }
   }
 
+  if (options.namesCache && options.songNames && !currentFolder.empty())
+    options.namesCache->SearchEnded(complete && failure.error == 0 && !stopped());
   const bool found = state.foundAny;
   state.foundAny = false;
   folderQueue.clear();

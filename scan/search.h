@@ -43,6 +43,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,12 @@ struct SearchOptions {
   // caller must not show or save as a whole one.
   std::vector<FolderError>* folderErrors = nullptr;
   FolderError* failure = nullptr;
+  // With songNames: where the names read before are looked up, so that a
+  // file whose identity is unchanged is not opened (scan/namescache.h).
+  std::shared_ptr<NamesCache> namesCache;
+  // Each row's file is looked up for its identity, which its FoundSong
+  // then carries.
+  bool identities = false;
   // How many threads read folders at most; 0 chooses from the machine
   // (DefaultWalkThreads, scan/parallelwalk.h).
   int threads = 0;

@@ -116,6 +116,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
   read_.fetch_add(1, std::memory_order_relaxed);
   const size_t files = work.read.files.size();
   if (songNames_ != nullptr && *songNames_) work.read.tags.resize(files);
+  if (identities_) work.read.identities.resize(files);
   ShareOut(work);
   Size(work, 0, static_cast<uint32_t>(std::min(files, kFilesPerPart)));
 }
@@ -206,6 +207,7 @@ void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
 }
 
 bool WalkPool::SizeFile(FolderWork& work, uint32_t index) {
+  if (identities_) return SizeFileWithIdentity(work, index);
   ReadFolder& read = work.read;
   ReadFolder::File& file = read.files[index];
   const char* name = read.NameAt(file.name);
@@ -237,6 +239,44 @@ bool WalkPool::ReadNames(FolderWork& work, const char* name, ReadFolder::Names& 
   errno = 0;
   tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, bytes);
   return tag.named || !ShortOf(work);
+}
+
+bool WalkPool::SizeFileWithIdentity(FolderWork& work, uint32_t index) {
+  ReadFolder& read = work.read;
+  ReadFolder::File& file = read.files[index];
+  const char* name = read.NameAt(file.name);
+  // What a link leads to is looked up, as the size of a link's file is.
+  struct stat st;
+  if (::fstatat(work.fd, name, &st, 0) != 0) {
+    if (ShortOf(work)) return false;
+    file.bytes = kNoPlainFile;
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    file.bytes = kNoPlainFile;
+    return true;
+  }
+  file.bytes = static_cast<int64_t>(st.st_size);
+  const FileIdentity identity = IdentityOf(st);
+  read.identities[index] = identity;
+  if (read.tags.empty()) return true;
+  ReadFolder::Names& tag = read.tags[index];
+  const std::string_view fileName(name, file.length);
+  thread_local CachedNames cached;
+  if (namesCache_ != nullptr && namesCache_->Find(work.path, fileName, identity, cached)) {
+    tag.named = cached.named;
+    tag.artist.swap(cached.artist);
+    tag.song.swap(cached.song);
+    return true;
+  }
+  if (!ReadNames(work, name, tag, nullptr)) return false;
+  if (namesCache_ != nullptr) {
+    cached.named = tag.named;
+    cached.artist = tag.named ? tag.artist : std::string();
+    cached.song = tag.named ? tag.song : std::string();
+    namesCache_->Keep(work.path, fileName, identity, cached);
+  }
+  return true;
 }
 
 bool WalkPool::ShortOf(FolderWork& work) {

@@ -46,6 +46,7 @@ struct FolderWork {
   size_t node = 0;
   int baseFd = AT_FDCWD;
   std::string relative;  // the path from baseFd
+  std::string path;      // the whole path, ending with '/', when the names cache needs it
   bool subfolders = false;
   SongFiles files = SongFiles::kMp3;
   bool follow = false;  // the start folder may be a link; folders below it are not followed
@@ -71,8 +72,14 @@ class WalkPool {
  public:
   // Runs at most `threads` threads at once.
   WalkPool(int threads, size_t budget, const std::atomic<bool>& cancel, const std::atomic<bool>* stop,
-       const SongNamesFn* songNames)
-      : allowed_(threads), budget_(budget), cancel_(cancel), stop_(stop), songNames_(songNames) {}
+       const SongNamesFn* songNames, NamesCache* namesCache = nullptr, bool identities = false)
+      : allowed_(threads),
+        budget_(budget),
+        cancel_(cancel),
+        stop_(stop),
+        songNames_(songNames),
+        namesCache_(songNames != nullptr && *songNames ? namesCache : nullptr),
+        identities_(identities || namesCache_ != nullptr) {}
   ~WalkPool() { Shutdown(); }
 
   // The threads started, some of which may wait while fewer are allowed.
@@ -159,6 +166,10 @@ class WalkPool {
   // link), and only a plain file is read for names; what is no plain file is
   // not named. False when descriptors or memory ran out.
   bool SizeFile(FolderWork& work, uint32_t index);
+  // The same with each file's identity looked up first (following a link),
+  // and, with names, those the cache knows for that identity taken from it;
+  // a file it does not know is read, and what it gave handed to the cache.
+  bool SizeFileWithIdentity(FolderWork& work, uint32_t index);
 
   // Sets `bytes` of a file not sized yet (or a link) to the size of the
   // plain file it is or leads to, or to below 0 when it is none (also when
@@ -188,6 +199,8 @@ class WalkPool {
   const std::atomic<bool>& cancel_;
   const std::atomic<bool>* stop_;
   const SongNamesFn* songNames_;
+  NamesCache* const namesCache_;
+  const bool identities_;
   std::vector<std::thread> threads_;  // touched by the walk's thread only
 
   std::mutex mutex_;

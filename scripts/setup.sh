@@ -7,10 +7,10 @@ packages=(
   g++ clang cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libgtest-dev libbenchmark-dev libclang-rt-dev
-  fonts-urw-base35 fonts-dejavu-core
-  xvfb xdotool x11-utils x11-apps imagemagick
+  fonts-urw-base35 fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl
   dpkg-dev file desktop-file-utils appstream bash-completion librsvg2-bin groff-base
-  libutf8proc-dev libtag1-dev zlib1g-dev ffmpeg libicu-dev
+  libutf8proc-dev libtag1-dev zlib1g-dev ffmpeg libicu-dev libsqlite3-dev sqlite3
   fd-find bfs hyperfine strace time
 )
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "tags/formatproperties.h"
 #include "tags/tagfile.h"
 
 namespace tunevault::tagread {
@@ -14,5 +15,15 @@ namespace tunevault::tagread {
 bool ReadWavPackNames(TagFile& file, std::string& artist, std::string& title);
 bool ReadMonkeysAudioNames(TagFile& file, std::string& artist, std::string& title);
 bool ReadMusepackNames(TagFile& file, std::string& artist, std::string& title);
+
+// The properties from the stream's first header: WavPack's first block
+// (its flags, rate and count of samples; the last block header in the
+// file's last page says how much of it the file holds), Monkey's Audio's
+// header (old and new layouts; the frame data's declared size against the
+// file's), and Musepack's SV7 header or SV8 stream header packet. The
+// bitrate is that of the bytes between the header and the tags at the end.
+bool ReadWavPackProperties(TagFile& file, AudioProperties& properties);
+bool ReadMonkeysAudioProperties(TagFile& file, AudioProperties& properties);
+bool ReadMusepackProperties(TagFile& file, AudioProperties& properties);
 
 }  // namespace tunevault::tagread

@@ -21,7 +21,80 @@ TagLib::String Utf16Text(TagLib::ByteVector data) {
   return TagLib::String(data, TagLib::String::UTF16LE);
 }
 
+const TagLib::ByteVector& FilePropertiesGuid() {
+  static const TagLib::ByteVector guid("\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0\x0C\x20\x53\x65", 16);
+  return guid;
+}
+const TagLib::ByteVector& StreamPropertiesGuid() {
+  static const TagLib::ByteVector guid("\x91\x07\xDC\xB7\xB7\xA9\xCF\x11\x8E\xE6\x00\xC0\x0C\x20\x53\x65", 16);
+  return guid;
+}
+const TagLib::ByteVector& AudioMediaGuid() {
+  static const TagLib::ByteVector guid("\x40\x9E\x69\xF8\x4D\x5B\xCF\x11\xA8\xFD\x00\x80\x5F\x5C\x44\x2B", 16);
+  return guid;
+}
+
 }  // namespace
+
+bool ReadAsfProperties(TagFile& file, AudioProperties& properties) {
+  const TagLib::ByteVector header = file.ReadAt(0, 30);
+  if (header.size() < 30 || !header.startsWith(HeaderGuid())) return false;
+  properties.codec = AudioCodec::kUnknown;
+  const long length = file.length();
+  const unsigned int objects = header.toUInt(24, false);
+  int64_t declared = -1;
+  uint64_t declaredBytes = 0;
+  bool audio = false;
+  long at = 30;
+  for (unsigned int i = 0; i < objects && i < kMaxItems && !(declared >= 0 && audio); ++i) {
+    const std::string_view object = file.Peek(at, 24);
+    if (object.size() < 24) break;
+    const uint64_t size = LittleEndian(object, 16, 8);
+    if (size < 24 || size > static_cast<uint64_t>(length - at)) break;
+    const TagLib::ByteVector guid(object.data(), 16);
+    if (guid == FilePropertiesGuid()) {
+      const std::string_view fields = file.Peek(at + 24, 80);
+      // The file's size, the play duration in 100 ns, the preroll in ms.
+      declaredBytes = LittleEndian(fields, 16, 8);
+      const uint64_t play = LittleEndian(fields, 40, 8);
+      const uint64_t preroll = LittleEndian(fields, 56, 8);
+      const uint64_t ms = play / 10000;
+      declared = static_cast<int64_t>(ms > preroll ? ms - preroll : ms);
+    } else if (guid == StreamPropertiesGuid() && !audio) {
+      const std::string_view fields = file.Peek(at + 24, 54 + 16);
+      if (fields.size() >= 54 + 16 && TagLib::ByteVector(fields.data(), 16) == AudioMediaGuid()) {
+        // The stream's WAVEFORMATEX: codec, channels, rate, bytes a second,
+        // block alignment, bits.
+        audio = true;
+        const std::string_view format = fields.substr(54);
+        const unsigned int codec = static_cast<unsigned int>(LittleEndian(format, 0, 2));
+        properties.codec = codec == 0x163                    ? AudioCodec::kWmaLossless
+                           : codec >= 0x160 && codec <= 0x162 ? AudioCodec::kWma
+                           : codec == 0x55                    ? AudioCodec::kMp3
+                                                              : AudioCodec::kUnknown;
+        properties.lossless = properties.codec == AudioCodec::kWmaLossless;
+        properties.sampleRate = LittleEndian32(format, 4);
+        properties.bitrate = static_cast<uint32_t>((static_cast<uint64_t>(LittleEndian32(format, 8)) * 8 + 500) / 1000);
+        properties.bits = properties.lossless ? static_cast<uint8_t>(LittleEndian(format, 14, 2)) : 0;
+      }
+    }
+    at += static_cast<long>(size);
+  }
+  if (!audio) {
+    properties.problem = kNoAudioFrames;
+    return true;
+  }
+  // A file shorter than it declares holds that part of its packets.
+  const uint64_t headerBytes = LittleEndian(std::string_view(header.data(), header.size()), 16, 8);
+  int64_t held = declared;
+  if (declared > 0 && declaredBytes > static_cast<uint64_t>(length) && declaredBytes > headerBytes) {
+    const double part = static_cast<double>(static_cast<uint64_t>(length) > headerBytes ? static_cast<uint64_t>(length) - headerBytes : 0) /
+                        static_cast<double>(declaredBytes - headerBytes);
+    held = static_cast<int64_t>(static_cast<double>(declared) * part);
+  }
+  SetLength(properties, held, declared);
+  return true;
+}
 
 bool ReadAsfNames(TagFile& file, std::string& artist, std::string& title) {
   const TagLib::ByteVector header = file.ReadAt(0, 30);

@@ -7,10 +7,17 @@
 
 #include <string>
 
+#include "tags/formatproperties.h"
 #include "tags/tagfile.h"
 
 namespace tunevault::tagread {
 
 bool ReadAsfNames(TagFile& file, std::string& artist, std::string& title);
+
+// The properties of an ASF file: its length from the file properties (the
+// play duration less the preroll), the codec, rate, bitrate and bits from
+// its first audio stream's properties. A file shorter than the size those
+// declare holds that part of its length.
+bool ReadAsfProperties(TagFile& file, AudioProperties& properties);
 
 }  // namespace tunevault::tagread

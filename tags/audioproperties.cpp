@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tags/apefamilytags.h"
+#include "tags/asftags.h"
 #include "tags/flactags.h"
 #include "tags/formatproperties.h"
+#include "tags/mp3tags.h"
+#include "tags/mp4tags.h"
+#include "tags/oggtags.h"
 #include "tags/rifftags.h"
 
 namespace tunevault {
@@ -26,6 +31,14 @@ struct Container {
 constexpr Container kFlac{tagread::ReadFlacProperties, "not a FLAC file"};
 constexpr Container kWav{tagread::ReadWavProperties, "not a WAV file"};
 constexpr Container kAiff{tagread::ReadAiffProperties, "not an AIFF file"};
+constexpr Container kMp3{tagread::ReadMp3Properties, "not an MP3 file"};
+constexpr Container kAac{tagread::ReadAacProperties, "not an AAC file"};
+constexpr Container kMp4{tagread::ReadMp4Properties, "not an MP4 file"};
+constexpr Container kOgg{tagread::ReadOggProperties, "not an Ogg file"};
+constexpr Container kAsf{tagread::ReadAsfProperties, "not a WMA file"};
+constexpr Container kWavPack{tagread::ReadWavPackProperties, "not a WavPack file"};
+constexpr Container kApe{tagread::ReadMonkeysAudioProperties, "not a Monkey's Audio file"};
+constexpr Container kMusepack{tagread::ReadMusepackProperties, "not a Musepack file"};
 
 struct Extension {
   const char* name;  // in lower case
@@ -33,12 +46,12 @@ struct Extension {
 };
 
 constexpr Extension kExtensions[] = {
-    {"flac", &kFlac}, {"wav", &kWav}, {"aif", &kAiff}, {"aiff", &kAiff},
+    {"mp3", &kMp3}, {"aac", &kAac}, {"m4a", &kMp4}, {"ogg", &kOgg}, {"oga", &kOgg}, {"opus", &kOgg}, {"wma", &kAsf}, {"wv", &kWavPack}, {"ape", &kApe}, {"mpc", &kMusepack}, {"flac", &kFlac}, {"wav", &kWav}, {"aif", &kAiff}, {"aiff", &kAiff},
 };
 
 // Where a file's bytes are not of the format its extension names, these
 // are tried in turn: those with a mark of their own first.
-constexpr const Container* kByContent[] = {&kFlac, &kWav, &kAiff};
+constexpr const Container* kByContent[] = {&kFlac, &kOgg, &kWav, &kAiff, &kAsf, &kWavPack, &kApe, &kMusepack, &kMp4, &kMp3, &kAac};
 
 const Container* ContainerOf(std::string_view extension) {
   for (const Extension& known : kExtensions) {

@@ -47,6 +47,9 @@
 //                 "cut short after 12.0 s"     the same where the format
 //                                              declares no length (an Ogg
 //                                              stream without its last page)
+//                 "cut short"                  the same where the length is
+//                                              not known at all (an MP4 file
+//                                              cut before its moov atom)
 //
 // A file that cannot be opened or is no plain file gives false and leaves
 // `properties` as it was; every file that opens gives true, whatever its

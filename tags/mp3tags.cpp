@@ -3,7 +3,10 @@
 #include <taglib/id3v2header.h>
 #include <taglib/mpegheader.h>
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "tags/id3v2names.h"
 #include "tags/songtags.h"
@@ -36,11 +39,11 @@ long AudioStart(TagFile& file, const std::optional<TagLib::ID3v2::Header>& id3v2
   return audio;
 }
 
-// True when a frame that `valid` accepts begins within kMaxGapBeforeAudio
-// bytes of `audio`, `valid` being given the byte after a 0xFF byte and
-// where that 0xFF byte is.
+// Where the first frame that `valid` accepts begins within
+// kMaxGapBeforeAudio bytes of `audio`, `valid` being given the byte after a
+// 0xFF byte and where that 0xFF byte is; -1 when none does.
 template <typename Valid>
-bool FindsFrame(TagFile& file, long audio, Valid valid) {
+long FindFrame(TagFile& file, long audio, Valid valid) {
   // Read in blocks: in almost every file the first frame is right there.
   constexpr long kBlock = 1024;
   for (long at = audio; at < audio + kMaxGapBeforeAudio; at += kBlock) {
@@ -48,33 +51,25 @@ bool FindsFrame(TagFile& file, long audio, Valid valid) {
     for (unsigned int i = 0; i + 1 < block.size(); ++i) {
       if (static_cast<unsigned char>(block[i]) == 0xFF &&
           valid(static_cast<unsigned char>(block[i + 1]), at + static_cast<long>(i)))
-        return true;
+        return at + static_cast<long>(i);
     }
     if (block.size() <= static_cast<unsigned int>(kBlock)) break;  // the end of the file
   }
-  return false;
+  return -1;
 }
 
-}  // namespace
-
-bool ReadMp3Names(TagFile& file, std::string& artist, std::string& title) {
-  std::optional<TagLib::ID3v2::Header> id3v2;
-  ReadId3v2Header(file, 0, id3v2);
-  // A valid MPEG audio frame header, followed by a matching one.
-  const bool audio = FindsFrame(file, AudioStart(file, id3v2), [&](unsigned char second, long at) {
+// A valid MPEG audio frame header, followed by a matching one.
+long FindMpegFrame(TagFile& file, long audio) {
+  return FindFrame(file, audio, [&](unsigned char second, long at) {
     return (second & 0xE0) == 0xE0 && TagLib::MPEG::Header(&file, at, true).isValid();
   });
-  if (!audio) return false;
-  return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
 }
 
-bool ReadAacNames(TagFile& file, std::string& artist, std::string& title) {
-  std::optional<TagLib::ID3v2::Header> id3v2;
-  ReadId3v2Header(file, 0, id3v2);
-  // An ADTS header (sync, layer 0, a sampling index in use, a frame length
-  // that holds its header) whose frame is followed by the next one's sync,
-  // or by the file's end.
-  const bool audio = FindsFrame(file, AudioStart(file, id3v2), [&](unsigned char second, long at) {
+// An ADTS header (sync, layer 0, a sampling index in use, a frame length
+// that holds its header) whose frame is followed by the next one's sync,
+// or by the file's end.
+long FindAdtsFrame(TagFile& file, long audio) {
+  return FindFrame(file, audio, [&](unsigned char second, long at) {
     if ((second & 0xF6) != 0xF0) return false;
     const TagLib::ByteVector header = file.ReadAt(at, 7);
     if (header.size() < 7) return false;
@@ -87,8 +82,119 @@ bool ReadAacNames(TagFile& file, std::string& artist, std::string& title) {
     return next.size() == 2 && static_cast<unsigned char>(next[0]) == 0xFF &&
            (static_cast<unsigned char>(next[1]) & 0xF6) == 0xF0;
   });
-  if (!audio) return false;
+}
+
+// Whether nothing but padding follows the tags at the file's start up to
+// its end: a file of tags that holds no audio.
+bool OnlyTags(TagFile& file, const std::optional<TagLib::ID3v2::Header>& id3v2, long audio) {
+  if (!id3v2 || audio > file.length() || file.length() - audio > kMaxGapBeforeAudio) return false;
+  for (long at = audio; at < file.length(); at += 4096) {
+    const std::string_view bytes = file.Peek(at, 4096);
+    if (bytes.empty()) break;
+    if (bytes.find_first_not_of('\0') != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+constexpr uint32_t kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+
+}  // namespace
+
+bool ReadMp3Names(TagFile& file, std::string& artist, std::string& title) {
+  std::optional<TagLib::ID3v2::Header> id3v2;
+  ReadId3v2Header(file, 0, id3v2);
+  if (FindMpegFrame(file, AudioStart(file, id3v2)) < 0) return false;
   return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
+}
+
+bool ReadAacNames(TagFile& file, std::string& artist, std::string& title) {
+  std::optional<TagLib::ID3v2::Header> id3v2;
+  ReadId3v2Header(file, 0, id3v2);
+  if (FindAdtsFrame(file, AudioStart(file, id3v2)) < 0) return false;
+  return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
+}
+
+bool ReadMp3Properties(TagFile& file, AudioProperties& properties) {
+  std::optional<TagLib::ID3v2::Header> id3v2;
+  ReadId3v2Header(file, 0, id3v2);
+  const long audio = AudioStart(file, id3v2);
+  const long frame = FindMpegFrame(file, audio);
+  if (frame < 0) {
+    if (!OnlyTags(file, id3v2, audio)) return false;
+    properties.codec = AudioCodec::kMp3;
+    properties.problem = kNoAudioFrames;
+    return true;
+  }
+  const TagLib::MPEG::Header header(&file, frame, false);
+  properties.codec = AudioCodec::kMp3;
+  properties.lossless = false;
+  properties.bits = 0;
+  properties.sampleRate = static_cast<uint32_t>(header.sampleRate());
+  const long length = file.length();
+  const uint64_t held = static_cast<uint64_t>(length - frame);
+  // A VBR file's first frame holds the count of frames (and of bytes) in a
+  // Xing or Info header after the side information, or in a VBRI header
+  // 32 bytes after the frame header.
+  const bool mpeg1 = header.version() == TagLib::MPEG::Header::Version1;
+  const bool mono = header.channelMode() == TagLib::MPEG::Header::SingleChannel;
+  const long sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const std::string xing(file.Peek(frame + 4 + sideInfo, 16));
+  const std::string vbri(file.Peek(frame + 36, 18));
+  uint64_t frames = 0, bytes = 0;
+  if (xing.size() >= 8 && (xing.compare(0, 4, "Xing") == 0 || xing.compare(0, 4, "Info") == 0)) {
+    const uint32_t flags = BigEndian32(xing, 4);
+    size_t at = 8;
+    if ((flags & 1) != 0) frames = BigEndian32(xing, at), at += 4;
+    if ((flags & 2) != 0) bytes = BigEndian32(xing, at);
+  } else if (vbri.size() >= 18 && vbri.compare(0, 4, "VBRI") == 0) {
+    bytes = BigEndian32(vbri, 10);
+    frames = BigEndian32(vbri, 14);
+  }
+  if (frames != 0 && header.samplesPerFrame() > 0) {
+    const int64_t declared = SamplesMs(frames * static_cast<uint64_t>(header.samplesPerFrame()), properties.sampleRate);
+    const int64_t heldMs = bytes > held ? static_cast<int64_t>(static_cast<double>(declared) * static_cast<double>(held) / static_cast<double>(bytes)) : declared;
+    SetLength(properties, heldMs, declared);
+    properties.bitrate = Kbps(bytes != 0 ? std::min(bytes, held) : held, properties.durationMs);
+    return true;
+  }
+  // A constant bitrate: the file's size gives the length.
+  properties.bitrate = static_cast<uint32_t>(std::max(0, header.bitrate()));
+  if (properties.bitrate != 0) properties.durationMs = static_cast<int64_t>(held * 8 / properties.bitrate);
+  return true;
+}
+
+bool ReadAacProperties(TagFile& file, AudioProperties& properties) {
+  std::optional<TagLib::ID3v2::Header> id3v2;
+  ReadId3v2Header(file, 0, id3v2);
+  const long frame = FindAdtsFrame(file, AudioStart(file, id3v2));
+  if (frame < 0) return false;
+  properties.codec = AudioCodec::kAac;
+  properties.lossless = false;
+  properties.bits = 0;
+  const std::string_view first = file.Peek(frame, 7);
+  properties.sampleRate = first.size() >= 3 ? kAdtsRates[(static_cast<unsigned char>(first[2]) >> 2) & 0x0F] : 0;
+  // An ADTS stream declares no length: the frames of the first page give
+  // the bytes a frame of 1024 samples takes, which the file's size divides.
+  uint64_t frames = 0, bytes = 0;
+  for (long at = frame; frames < 64;) {
+    const std::string_view header = file.Peek(at, 7);
+    if (header.size() < 7 || static_cast<unsigned char>(header[0]) != 0xFF) break;
+    const auto byte = [&](size_t n) { return static_cast<unsigned char>(header[n]); };
+    const long size = static_cast<long>((byte(3) & 0x03) << 11 | byte(4) << 3 | byte(5) >> 5);
+    if (size < 7 || at + size > frame + 4096) break;
+    frames += (byte(6) & 0x03) + 1u;
+    bytes += static_cast<uint64_t>(size);
+    at += size;
+  }
+  const uint64_t held = static_cast<uint64_t>(file.length() - frame);
+  if (frames == 0 || bytes == 0 || properties.sampleRate == 0) {
+    properties.bitrate = 0;
+    return true;
+  }
+  const uint64_t samples = static_cast<uint64_t>(static_cast<double>(held) / static_cast<double>(bytes) * static_cast<double>(frames)) * 1024;
+  properties.durationMs = SamplesMs(samples, properties.sampleRate);
+  properties.bitrate = Kbps(held, properties.durationMs);
+  return true;
 }
 
 }  // namespace tunevault::tagread

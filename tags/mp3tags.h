@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tags/formatproperties.h"
 #include "tags/tagfile.h"
 
 namespace tunevault::tagread {
@@ -14,5 +15,16 @@ bool ReadMp3Names(TagFile& file, std::string& artist, std::string& title);
 
 // The same tags, when ADTS frames (MPEG-2 or 4 AAC) follow the ID3v2 tags.
 bool ReadAacNames(TagFile& file, std::string& artist, std::string& title);
+
+// The properties of an MPEG audio stream: from a Xing, Info or VBRI header
+// in its first frame (the frames, and the bytes they take, against which the
+// file's size tells a cut one), else from that frame's bitrate and the
+// file's size. A file of ID3v2 tags alone holds no audio frames.
+bool ReadMp3Properties(TagFile& file, AudioProperties& properties);
+
+// The properties of an ADTS stream, which declares no length: the first
+// frame's rate, and a length from the file's size at the frames' average
+// size in its first page.
+bool ReadAacProperties(TagFile& file, AudioProperties& properties);
 
 }  // namespace tunevault::tagread

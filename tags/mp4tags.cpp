@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -70,7 +71,212 @@ TagLib::StringList TextValues(const TagLib::ByteVector& data) {
   return values;
 }
 
+// The atoms at the top of a file, as far as the file holds them: an atom
+// whose size runs past the file's end is the last one, and says so.
+struct TopAtom {
+  Atom atom;
+  bool cut = false;  // runs past the file's end; `atom.end` is the declared end
+};
+
+std::optional<TopAtom> ReadTopAtom(TagFile& file, long at) {
+  const long length = file.length();
+  const std::string_view header = file.Peek(at, 16);
+  if (header.size() < 8) return std::nullopt;
+  TopAtom top;
+  if (const std::optional<Atom> atom = ReadAtom(file, at, length)) {
+    top.atom = *atom;
+    return top;
+  }
+  // Too long for the file: a cut one, or no atom at all.
+  std::copy_n(header.data() + 4, 4, top.atom.name.begin());
+  long long size = BigEndian32(header);
+  top.atom.at = at;
+  top.atom.body = at + 8;
+  if (size == 1 && header.size() >= 16) {
+    size = static_cast<long long>(BigEndian(header, 8, 8) & 0x7FFFFFFFFFFFFFFFull);
+    top.atom.body += 8;
+  }
+  if (size < top.atom.body - at) return std::nullopt;
+  top.atom.end = static_cast<long>(std::min<long long>(size, LONG_MAX - at) + at);
+  top.cut = true;
+  return top;
+}
+
+bool IsTopAtomName(std::string_view name) {
+  for (const char* known : {"ftyp", "moov", "mdat", "free", "skip", "wide", "uuid", "pnot", "junk"})
+    if (name == known) return true;
+  return false;
+}
+
+// What the track's sample description says: the codec and its rate, bits
+// and the bitrate its configuration declares.
+struct SampleEntry {
+  AudioCodec codec = AudioCodec::kUnknown;
+  uint32_t rate = 0;
+  unsigned int bits = 0;
+};
+
+// The length of an MPEG-4 descriptor, in up to four bytes of 7 bits.
+bool DescriptorLength(std::string_view bytes, size_t& at, size_t& length) {
+  length = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (at >= bytes.size()) return false;
+    const auto byte = static_cast<unsigned char>(bytes[at++]);
+    length = length << 7 | (byte & 0x7F);
+    if ((byte & 0x80) == 0) return true;
+  }
+  return true;
+}
+
+// The object type and the sampling rate of an esds atom's contents (after
+// its version and flags): MPEG-4 audio is AAC, MPEG-1 and -2 audio MP3.
+void ReadEsds(std::string_view esds, SampleEntry& entry) {
+  size_t at = 0, length = 0;
+  if (esds.size() < 2 || esds[at++] != 0x03 || !DescriptorLength(esds, at, length)) return;
+  if (at + 3 > esds.size()) return;
+  const auto flags = static_cast<unsigned char>(esds[at + 2]);
+  at += 3;
+  if ((flags & 0x80) != 0) at += 2;
+  if ((flags & 0x40) != 0 && at < esds.size()) at += 1 + static_cast<unsigned char>(esds[at]);
+  if ((flags & 0x20) != 0) at += 2;
+  if (at >= esds.size() || esds[at++] != 0x04 || !DescriptorLength(esds, at, length) || at + 13 > esds.size()) return;
+  const auto object = static_cast<unsigned char>(esds[at]);
+  if (object == 0x40 || object == 0x66 || object == 0x67 || object == 0x68) entry.codec = AudioCodec::kAac;
+  else if (object == 0x69 || object == 0x6B) entry.codec = AudioCodec::kMp3;
+  at += 13;
+  // The AAC configuration: object type (5 bits), sampling index (4 bits).
+  if (entry.codec != AudioCodec::kAac || at + 3 > esds.size() || esds[at++] != 0x05 ||
+      !DescriptorLength(esds, at, length) || at + 2 > esds.size())
+    return;
+  const uint32_t config = static_cast<uint32_t>(BigEndian(esds, at, std::min<size_t>(4, esds.size() - at)))
+                          << (8 * (4 - std::min<size_t>(4, esds.size() - at)));
+  unsigned int shift = 27;  // past the object type
+  if ((config >> 27) == 31) shift = 21;  // an escaped object type
+  const unsigned int index = (config >> (shift - 4)) & 0x0F;
+  static constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+  if (index < 13) entry.rate = kRates[index];
+  else if (index == 15 && shift >= 28) entry.rate = (config >> (shift - 28)) & 0xFFFFFF;
+}
+
+// The first entry of an stsd atom whose contents run from `from` to `end`.
+SampleEntry ReadSampleEntry(TagFile& file, long from, long end) {
+  SampleEntry entry;
+  const std::optional<Atom> sample = ReadAtom(file, from + 8, end);  // past version, flags and count
+  if (!sample) return entry;
+  const std::string_view fields = file.Peek(sample->body, 28);
+  if (fields.size() < 28) return entry;
+  entry.rate = static_cast<uint32_t>(BigEndian(fields, 24, 2));
+  entry.bits = static_cast<unsigned int>(BigEndian(fields, 18, 2));
+  // QuickTime's sound descriptions of version 1 and 2 hold more fields.
+  const unsigned int version = static_cast<unsigned int>(BigEndian(fields, 8, 2));
+  const long children = sample->body + 28 + (version == 1 ? 16 : version == 2 ? 36 : 0);
+  if (sample->Is("alac")) {
+    entry.codec = AudioCodec::kAlac;
+    if (const std::optional<Atom> alac = FindChild(file, children, sample->end, "alac")) {
+      const std::string_view config = file.Peek(alac->body + 4, 24);
+      if (config.size() >= 24) {
+        entry.bits = static_cast<unsigned char>(config[5]);
+        entry.rate = BigEndian32(config, 20);
+      }
+    }
+  } else if (sample->Is("mp4a")) {
+    if (const std::optional<Atom> esds = FindChild(file, children, sample->end, "esds"))
+      ReadEsds(file.Peek(esds->body + 4, static_cast<unsigned int>(std::min(esds->end - esds->body - 4, 256L))), entry);
+  } else if (sample->Is(".mp3")) {
+    entry.codec = AudioCodec::kMp3;
+  }
+  return entry;
+}
+
+// The first sound track of a moov atom: its length and its sample entry.
+bool ReadSoundTrack(TagFile& file, const Atom& moov, SampleEntry& entry, int64_t& ms) {
+  long at = moov.body;
+  for (unsigned int i = 0; i < kMaxItems && at + 8 <= moov.end; ++i) {
+    const std::optional<Atom> trak = ReadAtom(file, at, moov.end);
+    if (!trak) return false;
+    at = trak->end;
+    if (!trak->Is("trak")) continue;
+    const std::optional<Atom> mdia = FindChild(file, trak->body, trak->end, "mdia");
+    if (!mdia) continue;
+    const std::optional<Atom> hdlr = FindChild(file, mdia->body, mdia->end, "hdlr");
+    if (!hdlr || file.Peek(hdlr->body + 8, 4) != "soun") continue;
+    if (const std::optional<Atom> mdhd = FindChild(file, mdia->body, mdia->end, "mdhd")) {
+      const std::string_view header = file.Peek(mdhd->body, 32);
+      const bool wide = !header.empty() && header[0] == 1;
+      const uint32_t scale = BigEndian32(header, wide ? 20 : 12);
+      const uint64_t duration = wide ? BigEndian(header, 24, 8) : BigEndian32(header, 16);
+      ms = SamplesMs(duration, scale);
+    }
+    const std::optional<Atom> minf = FindChild(file, mdia->body, mdia->end, "minf");
+    const std::optional<Atom> stbl = minf ? FindChild(file, minf->body, minf->end, "stbl") : std::nullopt;
+    const std::optional<Atom> stsd = stbl ? FindChild(file, stbl->body, stbl->end, "stsd") : std::nullopt;
+    if (stsd) entry = ReadSampleEntry(file, stsd->body, stsd->end);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool ReadMp4Properties(TagFile& file, AudioProperties& properties) {
+  const long length = file.length();
+  std::optional<Atom> moov;
+  uint64_t media = 0;  // the bytes of the mdat atoms seen
+  std::optional<TopAtom> cutMedia;
+  bool first = true;
+  for (long at = 0; at + 8 <= length && !moov;) {
+    const std::optional<TopAtom> top = ReadTopAtom(file, at);
+    if (!top || (first && !IsTopAtomName(std::string_view(top->atom.name.data(), 4)))) break;
+    if (first && !top->atom.Is("ftyp") && !IsTopAtomName(std::string_view(top->atom.name.data(), 4))) return false;
+    first = false;
+    if (top->atom.Is("mdat")) {
+      if (top->cut) cutMedia = top;
+      media += static_cast<uint64_t>(std::min(top->atom.end, length) - top->atom.body);
+    }
+    if (top->atom.Is("moov") && !top->cut) moov = top->atom;
+    if (top->cut) break;
+    at = top->atom.end;
+  }
+  if (first) return false;
+  properties.codec = AudioCodec::kUnknown;
+  if (!moov) {
+    properties.problem = cutMedia ? "cut short" : kNoAudioFrames;
+    return true;
+  }
+  // The media data after a moov atom at the start: only its header is
+  // read, for what it declares.
+  for (long at = moov->end; media == 0 && at + 8 <= length;) {
+    const std::optional<TopAtom> next = ReadTopAtom(file, at);
+    if (!next || !IsTopAtomName(std::string_view(next->atom.name.data(), 4))) break;
+    if (next->atom.Is("mdat")) {
+      if (next->cut) cutMedia = next;
+      media = static_cast<uint64_t>(std::min(next->atom.end, length) - next->atom.body);
+    }
+    if (next->cut) break;
+    at = next->atom.end;
+  }
+  SampleEntry entry;
+  int64_t declared = -1;
+  if (!ReadSoundTrack(file, *moov, entry, declared)) {
+    properties.problem = kNoAudioFrames;
+    return true;
+  }
+  properties.codec = entry.codec;
+  properties.lossless = entry.codec == AudioCodec::kAlac;
+  properties.sampleRate = entry.rate;
+  properties.bits = properties.lossless ? static_cast<uint8_t>(std::min(entry.bits, 255u)) : 0;
+  // The audio after a moov atom at the start is the rest of the file.
+  if (media == 0 && moov->end < length) media = static_cast<uint64_t>(length - moov->end);
+  int64_t held = declared;
+  if (cutMedia) {
+    const double declaredBytes = static_cast<double>(cutMedia->atom.end - cutMedia->atom.body);
+    held = static_cast<int64_t>(static_cast<double>(declared) * static_cast<double>(length - cutMedia->atom.body) / declaredBytes);
+  }
+  SetLength(properties, held, declared);
+  if (media == 0 && declared > 0) properties.problem = kNoAudioFrames;
+  properties.bitrate = Kbps(media, properties.durationMs);
+  return true;
+}
 
 bool ReadMp4Names(TagFile& file, std::string& artist, std::string& title) {
   const long length = file.length();

@@ -10,10 +10,18 @@
 
 #include <string>
 
+#include "tags/formatproperties.h"
 #include "tags/tagfile.h"
 
 namespace tunevault::tagread {
 
 bool ReadMp4Names(TagFile& file, std::string& artist, std::string& title);
+
+// The properties of an MP4 file's first sound track: its length from mdhd,
+// its codec, rate and bits from the sample description (stsd, with its esds
+// or alac atom), the bitrate from the size of the media data. An mdat atom
+// that runs past the file's end is cut short by what it lacks; a file
+// without its moov atom (cut before it) says "cut short" alone.
+bool ReadMp4Properties(TagFile& file, AudioProperties& properties);
 
 }  // namespace tunevault::tagread

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "tags/flactags.h"
 #include "tags/xiphnames.h"
 
 namespace tunevault::tagread {
@@ -121,7 +123,150 @@ class OggPackets final : public ByteSource {
   bool broken_ = false;
 };
 
+constexpr long kPageHeaderBytes = 27;
+// The largest page: its header, 255 segments of 255 bytes each.
+constexpr long kMaxPageBytes = kPageHeaderBytes + 255 + 255 * 255;
+
+struct Page {
+  long at = -1;
+  uint64_t granule = 0;
+  uint32_t serial = 0;
+  bool last = false;   // marked as the stream's end
+  bool whole = false;  // all of its body is in the file
+  long end = 0;        // where it ends, when whole
+};
+
+// The page header at `at` of `bytes`, which begin at `offset` in a file of
+// `length` bytes.
+bool PageAt(std::string_view bytes, size_t at, long offset, long length, Page& page) {
+  if (bytes.size() < at + kPageHeaderBytes || bytes.compare(at, 4, "OggS") != 0 || bytes[at + 4] != 0) return false;
+  const unsigned int segments = static_cast<unsigned char>(bytes[at + 26]);
+  page.at = offset + static_cast<long>(at);
+  page.last = (static_cast<unsigned char>(bytes[at + 5]) & 0x04) != 0;
+  page.granule = LittleEndian(bytes, at + 6, 8);
+  page.serial = LittleEndian32(bytes, at + 14);
+  long body = 0;
+  if (bytes.size() >= at + kPageHeaderBytes + segments) {
+    for (unsigned int i = 0; i < segments; ++i) body += static_cast<unsigned char>(bytes[at + kPageHeaderBytes + i]);
+    page.end = page.at + kPageHeaderBytes + segments + body;
+    page.whole = page.end <= length;
+  }
+  return true;
+}
+
+// The last whole page of the stream `serial` in the bytes at the file's
+// end, and the page after it that the file holds only part of, if any.
+bool LastPage(std::string_view tail, long offset, long length, uint32_t serial, Page& last, Page& partial) {
+  for (size_t at = tail.size(); at-- > 0;) {
+    if (tail[at] != 'O') continue;
+    Page page;
+    if (!PageAt(tail, at, offset, length, page) || page.serial != serial) continue;
+    if (!page.whole) {
+      partial = page;
+      continue;
+    }
+    // A page with no packet ending on it has no granule position.
+    if (page.granule == ~uint64_t{0}) continue;
+    last = page;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool ReadOggProperties(TagFile& file, AudioProperties& properties) {
+  const long length = file.length();
+  Page first;
+  const std::string_view head = file.Peek(0, 4096);
+  if (!PageAt(head, 0, 0, length, first)) return false;
+  // The identification header, the first page's first packet.
+  const unsigned int segments = static_cast<unsigned char>(head[26]);
+  const std::string id(head.substr(std::min<size_t>(head.size(), kPageHeaderBytes + segments), 80));
+  const auto startsWith = [&](std::string_view mark) { return std::string_view(id).substr(0, mark.size()) == mark; };
+  uint64_t preSkip = 0, samples = 0;
+  uint32_t nominal = 0;  // bit/s, as a Vorbis header declares it
+  if (startsWith("\x01vorbis") && id.size() >= 16) {
+    properties.codec = AudioCodec::kVorbis;
+    properties.sampleRate = LittleEndian32(id, 12);
+    nominal = LittleEndian32(id, 20);
+    if (nominal > 0x7FFFFFFF) nominal = 0;  // -1: none given
+  } else if (startsWith("OpusHead") && id.size() >= 12) {
+    properties.codec = AudioCodec::kOpus;
+    properties.sampleRate = 48000;  // Opus always decodes at 48 kHz
+    preSkip = LittleEndian(id, 10, 2);
+  } else if (startsWith("\x7F" "FLAC") && id.size() >= 13 + 4 + 34 && id.compare(9, 4, "fLaC") == 0) {
+    if (!ReadStreamInfo(std::string_view(id).substr(17, 34), properties, samples)) properties.codec = AudioCodec::kFlac;
+  } else {
+    properties.codec = AudioCodec::kUnknown;
+  }
+  properties.lossless = properties.codec == AudioCodec::kFlac;
+  if (!properties.lossless) properties.bits = 0;
+  // Where the audio begins: after the pages of the headers, which carry no
+  // granule position of their own (those in the file's first page alone
+  // are walked).
+  long audio = 0;
+  for (long at = 0; at + kPageHeaderBytes <= static_cast<long>(head.size());) {
+    Page page;
+    if (!PageAt(head, static_cast<size_t>(at), 0, length, page) || page.serial != first.serial ||
+        (page.granule != 0 && page.granule != ~uint64_t{0}))
+      break;
+    const unsigned int count = static_cast<unsigned char>(head[static_cast<size_t>(at) + 26]);
+    if (head.size() < static_cast<size_t>(at) + kPageHeaderBytes + count) break;
+    long body = 0;
+    for (unsigned int i = 0; i < count; ++i) body += static_cast<unsigned char>(head[static_cast<size_t>(at) + kPageHeaderBytes + i]);
+    at += kPageHeaderBytes + count + body;
+    audio = at;
+  }
+  // The length: the last page's granule position. A last page that does
+  // not end the stream, or one the file holds only part of, is a cut file.
+  Page last, partial;
+  const long near = std::min(length, 4096L);
+  bool found = LastPage(file.Peek(length - near, static_cast<unsigned int>(near)), length - near, length, first.serial, last, partial);
+  if (!found && length > near) {
+    const long far = std::min(length, kMaxPageBytes + 4096);
+    const TagLib::ByteVector tail = file.ReadAt(length - far, static_cast<unsigned int>(far));
+    found = LastPage(std::string_view(tail.data(), tail.size()), length - far, length, first.serial, last, partial);
+  }
+  if (!found && partial.at > 0) {
+    // A large page the file holds only part of: the whole one before it
+    // ends where it begins.
+    const long far = std::min(partial.at, kMaxPageBytes);
+    const TagLib::ByteVector before = file.ReadAt(partial.at - far, static_cast<unsigned int>(far));
+    Page ignored;
+    found = LastPage(std::string_view(before.data(), before.size()), partial.at - far, length, first.serial, last, ignored);
+  }
+  // A stream cut inside a page holds part of that page too: of the samples
+  // up to its granule position, as many as the part of its bytes there, or
+  // as many as those bytes carry at the declared bitrate where its header
+  // gives no position.
+  uint64_t granule = found ? last.granule : 0;
+  bool heldKnown = found;
+  const bool broken = partial.at >= 0;
+  if (broken) {
+    const double part = static_cast<double>(length - partial.at) / static_cast<double>(partial.end - partial.at);
+    heldKnown = true;
+    if (partial.granule != ~uint64_t{0} && partial.granule > granule) {
+      granule += static_cast<uint64_t>(part * static_cast<double>(partial.granule - granule));
+    } else if (nominal > 0) {
+      granule += static_cast<uint64_t>(static_cast<double>(length - partial.at) * 8 * properties.sampleRate / nominal);
+    } else {
+      heldKnown = false;
+    }
+  }
+  const bool cut = broken || !found || !last.last;
+  const uint64_t end = granule > preSkip ? granule - preSkip : 0;
+  const int64_t held = heldKnown ? SamplesMs(end, properties.sampleRate) : -1;
+  if (samples != 0) {
+    SetLength(properties, cut ? held : SamplesMs(samples, properties.sampleRate), SamplesMs(samples, properties.sampleRate));
+  } else {
+    properties.durationMs = held;
+    if (cut && properties.problem.empty()) properties.problem = held >= 0 ? CutShortText(held, -1) : "cut short";
+  }
+  if (audio >= length || (!cut && end == 0 && samples == 0)) properties.problem = kNoAudioFrames;
+  properties.bitrate = Kbps(static_cast<uint64_t>(std::max(0L, length - audio)), properties.durationMs);
+  return true;
+}
 
 bool ReadOggNames(TagFile& file, std::string& artist, std::string& title) {
   if (!file.StartsWith(0, "OggS")) return false;

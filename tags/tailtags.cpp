@@ -71,6 +71,20 @@ bool ReadId3v1Names(TagFile& file, std::string& artist, std::string& title) {
   return TakeNames(tag.artist(), tag.title(), artist, title);
 }
 
+long TailTagBytes(TagFile& file) {
+  const long id3v1 = file.length() - 128;
+  const bool hasId3v1 = id3v1 >= 0 && file.StartsWith(id3v1, kId3v1Identifier);
+  const long end = hasId3v1 ? id3v1 : file.length();
+  const long footerAt = end - static_cast<long>(TagLib::APE::Footer::size());
+  long bytes = hasId3v1 ? 128 : 0;
+  if (footerAt >= 0 && file.StartsWith(footerAt, kApeIdentifier)) {
+    const TagLib::APE::Footer footer(file.ReadAt(footerAt, TagLib::APE::Footer::size()));
+    const long tag = static_cast<long>(footer.completeTagSize());
+    if (tag > 0 && tag <= end) bytes += tag;
+  }
+  return bytes;
+}
+
 bool ReadTailNames(TagFile& file, std::string& artist, std::string& title) {
   const long id3v1 = file.length() - 128;
   const bool hasId3v1 = id3v1 >= 0 && file.StartsWith(id3v1, kId3v1Identifier);

@@ -18,6 +18,9 @@ namespace tunevault::tagread {
 
 bool ReadTailNames(TagFile& file, std::string& artist, std::string& title);
 
+// The bytes the APE and ID3v1 tags at the file's end take, 0 when none.
+long TailTagBytes(TagFile& file);
+
 // The names of the ID3v1 tag in the last 128 bytes, when one is there.
 bool ReadId3v1Names(TagFile& file, std::string& artist, std::string& title);
 

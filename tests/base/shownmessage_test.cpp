@@ -30,6 +30,14 @@ TEST(ShownMessage, EscapesControlBytesAndCutsLongTexts) {
       {"a NUL no longer ends the message", std::string("'5\0' is not a valid integer value", 33),
        "'5\\x00' is not a valid integer value"},
       {"line ends, tab, escape, delete", "a\nb\rc\td\x1b[2Je\x7f", "a\\nb\\rc\\td\\x1b[2Je\\x7f"},
+      // A terminal in an 8-bit locale takes 0x9b as CSI and 0x9d as OSC, and
+      // one in UTF-8 takes U+009B and U+009D as the same; bytes 0x80 to 0x9f
+      // inside other UTF-8 characters are no controls.
+      {"C1 bytes and characters", "A\x9d" "2;PWNED\x9c - \xC2\x9b" "2J\xC2\x85",
+       "A\\x9d" "2;PWNED\\x9c - \\xc2\\x9b" "2J\\xc2\\x85"},
+      {"C1 bytes inside characters stay", "\xE2\x80\x9D" "quoted\xE2\x80\x9C \xC3\x80", "\xE2\x80\x9D" "quoted\xE2\x80\x9C \xC3\x80"},
+      {"a C1 escape counts as it shows", std::string(300, '\x9b'),
+       Times(25, "\\x9b") + kCut + Times(25, "\\x9b")},
       {"201 characters fit", digits.substr(0, 201), digits.substr(0, 201)},
       {"longer: the first and last 100", digits, digits.substr(0, 100) + kCut + digits.substr(200)},
       {"two-byte characters are never split", Times(300, "\xC3\xA9"),

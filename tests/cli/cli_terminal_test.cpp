@@ -54,14 +54,31 @@ std::string RunOnTerminal(const std::vector<std::string>& args) {
   return out;
 }
 
-// Every control byte but the output's own line ends (and tsv's tabs)
-// written out: "\x1b", "\x07", "\t".
+// Every control character but the output's own line ends (and tsv's
+// tabs) written out: "\x1b", "\x07", "\t"; also the C1 controls, as bytes
+// (0x80 to 0x9f where they are no part of a UTF-8 character) and as
+// characters (U+0080 to U+009F, "\xc2\x9b").
 std::string Shown(std::string text, bool tabSeparated) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto hex = [](std::string& out, unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    const bool lineEnd = c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-    if (c >= 0x20 && c != 0x7f) {
+    const auto next = static_cast<unsigned char>(i + 1 < text.size() ? text[i + 1] : '\0');
+    const bool lineEnd = c == '\n' || (c == '\r' && next == '\n');
+    if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
+      hex(out, c);
+      hex(out, next);
+      ++i;
+    } else if (c >= 0x80) {
+      // The test's names hold no other bytes above 0x7f than these.
+      if (c <= 0x9f) hex(out, c);
+      else out += text[i];
+    } else if (c >= 0x20 && c != 0x7f) {
       out += text[i];
     } else if (lineEnd || (c == '\t' && tabSeparated)) {
       out += text[i];
@@ -70,10 +87,7 @@ std::string Shown(std::string text, bool tabSeparated) {
     } else if (c == '\r') {
       out += "\\r";
     } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      hex(out, c);
     }
   }
   return out;
@@ -85,6 +99,10 @@ TEST(CliTerminalTest, NamesOnATerminalShowTheirControlBytes) {
   tree.File("m/" + evil + ".mp3", 1048576);
   tree.File("m/Tab\there - Bell\x07.mp3", 5);
   tree.File("m/Abba - SOS.mp3", 3620864);
+  // C1 controls: a window title set through 8-bit OSC in a C locale, and
+  // CSI as a UTF-8 character.
+  tree.File("m/A\x9d" "2;PWNED\x9c - Song.mp3", 5);
+  tree.File("m/B\xc2\x9b" "2J - Song.mp3", 5);
   for (const char* format : {"list", "tsv", "csv", "json", "m3u"}) {
     SCOPED_TRACE(format);
     const std::vector<std::string> args{"scan", "--format", format, tree.Path("m")};
@@ -97,6 +115,8 @@ TEST(CliTerminalTest, NamesOnATerminalShowTheirControlBytes) {
     EXPECT_EQ(shown, Shown(piped.out, std::string(format) == "tsv"));
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_EQ(shown.find('\x07'), std::string::npos);
+    EXPECT_EQ(shown.find('\x9d'), std::string::npos);
+    EXPECT_EQ(shown.find('\x9b'), std::string::npos);
     if (std::string(format) != "json") {
       EXPECT_NE(shown.find("Evil\\x1b]0;owned\\x07"), std::string::npos) << shown;
     }

@@ -401,6 +401,53 @@ TEST_F(CliTest, CompareErrorsExit1AndWriteNothing) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+// Two outputs that name one file would each replace it, the last one
+// winning: the command line is refused before anything is read or
+// written, whichever way the two names reach the file. Devices and FIFOs,
+// which are written into, may take several.
+TEST_F(CliTest, OutputsThatNameOneFileAreRefused) {
+  ASSERT_EQ(RunCli({"scan", "--subdirs", "--output", Path("own.txt"), Path("music")}).status, 0);
+  WriteWholeFile(Path("same.txt"), "kept");
+  ASSERT_EQ(::symlink(Path("same.txt").c_str(), Path("link.txt").c_str()), 0);
+  ASSERT_EQ(::link(Path("same.txt").c_str(), Path("hard.txt").c_str()), 0);
+  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0755), 0);
+  const struct {
+    std::string first, firstPath, second, secondPath;
+  } cases[] = {
+      {"--own-output", Path("same.txt"), "--pairs", Path("same.txt")},
+      {"--own-output", Path("same.txt"), "--friend-output", Path("same.txt")},
+      {"--friend-output", Path("same.txt"), "--pairs", Path("sub/../same.txt")},
+      {"--own-output", Path("link.txt"), "--friend-output", Path("same.txt")},
+      {"--own-output", Path("hard.txt"), "--pairs", Path("same.txt")},
+      // Not there yet: the same name in the same folder.
+      {"--own-output", Path("new.txt"), "--friend-output", Path("sub/../new.txt")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.firstPath + " and " + c.secondPath);
+    const CliResult result = RunCli(
+        {"compare", "--loose", Path("own.txt"), Path("own.txt"), c.first, c.firstPath, c.second, c.secondPath});
+    EXPECT_TRUE(EndedWithUsage(result));
+    EXPECT_NE(result.err.find(c.first + " and " + c.second + " name the same file"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadWholeFile(Path("same.txt")), "kept");
+    EXPECT_FALSE(Exists("new.txt"));
+  }
+  // Standard output that is the file another output names.
+  const int sameFile = ::open(Path("same.txt").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(sameFile, 0);
+  const pid_t pid = StartCli({"compare", "-l", Path("own.txt"), Path("own.txt"), "--own-output", Path("same.txt"),
+                              "--pairs", "-"},
+                             sameFile, Path("err.txt"));
+  ::close(sameFile);
+  EXPECT_EQ(WaitFor(pid), 2);
+  EXPECT_NE(ReadWholeFile(Path("err.txt")).find("--own-output and --pairs name the same file"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(Path("same.txt")), "kept");
+
+  const CliResult discarded = RunCli({"compare", "-l", Path("own.txt"), Path("own.txt"), "--own-output", "/dev/null",
+                                      "--friend-output", "/dev/null", "--pairs", Path("pairs.txt")});
+  EXPECT_EQ(discarded.status, 0) << discarded.err;
+  EXPECT_TRUE(Exists("pairs.txt"));
+}
+
 // A playlist and a plain list of the same songs as the scan's list pair
 // with all of them.
 TEST_F(CliTest, CompareTakesPlaylistsAndPlainLists) {

@@ -26,13 +26,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "package check: Depends: $depends"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 
-want_depends=(libc6 libstdc++6 libtag1v5 libutf8proc2)  # the last two: names from tags, loose match
+want_depends=(libc6 libstdc++6 libtag1v5 libutf8proc2 libsqlite3-0)  # names from tags, loose match, the scan cache and the catalogue
 want_recommends=()
 want_files=(./usr/bin/tunevault-cli ./usr/share/man/man1/tunevault-cli.1.gz
   ./usr/share/bash-completion/completions/tunevault-cli)
 if [ "$gui" = ON ]; then
   want_depends+=(libqt6widgets6 libqt6core6 qt6-qpa-plugins)
-  want_recommends+=(fonts-noto-cjk)
+  want_recommends+=(fonts-noto-core fonts-noto-cjk)
   want_files+=(./usr/bin/tunevault ./usr/share/man/man1/tunevault.1.gz ./usr/share/applications/tunevault.desktop
     ./usr/share/icons/hicolor/scalable/apps/tunevault.svg)
   for size in 16 32 48 64 128 256; do want_files+=("./usr/share/icons/hicolor/${size}x$size/apps/tunevault.png"); done

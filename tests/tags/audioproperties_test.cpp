@@ -10,9 +10,11 @@
 #include <taglib/fileref.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,10 +86,34 @@ struct Made {
   uint32_t rate;
   AudioCodec codec;
   unsigned int bits;  // 0 for lossy audio
+  // Whether TagLib's bitrate and rate are worth comparing: TagLib takes
+  // an ALAC file's bitrate from the encoder's declared bitrate, and the
+  // rate of AAC in MP4 from a 16-bit field that 96 kHz overflows.
+  bool taglibAgrees = true;
 };
 
 const std::vector<Made>& MadeFiles() {
   static const std::vector<Made> files = {
+      {"cbr.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, 44100, AudioCodec::kMp3, 0},
+      {"vbr.mp3", {"-c:a", "libmp3lame", "-q:a", "4"}, 48000, AudioCodec::kMp3, 0},
+      {"low.mp3", {"-c:a", "libmp3lame", "-b:a", "64k", "-ac", "1"}, 22050, AudioCodec::kMp3, 0},
+      {"notag.mp3", {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-id3v2_version", "0"}, 44100, AudioCodec::kMp3, 0},
+      {"adts.aac", {"-c:a", "aac", "-b:a", "160k", "-f", "adts"}, 44100, AudioCodec::kAac, 0},
+      {"adts48.aac", {"-c:a", "aac", "-b:a", "96k", "-f", "adts"}, 48000, AudioCodec::kAac, 0},
+      {"aac.m4a", {"-c:a", "aac", "-b:a", "192k"}, 44100, AudioCodec::kAac, 0},
+      {"faststart.m4a", {"-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart"}, 48000, AudioCodec::kAac, 0},
+      {"hires.m4a", {"-c:a", "aac", "-b:a", "256k"}, 96000, AudioCodec::kAac, 0, false},
+      {"alac.m4a", {"-c:a", "alac", "-sample_fmt", "s16p"}, 44100, AudioCodec::kAlac, 16, false},
+      {"alac24.m4a", {"-c:a", "alac", "-sample_fmt", "s32p"}, 96000, AudioCodec::kAlac, 24, false},
+      {"vorbis.ogg", {"-c:a", "libvorbis", "-q:a", "5"}, 44100, AudioCodec::kVorbis, 0},
+      {"vorbis48.ogg", {"-c:a", "libvorbis", "-b:a", "192k"}, 48000, AudioCodec::kVorbis, 0},
+      {"opus.opus", {"-c:a", "libopus", "-b:a", "96k"}, 48000, AudioCodec::kOpus, 0},
+      {"opus-in.ogg", {"-c:a", "libopus", "-b:a", "64k", "-vbr", "off"}, 48000, AudioCodec::kOpus, 0},
+      {"flac.oga", {"-c:a", "flac", "-sample_fmt", "s16"}, 44100, AudioCodec::kFlac, 16},
+      {"wma2.wma", {"-c:a", "wmav2", "-b:a", "128k"}, 44100, AudioCodec::kWma, 0},
+      {"wma1.wma", {"-c:a", "wmav1", "-b:a", "96k"}, 32000, AudioCodec::kWma, 0},
+      {"cd.wv", {"-c:a", "wavpack", "-sample_fmt", "s16p"}, 44100, AudioCodec::kWavPack, 16},
+      {"hires.wv", {"-c:a", "wavpack", "-sample_fmt", "s32p", "-bits_per_raw_sample", "24"}, 96000, AudioCodec::kWavPack, 24},
       {"cd.flac", {"-c:a", "flac", "-sample_fmt", "s16"}, 44100, AudioCodec::kFlac, 16},
       {"hires.flac", {"-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24"}, 96000, AudioCodec::kFlac, 24},
       {"cd.wav", {"-c:a", "pcm_s16le"}, 44100, AudioCodec::kPcm, 16},
@@ -106,6 +132,84 @@ void Encode(const std::string& path, const Made& made) {
   if (!audiofixtures::Run(command)) throw std::runtime_error("ffmpeg cannot make " + path);
 }
 
+// Little-endian numbers and random bytes for the headers the tests build.
+std::string Le(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+  return out;
+}
+
+std::string Noise(size_t bytes, unsigned int seed) {
+  std::mt19937 random(seed);
+  std::string out(bytes, '\0');
+  for (char& c : out) c = static_cast<char>(random());
+  return out;
+}
+
+// A Monkey's Audio file of the current layout: descriptor, header, seek
+// table, then frames of noise.
+std::string MonkeysAudio(uint32_t rate, unsigned int bits, uint32_t frames, uint32_t finalBlocks) {
+  constexpr uint32_t kFrameBytes = 60000, kBlocksPerFrame = 73728;
+  const std::string data = Noise(frames * kFrameBytes, 7);
+  std::string seek;
+  for (uint32_t i = 0; i < frames; ++i) seek += Le(52 + 24 + 4 * frames + i * kFrameBytes, 4);
+  std::string file = "MAC " + Le(3990, 2) + Le(0, 2) + Le(52, 4) + Le(24, 4) + Le(seek.size(), 4) + Le(0, 4) +
+                     Le(data.size(), 4) + Le(0, 4) + Le(0, 4) + std::string(16, '\0');
+  file += Le(2000, 2) + Le(0, 2) + Le(kBlocksPerFrame, 4) + Le(finalBlocks, 4) + Le(frames, 4) + Le(bits, 2) +
+          Le(2, 2) + Le(rate, 4);
+  return file + seek + data;
+}
+
+// A Musepack SV8 stream: the mark, a stream header, audio packets of noise
+// and the stream's end.
+std::string MusepackSv8(uint64_t samples) {
+  const auto number = [](uint64_t value) {
+    std::string out(1, static_cast<char>(value & 0x7F));
+    while ((value >>= 7) != 0) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+    return out;
+  };
+  const auto packet = [&](const char* key, const std::string& payload) {
+    for (size_t n = 1;; ++n)
+      if (number(2 + n + payload.size()).size() == n) return key + number(2 + n + payload.size()) + payload;
+  };
+  std::string file = "MPCK" + packet("SH", std::string("\x01\0\0\0\x08", 5) + number(samples) + number(0) + "\x1a\x18");
+  for (unsigned int i = 0; i < 20; ++i) file += packet("AP", Noise(2000, i));
+  return file + packet("SE", "");
+}
+
+// A Musepack SV7 stream at 44.1 kHz: its header and frames of noise.
+std::string MusepackSv7(uint32_t frames) {
+  return "MP+\x17" + Le(frames, 4) + Le(0, 4) + std::string(16, '\0') + Noise(40000, 9);
+}
+
+// Formats ffmpeg reads but cannot write, built by hand as their encoders
+// write their headers, and WMA Lossless as a WMA file (`wma`) that says it
+// is.
+struct Stub {
+  const char* name;
+  std::string bytes;
+  AudioCodec codec;
+  uint32_t rate;
+  unsigned int bits;
+  bool packetBitrate;  // ffprobe's packets are the audio's bytes
+  bool probed = true;  // ffprobe reads it (it will not open a stream of
+                       // WMA Lossless without that codec's own set-up)
+};
+
+std::vector<Stub> Stubs(const std::string& wma) {
+  std::string lossless = ReadWholeFile(wma);
+  const size_t codec = lossless.find(std::string("\x61\x01\x02\x00\x44\xAC\x00\x00", 8));
+  if (codec == std::string::npos) throw std::runtime_error("no WMA codec in " + wma);
+  lossless[codec] = '\x63';
+  return {
+      {"cd.ape", MonkeysAudio(44100, 16, 3, 20000), AudioCodec::kApe, 44100, 16, true},
+      {"hires.ape", MonkeysAudio(96000, 24, 3, 5000), AudioCodec::kApe, 96000, 24, true},
+      {"sv8.mpc", MusepackSv8(88200), AudioCodec::kMusepack, 44100, 0, true},
+      {"sv7.mpc", MusepackSv7(76), AudioCodec::kMusepack, 44100, 0, false},
+      {"lossless.wma", lossless, AudioCodec::kWmaLossless, 44100, 16, false, false},
+  };
+}
+
 class AudioPropertiesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -116,6 +220,7 @@ class AudioPropertiesTest : public ::testing::Test {
     for (const Made& made : MadeFiles())
       encodings.push_back(std::async(std::launch::async, [&made] { Encode(Path(made.name), made); }));
     for (auto& encoding : encodings) encoding.get();
+    for (const Stub& stub : Stubs(Path("wma2.wma"))) WriteWholeFile(Path(stub.name), stub.bytes);
   }
   static void TearDownTestSuite() {
     delete tree_;
@@ -148,9 +253,43 @@ TEST_F(AudioPropertiesTest, MatchesFfprobeOnEveryFormatFfmpegWrites) {
     EXPECT_NEAR(static_cast<double>(read.durationMs) / 1000, probe.seconds, 0.25);
     EXPECT_NEAR(read.bitrate, probe.kbps, probe.kbps * 0.10);
     EXPECT_EQ(read.problem, "");
-    // TagLib's properties agree.
+    if (std::getenv("AUDIO_PROPERTIES_SHOW") != nullptr)
+      std::printf("%-12s %-8s %6u %2u %8.3f %8.1f   ffprobe %-8s %6u %2u %8.3f %8.1f\n", made.name,
+                  std::string(AudioCodecName(read.codec)).c_str(), read.sampleRate, read.bits,
+                  static_cast<double>(read.durationMs) / 1000, static_cast<double>(read.bitrate), probe.codec.c_str(),
+                  probe.rate, probe.bits, probe.seconds, probe.kbps);
+    // TagLib's properties agree, where TagLib reads the format.
     const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Accurate);
-    ASSERT_NE(file.audioProperties(), nullptr);
+    if (file.audioProperties() == nullptr || file.audioProperties()->lengthInMilliseconds() == 0) continue;
+    EXPECT_NEAR(static_cast<double>(read.durationMs), file.audioProperties()->lengthInMilliseconds(), 250);
+    if (!made.taglibAgrees) continue;
+    EXPECT_EQ(read.sampleRate, static_cast<uint32_t>(file.audioProperties()->sampleRate()));
+    EXPECT_NEAR(read.bitrate, file.audioProperties()->bitrate(), file.audioProperties()->bitrate() * 0.10);
+  }
+}
+
+// The files of formats ffmpeg cannot write.
+TEST_F(AudioPropertiesTest, MatchesFfprobeOnFilesFfmpegCannotWrite) {
+  for (const Stub& stub : Stubs(Path("wma2.wma"))) {
+    const std::string path = Path(stub.name);
+    SCOPED_TRACE(path);
+    const AudioProperties read = Read(path);
+    EXPECT_EQ(read.codec, stub.codec);
+    EXPECT_EQ(read.lossless, stub.bits != 0);
+    EXPECT_EQ(read.sampleRate, stub.rate);
+    EXPECT_EQ(read.bits, stub.bits);
+    EXPECT_EQ(read.problem, "");
+    if (stub.probed) {
+      const Probe probe = RunFfprobe(path);
+      EXPECT_EQ(AudioCodecName(read.codec), probe.codec);
+      EXPECT_EQ(read.sampleRate, probe.rate);
+      EXPECT_NEAR(static_cast<double>(read.durationMs) / 1000, probe.seconds, 0.25);
+      if (stub.packetBitrate) {
+        EXPECT_NEAR(read.bitrate, probe.kbps, probe.kbps * 0.10);
+      }
+    }
+    const TagLib::FileRef file(path.c_str(), true, TagLib::AudioProperties::Accurate);
+    if (file.audioProperties() == nullptr || file.audioProperties()->lengthInMilliseconds() == 0) continue;
     EXPECT_EQ(read.sampleRate, static_cast<uint32_t>(file.audioProperties()->sampleRate()));
     EXPECT_NEAR(static_cast<double>(read.durationMs), file.audioProperties()->lengthInMilliseconds(), 250);
     EXPECT_NEAR(read.bitrate, file.audioProperties()->bitrate(), file.audioProperties()->bitrate() * 0.10);
@@ -160,25 +299,79 @@ TEST_F(AudioPropertiesTest, MatchesFfprobeOnEveryFormatFfmpegWrites) {
 // Files that are not what their names say are read all the same, and say
 // what is wrong with them.
 TEST_F(AudioPropertiesTest, NamesTheProblemOfABadFile) {
-  WriteWholeFile(Path("empty.flac"), "");
-  EXPECT_EQ(Read(Path("empty.flac")).problem, "empty file");
-  WriteWholeFile(Path("text.wav"), std::string(5000, 'x'));
-  EXPECT_EQ(Read(Path("text.wav")).problem, "not a WAV file");
-  EXPECT_EQ(Read(Path("text.wav")).codec, AudioCodec::kUnknown);
-  // A FLAC file named .aiff is still FLAC, at its rate.
-  WriteWholeFile(Path("flac.aiff"), ReadWholeFile(Path("cd.flac")));
-  const AudioProperties renamed = Read(Path("flac.aiff"));
-  EXPECT_EQ(renamed.problem, "not an AIFF file");
-  EXPECT_EQ(renamed.codec, AudioCodec::kFlac);
-  EXPECT_EQ(renamed.sampleRate, 44100u);
-  // Half of each file is half of its length; the header alone is none.
-  for (const char* name : {"cd.flac", "hires.flac", "cd.wav", "studio.wav", "cd.aiff", "hires.aif"}) {
-    SCOPED_TRACE(name);
-    const std::string whole = ReadWholeFile(Path(name));
-    WriteWholeFile(Path(std::string("half-") + name), whole.substr(0, whole.size() / 2));
-    const AudioProperties half = Read(Path(std::string("half-") + name));
-    EXPECT_EQ(half.problem.substr(0, 16), "cut short: 1.0 o") << half.problem;
-    EXPECT_NEAR(static_cast<double>(half.durationMs), 1000, 150);
+  struct Bad {
+    const char* name;
+    std::string bytes;
+    const char* problem;
+    AudioCodec codec;
+  };
+  const std::string id3 = "ID3\x03" + std::string(5, '\0') + "\x20" + std::string(32, '\0');
+  const std::vector<Bad> bads = {
+      {"empty.flac", "", "empty file", AudioCodec::kUnknown},
+      {"empty.mp3", "", "empty file", AudioCodec::kUnknown},
+      {"text.wav", std::string(5000, 'x'), "not a WAV file", AudioCodec::kUnknown},
+      {"text.m4a", std::string(5000, 'x'), "not an MP4 file", AudioCodec::kUnknown},
+      {"text.mpc", "MP", "not a Musepack file", AudioCodec::kUnknown},
+      // Another format under the name: read as what it is.
+      {"flac.aiff", ReadWholeFile(Path("cd.flac")), "not an AIFF file", AudioCodec::kFlac},
+      {"mp3.flac", ReadWholeFile(Path("vbr.mp3")), "not a FLAC file", AudioCodec::kMp3},
+      {"m4a.mp3", ReadWholeFile(Path("aac.m4a")), "not an MP3 file", AudioCodec::kAac},
+      {"opus.wma", ReadWholeFile(Path("opus.opus")), "not a WMA file", AudioCodec::kOpus},
+      {"wv.ape", ReadWholeFile(Path("cd.wv")), "not a Monkey's Audio file", AudioCodec::kWavPack},
+      // The headers without the audio.
+      {"tags.mp3", id3, "no audio frames", AudioCodec::kMp3},
+      {"header.wav", ReadWholeFile(Path("cd.wav")).substr(0, ReadWholeFile(Path("cd.wav")).find("data") + 8),
+       "cut short: 0.0 of 2.0 s", AudioCodec::kPcm},
+      {"fmt.wav", ReadWholeFile(Path("cd.wav")).substr(0, 40), "no audio frames", AudioCodec::kPcm},
+      {"metadata.flac", ReadWholeFile(Path("cd.flac")).substr(0, 200), "cut short: 0.0 of 2.0 s", AudioCodec::kFlac},
+  };
+  for (const Bad& bad : bads) {
+    SCOPED_TRACE(bad.name);
+    WriteWholeFile(Path(bad.name), bad.bytes);
+    const AudioProperties read = Read(Path(bad.name));
+    EXPECT_EQ(read.problem, bad.problem);
+    EXPECT_EQ(read.codec, bad.codec);
+  }
+  // A file cut in half holds half of its length, where the format declares
+  // a length (or ends its stream with a mark) to hold it against.
+  struct Half {
+    const char* name;
+    const char* problem;
+  };
+  const std::vector<Half> halves = {
+      {"cbr.mp3", "cut short: 1.0 of 2.0 s"},   {"vbr.mp3", "cut short: 1.0 of 2.0 s"},
+      {"faststart.m4a", "cut short: 1.0 of 2.0 s"}, {"aac.m4a", "cut short"},
+      {"alac24.m4a", "cut short"},               {"vorbis.ogg", "cut short after 1.0 s"},
+      {"opus.opus", "cut short after 1.0 s"},    {"flac.oga", "cut short after 1.0 s"},
+      {"wma2.wma", "cut short: 1.0 of 2.0 s"},  {"cd.wv", "cut short: 1.0 of 2.0 s"},
+      {"hires.wv", "cut short: 1.0 of 2.0 s"},  {"cd.flac", "cut short: 1.0 of 2.0 s"},
+      {"hires.flac", "cut short: 1.0 of 2.0 s"}, {"cd.wav", "cut short: 1.0 of 2.0 s"},
+      {"studio.wav", "cut short: 1.0 of 2.0 s"}, {"cd.aiff", "cut short: 1.0 of 2.0 s"},
+      {"hires.aif", "cut short: 1.0 of 2.0 s"},  {"cd.ape", "cut short: 1.9 of 3.8 s"},
+  };
+  for (const Half& half : halves) {
+    SCOPED_TRACE(half.name);
+    const std::string whole = ReadWholeFile(Path(half.name));
+    ASSERT_FALSE(whole.empty());
+    WriteWholeFile(Path(std::string("half-") + half.name), whole.substr(0, whole.size() / 2));
+    const AudioProperties read = Read(Path(std::string("half-") + half.name));
+    // "cut short: 1.0 of 2.0 s" as "cut short: 1.2 of 2.0 s" too: the
+    // length held is judged from where in its last frame or page the file
+    // ends.
+    const std::string expected = half.problem;
+    const size_t of = expected.find(" of ");
+    EXPECT_EQ(read.problem.substr(0, 9), "cut short");
+    if (of != std::string::npos) {
+      EXPECT_EQ(read.problem.substr(std::min(read.problem.size(), read.problem.find(" of "))), expected.substr(of));
+    }
+    if (expected.find("after") != std::string::npos) {
+      EXPECT_EQ(read.problem.substr(0, 16), "cut short after ");
+    }
+    if (expected != "cut short") {
+      EXPECT_NEAR(static_cast<double>(read.durationMs), half.name == std::string("cd.ape") ? 1900 : 1000, 250);
+    } else {
+      EXPECT_EQ(read.problem, expected);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "cache/scancache.h"
 #include "scan/backgroundsearch.h"
 #include "scan/search.h"
 #include "scan/songtagreader.h"
@@ -53,8 +54,13 @@ void TForm1::searchButtonClick() {
   std::string folder = currentFolder.empty() ? dir1->directory() : currentFolder;
   countBefore_ = Label3->text();
   totalBefore_ = Label4->text();
+  tunevault::SearchOptions options = WindowSearchOptions();
+  // What the tags gave is kept for the next search, which then opens only
+  // the files that changed.
+  if (options.songNames)
+    options.namesCache = std::make_shared<tunevault::ScanCache>(tunevault::ScanCache::DefaultPath(), folder, options.subdirs);
   search_ = std::make_unique<tunevault::BackgroundSearch>(
-      table, state, std::move(folder), WindowSearchOptions(), SortColumn(), Inverstorder1->isChecked(),
+      table, state, std::move(folder), std::move(options), SortColumn(), Inverstorder1->isChecked(),
       [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); },
       string1->FindText());
   ShowSearching(true);

@@ -77,9 +77,11 @@ class FocusOnNavyStyle : public QProxyStyle {
 };
 
 // Puts a window back on its screen each time it is shown, once the window
-// system has placed it, and again when its frame turns out other than it
-// was: a window manager tells the size of its frame only after the window is
-// shown. A window the user moves keeps its frame, and is left where it is.
+// system has placed it, and again when the window manager first frames it:
+// a window manager tells the size of its frame only after the window is
+// shown. After that, the window is left where the user or the window manager
+// puts it: a resize or a maximise is never followed by a move, which would
+// make the maximised place the size the window restores to.
 class ScreenKeeper : public QObject {
  public:
   explicit ScreenKeeper(QWidget* window) : QObject(window), window_(window) {}
@@ -87,21 +89,31 @@ class ScreenKeeper : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != window_) return false;
     const QEvent::Type type = event->type();
-    const bool newFrame = (type == QEvent::Move || type == QEvent::Resize) && window_->isVisible() &&
-                          window_->frameGeometry().size() != frame_;
-    if (type == QEvent::Show || newFrame) {
-      frame_ = window_->frameGeometry().size();
-      auto keep = [this] {
-        if (window_->isVisible()) KeepOnScreen(window_);
-      };
-      QMetaObject::invokeMethod(this, keep, Qt::QueuedConnection);
+    if (type == QEvent::Show) {
+      // Not framed yet when the frame adds nothing to the client area.
+      awaitingFrame_ = FrameMargins().isNull();
+      KeepLater();
+    } else if (awaitingFrame_ && (type == QEvent::Move || type == QEvent::Resize) && window_->isVisible() &&
+               !FrameMargins().isNull()) {
+      awaitingFrame_ = false;
+      KeepLater();
     }
     return false;
   }
 
  private:
+  // How much the frame adds to the client area.
+  QSize FrameMargins() const { return window_->frameGeometry().size() - window_->geometry().size(); }
+
+  void KeepLater() {
+    auto keep = [this] {
+      if (window_->isVisible() && window_->windowState() == Qt::WindowNoState) KeepOnScreen(window_);
+    };
+    QMetaObject::invokeMethod(this, keep, Qt::QueuedConnection);
+  }
+
   QWidget* window_;
-  QSize frame_;
+  bool awaitingFrame_ = false;
 };
 
 }  // namespace
