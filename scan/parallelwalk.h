@@ -113,8 +113,8 @@ bool ParallelWalk(const std::string& start, std::vector<std::string>& queue, con
                   WalkVisitor& visitor);
 
 // Threads a walk starts with when not told: the machine's processors (at
-// least 4, at most 32). While they mostly wait for the disk rather than
-// work, the walk adds that many again, up to 64 threads in all.
+// least 4, at most 32). From there it runs as many as read the tree fastest
+// as it measures them (scan/threadcount.h), from 1 up to 64 threads.
 int DefaultWalkThreads();
 
 }  // namespace tunevault

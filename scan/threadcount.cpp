@@ -1,8 +1,6 @@
 #include "scan/threadcount.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 #include "scan/walkpool.h"
 
@@ -63,7 +61,6 @@ void ThreadTuning::Check(WalkPool& pool) {
   if (last_ != std::chrono::steady_clock::time_point{}) {
     const double seconds = std::chrono::duration<double>(now - last_).count();
     const int threads = count_.Look(seconds, done - lastDone_, starved);
-    if (getenv("TV_WALKSTAT")) fprintf(stderr, "[%d%s %.0fk/s] ", pool.Allowed(), starved ? "s" : "", static_cast<double>(done - lastDone_) / seconds / 1e3);
     if (threads != pool.Allowed()) pool.Allow(threads);
   }
   last_ = now;

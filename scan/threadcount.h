@@ -51,7 +51,7 @@ class ThreadCount {
   int threads_;         // the count in force
   int settled_;         // the count trials start from, and return to
   double settledRate_ = 0;  // what it read a second; 0 until measured
-  int direction_ = -1;  // of the next trial: +1 more threads, -1 fewer
+  int direction_ = 1;  // of the next trial: +1 more threads, -1 fewer
   int failed_ = 0;      // trials in a row that read no faster
   int resting_ = 0;     // looks left before the next trial
 };

@@ -41,7 +41,7 @@ TEST(ThreadCountTest, SettlesOnTheFastestCountItReaches) {
   };
   const Case cases[] = {
       // Opening files on more threads than 5 queues in the kernel.
-      {"contended past 5", 15, [](int n) { return n <= 5 ? 1e5 * n : 5e5 - 3e4 * (n - 5); }, 5},
+      {"contended past 5", 15, [](int n) { return n <= 5 ? 1e5 * n : std::max(1e4, 5e5 - 3e4 * (n - 5)); }, 5},
       // Every thread helps, up to the processors: 15 of them.
       {"as many as processors", 15, [](int n) { return 1e5 * std::min(n, 15); }, 15},
       // A slow disk: more calls under way at once finish sooner.
