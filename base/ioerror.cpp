@@ -6,6 +6,8 @@ namespace tunevault {
 
 std::string IoErrorText(int error) {
   switch (error) {
+    case kChangedWhileRead:
+      return "File changed while it was read";
     case ENOENT:
     case ENOTDIR:
       return "File not found";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,12 +19,15 @@
 
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
+#include "base/parallelparts.h"
 #include "base/shownmessage.h"
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
 #include "compare/findsongs.h"
+#include "compare/group.h"
+#include "compare/grouprecords.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
@@ -132,6 +136,8 @@ int RunScan(const ScanOptions& options) {
   how.order = {options.sortColumn, options.inverted};
   how.progress = [&progress](const SearchProgress& p) { progress.Update(p); };
   how.folderErrors = &unreadable;
+  size_t notFiles = 0;
+  how.notFiles = &notFiles;
   for (const std::string& folder : options.folders) {
     const SearchResult result = list.Search(folder, how);
     if (const std::string warning = list.CacheWarning(); !warning.empty()) Report(warning);
@@ -149,6 +155,12 @@ int RunScan(const ScanOptions& options) {
   }
   progress.Finish();
   ReportUnreadable(unreadable);
+  if (notFiles > 0)
+    Report(notFiles == 1 ? "1 entry named like a song was passed over: it is no file (a FIFO, a device, a socket or "
+                           "a link that leads to no file)"
+                         : std::to_string(notFiles) +
+                               " entries named like songs were passed over: they are no files (FIFOs, devices, "
+                               "sockets or links that lead to no file)");
 
   const Status status = WriteScanOutput(options, list);
   if (!status.ok()) {
@@ -164,6 +176,13 @@ int RunScan(const ScanOptions& options) {
 
 namespace {
 
+// Says on standard error how many lines of the side's plain lists were
+// skipped as no songs.
+void ReportSkipped(const SideLists& side) {
+  for (const NamedList& list : side.Lists())
+    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+}
+
 // Opens the lists as one side, saying on standard error which failed, or
 // how many lines of a plain list were skipped as no songs.
 bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
@@ -172,8 +191,7 @@ bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
     Report(failed + ": " + status.message);
     return false;
   }
-  for (const NamedList& list : side.Lists())
-    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+  ReportSkipped(side);
   return true;
 }
 
@@ -207,18 +225,17 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
   };
   const Side sides[] = {{options.ownOutput, result.ownLeft, own.Width()},
                         {options.friendOutput, result.friendLeft, friends.Width()}};
-  const bool withList = !options.moreOwn.empty() || !options.moreFriends.empty();
   CompareOutputs outputs;
   // The pairs are tsv whatever --format says of the sides.
   outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
   for (const Side& side : sides) {
     if (!side.output) continue;
     if (IsStandardOutput(*side.output))
-      outputs.toStandardOutput = CompareSideText(options, side.left, side.width, withList);
+      outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
     else if (!options.format)
       outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
     else
-      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width, withList), {}, 0});
+      outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width), {}, 0});
   }
   if (options.pairs) {
     std::string pairs = LoosePairsText(own, friends, result.loosePairs);
@@ -289,23 +306,27 @@ int RunCompare(const CompareOptions& options) {
 
   // "Compare lists", then each side's Save; each side's grid then holds what
   // is left in rows 1..k.
-  const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
+  const SideCompareResult result =
+      CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
   if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) return 1;
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;
 }
 
 int RunFind(const FindOptions& options) {
+  // As grep does: nothing found is said by the exit status 1 alone, so
+  // trouble (a list that cannot be read, output that cannot be written)
+  // says 2.
+  constexpr int kTrouble = 2;
   SideLists lists;
-  if (!OpenLists(options.lists, lists)) return 1;
+  if (!OpenLists(options.lists, lists)) return kTrouble;
   const std::vector<size_t> found = FindSongs(lists, options.text);
-  // As grep does: nothing found is said by the exit status alone.
   if (found.empty()) return 1;
   const Status status =
       WriteToStandardOutput(ListedText(options.format, lists, found), options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
-    return 1;
+    return kTrouble;
   }
   return 0;
 }
@@ -321,6 +342,50 @@ int RunDoubles(const DoublesOptions& options) {
     return 1;
   }
   std::fprintf(stderr, "%s\n", DoublesSummary(doubles).c_str());
+  return 0;
+}
+
+int RunGroup(const GroupOptions& options) {
+  std::jthread prepareLoose;
+  if (options.loose) {
+    try {
+      prepareLoose = std::jthread(PrepareLooseKeys);
+    } catch (const std::system_error&) {
+      // The first key that needs it asks for it.
+    }
+  }
+  // Several people's lists are read at once; what went wrong is said in
+  // the people's order.
+  std::vector<GroupPerson> people(options.people.size());
+  std::vector<Status> statuses(people.size());
+  std::vector<std::string> failed(people.size());
+  std::atomic<size_t> next{0};
+  RunParts(static_cast<int>(std::min<size_t>(people.size(), 8)), [&](int) {
+    for (size_t p; (p = next.fetch_add(1)) < people.size();)
+      statuses[p] = ReadSideLists(options.people[p].lists, people[p].lists, failed[p]);
+  });
+  for (size_t p = 0; p < people.size(); ++p) {
+    if (!statuses[p].ok()) {
+      Report(failed[p] + ": " + statuses[p].message);
+      return 1;
+    }
+    ReportSkipped(people[p].lists);
+    people[p].name = options.people[p].name ? *options.people[p].name : people[p].lists.Lists().front().name;
+  }
+  const SongGroup group = GroupSongs(people, options.loose ? Matching::kLoose : Matching::kExact);
+  const GroupRecordTable records = GroupRecords(group, people, options.lacking ? std::optional<uint32_t>(0) : std::nullopt);
+  const Status status = WriteMadeText(
+      options.output,
+      [&](const TextWrite& write) { return WriteTableExport(options.format, records.columns, records.rows, write); },
+      options.format == ExportFormat::kTsv);
+  if (!status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "%s\n",
+               ShownMessage(options.lacking ? LackedSummary(records.songs.size(), DistinctNames({people[0].name})[0])
+                                            : GroupSummary(group, people.size()))
+                   .c_str());
   return 0;
 }
 

@@ -34,6 +34,8 @@ int main(int argc, char* argv[]) {
           return RunFind(c);
         } else if constexpr (std::is_same_v<T, DoublesOptions>) {
           return RunDoubles(c);
+        } else if constexpr (std::is_same_v<T, GroupOptions>) {
+          return RunGroup(c);
         } else {
           return RunCompare(c);
         }

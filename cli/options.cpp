@@ -25,6 +25,8 @@ namespace tunevault::cli {
     "                             [--format FORMAT]\n" \
     "       tunevault-cli find TEXT LIST... [--format tsv|csv|json]\n" \
     "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]\n" \
+    "       tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]\n" \
+    "                           [--loose] [--output FILE] [--format tsv|csv|json]\n" \
     "       tunevault-cli --help | --version\n"
 
 const char kUsage[] = TUNEVAULT_CLI_USAGE;
@@ -58,7 +60,8 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "      --format FORMAT   list (the default), tsv, csv, json or m3u\n"
     "  The number of files and their total size go to standard error, and a note\n"
     "  when a FOLDER searched without --subdirs holds no .mp3 file but has\n"
-    "  sub-folders.\n"
+    "  sub-folders, or how many entries named like songs were passed over as\n"
+    "  no files (FIFOs, devices, sockets, links that lead to no file).\n"
     "\n"
     "compare: opens the song lists OWN and FRIEND, takes away from both every song\n"
     "they share, as \"Compare lists\" does, and writes what is left on each side.\n"
@@ -84,7 +87,7 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "\n"
     "find: writes every song of the LISTs whose artist or song name holds TEXT,\n"
     "letter case, accents and punctuation aside, each with its list. Exit status\n"
-    "1, and nothing written, when no song holds it.\n"
+    "1, and nothing written, when no song holds it; 2 when a LIST cannot be read.\n"
     "      --format FORMAT       tsv (the default), csv or json\n"
     "\n"
     "doubles: writes every song that stands more than once in the LISTs, taken\n"
@@ -93,6 +96,20 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "  -l, --loose               songs spelled differently count as one, as\n"
     "                            \"Loose match\" pairs them\n"
     "      --format FORMAT       tsv (the default), csv or json\n"
+    "\n"
+    "group: sets the songs of several people's lists side by side: one record a\n"
+    "song with artist, song, holders (how many people hold it) and a field for\n"
+    "each person, \"yes\" when that person holds the song, empty when not. Each\n"
+    "LIST is a person, named by its location tag or else its file name.\n"
+    "      --person NAME LIST... the LISTs that follow, up to the next option, are\n"
+    "                            one person's, NAME (repeatable)\n"
+    "      --for LIST|NAME       only the songs this person (a list, or the NAME of\n"
+    "                            a --person) lacks, with from: who holds each\n"
+    "  -l, --loose               songs spelled differently count as one, as\n"
+    "                            \"Loose match\" pairs them\n"
+    "  -o, --output FILE         write the records to FILE; standard output without\n"
+    "      --format FORMAT       tsv (the default), csv or json\n"
+    "  What the group holds goes to standard error.\n"
     "\n"
     "Formats: list is the song list the windows save. tsv, csv and json give one\n"
     "record per song, with the fields artist and song and, for scan, size (in\n"
@@ -108,7 +125,8 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "may be grouped (-so FILE). -- ends the options.\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
-    "written then) or find found nothing, 2 the command line was not understood.\n";
+    "written then) or find found nothing, 2 the command line was not understood\n"
+    "or, for find, a file could not be read or written.\n";
 #undef TUNEVAULT_CLI_USAGE
 
 namespace {
@@ -402,6 +420,76 @@ Command ParseDoubles(const std::vector<std::string>& args) {
   return options;
 }
 
+constexpr OptionName kGroupOptions[] = {{"--loose", Takes::kNothing}, {"--format", Takes::kValue},
+                                       {"--person", Takes::kValue}, {"--for", Takes::kValue},
+                                       {"--output", Takes::kFileName}};
+
+Command ParseGroup(const std::vector<std::string>& args) {
+  constexpr ShortOption kGroupShortOptions[] = {{'l', "--loose", false}, {'o', "--output", true}};
+  GroupOptions options;
+  std::optional<std::string> lackingPerson;
+  // Each --person takes the operands that follow it up to the next option:
+  // its name and the range of operands it takes.
+  struct Named {
+    std::string name;
+    size_t begin, end;
+  };
+  std::vector<Named> named;
+  bool joining = false;
+  std::vector<std::string> operands;
+  ArgumentReader reader(args, 1, kGroupShortOptions);
+  const auto take = [&](const std::string& name, const std::string& value) -> OptionProblem {
+    if (joining) named.back().end = operands.size();
+    joining = false;
+    if (name == "--loose") {
+      options.loose = true;
+    } else if (name == "--format") {
+      return ParseRecordFormat(value, options.format);
+    } else if (name == "--person") {
+      if (value.empty()) return UsageError{"--person needs a NAME"};
+      for (const Named& person : named)
+        if (person.name == value) return UsageError{"--person " + value + " is given twice"};
+      named.push_back({value, operands.size(), operands.size()});
+      joining = true;
+    } else if (name == "--for") {
+      if (value.empty()) return UsageError{"--for needs a LIST or a NAME"};
+      if (lackingPerson) return UsageError{"--for is given twice"};
+      lackingPerson = value;
+    } else if (value == kStandardOutput) {
+      options.output.reset();
+    } else {
+      options.output = value;
+    }
+    return std::nullopt;
+  };
+  if (OptionProblem problem = ReadArguments(reader, "group", kGroupOptions, operands, take)) return *problem;
+  if (joining) named.back().end = operands.size();
+  // The people in the order they stand: each operand outside a --person is
+  // one, each --person where it stands.
+  auto nextNamed = named.begin();
+  for (size_t i = 0; i <= operands.size(); ++i) {
+    for (; nextNamed != named.end() && nextNamed->begin == i; ++nextNamed) {
+      if (nextNamed->end == nextNamed->begin) return UsageError{"--person " + nextNamed->name + " needs at least one LIST"};
+      options.people.push_back({nextNamed->name, {operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->begin),
+                                                  operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->end)}});
+      i = nextNamed->end;
+    }
+    if (i < operands.size()) options.people.push_back({std::nullopt, {operands[i]}});
+  }
+  if (lackingPerson) {
+    // The NAME of a --person, else a list of its own; either way the first.
+    const auto person = std::find_if(options.people.begin(), options.people.end(),
+                                     [&](const GroupMember& member) { return member.name == *lackingPerson; });
+    GroupMember first = person != options.people.end() ? *person : GroupMember{std::nullopt, {*lackingPerson}};
+    if (person != options.people.end()) options.people.erase(person);
+    options.people.insert(options.people.begin(), std::move(first));
+    options.lacking = true;
+    if (options.people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
+  }
+  if (options.people.empty()) return UsageError{"group needs at least one LIST"};
+  return options;
+}
+
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string>& args) {
@@ -417,6 +505,7 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (command == "compare") return ParseCompare(args);
   if (command == "find") return ParseFind(args);
   if (command == "doubles") return ParseDoubles(args);
+  if (command == "group") return ParseGroup(args);
   return UsageError{"unknown command: " + command};
 }
 

@@ -8,6 +8,8 @@
 //                         [--format FORMAT]
 //   tunevault-cli find TEXT LIST... [--format tsv|csv|json]
 //   tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]
+//   tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]
+//                       [--loose] [--output FILE] [--format tsv|csv|json]
 //   tunevault-cli --help | --version
 //
 // Options may stand before, between or after the operands, as "--name VALUE"
@@ -72,6 +74,21 @@ struct DoublesOptions {
   ExportFormat format = ExportFormat::kTsv;  // never m3u
 };
 
+// One person of a group: a LIST given alone (named by the list), or the
+// lists that follow --person NAME, up to the next option.
+struct GroupMember {
+  std::optional<std::string> name;  // none: the list's own name
+  std::vector<std::string> lists;   // at least one
+};
+
+struct GroupOptions {
+  std::vector<GroupMember> people;  // at least one; with `lacking`, that person first
+  bool lacking = false;             // --for: only what the first person lacks, and from whom
+  bool loose = false;
+  std::optional<std::string> output;  // none: standard output
+  ExportFormat format = ExportFormat::kTsv;  // never m3u
+};
+
 struct ShowHelp {};
 struct ShowVersion {};
 struct UsageError {
@@ -79,7 +96,8 @@ struct UsageError {
 };
 
 using Command =
-    std::variant<ScanOptions, CompareOptions, FindOptions, DoublesOptions, ShowHelp, ShowVersion, UsageError>;
+    std::variant<ScanOptions, CompareOptions, FindOptions, DoublesOptions, GroupOptions, ShowHelp, ShowVersion,
+                 UsageError>;
 
 Command ParseCommandLine(const std::vector<std::string>& args);
 

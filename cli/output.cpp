@@ -37,21 +37,20 @@ Status NamingFile(const std::string& path, Status status) {
   return status;
 }
 
-// Writes the export piece by piece as it is made, to the file (replaced
-// once it is written whole) or to standard output.
-Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
-                     bool withFormat) {
+}  // namespace
+
+Status WriteMadeText(const std::optional<std::string>& output, const MadeText& make, bool tabSeparated) {
   if (!output && StandardOutputIsATerminal()) {
     // Shown through TerminalText, which takes the text whole.
     std::string text;
-    WriteExport(format, records, true, withFormat, [&text](std::string_view bytes) {
+    make([&text](std::string_view bytes) {
       text.append(bytes);
       return 0;
     });
-    return WriteToStandardOutput(text, format == ExportFormat::kTsv);
+    return WriteToStandardOutput(text, tabSeparated);
   }
   if (!output) {
-    const int error = WriteExport(format, records, true, withFormat, [](std::string_view bytes) {
+    const int error = make([](std::string_view bytes) {
       return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
     });
     if (error != 0 || std::fflush(stdout) != 0) return {"standard output: " + IoErrorText(error != 0 ? error : errno)};
@@ -59,10 +58,21 @@ Status WriteExportTo(const std::optional<std::string>& output, ExportFormat form
   }
   AtomicFile file(*output);
   int error = file.Open();
-  if (error == 0)
-    error = WriteExport(format, records, true, withFormat, [&file](std::string_view bytes) { return file.Append(bytes); });
+  if (error == 0) error = make([&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
   return NamingFile(*output, error != 0 ? Status{IoErrorText(error)} : Status{});
+}
+
+namespace {
+
+// Writes the export piece by piece as it is made, to the file (replaced
+// once it is written whole) or to standard output.
+Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
+                     bool withFormat, bool withList) {
+  return WriteMadeText(
+      output,
+      [&](const TextWrite& write) { return WriteExport(format, records, true, withFormat, withList, write); },
+      format == ExportFormat::kTsv);
 }
 
 // The export of the scan's rows, each a record with its file's absolute
@@ -94,6 +104,7 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
         path.assign(prefix).append(name);
       }
       SongRecord record = SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path);
+      record.list = options.tag;
       if (options.allAudio) {
         format = AudioFormatOf(path);
         record.format = format;
@@ -101,7 +112,7 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
       fn(record);
     }
   }};
-  return WriteExportTo(options.output, *options.format, records, options.allAudio);
+  return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty());
 }
 
 }  // namespace
@@ -121,7 +132,7 @@ Status WriteScanOutput(const ScanOptions& options, MainList& list) {
   return NamingFile(*options.output, list.Save(*options.output, options.tag));
 }
 
-std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width, bool withList) {
+std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width) {
   if (!options.format) return CompareListText(left.Union(), width);
   std::vector<SongRecord> records;
   records.reserve(left.size());
@@ -131,7 +142,7 @@ std::string CompareSideText(const CompareOptions& options, const SideLists& left
       records.back().list = list.name;
     }
   }
-  return ExportText(*options.format, records, false, false, withList);
+  return ExportText(*options.format, records, false, false, true);
 }
 
 std::string ListedText(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
@@ -143,13 +144,21 @@ void ForEachJoined(const EntryList& list, const JoinedTexts& texts, const Fn& fn
   while (handed < taken) handOn();
 }
 
-// The exact pass: which entries it leaves on each side.
-struct ExactResult {
-  std::vector<bool> ownKept;
-  std::vector<bool> friendKept;
-};
+// The exact pass: which entries it leaves on each side. One for one, the
+// first k own entries of a text pair with its first k friend entries; as
+// sets, every entry of a text the other side holds goes. As sets, and when
+// `partners` is asked for, it also says which own entries it took with a
+// partner spelled alike (the friend text's first entry) and which with one
+// whose texts split otherwise.
+//
+// As sets, a slot's friendsLeft holds flags (kOwnHolds, kSeen) and its
+// ownPaired the first own entry spelled as the text's first friend entry,
+// as position + 1.
+constexpr uint32_t kOwnHolds = 1;  // an own entry has the text
+constexpr uint32_t kSeen = 2;      // the last pass has met the text's first friend entry
 
-ExactResult PairExactly(const EntryList& own, const EntryList& friends) {
+ExactTaken PairExactly(const EntryList& own, const EntryList& friends, Pairing pairing, bool partners) {
+  const bool sets = pairing == Pairing::kSets;
   JoinedTexts texts(friends);
   // Each friend entry's slot, for the last pass, when the entries are long
   // enough that four bytes more each are little beside their texts.
@@ -157,31 +166,56 @@ ExactResult PairExactly(const EntryList& own, const EntryList& friends) {
   if (friends.MemoryBytes() >= 16 * friends.size()) slotOf.resize(friends.size());
   ForEachJoined(friends, texts, [&](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
     size_t index;
-    ++texts.Add(joined, hash, offset, index).friendsLeft;
+    JoinedTexts::Slot& slot = texts.Add(joined, hash, offset, index);
+    if (!sets) ++slot.friendsLeft;
     if (!slotOf.empty()) slotOf[position] = static_cast<uint32_t>(index);
   });
 
+  ExactTaken taken;
   std::vector<bool> ownKept(own.size(), false);
   size_t pairs = 0;
-  ForEachJoined(own, texts, [&](size_t position, uint64_t, std::string_view joined, uint32_t hash) {
+  ForEachJoined(own, texts, [&](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
     JoinedTexts::Slot* slot = texts.Find(joined, hash);
-    if (slot != nullptr && slot->friendsLeft > 0) {
+    if (slot == nullptr || (!sets && slot->friendsLeft == 0)) {
+      ownKept[position] = true;
+      return;
+    }
+    ++pairs;
+    if (!sets) {
       --slot->friendsLeft;
       ++slot->ownPaired;
-      ++pairs;
+      return;
+    }
+    slot->friendsLeft |= kOwnHolds;
+    if (!partners) return;
+    const bool alike = own.AtOffset(offset).artist.size() == friends.AtOffset(slot->offset()).artist.size();
+    // An entry too far down the list for the slot's number is keyed on its
+    // own, as one split otherwise is.
+    if (alike && position < std::numeric_limits<uint32_t>::max()) {
+      if (slot->ownPaired == 0) slot->ownPaired = static_cast<uint32_t>(position + 1);
     } else {
-      ownKept[position] = true;
+      taken.splitOtherwise.push_back(position);
     }
   });
 
-  // A friend entry pairs when an own entry paired with its text and no
-  // earlier friend entry of that text took that pair.
+  // One for one, a friend entry pairs when an own entry paired with its
+  // text and no earlier friend entry of that text took that pair; as sets,
+  // when an own entry has its text.
   std::vector<bool> friendKept(friends.size(), pairs == 0);
-  const auto take = [&friendKept](size_t position, JoinedTexts::Slot& slot) {
-    if (slot.ownPaired > 0) {
-      --slot.ownPaired;
-    } else {
+  const auto take = [&](size_t position, JoinedTexts::Slot& slot) {
+    if (!sets) {
+      if (slot.ownPaired > 0) {
+        --slot.ownPaired;
+      } else {
+        friendKept[position] = true;
+      }
+      return;
+    }
+    if ((slot.friendsLeft & kOwnHolds) == 0) {
       friendKept[position] = true;
+    } else if ((slot.friendsLeft & kSeen) == 0) {
+      slot.friendsLeft |= kSeen;
+      if (slot.ownPaired != 0) taken.alike.push_back({size_t{slot.ownPaired} - 1, position});
     }
   };
   if (pairs > 0 && !slotOf.empty()) {
@@ -191,25 +225,38 @@ ExactResult PairExactly(const EntryList& own, const EntryList& friends) {
       take(position, *texts.Find(joined, hash));
     });
   }
-  return {std::move(ownKept), std::move(friendKept)};
+  taken.ownLeft = std::move(ownKept);
+  taken.friendLeft = std::move(friendKept);
+  return taken;
 }
 
 }  // namespace
 
-CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching,
+Pairing PairingFor(Matching matching, size_t ownLists, size_t friendLists) {
+  return matching == Matching::kLoose || ownLists > 1 || friendLists > 1 ? Pairing::kSets : Pairing::kOneForOne;
+}
+
+CompareResult CompareLists(const EntryList& own, const EntryList& friends, Matching matching, Pairing pairing,
                            std::vector<LoosePair>* loosePairs) {
-  ExactResult exact;
-  const auto exactPass = [&] { exact = PairExactly(own, friends); };
+  const bool loose = matching == Matching::kLoose;
+  if (loose) pairing = Pairing::kSets;
+  ExactTaken taken;
+  const auto exactPass = [&] { taken = PairExactly(own, friends, pairing, loose); };
   CompareResult result;
-  if (matching == Matching::kLoose) {
+  result.pairing = pairing;
+  LooseTaken looselyTaken;
+  if (loose) {
     // The exact pass's table is gone before the loose pass builds its own.
-    result.looselyPaired = PairLooselyAfter(own, friends, exactPass, exact.ownKept, exact.friendKept, loosePairs);
+    looselyTaken = TakeLooselyAfter(own, friends, exactPass, taken, loosePairs);
   } else {
     exactPass();
   }
-  result.ownLeft = own.Kept(exact.ownKept);
-  result.friendLeft = friends.Kept(exact.friendKept);
-  result.paired = own.size() - result.ownLeft.size();
+  result.ownLeft = own.Kept(taken.ownLeft);
+  result.friendLeft = friends.Kept(taken.friendLeft);
+  result.ownPaired = own.size() - result.ownLeft.size();
+  result.friendPaired = friends.size() - result.friendLeft.size();
+  result.ownLoosely = looselyTaken.own;
+  result.friendLoosely = looselyTaken.friends;
   return result;
 }
 

@@ -3,9 +3,13 @@
 namespace tunevault {
 
 std::string CompareSummary(const CompareResult& result) {
-  return "own: " + std::to_string(result.ownLeft.size()) + " left, friend: " +
-         std::to_string(result.friendLeft.size()) + " left, " + std::to_string(result.paired) + " paired (" +
-         std::to_string(result.looselyPaired) + " loosely)";
+  const auto n = [](size_t count) { return std::to_string(count); };
+  if (result.ownPaired == result.friendPaired && result.ownLoosely == result.friendLoosely)
+    return "own: " + n(result.ownLeft.size()) + " left, friend: " + n(result.friendLeft.size()) + " left, " +
+           n(result.ownPaired) + " paired (" + n(result.ownLoosely) + " loosely)";
+  return "own: " + n(result.ownLeft.size()) + " left, " + n(result.ownPaired) + " on both (" + n(result.ownLoosely) +
+         " loosely); friend: " + n(result.friendLeft.size()) + " left, " + n(result.friendPaired) + " on both (" +
+         n(result.friendLoosely) + " loosely)";
 }
 
 std::string SkippedLinesNote(size_t skipped, std::string_view file) {

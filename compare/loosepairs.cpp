@@ -93,10 +93,11 @@ void MakeKeys(const std::vector<EntryList::const_iterator>& starts, size_t size,
   });
 }
 
-// The friend's keys, each distinct key with the friend entries that hold it
-// and are not paired yet, first to last. The table is cut into one region
-// for each thread by the keys' hashes, so that threads fill it and look up
-// in it without meeting.
+// The friend's keys, each distinct key with its first friend entry and the
+// first own entry that holds it. The table is cut into one region for each
+// thread by the keys' hashes, so that threads fill it and look up in it
+// without meeting; the regions lie one after another in one array, and
+// each friend entry keeps the number of its key's slot there.
 class FriendKeys {
  public:
   // Makes the key of every friend entry.
@@ -107,82 +108,118 @@ class FriendKeys {
     MakeKeys(starts, friends.size(), 0, starts.size(), threads, blocks_, hashes_);
   }
 
-  // Fills the table with the keys of the entries whose flag in `left` is
-  // set.
-  void Index(const std::vector<bool>& left, int threads) {
-    regions_.resize(static_cast<size_t>(threads));
-    next_.resize(hashes_.size());
+  // Fills the table with the keys of all the friend entries.
+  void Index(int threads) {
+    const auto regions = static_cast<size_t>(threads);
+    regionBegin_.assign(regions + 1, 0);
+    std::vector<size_t> counts(regions, 0);
     RunParts(threads, [&](int part) {
       const auto r = static_cast<size_t>(part);
-      Region& region = regions_[r];
       size_t count = 0;
-      for (size_t j = 0; j < hashes_.size(); ++j) count += hashes_[j] != 0 && left[j] && RegionOf(hashes_[j]) == r;
-      region.slots.resize(count + count / 2 + 8);
-      // From the last entry to the first, so that each key's first entry
-      // ends up at the head of its chain.
-      for (size_t j = hashes_.size(); j-- > 0;) {
+      for (const uint32_t h : hashes_) count += h != 0 && RegionOf(h) == r;
+      counts[r] = count;
+    });
+    for (size_t r = 0; r < regions; ++r) regionBegin_[r + 1] = regionBegin_[r] + counts[r] + counts[r] / 2 + 8;
+    slots_.assign(regionBegin_.back(), Slot{});
+    slotOf_.assign(hashes_.size(), kNoSlot);
+    RunParts(threads, [&](int part) {
+      const auto r = static_cast<size_t>(part);
+      for (size_t j = 0; j < hashes_.size(); ++j) {
         const uint32_t h = hashes_[j];
-        if (h == 0 || RegionOf(h) != r || !left[j]) continue;
-        Slot& slot = Probe(region, h, Key(j));
+        if (h == 0 || RegionOf(h) != r) continue;
+        const size_t at = Probe(r, h, Key(j));
+        Slot& slot = slots_[at];
         if (slot.keyOf == 0) {
           slot.check = h;
           slot.keyOf = static_cast<uint32_t>(j + 1);
         }
-        next_[j] = slot.head;
-        slot.head = static_cast<uint32_t>(j + 1);
+        slotOf_[j] = static_cast<uint32_t>(at);
       }
     });
     hashes_ = {};
   }
 
+  size_t Regions() const { return regionBegin_.size() - 1; }
   // The region of a hash: from its value, as the slot within the region is
   // from the value mixed once more.
-  size_t RegionOf(uint32_t h) const { return static_cast<size_t>((uint64_t{h} * regions_.size()) >> 32); }
-
-  // The first friend entry of this key not paired yet, which is then taken,
-  // as its position + 1; 0 when there is none. Only the thread of the key's
-  // region may ask.
-  uint32_t Take(uint32_t h, std::string_view key) {
-    Slot& slot = Probe(regions_[RegionOf(h)], h, key);
-    const uint32_t taken = slot.head;
-    if (taken != 0) slot.head = next_[taken - 1];
-    return taken;
+  size_t RegionOf(uint32_t h) const { return static_cast<size_t>((uint64_t{h} * Regions()) >> 32); }
+  // The region of friend entry j's key; Regions() when it has none.
+  size_t RegionOfEntry(size_t j) const {
+    const uint32_t at = slotOf_[j];
+    if (at == kNoSlot) return Regions();
+    return static_cast<size_t>(std::upper_bound(regionBegin_.begin(), regionBegin_.end(), at) -
+                               regionBegin_.begin()) - 1;
   }
+
+  // Notes that own entry `own` holds this key. Returns the first friend
+  // entry of the key, as its position + 1; 0 when no friend entry has it.
+  // Only the thread of the key's region may ask.
+  uint32_t Hold(uint32_t h, std::string_view key, size_t own) {
+    Slot& slot = slots_[Probe(RegionOf(h), h, key)];
+    if (slot.keyOf == 0) return 0;
+    HoldSlot(slot, own);
+    return slot.keyOf;
+  }
+  // The same for the key of friend entry j, which has one; only the thread
+  // of its region may ask.
+  void HoldKeyOf(size_t j, size_t own) { HoldSlot(slots_[slotOf_[j]], own); }
+
+  // The first own entry that holds the key of friend entry j, as its
+  // position + 1; 0 when none does or the entry has no key. Any thread may
+  // ask once no more keys are held.
+  uint32_t HolderOf(size_t j) const { return slotOf_[j] == kNoSlot ? 0 : slots_[slotOf_[j]].holder; }
 
  private:
   struct Slot {
-    uint32_t check = 0;  // the key's hash
-    uint32_t keyOf = 0;  // a friend entry with this key, as position + 1; 0 in an empty slot
-    uint32_t head = 0;   // the first friend entry not paired yet, as position + 1; 0 when none is left
+    uint32_t check = 0;   // the key's hash
+    uint32_t keyOf = 0;   // the first friend entry with this key, as position + 1; 0 in an empty slot
+    uint32_t holder = 0;  // the first own entry with this key, as position + 1; 0 when none
   };
-  struct Region {
-    std::vector<Slot> slots;
-  };
+  static constexpr uint32_t kNoSlot = std::numeric_limits<uint32_t>::max();
+
+  static void HoldSlot(Slot& slot, size_t own) {
+    const auto holder = static_cast<uint32_t>(own + 1);
+    if (slot.holder == 0 || holder < slot.holder) slot.holder = holder;
+  }
 
   std::string_view Key(size_t j) const { return blocks_[j / kBlock].Key(j % kBlock); }
 
-  // The slot of `key`, or the empty slot where it belongs; a region always
-  // has more slots than keys, so an empty slot ends every probe.
-  Slot& Probe(Region& region, uint32_t h, std::string_view key) {
-    const size_t size = region.slots.size();
+  // The number of the slot of `key` in region r, or of the empty slot where
+  // it belongs; a region always has more slots than keys, so an empty slot
+  // ends every probe.
+  size_t Probe(size_t r, uint32_t h, std::string_view key) const {
+    const size_t begin = regionBegin_[r], size = regionBegin_[r + 1] - begin;
     size_t i = static_cast<size_t>((uint64_t{h * 0x9E3779B1u} * size) >> 32);
     for (;; i = i + 1 == size ? 0 : i + 1) {
-      Slot& slot = region.slots[i];
-      if (slot.keyOf == 0 || (slot.check == h && Key(slot.keyOf - 1) == key)) return slot;
+      const Slot& slot = slots_[begin + i];
+      if (slot.keyOf == 0 || (slot.check == h && Key(slot.keyOf - 1) == key)) return begin + i;
     }
   }
 
   std::vector<KeyBlock> blocks_;
   std::vector<uint32_t> hashes_;  // until the table is filled
-  std::vector<uint32_t> next_;  // the next friend entry of the same key, as position + 1
-  std::vector<Region> regions_;
+  std::vector<uint32_t> slotOf_;  // each friend entry's slot; kNoSlot for an entry without a key
+  std::vector<Slot> slots_;
+  std::vector<size_t> regionBegin_;  // where each region's slots begin, and one past the last
 };
 
-// Calls found(own position, friend position) for every pair of an own entry
-// whose flag in `ownLeft` is set, in the order of the own entries.
+// Notes the keys the own entries hold: first those of the friend entries
+// that own entries taken exactly are spelled alike with, then those of the
+// own entries flagged in `keyed`, whose keys are made here a batch at a
+// time. Calls found(own position, friend position) for every own entry
+// flagged in `left` whose key a friend entry has, in the order of the own
+// entries.
 template <typename Found>
-void ForEachLoosePair(const EntryList& own, const std::vector<bool>& ownLeft, FriendKeys& keys, int threads,
-                      const Found& found) {
+void HoldOwnKeys(const EntryList& own, const PositionPairs& alike, const std::vector<bool>& keyed,
+                 const std::vector<bool>& left, FriendKeys& keys, int threads, const Found& found) {
+  // The alike pairs by the region of their friend's key.
+  std::vector<std::vector<LoosePair>> byRegion(keys.Regions());
+  for (const LoosePair& pair : alike)
+    if (const size_t r = keys.RegionOfEntry(pair.friends); r < byRegion.size()) byRegion[r].push_back(pair);
+  RunParts(threads, [&](int part) {
+    for (const LoosePair& pair : byRegion[static_cast<size_t>(part)]) keys.HoldKeyOf(pair.friends, pair.own);
+  });
+
   const std::vector<EntryList::const_iterator> starts = BlockStarts(own);
   std::vector<KeyBlock> blocks;
   std::vector<uint32_t> hashes;
@@ -192,54 +229,93 @@ void ForEachLoosePair(const EntryList& own, const std::vector<bool>& ownLeft, Fr
     const size_t begin = first * kBlock, end = std::min(own.size(), last * kBlock);
     blocks.resize(last - first);
     hashes.assign(end - begin, 0);
-    MakeKeys(starts, own.size(), first, last, threads, blocks, hashes, &ownLeft);
+    MakeKeys(starts, own.size(), first, last, threads, blocks, hashes, &keyed);
     partner.assign(end - begin, 0);
     RunParts(threads, [&](int part) {
       for (size_t i = 0; i < hashes.size(); ++i) {
         const uint32_t h = hashes[i];
         if (h == 0 || keys.RegionOf(h) != static_cast<size_t>(part)) continue;
-        partner[i] = keys.Take(h, blocks[i / kBlock].Key(i % kBlock));
+        partner[i] = keys.Hold(h, blocks[i / kBlock].Key(i % kBlock), begin + i);
       }
     });
     for (size_t i = 0; i < partner.size(); ++i)
-      if (partner[i] != 0) found(begin + i, size_t{partner[i]} - 1);
+      if (partner[i] != 0 && left[begin + i]) found(begin + i, size_t{partner[i]} - 1);
   }
 }
 
-// The same, one entry after another, for a friend's list longer than the
-// table's positions hold.
+// Calls found(own position, friend position) for every friend entry flagged
+// in `left` whose key an own entry holds, with the first such own entry, in
+// the order of the friend entries.
 template <typename Found>
-void ForEachLoosePairOfHugeLists(const EntryList& own, const std::vector<bool>& ownLeft, const EntryList& friends,
-                                 const std::vector<bool>& friendLeft, const Found& found) {
-  std::unordered_map<std::string, std::vector<size_t>> byKey;
+void ForEachHeldFriend(const std::vector<bool>& left, const FriendKeys& keys, int threads, const Found& found) {
+  const size_t size = left.size();
+  std::vector<PositionPairs> parts(static_cast<size_t>(threads));
+  RunParts(threads, [&](int part) {
+    const auto [first, last] = PartRange(size, threads, part);
+    for (size_t j = first; j < last; ++j) {
+      if (!left[j]) continue;
+      if (const uint32_t holder = keys.HolderOf(j); holder != 0)
+        parts[static_cast<size_t>(part)].push_back({size_t{holder} - 1, j});
+    }
+  });
+  for (const PositionPairs& part : parts)
+    for (const LoosePair& pair : part) found(pair.own, pair.friends);
+}
+
+// The same loose pass, one entry after another through a map of the keys,
+// for lists longer than the table's positions hold.
+void TakeLooselyInHugeLists(const EntryList& own, const EntryList& friends, ExactTaken& taken, LooseTaken& count,
+                            PositionPairs* pairs) {
+  struct Held {
+    size_t firstFriend = 0;
+    size_t holder = SIZE_MAX;
+  };
+  std::unordered_map<std::string, Held> byKey;
+  std::vector<std::string> friendKeys;
+  friendKeys.reserve(friends.size());
   size_t j = 0;
   for (const EntryView entry : friends) {
-    if (friendLeft[j]) {
-      std::string key = LooseKey(entry.artist, entry.song);
-      if (!key.empty()) byKey[std::move(key)].push_back(j);
-    }
+    friendKeys.push_back(LooseKey(entry.artist, entry.song));
+    if (!friendKeys.back().empty()) byKey.try_emplace(friendKeys.back(), Held{j, SIZE_MAX});
     ++j;
   }
-  for (auto& [key, positions] : byKey) std::reverse(positions.begin(), positions.end());
+  const auto hold = [&](const std::string& key, size_t i) -> Held* {
+    const auto found = key.empty() ? byKey.end() : byKey.find(key);
+    if (found == byKey.end()) return nullptr;
+    found->second.holder = std::min(found->second.holder, i);
+    return &found->second;
+  };
+  for (const LoosePair& pair : taken.alike) hold(friendKeys[pair.friends], pair.own);
+  std::vector<bool> keyed = taken.ownLeft;
+  for (const size_t i : taken.splitOtherwise) keyed[i] = true;
   size_t i = 0;
   for (const EntryView entry : own) {
-    if (ownLeft[i]) {
-      const auto match = byKey.find(LooseKey(entry.artist, entry.song));
-      if (match != byKey.end() && !match->second.empty()) {
-        found(i, match->second.back());
-        match->second.pop_back();
+    if (keyed[i]) {
+      const Held* held = hold(LooseKey(entry.artist, entry.song), i);
+      if (held != nullptr && taken.ownLeft[i]) {
+        taken.ownLeft[i] = false;
+        ++count.own;
+        if (pairs != nullptr) pairs->push_back({i, held->firstFriend});
       }
     }
     ++i;
+  }
+  for (j = 0; j < friendKeys.size(); ++j) {
+    if (!taken.friendLeft[j] || friendKeys[j].empty()) continue;
+    const Held& held = byKey.find(friendKeys[j])->second;
+    if (held.holder == SIZE_MAX) continue;
+    taken.friendLeft[j] = false;
+    ++count.friends;
+    if (pairs != nullptr) pairs->push_back({held.holder, j});
   }
 }
 
 }  // namespace
 
-size_t PairLooselyAfter(const EntryList& own, const EntryList& friends, const std::function<void()>& exactPass,
-                        std::vector<bool>& ownLeft, std::vector<bool>& friendLeft, std::vector<LoosePair>* pairs) {
+LooseTaken TakeLooselyAfter(const EntryList& own, const EntryList& friends, const std::function<void()>& exactPass,
+                            ExactTaken& taken, PositionPairs* pairs) {
   const int threads = ThreadsFor(std::max(own.size(), friends.size()));
-  const bool huge = friends.size() >= std::numeric_limits<uint32_t>::max();
+  const bool huge = std::max(own.size(), friends.size()) >= std::numeric_limits<uint32_t>::max();
   std::optional<FriendKeys> keys;
   if (!huge && !own.empty() && !friends.empty()) {
     // The friend's keys on the other threads, the exact pass on this one.
@@ -266,36 +342,37 @@ size_t PairLooselyAfter(const EntryList& own, const EntryList& friends, const st
   } else {
     exactPass();
   }
-  size_t count = 0;
-  const auto take = [&](size_t i, size_t j) {
-    ownLeft[i] = false;
-    friendLeft[j] = false;
-    ++count;
-    if (pairs != nullptr) pairs->push_back({i, j});
-  };
-  if (own.empty() || friends.empty()) return 0;
+  LooseTaken count;
+  if (own.empty() || friends.empty()) return count;
+  const size_t firstNew = pairs != nullptr ? pairs->size() : 0;
   if (huge) {
-    ForEachLoosePairOfHugeLists(own, ownLeft, friends, friendLeft, take);
+    TakeLooselyInHugeLists(own, friends, taken, count, pairs);
   } else {
-    keys->Index(friendLeft, threads);
-    ForEachLoosePair(own, ownLeft, *keys, threads, take);
+    keys->Index(threads);
+    std::vector<bool> keyed = taken.ownLeft;
+    for (const size_t i : taken.splitOtherwise) keyed[i] = true;
+    HoldOwnKeys(own, taken.alike, keyed, taken.ownLeft, *keys, threads, [&](size_t i, size_t j) {
+      taken.ownLeft[i] = false;
+      ++count.own;
+      if (pairs != nullptr) pairs->push_back({i, j});
+    });
+    ForEachHeldFriend(taken.friendLeft, *keys, threads, [&](size_t i, size_t j) {
+      taken.friendLeft[j] = false;
+      ++count.friends;
+      if (pairs != nullptr) pairs->push_back({i, j});
+    });
+  }
+  if (pairs != nullptr) {
+    // The own entries' pairs come in order, the friend entries' in the
+    // order of the friend entries; an own entry and the friend entry it
+    // was shown with may each have taken the other: that pair is shown once.
+    const auto first = pairs->begin() + static_cast<std::ptrdiff_t>(firstNew);
+    const auto friendPairs = first + static_cast<std::ptrdiff_t>(count.own);
+    std::sort(friendPairs, pairs->end());
+    std::inplace_merge(first, friendPairs, pairs->end());
+    pairs->erase(std::unique(first, pairs->end()), pairs->end());
   }
   return count;
-}
-
-size_t PairLoosely(EntryList& own, EntryList& friends, std::vector<LoosePair>* pairs) {
-  std::vector<bool> ownLeft(own.size(), true), friendLeft(friends.size(), true);
-  const size_t count = PairLooselyAfter(own, friends, [] {}, ownLeft, friendLeft, pairs);
-  own = own.Kept(ownLeft);
-  friends = friends.Kept(friendLeft);
-  return count;
-}
-
-std::vector<LoosePair> FindLoosePairs(const EntryList& own, const EntryList& friends) {
-  std::vector<LoosePair> pairs;
-  EntryList ownLeft = own, friendLeft = friends;
-  PairLoosely(ownLeft, friendLeft, &pairs);
-  return pairs;
 }
 
 }  // namespace tunevault

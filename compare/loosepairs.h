@@ -1,20 +1,26 @@
-// The second pass of a loose compare, over what the exact pass left on each
-// side.
+// The loose pass of a compare, after its exact pass: an entry the exact
+// pass left on its side goes too when the other side holds an entry of the
+// same loose key (text/loosekey.h), in any spelling, whatever else that
+// side holds and whether the exact pass took it or not. An entry whose key
+// is empty (nothing but white space) goes only by its exact text.
 //
-// FindLoosePairs: each own entry, first to last, pairs with the first friend
-// entry that has the same loose key (text/loosekey.h) and is not paired
-// yet; entries pair one for one. An entry whose key is empty (nothing but
-// white space) pairs with nothing. The pairs come as positions in the two
-// lists given, in the order of the own entries.
+// The other side's keys are those of all its entries. The exact pass tells
+// which own entries it took with a partner spelled alike (its texts, split
+// the same way, are the partner's, and so is its key) and which with a
+// partner split otherwise (artist "A - B", song "C" against "A", "B - C"),
+// whose keys are made here; every other own entry taken exactly gives its
+// partner's key, made anyway.
 //
-// PairLoosely takes the paired entries out of both lists; the others keep
-// their order and their texts exactly as they were.
+// The pairs the pass found, for showing side by side, come as positions in
+// the two lists, sorted by own position and then friend position, each
+// entry the pass took in at least one pair: an own entry with the first
+// friend entry of its key, a friend entry with the first own entry of its
+// key.
 //
 // Every entry's key is made once, on as many threads as the lists pay for:
 // the friend's keys are held for the pass (their bytes and a few words
 // each), the own entries' keys a batch at a time. The look-ups are shared
-// out among the threads by the keys' hashes, so that the entries of one key
-// are still taken in list order.
+// out among the threads by the keys' hashes.
 #pragma once
 
 #include <cstddef>
@@ -29,26 +35,35 @@ struct LoosePair {
   size_t own = 0;      // position in the own list
   size_t friends = 0;  // position in the friend's list
   bool operator==(const LoosePair&) const = default;
+  auto operator<=>(const LoosePair&) const = default;
 };
 
-// The pairs a pass gives, as (own position, friend position), in the order
-// of their own entries.
+// The pairs a pass gives, as (own position, friend position).
 using PositionPairs = std::vector<LoosePair>;
 
-PositionPairs FindLoosePairs(const EntryList& own, const EntryList& friends);
+// What the exact pass of a compare as sets leaves for the loose pass: one
+// flag per entry of each whole list, set for the entries it left; and the
+// own entries it took, by their partners.
+struct ExactTaken {
+  std::vector<bool> ownLeft;
+  std::vector<bool> friendLeft;
+  // An own entry taken with a friend entry spelled alike: (own position,
+  // friend position), one for each friend text the own side holds.
+  PositionPairs alike;
+  // Own entries taken with a partner whose texts split otherwise.
+  std::vector<size_t> splitOtherwise;
+};
 
-// Returns the number of pairs, the number of entries taken out of each side;
-// `pairs`, when given, receives them as FindLoosePairs gives them.
-size_t PairLoosely(EntryList& own, EntryList& friends, std::vector<LoosePair>* pairs = nullptr);
+struct LooseTaken {
+  size_t own = 0;      // own entries the loose pass took
+  size_t friends = 0;  // friend entries it took
+};
 
 // The loose pass after an exact pass, which `exactPass` runs on the calling
 // thread while the friend's keys are made on the others (so every friend
-// entry's key is made, once, whether the exact pass leaves it or not). The
-// exact pass leaves its flags in `ownLeft` and `friendLeft`, one for each
-// entry of the whole lists, set for the entries it left; the loose pass then
-// clears the flags of the entries it pairs. Returns the number of pairs;
-// `pairs`, when given, receives them as positions in the whole lists.
-size_t PairLooselyAfter(const EntryList& own, const EntryList& friends, const std::function<void()>& exactPass,
-                        std::vector<bool>& ownLeft, std::vector<bool>& friendLeft, std::vector<LoosePair>* pairs);
+// entry's key is made, once). The loose pass clears the flags of the entries
+// it takes in `taken`. `pairs`, when given, receives the pairs it found.
+LooseTaken TakeLooselyAfter(const EntryList& own, const EntryList& friends, const std::function<void()>& exactPass,
+                            ExactTaken& taken, PositionPairs* pairs);
 
 }  // namespace tunevault

@@ -1,11 +1,13 @@
 // CompareSides: "Compare lists" on two sides that may each hold several
 // lists (compare/sidelists.h).
 //
-// The sides compare as their unions would (CompareLists), and what is left
-// comes back list by list, each entry still with its list. A loose compare
+// The sides compare as their unions would (CompareLists), by the rule
+// PairingFor gives: as sets when either side holds several lists or the
+// compare is loose, else one for one. What is left comes back list by
+// list, each entry still with its list. A loose compare
 // also says which entries its loose pass paired, as positions in the sides
-// given, in the order of the own entries, so they can be shown side by
-// side and checked.
+// given (compare/loosepairs.h), so they can be shown side by side and
+// checked; `withPairs` false spares finding them.
 #pragma once
 
 #include "compare/comparelists.h"
@@ -21,6 +23,7 @@ struct SideCompareResult {
   PositionPairs loosePairs;
 };
 
-SideCompareResult CompareSides(const SideLists& own, const SideLists& friends, Matching matching);
+SideCompareResult CompareSides(const SideLists& own, const SideLists& friends, Matching matching,
+                               bool withPairs = true);
 
 }  // namespace tunevault

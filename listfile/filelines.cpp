@@ -13,7 +13,7 @@ int ReadAt(int fd, char* out, size_t size, uint64_t offset) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (got == 0) return -1;
+    if (got == 0) return kChangedWhileRead;
     out += got;
     size -= static_cast<size_t>(got);
     offset += static_cast<uint64_t>(got);

@@ -25,12 +25,14 @@
 #endif
 
 #include "base/bytebuffer.h"
+#include "base/ioerror.h"
 #include "listfile/entrycutter.h"
 
 namespace tunevault {
 
 // Reads [offset, offset + size) of the file in full. 0, an errno value, or
-// -1 when the file ended early (it was cut while it was read).
+// kChangedWhileRead when the file ended early (it was cut while it was
+// read).
 int ReadAt(int fd, char* out, size_t size, uint64_t offset);
 
 // The first CR or LF in [p, end), or end; `ascii` says whether every byte
@@ -75,7 +77,7 @@ inline const char* FindLineEnd(const char* p, const char* end, bool& ascii, bool
 }
 
 // Why the data lines stopped before their end: reading failed (an errno
-// value), or a tab or Ctrl-Z came.
+// value, or kChangedWhileRead), or a tab or Ctrl-Z came.
 struct LineStop {
   int error = 0;
   bool other = false;
@@ -157,7 +159,7 @@ class FileLines {
     for (uint64_t at = next_ - 1; at < end_;) {
       const size_t size = static_cast<size_t>(std::min<uint64_t>(kLook, end_ - at));
       if (const int error = ReadAt(fd_, look, size, at); error != 0) {
-        stop_.error = error < 0 ? EIO : error;
+        stop_.error = error;
         return false;
       }
       for (size_t i = 0; i < size; ++i, ++at) {
@@ -200,7 +202,7 @@ class FileLines {
     const size_t room = static_cast<size_t>(std::min({uint64_t{buffer_.capacity() - kept}, end_ - next_, want}));
     char* to = buffer_.data() + kept;
     if (const int error = ReadAt(fd_, to, room, next_); error != 0) {
-      stop_.error = error < 0 ? EIO : error;
+      stop_.error = error;
       return false;
     }
     next_ += room;

@@ -40,7 +40,7 @@ SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& 
   ListTail tail(fd, begin, size);
   if (!tail.Find()) {
     if (tail.error() == 0) return SavedListRead::kOther;
-    message = IoErrorText(tail.error() < 0 ? EIO : tail.error());
+    message = IoErrorText(tail.error());
     return SavedListRead::kFailed;
   }
   int32_t width = 0;

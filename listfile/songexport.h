@@ -1,13 +1,13 @@
 // Song lists in the forms other programs read: tab-separated values,
 // comma-separated values, JSON and M3U playlists.
 //
-// Each song is one record with the fields artist and song and, for songs
-// that come from a search, size (in bytes) and path, and when asked format
-// (the file's audio format, such as "flac"), last; songs read from a song
-// list have no file and carry only the first two, and, when they come from
-// one of several lists, list (after song): the list's location tag or file
-// name. Records are written in the
-// order given. Every format is UTF-8 text with LF line ends, no byte-order
+// Each song is one record with the fields artist and song; then, when
+// asked, list: the location tag of the songs of a search, or the name of
+// the list a song was read from (its location tag or file name); then, for
+// songs that come from a search, size (in bytes) and path, and when asked
+// format (the file's audio format, such as "flac"), last. Songs read from a
+// song list have no file and carry no size or path. Records are written in
+// the order given. Every format is UTF-8 text with LF line ends, no byte-order
 // mark, and ends with a line end.
 //
 //   tsv   a header line of the field names, then one line per record, the
@@ -84,6 +84,26 @@ std::string ExportText(ExportFormat format, const std::vector<SongRecord>& recor
 // of other fields.
 void AppendTsvText(std::string& out, std::string_view text);
 
+// Records of fields other than a song's, such as a group's holders and
+// people, in tsv, csv or json (never m3u) with the same quoting: a field
+// is a text, a number (which json writes bare, an empty one as null) or a
+// holding (json: empty is null, "yes" is true, anything else a number).
+enum class FieldKind { kText, kNumber, kHolding };
+struct ExportColumn {
+  std::string name;
+  FieldKind kind = FieldKind::kText;
+};
+using CellsFn = std::function<void(const std::vector<std::string_view>& cells)>;
+struct TableSource {
+  size_t count = 0;
+  // forRange(begin, end, fn) calls fn with the cells of rows begin..end-1
+  // in order, one cell a column; several ranges run on several threads.
+  std::function<void(size_t begin, size_t end, const CellsFn& fn)> forRange;
+};
+int WriteTableExport(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows,
+                     const std::function<int(std::string_view bytes)>& write);
+std::string TableExportText(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows);
+
 // Records handed out a range at a time: forRange(begin, end, fn) calls fn
 // with records begin..end-1 in order, each valid during its call. It is
 // called for several ranges on several threads at once.
@@ -97,7 +117,7 @@ struct RecordSource {
 // of records on several threads (base/chunkedtext.h), so that a long export
 // is never held whole. The first nonzero result of `write` ends it and
 // comes back; ENOMEM when memory ran out.
-int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat,
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
                 const std::function<int(std::string_view bytes)>& write);
 
 }  // namespace tunevault

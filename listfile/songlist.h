@@ -27,7 +27,8 @@
 // (base/atomicfile.h).
 //
 // Failures come back as a Status whose message is the text to show the user
-// ("File not found", "Disk full", "'x' is not a valid integer value", ...).
+// ("File not found", "Disk full", "File changed while it was read", "'x' is
+// not a valid integer value", ...).
 #pragma once
 
 #include <cstdint>

@@ -308,6 +308,9 @@ std::string ReadWholeFile(int fd, const struct stat& info, ByteBuffer& bytes) {
       }
       bytes.SetSize(bytes.size() + static_cast<size_t>(got));
     }
+    // Shorter than when it was opened: cut while it was read.
+    if (message.empty() && info.st_size > 0 && bytes.size() < static_cast<size_t>(info.st_size))
+      message = IoErrorText(kChangedWhileRead);
   } catch (const std::bad_alloc&) {
     message = IoErrorText(ENOMEM);
   }

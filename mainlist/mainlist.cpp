@@ -57,6 +57,7 @@ SearchOptions MainList::OptionsOf(const ListSearch& how, const std::string& fold
   }
   options.progress = how.progress;
   options.folderErrors = how.folderErrors;
+  options.notFiles = how.notFiles;
   return options;
 }
 

@@ -86,6 +86,9 @@ struct ListSearch {
   SearchProgressFn progress;
   // When set, every folder that could not be read is appended (Search only).
   std::vector<FolderError>* folderErrors = nullptr;
+  // When set, counts the entries passed over as no files (see
+  // SearchOptions::notFiles).
+  size_t* notFiles = nullptr;
 };
 
 class MainList {

@@ -1,6 +1,6 @@
 # Completion of tunevault-cli's command line for bash: the commands, each
 # command's options, the values of --sort and --format, folders for scan and
-# files for compare, find, doubles and for every output.
+# files for compare, find, doubles, group and for every output.
 
 _tunevault_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -13,7 +13,7 @@ _tunevault_cli() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'scan compare find doubles --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'scan compare find doubles group --help --version' -- "$cur")
     return
   fi
   local command=${COMP_WORDS[1]} options formats i
@@ -34,6 +34,10 @@ _tunevault_cli() {
       options='--loose --format --help -l -h'
       formats='tsv csv json'
       ;;
+    group)
+      options='--person --for --loose --output --format --help -l -o -h'
+      formats='tsv csv json'
+      ;;
     *) return ;;
   esac
 
@@ -46,8 +50,8 @@ _tunevault_cli() {
       mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
       return
       ;;
-    --tag | -t) return ;;
-    --output | -o | --own-output | --friend-output | --pairs | --own | --friend)
+    --tag | -t | --person) return ;;
+    --output | -o | --own-output | --friend-output | --pairs | --own | --friend | --for)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return

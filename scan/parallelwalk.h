@@ -56,6 +56,10 @@ struct ReadFolder {
     uint32_t length = 0;  // length of its name
     int64_t bytes = -1;   // its size; below 0 when it is no plain file after all
   };
+  // A file's `bytes` when it is a link that leads to no plain file (a
+  // loop, nowhere, a folder, a device); other values below 0 are files
+  // that vanished while they were read.
+  static constexpr int64_t kLinkToNoFile = -1;
   struct Names {
     bool named = false;  // the file gave its names (NamesFromFile)
     std::string artist, song;
@@ -70,6 +74,9 @@ struct ReadFolder {
   std::vector<uint32_t> folders;  // offsets of the accepted sub-folders' names, in listing order
   std::vector<File> files;        // the MP3 (or audio) files in listing order
   std::vector<Names> tags;        // per file, when names are read from the files
+  // Entries named like songs that are neither files nor links: FIFOs,
+  // sockets, devices.
+  uint32_t notFiles = 0;
   std::vector<FileIdentity> identities;  // per file, when asked for or when names are cached
 
   std::string_view FileName(const File& file) const { return {names.data() + file.name, file.length}; }

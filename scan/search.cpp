@@ -24,6 +24,10 @@ class RowTaker final : public WalkVisitor {
     ++read_;
     if (folder.error != 0 && options_.folderErrors != nullptr)
       options_.folderErrors->push_back({*folder.path, folder.error});
+    if (options_.notFiles != nullptr) {
+      *options_.notFiles += folder.notFiles;
+      for (const ReadFolder::File& file : folder.files) *options_.notFiles += file.bytes == ReadFolder::kLinkToNoFile;
+    }
     if (options_.subdirs && !holding_) {
       holding_ = true;  // first comes the start folder
       held_ = folder;

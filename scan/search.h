@@ -16,7 +16,8 @@
 // table (the window by its sort menu's key). A search that lists nothing
 // changes neither the table nor the counters. An empty current folder names
 // no folder: nothing is searched and false is returned. Folders and files
-// that cannot be read are skipped without a word.
+// that cannot be read are skipped, and so are entries named like songs that
+// are no files; the options below can count them.
 //
 // Each folder is read once: the walk that fills the queue also lists each
 // folder's MP3 files as the folder comes up, and the current folder's files,
@@ -92,6 +93,10 @@ struct SearchOptions {
   // caller must not show or save as a whole one.
   std::vector<FolderError>* folderErrors = nullptr;
   FolderError* failure = nullptr;
+  // When set, counts the entries named like the files searched for that
+  // are no files and were passed over: FIFOs, sockets, devices, and links
+  // that lead to no plain file (a loop, nowhere, a folder, a device).
+  size_t* notFiles = nullptr;
   // With songNames: where the names read before are looked up, so that a
   // file whose identity is unchanged is not opened (scan/namescache.h).
   std::shared_ptr<NamesCache> namesCache;

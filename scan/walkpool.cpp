@@ -20,7 +20,17 @@ constexpr auto kStopPoll = std::chrono::milliseconds(5);
 
 constexpr int64_t kToBeSized = -2;
 constexpr int64_t kLinkToBeSized = -3;  // sized by the file it leads to
-constexpr int64_t kNoPlainFile = -1;
+constexpr int64_t kNoPlainFile = -4;    // a file that is no plain file after all, or vanished
+static_assert(ReadFolder::kLinkToNoFile != kToBeSized && ReadFolder::kLinkToNoFile != kLinkToBeSized &&
+              ReadFolder::kLinkToNoFile != kNoPlainFile);
+
+// The size of a file to be sized that is no plain file: a link that leads
+// to none, through a loop, nowhere or to something else (`looked`: the
+// lookup found it), is one; a file that is not there now has vanished.
+int64_t NoPlainFile(int64_t bytes, bool looked) {
+  return bytes == kLinkToBeSized && (looked || errno == ELOOP || errno == ENOENT) ? ReadFolder::kLinkToNoFile
+                                                                                 : kNoPlainFile;
+}
 
 }  // namespace
 
@@ -165,6 +175,7 @@ bool WalkPool::TakeEntry(FolderWork& work, const char* name, unsigned char type)
     if (type == DT_LNK) bytes = kLinkToBeSized;
     read.files.push_back({static_cast<uint32_t>(read.names.size()), static_cast<uint32_t>(entry.size()), bytes});
   } else {
+    if (type != DT_UNKNOWN && IsSongName(entry, work.files)) ++read.notFiles;
     return true;
   }
   read.names.append(name, entry.size() + 1);
@@ -183,6 +194,8 @@ bool WalkPool::LookUpType(FolderWork& work, const char* name, unsigned char& typ
   } else if (S_ISREG(st.st_mode)) {
     type = DT_REG;
     bytes = static_cast<int64_t>(st.st_size);
+  } else {
+    type = S_ISFIFO(st.st_mode) ? DT_FIFO : S_ISSOCK(st.st_mode) ? DT_SOCK : S_ISBLK(st.st_mode) ? DT_BLK : DT_CHR;
   }
   return true;
 }
@@ -231,7 +244,7 @@ bool WalkPool::LookUpSize(FolderWork& work, const char* name, int64_t& bytes) {
   struct stat st;
   const int looked = ::fstatat(work.fd, name, &st, 0);
   if (looked != 0 && ShortOf(work)) return false;
-  bytes = looked == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : kNoPlainFile;
+  bytes = looked == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : NoPlainFile(bytes, looked == 0);
   return true;
 }
 
@@ -249,11 +262,11 @@ bool WalkPool::SizeFileWithIdentity(FolderWork& work, uint32_t index) {
   struct stat st;
   if (::fstatat(work.fd, name, &st, 0) != 0) {
     if (ShortOf(work)) return false;
-    file.bytes = kNoPlainFile;
+    file.bytes = NoPlainFile(file.bytes, false);
     return true;
   }
   if (!S_ISREG(st.st_mode)) {
-    file.bytes = kNoPlainFile;
+    file.bytes = NoPlainFile(file.bytes, true);
     return true;
   }
   file.bytes = static_cast<int64_t>(st.st_size);

@@ -4,9 +4,10 @@
 //    shell's way of finding what two lists do not share), run on the same
 //    lines in the same run, and
 //  - the n x m marker procedure, on two lists of 10,000 entries;
-// and the loose compare of the same two lists beside the exact one: the
-// loose pass makes a key for each of the 100,000 entries the exact pass
-// leaves.
+// and, beside the exact compare one for one, the exact compare as sets (the
+// rule of sides of several lists) and the loose compare of the same two
+// lists, which is as sets: the loose pass makes a key for each of the
+// 100,000 entries the exact pass leaves and for every friend entry.
 //
 // Usage: compare_bench [entries-per-side] [entries-for-the-n-x-m-run]
 #include <unistd.h>
@@ -84,6 +85,11 @@ int main(int argc, char** argv) {
   results.reserve(5);
   const double fast = BestSeconds([&] { results.push_back(CompareLists(own, friends)); }, 5);
   const size_t left = results.back().ownLeft.size() + results.back().friendLeft.size();
+  std::vector<CompareResult> setResults;
+  setResults.reserve(5);
+  const double sets = BestSeconds([&] {
+    setResults.push_back(CompareLists(own, friends, tunevault::Matching::kExact, tunevault::Pairing::kSets));
+  }, 5);
   std::vector<CompareResult> looseResults;
   looseResults.reserve(3);
   const double loose = BestSeconds(
@@ -123,8 +129,11 @@ int main(int argc, char** argv) {
   std::printf("CompareLists, %zu vs %zu entries (half shared): %.2f ms, %zu left\n", size, size, fast * 1e3, left);
   std::printf("sort + sort + comm -3 on the same joined lines:  %.2f ms, %zu left\n", sortComm * 1e3, commLeft);
   std::printf("  ratio CompareLists / sort+comm: %.3f\n", fast / sortComm);
-  std::printf("CompareLists with Loose match, the same lists:     %.2f ms, %zu paired loosely\n", loose * 1e3,
-              looseResults.back().looselyPaired);
+  std::printf("CompareLists as sets, the same lists:              %.2f ms, %zu left\n", sets * 1e3,
+              setResults.back().ownLeft.size() + setResults.back().friendLeft.size());
+  std::printf("  ratio sets / one for one: %.2f\n", sets / fast);
+  std::printf("CompareLists with Loose match, the same lists:     %.2f ms, %zu taken loosely\n", loose * 1e3,
+              looseResults.back().ownLoosely + looseResults.back().friendLoosely);
   std::printf("  ratio loose / exact: %.2f\n", loose / fast);
   std::printf("CompareLists, %zu vs %zu: %.3f ms; n x m marker procedure: %.1f ms (%s)\n", literalSize, literalSize,
               smallFast * 1e3, literal * 1e3, same ? "same result" : "RESULTS DIFFER");

@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
       const double seconds = BestSeconds([&] { bytes = tunevault::ExportText(f.format, records, true).size(); }, kRuns);
       const double pieces = BestSeconds([&] {
         kept.SetSize(0);
-        tunevault::WriteExport(f.format, source, true, false, [&kept](std::string_view piece) {
+        tunevault::WriteExport(f.format, source, true, false, false, [&kept](std::string_view piece) {
           kept.Append(piece);
           return 0;
         });

@@ -65,10 +65,10 @@ TEST_F(CatalogueCliTest, CompareTakesMoreListsOnEitherSide) {
             "{\"artist\": \"Doors\", \"song\": \"Riders\", \"list\": \"more.txt\"}\n"
             "]\n");
 
-  // Without more lists, the records are as they were.
+  // Without more lists, the records still name their list.
   const CliResult one = RunCli({"compare", Path("disk1.txt"), Path("friend.txt"), "--format", "csv", "--own-output", "-"});
   ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(one.out, "artist,song\nAbba,SOS\nBjörk,Jóga\nAC/DC,T.N.T.\n");
+  EXPECT_EQ(one.out, "artist,song,list\nAbba,SOS,Disk 1\nBjörk,Jóga,Disk 1\nAC/DC,T.N.T.,Disk 1\n");
 
   // The list form of a side of two lists: every entry, padded for both.
   const CliResult list = RunCli({"compare", Path("disk1.txt"), Path("friend.txt"), "--own", Path("disk2.txt"),
@@ -113,7 +113,10 @@ TEST_F(CatalogueCliTest, FindWritesTheSongsThatHoldTheText) {
       {{"find", "--format=json", "owner", Path("friend.txt")}, 0,
        "[\n{\"artist\": \"Yes\", \"song\": \"Owner\", \"list\": \"friend.txt\"}\n]\n"},
       {{"find", "zeppelin", Path("disk1.txt"), Path("disk2.txt")}, 1, ""},
-      {{"find", "abba", Path("gone.txt")}, 1, ""},
+      // A list that cannot be read is trouble, not "nothing found": 2, as
+      // grep says it.
+      {{"find", "abba", Path("gone.txt")}, 2, ""},
+      {{"find", "abba", Path("disk1.txt"), Path("")}, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -105,6 +105,13 @@ TEST_F(CliShellTest, ScanFormatsGiveEveryFieldExactly) {
   // An empty scan gives the header alone.
   tree_.Folder("empty");
   EXPECT_EQ(RunCli({"scan", "--format", "csv", Path("empty")}).out, "artist,song,size,path\n");
+  // The location tag goes with every record as its list.
+  const CliResult tagged = RunCli({"scan", "-t", "Disk, 1", "--format", "csv", "--sort", "size", Path("music")});
+  EXPECT_EQ(tagged.out, "artist,song,list,size,path\n"
+                        "\"Crosby, Stills & Nash\",\"Say \"\"Hi\"\"\",\"Disk, 1\",5,\"" +
+                            Abs("music/Crosby, Stills & Nash - Say \"\"Hi\"\".mp3") + "\"\n"
+                        "Intro.mp3,,\"Disk, 1\",20000," + Abs("music/Intro.mp3") + "\n"
+                        "Abba,SOS,\"Disk, 1\",3620864," + Abs("music/Abba - SOS.mp3") + "\n");
 }
 
 TEST_F(CliShellTest, ShortOptionsAndDashDashActAsTheLongOnes) {
@@ -189,28 +196,29 @@ TEST_F(CliShellTest, CompareWritesEitherSideToStandardOutputInAnyFormat) {
   tree_.File("friend/Queen, The - Say \"Yes\".mp3", 1);
   ASSERT_EQ(RunCli({"scan", "-o", Path("friend.txt"), Path("friend")}).status, 0);
 
-  // Only artist and song: a list holds no size in bytes and no path.
+  // Artist, song and the list each came from: a list holds no size in bytes
+  // and no path.
   const CliResult csv = RunCli({"compare", Path("own.txt"), Path("friend.txt"), "--format", "csv", "--friend-output",
                                 "-", "--own-output", Path("own-left.csv")});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.err, "own: 5 left, friend: 2 left, 1 paired (0 loosely)\n");
-  EXPECT_EQ(csv.out, "artist,song\n\"Queen, The\",\"Say \"\"Yes\"\"\"\nZappa,Peaches\n");
+  EXPECT_EQ(csv.out, "artist,song,list\n\"Queen, The\",\"Say \"\"Yes\"\"\",friend.txt\nZappa,Peaches,friend.txt\n");
   // The list form writes line breaks as '?'.
   EXPECT_EQ(ReadWholeFile(Path("own-left.csv")),
-            "artist,song\n"
-            "Back\\slash,Caf\xC3\xA9\n"
-            "Bad\xEF\xBF\xBD,Song\n"
-            "\"Crosby, Stills & Nash\",\"Say \"\"Hi\"\"\"\n"
-            "Intro.mp3,\n"
-            "Tab\there,Line?break\n");
+            "artist,song,list\n"
+            "Back\\slash,Caf\xC3\xA9,own.txt\n"
+            "Bad\xEF\xBF\xBD,Song,own.txt\n"
+            "\"Crosby, Stills & Nash\",\"Say \"\"Hi\"\"\",own.txt\n"
+            "Intro.mp3,,own.txt\n"
+            "Tab\there,Line?break,own.txt\n");
 
   const struct {
     std::string format, bytes;
   } cases[] = {
-      {"tsv", "artist\tsong\nQueen, The\tSay \"Yes\"\nZappa\tPeaches\n"},
+      {"tsv", "artist\tsong\tlist\nQueen, The\tSay \"Yes\"\tfriend.txt\nZappa\tPeaches\tfriend.txt\n"},
       {"json",
-       "[\n{\"artist\": \"Queen, The\", \"song\": \"Say \\\"Yes\\\"\"},\n{\"artist\": \"Zappa\", \"song\": "
-       "\"Peaches\"}\n]\n"},
+       "[\n{\"artist\": \"Queen, The\", \"song\": \"Say \\\"Yes\\\"\", \"list\": \"friend.txt\"},\n{\"artist\": "
+       "\"Zappa\", \"song\": \"Peaches\", \"list\": \"friend.txt\"}\n]\n"},
   };
   for (const auto& c : cases) {
     const CliResult result =

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,6 +305,48 @@ TEST_F(CliTest, ScanNamesTheFoldersItCannotReadAndListsTheRest) {
   }
   EXPECT_EQ(manyLines[20], "tunevault-cli: 6 more folders could not be read");
   EXPECT_EQ(manyLines[21], "4 files, 9.35 Mb, 26 folders skipped");
+}
+
+// Entries named like songs that are no files (a FIFO, a device node, a
+// socket, links that lead to none) are passed over, and standard error
+// says how many, with sub-folders or without, names from tags or not.
+TEST_F(CliTest, ScanCountsWhatIsNamedLikeASongButIsNoFile) {
+  tree_.Folder("odd/deeper");
+  tree_.File("odd/Real - Song.mp3", 1048576);
+  tree_.Fifo("odd/Fifo - Song.mp3");
+  tree_.Link("Loop - Song.mp3", "odd/Loop - Song.mp3");  // a link to itself
+  tree_.Link("nowhere/x.mp3", "odd/Dangling - Song.mp3");
+  tree_.Link(Path("odd/deeper"), "odd/Folder - Song.mp3");
+  tree_.Fifo("odd/deeper/Other - Fifo.mp3");
+  tree_.Fifo("odd/No song.txt");  // not named like a song: not counted
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("odd/Socket - Song.mp3");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // A device node like /dev/null's, where nodes may be made.
+  const bool device = ::mknod(Path("odd/Device - Song.mp3").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  const int here = 5 + device;  // what the folder itself holds
+  const struct {
+    std::vector<std::string> args;
+    int count;
+  } cases[] = {
+      {{"scan", Path("odd")}, here},
+      {{"scan", "--subdirs", Path("odd")}, here + 1},
+      {{"scan", "--subdirs", "--tags", "--audio", Path("odd")}, here + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CliResult result = RunCli(c.args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, SaveListForm({{"Real ", " Song"}}));
+    EXPECT_EQ(result.err, "tunevault-cli: " + std::to_string(c.count) +
+                              " entries named like songs were passed over: they are no files (FIFOs, devices, "
+                              "sockets or links that lead to no file)\n1 files, 1.00 Mb\n");
+  }
+  ::close(socketFd);
 }
 
 // Interrupted at any moment, a scan leaves its output file as it was or,

@@ -1,7 +1,12 @@
-// The command line and the windows write the same bytes for the same work:
-// the main window driven through its handlers (Sub-dirs, Search, the sort
-// menu, the Extra options tag, Save List) against `tunevault-cli scan`, and
-// the compare window (open both lists, Compare lists, save both sides)
+// The command line and the windows write the same bytes for the same work,
+// where the two front ends differ: the main window and `tunevault-cli scan`
+// drive one main list (mainlist_test checks its workflow and that its two
+// forms of rows give the same bytes), so here each control reaches it as
+// its option does (Sub-dirs and --subdirs, the sort menu and --sort and
+// --inverted, one Search per folder and the FOLDER list, the Extra options
+// tag and --tag, Names from tags and --tags, All audio files and --audio)
+// and the counters under the table read as the summary on standard error;
+// and the compare window (open both lists, Compare lists, save both sides)
 // against `tunevault-cli compare`.
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +21,7 @@
 #include "tests/scan/fixturetree.h"
 #include "tests/tags/taggedmp3.h"
 #include "tests/ui/mainwindow/windowsearch.h"
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/comparewindow/pairswindow.h"
 #include "ui/comparewindow/tform3.h"
@@ -42,13 +48,13 @@ class CliWindowTest : public QObject {
     if (key == "artist") Form1->Name1Click();
     if (key == "songname") Form1->Songname1Click();
     if (key == "size") Form1->Size1Click();
-    if (Form1->Inverstorder1->isChecked() != inverted) Form1->Inverstorder1Click();
+    if (form1::Inverstorder1()->isChecked() != inverted) Form1->Inverstorder1Click();
   }
   // Types the tag into Extra options and confirms it with Ok, or withdraws
   // any tag with Cancel.
   static void ChooseTag(const QString& tag) {
-    Form1->CheckBox2->setChecked(false);
-    Form1->CheckBox2->click();  // opens Extra options
+    form1::CheckBox2()->setChecked(false);
+    form1::CheckBox2()->click();  // opens Extra options
     Form5->Edit1->setText(tag);
     if (tag.isEmpty())
       Form5->Button2Click();
@@ -61,8 +67,8 @@ class CliWindowTest : public QObject {
   bool SaveMusicList(const std::string& path) {
     ChooseSort("artist", false);
     ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
-    Form1->currentFolder = tree_.Path("music");
+    form1::CheckBox1()->setChecked(true);
+    form1::OpenFolder(tree_.Path("music"));
     if (!SearchAndWait(Form1)) return false;
     AnswerDialogsWith(path);
     Form1->SaveButtonClick();
@@ -130,7 +136,6 @@ class CliWindowTest : public QObject {
     QTest::newRow("two searches, inverted") << std::vector{music, other} << true << "artist" << true << "";
     QTest::newRow("songname") << std::vector{other, music} << true << "songname" << false << "";
     QTest::newRow("size inverted") << std::vector{music, other} << true << "size" << true << "";
-    QTest::newRow("tag") << std::vector{music} << true << "artist" << false << "Disk 1";
     QTest::newRow("UTF-8 tag of ten") << std::vector{music} << true << "size" << false << "caf\u00e9 caf\u00e9!";
     QTest::newRow("nothing found") << std::vector{tree_.Path("music/Vol. 2/none")} << true << "artist" << false
                                    << "";
@@ -145,9 +150,9 @@ class CliWindowTest : public QObject {
 
     ChooseSort(key, inverted);
     ChooseTag(tag);
-    Form1->CheckBox1->setChecked(subdirs);
+    form1::CheckBox1()->setChecked(subdirs);
     for (const std::string& folder : folders) {
-      Form1->currentFolder = folder;  // as opening it in the folder list does
+      form1::OpenFolder(folder);  // as opening it in the folder list does
       QVERIFY(SearchAndWait(Form1));
     }
     const std::string windowList = tree_.Path("window.txt");
@@ -162,8 +167,8 @@ class CliWindowTest : public QObject {
     args.insert(args.end(), folders.begin(), folders.end());
     const CliResult cli = RunCli(args);
     QCOMPARE(cli.status, 0);
-    QCOMPARE(cli.err, std::to_string(Form1->state.songCount) + " files, " +
-                          (Form1->state.songCount ? Form1->Label4->text().toStdString() : "0.00 Mb") + "\n");
+    QCOMPARE(cli.err, std::to_string(Form1->List().SongCount()) + " files, " +
+                          (Form1->List().SongCount() ? form1::Label4()->text().toStdString() : "0.00 Mb") + "\n");
     const std::string windowBytes = ReadWholeFile(windowList);
     QVERIFY(windowBytes.size() > 100);
     QCOMPARE(ReadWholeFile(tree_.Path("cli.txt")), windowBytes);
@@ -192,8 +197,10 @@ class CliWindowTest : public QObject {
     QCOMPARE(ReadWholeFile(tree_.Path("friend-left.cli.txt")), ReadWholeFile(tree_.Path("friend-left.window.txt")));
   }
 
-  // "Loose match" in the window and --loose on the command line pair the
-  // same songs and write the same sides, and say the same counts.
+  // "Loose match" in the window and --loose on the command line take the
+  // same songs and write the same sides, and say the same counts. A loose
+  // compare is one of sets: both of the own list's spellings of Abba's SOS
+  // go against the friend's one.
   void looseCompareWritesWhatTheCompareWindowWrites() {
     tree_.File("spelled/ABBA - sos.mp3", 1);
     tree_.File("spelled/Cafe del Mar - Ete.mp3", 1);
@@ -207,7 +214,7 @@ class CliWindowTest : public QObject {
 
     CompareInWindow(own, friends, true, tree_.Path("own-loose.window.txt"), tree_.Path("friend-loose.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 5 left, friend: 1 left, 5 paired (5 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 4 left, 6 on both (6 loosely); friend: 1 left, 5 on both (5 loosely)"));
 
     const CliResult cli = RunCli({"compare", "--loose", own, friends, "--own-output", tree_.Path("own-loose.cli.txt"),
                                   "--friend-output", tree_.Path("friend-loose.cli.txt")});
@@ -215,6 +222,79 @@ class CliWindowTest : public QObject {
     QCOMPARE(cli.err, Form3->CountsLabel->text().toStdString() + "\n");
     QCOMPARE(ReadWholeFile(tree_.Path("own-loose.cli.txt")), ReadWholeFile(tree_.Path("own-loose.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-loose.cli.txt")), ReadWholeFile(tree_.Path("friend-loose.window.txt")));
+  }
+
+  // A compare as sets: a song the other side holds, on one disk or two, in
+  // one spelling or another, is not lacking. The window's grids and counts
+  // line and the command line's sides and standard error agree.
+  void comparesAsSetsAlike_data() {
+    QTest::addColumn<std::vector<std::string>>("own");
+    QTest::addColumn<std::vector<std::string>>("friends");
+    QTest::addColumn<bool>("loose");
+    QTest::addColumn<std::string>("ownLeft");
+    QTest::addColumn<std::string>("friendLeft");
+    QTest::addColumn<std::string>("counts");
+    using Lists = std::vector<std::string>;
+    QTest::newRow("the friend holds Help! on two disks")
+        << Lists{"mine.txt"} << Lists{"fa.txt", "fb.txt"} << false << std::string()
+        << std::string("Abba\tSOS\tfa.txt\n")
+        << std::string("own: 0 left, 2 on both (0 loosely); friend: 1 left, 3 on both (0 loosely)");
+    QTest::newRow("my own doubles are not lacking either")
+        << Lists{"fa.txt", "fb.txt"} << Lists{"mine.txt"} << false << std::string("Abba\tSOS\tfa.txt\n")
+        << std::string() << std::string("own: 1 left, 3 on both (0 loosely); friend: 0 left, 2 on both (0 loosely)");
+    QTest::newRow("loosely, one list a side")
+        << Lists{"spelled.txt"} << Lists{"fb.txt"} << true << std::string("Abba\tSOS\tspelled.txt\n")
+        << std::string() << std::string("own: 1 left, 3 on both (3 loosely); friend: 0 left, 2 on both (2 loosely)");
+  }
+  void comparesAsSetsAlike() {
+    QFETCH(std::vector<std::string>, own);
+    QFETCH(std::vector<std::string>, friends);
+    QFETCH(bool, loose);
+    QFETCH(std::string, ownLeft);
+    QFETCH(std::string, friendLeft);
+    QFETCH(std::string, counts);
+    WriteWholeFile(tree_.Path("mine.txt"), "The Beatles - Help!\nQueen - Bohemian Rhapsody\n");
+    WriteWholeFile(tree_.Path("fa.txt"), "The Beatles - Help!\nAbba - SOS\n");
+    WriteWholeFile(tree_.Path("fb.txt"), "The Beatles - Help!\nQueen - Bohemian Rhapsody\n");
+    WriteWholeFile(tree_.Path("spelled.txt"), "Beatles - Help\nTHE BEATLES - HELP!\nQUEEN - Bohemian Rhapsody\nAbba - SOS\n");
+    const auto paths = [this](const std::vector<std::string>& names) {
+      std::vector<std::string> out;
+      for (const std::string& name : names) out.push_back(tree_.Path(name));
+      return out;
+    };
+    // A grid's rows as tsv records with each entry's list, without the
+    // spaces around the " - " that the grid keeps.
+    const auto records = [](const tunevault::CellTexts& table, const std::string& list) {
+      std::string out;
+      for (int row = 1; row + 1 < table.RowCount(); ++row) {
+        std::string artist(table.Cell(0, row)), song(table.Cell(1, row));
+        if (artist.ends_with(' ')) artist.pop_back();
+        if (song.starts_with(' ')) song.erase(0, 1);
+        out += artist + "\t" + song + "\t" + (table.ColCount() > 2 ? std::string(table.Cell(2, row)) : list) + "\n";
+      }
+      return out;
+    };
+    Form3->OpenOwnLists(paths(own));
+    Form3->OpenFriendLists(paths(friends));
+    Form3->LooseMatchBox->setChecked(loose);
+    Form3->Button3Click();
+    Form3->LooseMatchBox->setChecked(false);
+    QCOMPARE(Form3->CountsLabel->text().toStdString(), counts);
+    QCOMPARE(records(Form3->OwnTable, own.front()), ownLeft);
+    QCOMPARE(records(Form3->FriendTable, friends.front()), friendLeft);
+
+    std::vector<std::string> args{"compare", tree_.Path(own.front()), tree_.Path(friends.front()), "--format", "tsv"};
+    for (size_t i = 1; i < own.size(); ++i) args.insert(args.end(), {"--own", tree_.Path(own[i])});
+    for (size_t i = 1; i < friends.size(); ++i) args.insert(args.end(), {"--friend", tree_.Path(friends[i])});
+    if (loose) args.push_back("--loose");
+    for (const bool ownSide : {true, false}) {
+      std::vector<std::string> side = args;
+      side.insert(side.end(), {ownSide ? "--own-output" : "--friend-output", "-"});
+      const CliResult cli = RunCli(side);
+      QCOMPARE(cli.status, 0);
+      QCOMPARE(cli.err, counts + "\n");
+      QCOMPARE(cli.out, "artist\tsong\tlist\n" + (ownSide ? ownLeft : friendLeft));
+    }
   }
 
   // A side of two disks' lists: the window's Location column, its pairs and
@@ -348,16 +428,17 @@ class CliWindowTest : public QObject {
 
     ChooseSort("artist", false);
     ChooseTag("");
-    Form1->CheckBox1->setChecked(false);
+    form1::CheckBox1()->setChecked(false);
     for (const bool tags : {true, false}) {
       Form1->ClearButtonClick();
       Form5->NamesFromTagsBox->setChecked(tags);
-      Form1->currentFolder = tree_.Path("tagged");
+      form1::OpenFolder(tree_.Path("tagged"));
       QVERIFY(SearchAndWait(Form1));
       Form5->NamesFromTagsBox->setChecked(false);
-      QCOMPARE(Form1->state.songCount, 6);
+      QCOMPARE(Form1->List().SongCount(), 6);
       std::vector<std::string> artists;
-      for (int row = 1; row <= 6; ++row) artists.push_back(Form1->table.CellText(0, row) + "/" + Form1->table.CellText(1, row));
+      const tunevault::SongTable& table = Form1->List().Table();
+      for (int row = 1; row <= 6; ++row) artists.push_back(table.CellText(0, row) + "/" + table.CellText(1, row));
       if (tags) {
         QCOMPARE(artists, (std::vector<std::string>{"Abba / SOS", "Band / Song", "Beatles / Help!",
                                                     "Bj\xC3\xB6rk / J\xC3\xB3ga", "text.mp3/", "The Beatles / Help!"}));
@@ -375,7 +456,7 @@ class CliWindowTest : public QObject {
       args.push_back(tree_.Path("tagged"));
       const CliResult cli = RunCli(args);
       QCOMPARE(cli.status, 0);
-      QCOMPARE(cli.err, "6 files, " + Form1->Label4->text().toStdString() + "\n");
+      QCOMPARE(cli.err, "6 files, " + form1::Label4()->text().toStdString() + "\n");
       QCOMPARE(ReadWholeFile(tree_.Path(tags ? "tags.cli.txt" : "names.cli.txt")), ReadWholeFile(windowList));
     }
   }
@@ -390,16 +471,16 @@ class CliWindowTest : public QObject {
     tree_.File("audio/cover.jpg", 10);
     ChooseSort("artist", false);
     ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
+    form1::CheckBox1()->setChecked(true);
     for (const bool tags : {false, true}) {
       Form1->ClearButtonClick();
       Form5->NamesFromTagsBox->setChecked(tags);
       Form5->AllAudioFilesBox->setChecked(true);
-      Form1->currentFolder = tree_.Path("audio");
+      form1::OpenFolder(tree_.Path("audio"));
       QVERIFY(SearchAndWait(Form1));
       Form5->NamesFromTagsBox->setChecked(false);
       Form5->AllAudioFilesBox->setChecked(false);
-      QCOMPARE(Form1->state.songCount, 4);
+      QCOMPARE(Form1->List().SongCount(), 4);
       const std::string windowList = tree_.Path("audio.window.txt");
       AnswerDialogsWith(windowList);
       Form1->SaveButtonClick();
@@ -411,7 +492,7 @@ class CliWindowTest : public QObject {
       QCOMPARE(cli.status, 0);
       QCOMPARE(ReadWholeFile(tree_.Path("audio.cli.txt")), ReadWholeFile(windowList));
     }
-    Form1->CheckBox1->setChecked(false);
+    form1::CheckBox1()->setChecked(false);
   }
 };
 

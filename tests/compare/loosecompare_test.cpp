@@ -13,6 +13,7 @@
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/loosepairs.h"
+#include "compare/sidelists.h"
 #include "tests/compare/literal_compare.h"
 #include "tests/compare/songentries.h"
 #include "text/loosekey.h"
@@ -274,33 +275,33 @@ struct CompareCase {
   List friends;
   List ownLeft;
   List friendLeft;
-  size_t paired;
-  size_t looselyPaired;
+  size_t ownLoosely;
+  size_t friendLoosely;
 };
 
-TEST(LooseCompare, PairsOneForOneAfterTheExactPass) {
+TEST(LooseCompare, TakesWhatTheOtherSideHoldsInAnySpelling) {
   const CompareCase cases[] = {
-      {"the exact partner is taken first, whatever the order",
+      {"an exact partner and a loose one: neither spelling is lacking",
        {{"ABBA ", " SOS"}, {"Abba ", " SOS"}},
        {{"Abba ", " SOS"}},
-       {{"ABBA ", " SOS"}},
+       {},
        {},
        1,
        0},
-      {"duplicates pair one for one, exactly and then loosely",
+      {"doubles on either side all go, however many the other holds",
        {{"Abba ", " SOS"}, {"ABBA ", " SOS"}, {"abba ", " sos"}},
        {{"ABBA ", " SOS"}, {"Abba", "SOS"}},
-       {{"abba ", " sos"}},
+       {},
        {},
        2,
        1},
-      {"loose pairs in list order: the first own entry takes the first friend entry",
-       {{"Beyonc\xC3\xA9 ", " Halo"}, {"beyonce ", " halo"}},
+      {"a side's several spellings of one song against one spelling",
+       {{"Beyonc\xC3\xA9 ", " Halo"}},
        {{"BEYONCE ", " HALO"}, {"Beyonce", "Halo"}, {"BEYONC\xC3\x89 ", " HALO"}},
        {},
-       {{"BEYONC\xC3\x89 ", " HALO"}},
-       2,
-       2},
+       {},
+       1,
+       3},
       {"what is left keeps its own spelling, bytes and order",
        {{"Bj\xC3\xB6rk ", " Army of Me"}, {"Beyonc\xE9 ", " Halo"}, {"The Beatles ", " Help"}},
        {{"BJORK ", " Hyperballad"}, {"Beatles ", " Help!"}},
@@ -308,29 +309,46 @@ TEST(LooseCompare, PairsOneForOneAfterTheExactPass) {
        {{"BJORK ", " Hyperballad"}},
        1,
        1},
-      {"blank entries pair only exactly",
-       {{" ", ""}, {"", ""}},
+      {"blank entries go only by their exact text",
+       {{" ", ""}, {"", ""}, {"", ""}},
        {{"", " "}, {"", ""}},
        {{" ", ""}},
        {{"", " "}},
-       1,
+       0,
        0},
-      {"names without letters pair only with their own kind",
+      {"names without letters go only with their own kind",
        {{"!!! ", " Heart of Hearts"}, {"!!! ", " Heart of Hearts"}},
        {{"??? ", " Heart of Hearts"}, {"!!!", "Heart of Hearts"}},
-       {{"!!! ", " Heart of Hearts"}},
+       {},
        {{"??? ", " Heart of Hearts"}},
-       1,
+       2,
+       1},
+      {"an entry taken exactly still holds its key for the other side's spellings",
+       {{"Abba", "SOS"}},
+       {{"Abba", "SOS"}, {"ABBA", "sos"}},
+       {},
+       {},
+       0,
+       1},
+      {"texts split otherwise pair exactly and hold their own key, not their partner's",
+       {{"A feat. B - C", "D"}},
+       {{"A feat. B", "C - D"}, {"A", "D"}, {"A", "C D"}},
+       {},
+       {{"A", "C D"}},
+       0,
        1},
       {"one side empty", {{"A", "1"}}, {}, {{"A", "1"}}, {}, 0, 0},
   };
   for (const CompareCase& c : cases) {
     SCOPED_TRACE(c.name);
     const CompareResult result = CompareLists(c.own, c.friends, Matching::kLoose);
+    EXPECT_EQ(result.pairing, Pairing::kSets);
     EXPECT_EQ(result.ownLeft, c.ownLeft);
     EXPECT_EQ(result.friendLeft, c.friendLeft);
-    EXPECT_EQ(result.paired, c.paired);
-    EXPECT_EQ(result.looselyPaired, c.looselyPaired);
+    EXPECT_EQ(result.ownPaired, c.own.size() - c.ownLeft.size());
+    EXPECT_EQ(result.friendPaired, c.friends.size() - c.friendLeft.size());
+    EXPECT_EQ(result.ownLoosely, c.ownLoosely);
+    EXPECT_EQ(result.friendLoosely, c.friendLoosely);
   }
 }
 
@@ -338,96 +356,82 @@ TEST(LooseCompare, ASecondLooseCompareChangesNothing) {
   const List own = {{"Abba ", " SOS"}, {"The Cure ", " Lullaby"}, {"Cure ", " Lullaby"}, {"Yes ", " Owner"}};
   const List friends = {{"ABBA ", " S.O.S."}, {"cure", "lullaby"}, {"Zappa ", " Peaches"}};
   const CompareResult first = CompareLists(own, friends, Matching::kLoose);
-  EXPECT_EQ(first.looselyPaired, 2u);
+  EXPECT_EQ(first.ownLoosely, 3u);
+  EXPECT_EQ(first.friendLoosely, 2u);
   const CompareResult second = CompareLists(first.ownLeft, first.friendLeft, Matching::kLoose);
   EXPECT_EQ(second.ownLeft, first.ownLeft);
   EXPECT_EQ(second.friendLeft, first.friendLeft);
-  EXPECT_EQ(second.paired, 0u);
-}
-
-// The exact pass, then a plain n x m loose pass over what it left: for each
-// own entry in order, the first friend entry left with the same key that is
-// not paired yet.
-testing::LiteralResult LiteralLooseCompare(const List& own, const List& friends) {
-  const testing::LiteralResult exact = testing::LiteralCompareLists(own, friends);
-  std::vector<bool> ownPaired(exact.ownLeft.size()), friendPaired(exact.friendLeft.size());
-  testing::LiteralResult result;
-  for (size_t i = 0; i < exact.ownLeft.size(); ++i) {
-    const std::string key = LooseKey(exact.ownLeft[i].artist, exact.ownLeft[i].song);
-    for (size_t j = 0; j < exact.friendLeft.size() && !key.empty(); ++j) {
-      if (!friendPaired[j] && LooseKey(exact.friendLeft[j].artist, exact.friendLeft[j].song) == key) {
-        ownPaired[i] = friendPaired[j] = true;
-        ++result.looselyPaired;
-        break;
-      }
-    }
-  }
-  for (size_t i = 0; i < ownPaired.size(); ++i)
-    if (!ownPaired[i]) result.ownLeft.push_back(exact.ownLeft[i]);
-  for (size_t j = 0; j < friendPaired.size(); ++j)
-    if (!friendPaired[j]) result.friendLeft.push_back(exact.friendLeft[j]);
-  result.paired = own.size() - result.ownLeft.size();
-  return result;
+  EXPECT_EQ(second.ownPaired + second.friendPaired, 0u);
 }
 
 // Random lists from a few spellings of a few songs, with blank and
-// letterless names, so that most entries have exact and loose partners on
-// both sides; the loose result must be the reference's, and the exact one
+// letterless names and texts split in two ways, so that most entries have
+// exact and loose partners on both sides: the loose compare and the exact
+// one as sets must give the reference's answers, and the exact one for one
 // must not change.
 TEST(LooseCompare, AgreesWithTheReferenceOnRandomLists) {
-  const std::vector<std::string> artists = {"Abba ", "ABBA ", "abba", "The Abba ", "", " ", "!!! ", "!!!", "Ab ba "};
-  const std::vector<std::string> songs = {" SOS", " sos", "S.O.S.", " SOS - Live", "", " ", " Mp3"};
+  const std::vector<std::string> artists = {"Abba ", "ABBA ", "abba", "The Abba ", "", " ", "!!! ", "!!!",
+                                            "Ab ba ", "Abba - SOS", "abba -"};
+  const std::vector<std::string> songs = {" SOS", " sos", "S.O.S.", " SOS - Live", "", " ", " Mp3", "Live"};
   std::mt19937 random(20270109);
   auto list = [&](size_t size) { return testing::RandomEntries(random, artists, songs, size); };
   for (int round = 0; round < 300; ++round) {
     const List own = list(std::uniform_int_distribution<size_t>(0, 40)(random));
     const List friends = list(std::uniform_int_distribution<size_t>(0, 40)(random));
-    const testing::LiteralResult expected = LiteralLooseCompare(own, friends);
-    const CompareResult loose = CompareLists(own, friends, Matching::kLoose);
-    ASSERT_EQ(loose.ownLeft, expected.ownLeft) << "round " << round;
-    ASSERT_EQ(loose.friendLeft, expected.friendLeft) << "round " << round;
-    ASSERT_EQ(loose.paired, expected.paired) << "round " << round;
-    ASSERT_EQ(loose.looselyPaired, expected.looselyPaired) << "round " << round;
-    ASSERT_EQ(friends.size() - loose.friendLeft.size(), loose.paired) << "round " << round;
+    for (const Matching matching : {Matching::kLoose, Matching::kExact}) {
+      const bool loose = matching == Matching::kLoose;
+      const testing::LiteralResult expected = testing::LiteralCompareAsSets(own, friends, loose);
+      const CompareResult sets = CompareLists(own, friends, matching, Pairing::kSets);
+      ASSERT_EQ(sets.ownLeft, expected.ownLeft) << "round " << round << (loose ? " loose" : " exact");
+      ASSERT_EQ(sets.friendLeft, expected.friendLeft) << "round " << round << (loose ? " loose" : " exact");
+      ASSERT_EQ(sets.ownLoosely, expected.ownLoosely) << "round " << round;
+      ASSERT_EQ(sets.friendLoosely, expected.friendLoosely) << "round " << round;
+      ASSERT_EQ(sets.ownPaired, own.size() - expected.ownLeft.size()) << "round " << round;
+      ASSERT_EQ(sets.friendPaired, friends.size() - expected.friendLeft.size()) << "round " << round;
+    }
 
     const testing::LiteralResult exactExpected = testing::LiteralCompareLists(own, friends);
     const CompareResult exact = CompareLists(own, friends);
     ASSERT_EQ(exact.ownLeft, exactExpected.ownLeft) << "round " << round;
     ASSERT_EQ(exact.friendLeft, exactExpected.friendLeft) << "round " << round;
-    ASSERT_EQ(exact.paired, own.size() - exactExpected.ownLeft.size()) << "round " << round;
-    ASSERT_EQ(exact.looselyPaired, 0u) << "round " << round;
+    ASSERT_EQ(exact.ownPaired, own.size() - exactExpected.ownLeft.size()) << "round " << round;
+    ASSERT_EQ(exact.friendPaired, exact.ownPaired) << "round " << round;
+    ASSERT_EQ(exact.ownLoosely + exact.friendLoosely, 0u) << "round " << round;
   }
 }
 
-// For each own entry in order, the first friend entry of the same key not
-// paired yet, found through a map of every key's friend positions.
-std::vector<LoosePair> ReferenceLoosePairs(const EntryList& own, const EntryList& friends) {
-  std::map<std::string, std::deque<size_t>> byKey;
-  size_t j = 0;
-  for (const EntryView entry : friends) {
-    const std::string key = LooseKey(entry.artist, entry.song);
-    if (!key.empty()) byKey[key].push_back(j);
-    ++j;
-  }
-  std::vector<LoosePair> pairs;
-  size_t i = 0;
-  for (const EntryView entry : own) {
-    const auto found = byKey.find(LooseKey(entry.artist, entry.song));
-    if (found != byKey.end() && !found->second.empty()) {
-      pairs.push_back({i, found->second.front()});
-      found->second.pop_front();
+// Which entries a loose compare as sets takes, found through a map of every
+// key of each side: the reference for long lists.
+struct ReferenceTaken {
+  std::vector<bool> own, friends;
+};
+ReferenceTaken ReferenceLooseSets(const EntryList& own, const EntryList& friends) {
+  const auto keysOf = [](const EntryList& list) {
+    std::map<std::string, size_t> keys;
+    for (const EntryView entry : list) {
+      ++keys[std::string(entry.artist) + " - " + std::string(entry.song)];
+      if (const std::string key = LooseKey(entry.artist, entry.song); !key.empty()) ++keys["\x01" + key];
     }
-    ++i;
-  }
-  return pairs;
+    return keys;
+  };
+  const auto taken = [](const EntryList& list, const std::map<std::string, size_t>& other) {
+    std::vector<bool> flags;
+    for (const EntryView entry : list) {
+      const std::string key = LooseKey(entry.artist, entry.song);
+      flags.push_back(other.contains(std::string(entry.artist) + " - " + std::string(entry.song)) ||
+                      (!key.empty() && other.contains("\x01" + key)));
+    }
+    return flags;
+  };
+  return {taken(own, keysOf(friends)), taken(friends, keysOf(own))};
 }
 
 // Lists long enough that their keys are made on many threads, in many
 // blocks and, on the own side, in more than one batch, with keys shared by
-// entries far apart on both sides: the pairs are those of one entry after
-// another, and the compare reports them as positions in the lists it was
-// given.
-TEST(LooseCompare, LongListsPairAsOneEntryAfterAnother) {
+// entries far apart on both sides: what goes is what a map of the keys
+// says, and the pairs, as positions in the lists given, sorted, show every
+// entry the loose pass took with a partner of its key.
+TEST(LooseCompare, LongListsTakeAsAMapOfTheKeysSays) {
   std::vector<std::string> artists, songs;
   for (int a = 0; a < 40; ++a) {
     artists.push_back("Artist " + std::to_string(a) + " ");
@@ -437,56 +441,68 @@ TEST(LooseCompare, LongListsPairAsOneEntryAfterAnother) {
   artists.push_back("BJORN ");
   artists.push_back("!!! ");
   artists.push_back(" ");
-  for (int s = 0; s < 50; ++s) {
+  for (int s = 0; s < 400; ++s) {
     songs.push_back(" Song " + std::to_string(s));
     songs.push_back(" 01 - song " + std::to_string(s) + "!");
   }
   songs.push_back("");
   std::mt19937 random(20270110);
   const EntryList own(testing::RandomEntries(random, artists, songs, 270'000));
-  const EntryList friends(testing::RandomEntries(random, artists, songs, 90'000));
+  const EntryList friends(testing::RandomEntries(random, artists, songs, 20'000));
 
-  const std::vector<LoosePair> expected = ReferenceLoosePairs(own, friends);
-  ASSERT_EQ(FindLoosePairs(own, friends), expected);
-  EntryList ownLeft = own, friendLeft = friends;
-  std::vector<LoosePair> taken;
-  EXPECT_EQ(PairLoosely(ownLeft, friendLeft, &taken), expected.size());
-  EXPECT_EQ(taken, expected);
-  EXPECT_EQ(ownLeft.size(), own.size() - expected.size());
-  EXPECT_EQ(friendLeft.size(), friends.size() - expected.size());
+  const ReferenceTaken expected = ReferenceLooseSets(own, friends);
+  PositionPairs pairs;
+  const CompareResult result = CompareLists(own, friends, Matching::kLoose, Pairing::kSets, &pairs);
+  std::vector<bool> ownKept = expected.own, friendKept = expected.friends;
+  ownKept.flip();
+  friendKept.flip();
+  EXPECT_EQ(result.ownLeft, own.Kept(ownKept));
+  EXPECT_EQ(result.friendLeft, friends.Kept(friendKept));
+  ASSERT_GT(result.ownLoosely, 1000u);
+  ASSERT_GT(result.friendLoosely, 100u);
 
-  // Through the compare, after the exact pass, as positions in the lists.
-  std::vector<LoosePair> loose;
-  const CompareResult result = CompareLists(own, friends, Matching::kLoose, &loose);
-  EXPECT_EQ(loose.size(), result.looselyPaired);
-  std::vector<bool> ownSeen(own.size()), friendSeen(friends.size());
-  for (const LoosePair& pair : loose) {
+  EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end()));
+  EXPECT_EQ(std::adjacent_find(pairs.begin(), pairs.end()), pairs.end());
+  std::vector<bool> ownShown(own.size()), friendShown(friends.size());
+  for (const LoosePair& pair : pairs) {
     ASSERT_LT(pair.own, own.size());
     ASSERT_LT(pair.friends, friends.size());
-    EXPECT_FALSE(ownSeen[pair.own]);
-    EXPECT_FALSE(friendSeen[pair.friends]);
-    ownSeen[pair.own] = friendSeen[pair.friends] = true;
+    ownShown[pair.own] = friendShown[pair.friends] = true;
     EXPECT_EQ(LooseKey(own[pair.own].artist, own[pair.own].song),
               LooseKey(friends[pair.friends].artist, friends[pair.friends].song));
   }
-  EXPECT_TRUE(std::is_sorted(loose.begin(), loose.end(),
-                             [](const LoosePair& a, const LoosePair& b) { return a.own < b.own; }));
-  EXPECT_EQ(result.paired, own.size() - result.ownLeft.size());
+  // Every entry the loose pass took is shown; an entry taken exactly is
+  // shown only as the partner of one taken loosely.
+  size_t ownShownCount = 0, friendShownCount = 0;
+  const CompareResult exact = CompareLists(own, friends, Matching::kExact, Pairing::kSets);
+  const std::vector<bool> ownExact = KeptFlags(own, exact.ownLeft), friendExact = KeptFlags(friends, exact.friendLeft);
+  for (size_t i = 0; i < own.size(); ++i) {
+    const bool loosely = expected.own[i] && ownExact[i];
+    EXPECT_TRUE(!loosely || ownShown[i]) << i;
+    ownShownCount += loosely;
+  }
+  for (size_t j = 0; j < friends.size(); ++j) {
+    const bool loosely = expected.friends[j] && friendExact[j];
+    EXPECT_TRUE(!loosely || friendShown[j]) << j;
+    friendShownCount += loosely;
+  }
+  EXPECT_EQ(ownShownCount, result.ownLoosely);
+  EXPECT_EQ(friendShownCount, result.friendLoosely);
 }
 
 TEST(LooseCompare, PairsAsPositionsInTheListsGiven) {
   const List own = {{"Abba ", " SOS"}, {"Queen ", " Help"}, {"ABBA ", " sos"}, {"The Cure ", " Lullaby"}};
   const List friends = {{"cure", "lullaby"}, {"Abba ", " SOS"}, {"abba", "SOS!"}};
-  std::vector<LoosePair> pairs;
-  const CompareResult result = CompareLists(own, friends, Matching::kLoose, &pairs);
-  // Abba / SOS pairs exactly; ABBA / sos then takes abba / SOS!, The Cure
-  // takes cure.
-  EXPECT_EQ(pairs, (std::vector<LoosePair>{{2, 2}, {3, 0}}));
-  EXPECT_EQ(result.looselyPaired, 2u);
-  EXPECT_EQ(FindLoosePairs(EntryList(own), EntryList(friends)), (std::vector<LoosePair>{{0, 1}, {2, 2}, {3, 0}}));
+  PositionPairs pairs;
+  const CompareResult result = CompareLists(own, friends, Matching::kLoose, Pairing::kSets, &pairs);
+  // Abba / SOS goes exactly; ABBA / sos is shown with the first friend
+  // entry of its key, abba / SOS! with the first own one, The Cure with cure.
+  EXPECT_EQ(pairs, (PositionPairs{{0, 2}, {2, 1}, {3, 0}}));
+  EXPECT_EQ(result.ownLoosely, 2u);
+  EXPECT_EQ(result.friendLoosely, 2u);
   // An exact compare finds no loose pairs.
-  std::vector<LoosePair> none;
-  CompareLists(own, friends, Matching::kExact, &none);
+  PositionPairs none;
+  CompareLists(own, friends, Matching::kExact, Pairing::kSets, &none);
   EXPECT_TRUE(none.empty());
 }
 
@@ -494,10 +510,18 @@ TEST(CompareSummary, SaysWhatIsLeftAndWhatPaired) {
   CompareResult result;
   result.ownLeft = {{"A", "1"}, {"B", "2"}};
   result.friendLeft = {{"C", "3"}};
-  result.paired = 12;
-  result.looselyPaired = 3;
-  EXPECT_EQ(CompareSummary(result), "own: 2 left, friend: 1 left, 12 paired (3 loosely)");
+  result.ownPaired = result.friendPaired = 12;
+  EXPECT_EQ(CompareSummary(result), "own: 2 left, friend: 1 left, 12 paired (0 loosely)");
   EXPECT_EQ(CompareSummary(CompareResult{}), "own: 0 left, friend: 0 left, 0 paired (0 loosely)");
+  // As sets, each side says what it lost: the counts of one side add up to
+  // what it held.
+  result.pairing = Pairing::kSets;
+  result.ownLoosely = result.friendLoosely = 3;
+  EXPECT_EQ(CompareSummary(result), "own: 2 left, friend: 1 left, 12 paired (3 loosely)");
+  result.friendPaired = 14;
+  result.friendLoosely = 4;
+  EXPECT_EQ(CompareSummary(result),
+            "own: 2 left, 12 on both (3 loosely); friend: 1 left, 14 on both (4 loosely)");
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "compare/comparelists.h"
+#include "compare/comparesummary.h"
 #include "compare/doubles.h"
 #include "compare/findsongs.h"
 #include "compare/listname.h"
-#include "compare/loosepairs.h"
 #include "compare/loosepairs.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
@@ -139,13 +139,15 @@ TEST(SideLists, PositionsUnionAndWhatACompareLeaves) {
   EXPECT_EQ(Listed(own), (std::vector<std::string>{"A/1@Disk 1", "B/2@Disk 1", "C/3@Disk 3", "B/2@Disk 3"}));
   EXPECT_EQ(AsEntries(own.Union()), (Entries{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"B", "2"}}));
 
-  // The union compares as one list: the first B/2 pairs, the second stays
-  // with its list.
+  // A side of several lists compares as a set: the friend holds B/2, so
+  // neither of the own side's two B/2 is lacking.
   const SideLists friends = Side({{"f.txt", {{"B", "2"}, {"D", "4"}}}});
   const SideCompareResult result = CompareSides(own, friends, Matching::kExact);
-  EXPECT_EQ(Listed(result.ownLeft), (std::vector<std::string>{"A/1@Disk 1", "C/3@Disk 3", "B/2@Disk 3"}));
+  EXPECT_EQ(Listed(result.ownLeft), (std::vector<std::string>{"A/1@Disk 1", "C/3@Disk 3"}));
   EXPECT_EQ(Listed(result.friendLeft), (std::vector<std::string>{"D/4@f.txt"}));
-  EXPECT_EQ(result.counts.paired, 1u);
+  EXPECT_EQ(result.counts.pairing, Pairing::kSets);
+  EXPECT_EQ(result.counts.ownPaired, 2u);
+  EXPECT_EQ(result.counts.friendPaired, 1u);
   EXPECT_TRUE(result.loosePairs.empty());
 
   // Cleared: one empty list that saves with the widest padding.
@@ -155,7 +157,7 @@ TEST(SideLists, PositionsUnionAndWhatACompareLeaves) {
 }
 
 // On random lists shared among several lists a side, a compare of the sides
-// leaves exactly what a compare of the joined lists leaves.
+// leaves exactly what a compare of the joined lists as sets leaves.
 TEST(SideLists, ComparesAsTheJoinedLists) {
   std::mt19937 random(7);
   const std::vector<std::string> artists{"Abba", "ABBA", "abba!", "Yes", "The Yes"};
@@ -173,28 +175,47 @@ TEST(SideLists, ComparesAsTheJoinedLists) {
     }
     for (const Matching matching : {Matching::kExact, Matching::kLoose}) {
       const SideCompareResult sides = CompareSides(Side(ownLists), Side(friendLists), matching);
-      const CompareResult joined = CompareLists(EntryList(ownAll), EntryList(friendAll), matching);
+      PositionPairs pairs;
+      const CompareResult joined =
+          CompareLists(EntryList(ownAll), EntryList(friendAll), matching, Pairing::kSets, &pairs);
       EXPECT_EQ(AsEntries(sides.ownLeft.Union()), AsEntries(joined.ownLeft));
       EXPECT_EQ(AsEntries(sides.friendLeft.Union()), AsEntries(joined.friendLeft));
-      EXPECT_EQ(sides.counts.paired, joined.paired);
-      EXPECT_EQ(sides.counts.looselyPaired, joined.looselyPaired);
-      EXPECT_EQ(sides.loosePairs.size(), joined.looselyPaired);
+      EXPECT_EQ(CompareSummary(sides.counts), CompareSummary(joined));
+      EXPECT_EQ(sides.loosePairs, pairs);
     }
   }
 }
 
-TEST(FindLoosePairs, PairsWhatTheLoosePassPairs) {
+// Which rule a compare follows: one for one only for an exact compare of
+// one list against one list.
+TEST(SideCompare, ComparesAsSetsWithSeveralListsOrLooseMatch) {
+  EXPECT_EQ(PairingFor(Matching::kExact, 1, 1), Pairing::kOneForOne);
+  EXPECT_EQ(PairingFor(Matching::kExact, 0, 1), Pairing::kOneForOne);
+  EXPECT_EQ(PairingFor(Matching::kExact, 2, 1), Pairing::kSets);
+  EXPECT_EQ(PairingFor(Matching::kExact, 1, 2), Pairing::kSets);
+  EXPECT_EQ(PairingFor(Matching::kLoose, 1, 1), Pairing::kSets);
+
+  // Two equal own entries against one friend's entry: one for one leaves
+  // one; as soon as the friend's side holds a second list, neither stays.
+  const SideLists own = Side({{"mine", {{"A", "1"}, {"A", "1"}}}});
+  EXPECT_EQ(Listed(CompareSides(own, Side({{"f", {{"A", "1"}}}}), Matching::kExact).ownLeft),
+            (std::vector<std::string>{"A/1@mine"}));
+  const SideCompareResult sets = CompareSides(own, Side({{"f", {{"A", "1"}}}, {"g", {}}}), Matching::kExact);
+  EXPECT_TRUE(sets.ownLeft.empty());
+  EXPECT_EQ(CompareSummary(sets.counts), "own: 0 left, 2 on both (0 loosely); friend: 0 left, 1 on both (0 loosely)");
+}
+
+TEST(LoosePairsTable, ShowsWhatTheLoosePassTook) {
   const EntryList own({{"Björk ", "Jóga"}, {"Abba ", "SOS"}, {"Beatles ", "Help"}, {"  ", " "}, {"Abba", "S.O.S."}});
   const EntryList friends({{"ABBA", "sos"}, {"BJORK", "joga"}, {" ", "  "}, {"Doors", "Crystal Ship"}});
-  const PositionPairs pairs = FindLoosePairs(own, friends);
-  EXPECT_EQ(pairs, (PositionPairs{{0, 1}, {1, 0}}));
-  EntryList ownLeft = own, friendLeft = friends;
-  EXPECT_EQ(PairLoosely(ownLeft, friendLeft), pairs.size());
+  PositionPairs pairs;
+  CompareLists(own, friends, Matching::kLoose, Pairing::kSets, &pairs);
+  EXPECT_EQ(pairs, (PositionPairs{{0, 1}, {1, 0}, {4, 0}}));
   const TextTable table = LoosePairsTable(Side({{"o", AsEntries(own)}}), Side({{"f", AsEntries(friends)}}), pairs);
   EXPECT_EQ(table.Cell(2, 0), "Friend's artist");
   EXPECT_EQ(table.Cell(0, 1), "Björk ");
   EXPECT_EQ(table.Cell(3, 1), "joga");
-  EXPECT_EQ(table.RowCount(), 4);
+  EXPECT_EQ(table.RowCount(), 5);
 }
 
 // Find folds as a loose compare folds; its shortcut past ASCII texts that

@@ -232,7 +232,7 @@ TEST(SongExport, WrittenInPiecesItStopsAtTheFirstFailure) {
                                        }};
   std::string text;
   int pieces = 0;
-  EXPECT_EQ(tunevault::WriteExport(ExportFormat::kCsv, source, true, false,
+  EXPECT_EQ(tunevault::WriteExport(ExportFormat::kCsv, source, true, false, false,
                                    [&](std::string_view bytes) {
                                      text.append(bytes);
                                      return ++pieces == 3 ? 28 : 0;

@@ -21,6 +21,7 @@
 
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
+#include "listfile/filelines.h"
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
@@ -577,6 +578,33 @@ TEST_F(SongListFile, FailedReadLeavesTheListAsItWas) {
     EXPECT_EQ(list.entries, before.entries);
   }
   rmdir(Path("folder").c_str());
+}
+
+// A list cut short between the moment its size was taken and its reading
+// says so, rather than giving an error number: at its footer, found from
+// the size it had, or in its data lines, read up to where they ended.
+TEST_F(SongListFile, AListShortenedWhileItIsReadSaysSo) {
+  int width = 0;
+  const std::string text = SongListText(BigTable(3000), 3000, "Cd1", width);
+  Put(Path("list.txt"), text);
+  const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(truncate(Path("list.txt").c_str(), static_cast<off_t>(text.size() / 2)), 0);
+  for (const int threads : {1, 3}) {
+    SongList list;
+    std::string message;
+    EXPECT_EQ(ReadSavedList(fd, text.size(), list, message, {0, threads}), SavedListRead::kFailed);
+    EXPECT_EQ(message, "File changed while it was read") << threads;
+    EXPECT_EQ(list.entries.size(), 0u);
+  }
+  LineStop stop;
+  ByteBuffer buffer;
+  FileLines lines(fd, 0, text.size(), stop, buffer);
+  size_t count = 0;
+  for (std::string_view line; lines.Next(line);) ++count;
+  EXPECT_TRUE(lines.Failed());
+  EXPECT_EQ(IoErrorText(stop.error), "File changed while it was read") << count << " lines read";
+  close(fd);
 }
 
 TEST(IoErrorText, GivesTheRunTimeTexts) {
