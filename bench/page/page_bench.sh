@@ -67,20 +67,21 @@ window.addEventListener("load", function () {
 # measure PAGE: "opened found sorted" in ms, from the page's own clock.
 measure() {
   { cat "$1"; echo "$probe"; } >"$work/probe.html"
-  "$browser" "${flags[@]}" "file://$work/probe.html" 2>/dev/null | sed -n 's/.*<pre id="probe">\([0-9 ]*\)<\/pre>.*/\1/p'
+  timeout 120 "$browser" "${flags[@]}" "file://$work/probe.html" 2>/dev/null | sed -n 's/.*<pre id="probe">\([0-9 ]*\)<\/pre>.*/\1/p'
 }
-browse() { "$browser" "${flags[@]}" "file://$1" >/dev/null 2>&1; }
+browse() { timeout 120 "$browser" "${flags[@]}" "file://$1" >/dev/null 2>&1; }
 
 printf '%-28s %9s %9s %6s | %9s %8s %8s | %9s %9s %6s\n' page "html KB" "tsv KB" ratio "opened ms" "find ms" "sort ms" \
   "browser" "tsv" ratio
 for name in find group; do
   html=$work/$name.html tsv=$work/$name.tsv
+  cp "$tsv" "$work/$name.txt"
   opened=() found=() sorted=() whole=() plain=()
   for ((i = 0; i < runs; ++i)); do
     read -r o f s <<<"$(measure "$html")"
     opened+=("$o") found+=("$f") sorted+=("$s")
     whole+=("$(time_ms browse "$html")")
-    plain+=("$(time_ms browse "$tsv")")
+    plain+=("$(time_ms browse "$work/$name.txt")")
   done
   rows=$(($(wc -l <"$tsv") - 1))
   printf '%-28s %9d %9d %6s | %9s %8s %8s | %9s %9s %6s\n' "$name ($rows rows)" "$(($(stat -c %s "$html") / 1024))" \
