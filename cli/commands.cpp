@@ -21,6 +21,8 @@
 #include "base/ioerror.h"
 #include "base/parallelparts.h"
 #include "base/shownmessage.h"
+#include "catalogue/givesongs.h"
+#include "cli/cataloguecommands.h"
 #include "cli/output.h"
 #include "cli/pages.h"
 #include "compare/comparelists.h"
@@ -217,7 +219,7 @@ struct CompareOutputs {
 // The own side's outputs, then the friend's, then the pairs, as the options
 // ask for them; the bytes are those the Save buttons write.
 CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists& own, const SideLists& friends,
-                                  const SideCompareResult& result) {
+                                  const SideCompareResult& result, const CatalogueSide* catalogue) {
   // Each side is saved with the width of the lists opened on that side.
   struct Side {
     const std::optional<std::string>& output;
@@ -231,7 +233,15 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
   outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
   for (const Side& side : sides) {
     if (!side.output) continue;
-    if (IsStandardOutput(*side.output))
+    // The catalogue's records also say where each song's file is.
+    std::optional<std::string> records;
+    if (catalogue != nullptr && options.format && &side == &sides[0])
+      records = CatalogueRecordsText(*options.format, *catalogue, own, KeptPositions(own, result.ownLeft));
+    if (records && IsStandardOutput(*side.output))
+      outputs.toStandardOutput = std::move(records);
+    else if (records)
+      outputs.files.push_back({*side.output, std::move(*records), {}, 0});
+    else if (IsStandardOutput(*side.output))
       outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
     else if (!options.format)
       outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
@@ -302,8 +312,14 @@ int RunCompare(const CompareOptions& options) {
   std::vector<std::string> ownLists{options.own}, friendLists{options.friends};
   ownLists.insert(ownLists.end(), options.moreOwn.begin(), options.moreOwn.end());
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
-  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
+  // With the catalogue, the own side is every disk of it, then the --own
+  // lists.
+  CatalogueSide catalogue;
+  if (options.catalogue && !OpenCatalogueWithLists(catalogue, options.moreOwn, own)) return 1;
+  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}}) {
+    if (options.catalogue && side == &own) continue;
     if (!OpenLists(*paths, *side)) return 1;
+  }
 
   // "Compare lists", then each side's Save; each side's grid then holds what
   // is left in rows 1..k.
@@ -314,7 +330,8 @@ int RunCompare(const CompareOptions& options) {
       Report(status.message);
       return 1;
     }
-  } else if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) {
+  } else if (!WriteCompareOutputs(
+                 PlanCompareOutputs(options, own, friends, result, options.catalogue ? &catalogue : nullptr))) {
     return 1;
   }
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
@@ -347,10 +364,13 @@ int RunDoubles(const DoublesOptions& options) {
   SideLists lists;
   if (!OpenLists(options.lists, lists)) return 1;
   const Doubles doubles = FindDoubles(lists, options.loose ? Matching::kLoose : Matching::kExact);
-  std::string records = ListedText(options.format, lists, doubles.positions);
+  // Written as they are made: the records of millions of doubles are
+  // never held whole; a page needs them all.
   const Status status =
-      options.html ? WritePage(std::nullopt, {"Songs held more than once", DoublesSummary(doubles), {{"", std::move(records)}}})
-                   : WriteToStandardOutput(records, options.format == ExportFormat::kTsv);
+      options.html
+          ? WritePage(std::nullopt, {"Songs held more than once", DoublesSummary(doubles),
+                                     {{"", ListedText(options.format, lists, doubles.positions)}}})
+          : WriteListedRecords(options.format, lists, doubles.positions);
   if (!status.ok()) {
     Report(status.message);
     return 1;
