@@ -350,6 +350,8 @@ int WriteSection(PageWriter& page, const PageSection& section) {
       page.Raw(" class=h");
     else if (column.look != Look::kText && column.look != Look::kFlag)
       page.Raw(" class=n");
+    else if (column.name == "path")
+      page.Raw(" class=p");
     if (column.found) page.Raw(" data-f");
     page.Raw(">");
     page.Text(column.title);

@@ -15,7 +15,7 @@ h2{font-size:1.1rem;margin:1.2rem 0 .2rem}
 .charts svg{overflow:visible}
 .charts text{font-size:11px;fill:currentColor}
 .charts .bar{fill:#4a7fc1}
-table{border-collapse:collapse;width:100%;table-layout:fixed;margin-top:.3rem}
+table{border-collapse:collapse;width:max-content;min-width:100%;table-layout:fixed;margin-top:.3rem}
 th,td{text-align:left;padding:.1rem .4rem;vertical-align:top;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
 tr.spacer td{padding:0}
 th{cursor:pointer;user-select:none;border-bottom:2px solid #8888;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
@@ -23,13 +23,16 @@ th:hover{text-decoration:underline}
 th[aria-sort=ascending]::after{content:" \25B2";font-size:.7em}
 th[aria-sort=descending]::after{content:" \25BC";font-size:.7em}
 .n{text-align:right}
+th{width:12rem}
 th.n{width:6.5rem}
 th.h{width:5.5rem}
+th.p{width:24rem}
 .h{text-align:center}
 tbody tr.o{background:#8881}
 .nojs{padding:.5rem;border:1px solid #c00}
 @media print{
 :root{font-size:10pt}
+table{width:100%}
 body{margin:0}
 header{position:static;border:0}
 .controls{display:none}
@@ -92,7 +95,7 @@ const char kPageScript[] = R"JS(
       td.textContent = text;
       var look = t.titles[c].className;
       if (look) td.className = look;
-      else if (text.length > 24) td.title = text;
+      if (text.length > 24) td.title = text;
       tr.appendChild(td);
     }
     return tr;

@@ -98,7 +98,7 @@ TEST(HtmlPage, ColumnsCountsAndSummary) {
       "Yes\tOwner\tDisk 2\t\t/m/c.mp3\tmp3\t0\t320\t\n";
   const std::string page = HtmlPageText({"Songs", "3 files", {{"Mine", tsv}}});
   EXPECT_NE(page.find("<th scope=col data-f>Artist/Group<th scope=col data-f>Songname<th scope=col>Location"
-                      "<th scope=col class=n>Size<th scope=col>Path<th scope=col>Codec<th scope=col>Lossless"
+                      "<th scope=col class=n>Size<th scope=col class=p>Path<th scope=col>Codec<th scope=col>Lossless"
                       "<th scope=col class=n>Bitrate<th scope=col class=n>Length</thead>"),
             std::string::npos);
   EXPECT_EQ(Data(page),
