@@ -21,6 +21,8 @@
 #include "base/ioerror.h"
 #include "base/parallelparts.h"
 #include "base/shownmessage.h"
+#include "catalogue/givesongs.h"
+#include "cli/cataloguecommands.h"
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
@@ -216,7 +218,7 @@ struct CompareOutputs {
 // The own side's outputs, then the friend's, then the pairs, as the options
 // ask for them; the bytes are those the Save buttons write.
 CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists& own, const SideLists& friends,
-                                  const SideCompareResult& result) {
+                                  const SideCompareResult& result, const CatalogueSide* catalogue) {
   // Each side is saved with the width of the lists opened on that side.
   struct Side {
     const std::optional<std::string>& output;
@@ -230,7 +232,15 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
   outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
   for (const Side& side : sides) {
     if (!side.output) continue;
-    if (IsStandardOutput(*side.output))
+    // The catalogue's records also say where each song's file is.
+    std::optional<std::string> records;
+    if (catalogue != nullptr && options.format && &side == &sides[0])
+      records = CatalogueRecordsText(*options.format, *catalogue, own, KeptPositions(own, result.ownLeft));
+    if (records && IsStandardOutput(*side.output))
+      outputs.toStandardOutput = std::move(records);
+    else if (records)
+      outputs.files.push_back({*side.output, std::move(*records), {}, 0});
+    else if (IsStandardOutput(*side.output))
       outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
     else if (!options.format)
       outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
@@ -301,14 +311,21 @@ int RunCompare(const CompareOptions& options) {
   std::vector<std::string> ownLists{options.own}, friendLists{options.friends};
   ownLists.insert(ownLists.end(), options.moreOwn.begin(), options.moreOwn.end());
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
-  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
+  // With the catalogue, the own side is every disk of it, then the --own
+  // lists.
+  CatalogueSide catalogue;
+  if (options.catalogue && !OpenCatalogueWithLists(catalogue, options.moreOwn, own)) return 1;
+  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}}) {
+    if (options.catalogue && side == &own) continue;
     if (!OpenLists(*paths, *side)) return 1;
+  }
 
   // "Compare lists", then each side's Save; each side's grid then holds what
   // is left in rows 1..k.
   const SideCompareResult result =
       CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
-  if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) return 1;
+  if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result, options.catalogue ? &catalogue : nullptr)))
+    return 1;
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;
 }

@@ -51,6 +51,7 @@ struct ScanOptions {
 };
 
 struct CompareOptions {
+  bool catalogue = false;  // the own side is the whole catalogue (then `own` is empty)
   std::string own;
   std::string friends;
   std::vector<std::string> moreOwn;      // --own: more lists on the own side, after OWN
@@ -64,14 +65,37 @@ struct CompareOptions {
 
 struct FindOptions {
   std::string text;
-  std::vector<std::string> lists;  // at least one
+  bool catalogue = false;          // the whole catalogue first, a list a disk
+  std::vector<std::string> lists;  // at least one, but with the catalogue
   ExportFormat format = ExportFormat::kTsv;  // never m3u
 };
 
 struct DoublesOptions {
-  std::vector<std::string> lists;  // at least one
+  bool catalogue = false;          // the whole catalogue first, a list a disk
+  std::vector<std::string> lists;  // at least one, but with the catalogue
   bool loose = false;
   ExportFormat format = ExportFormat::kTsv;  // never m3u
+};
+
+// tunevault-cli catalogue add FOLDER [--label TEXT] | list [--format F] |
+// rescan LABEL | remove LABEL | export [--format F] [--output FILE]
+struct CatalogueOptions {
+  enum class Action { kAdd, kList, kRescan, kRemove, kExport };
+  Action action = Action::kList;
+  std::string folder;  // add
+  std::string label;   // add: --label (empty: the disk's own); rescan and remove: the disk
+  ExportFormat format = ExportFormat::kTsv;  // list: never m3u
+  std::optional<std::string> output;         // export; none: standard output
+};
+
+// tunevault-cli give FRIEND-LIST... --catalogue --to FOLDER [--dry-run]
+// [--m3u FILE] [--loose]: the catalogue's songs the friend's lists lack.
+struct GiveOptions {
+  std::vector<std::string> friends;  // at least one
+  std::string to;
+  bool dryRun = false;
+  bool loose = false;
+  std::optional<std::string> playlist;  // what would be copied, as M3U; "-" standard output
 };
 
 // One person of a group: a LIST given alone (named by the list), or the
@@ -95,9 +119,8 @@ struct UsageError {
   std::string reason;
 };
 
-using Command =
-    std::variant<ScanOptions, CompareOptions, FindOptions, DoublesOptions, GroupOptions, ShowHelp, ShowVersion,
-                 UsageError>;
+using Command = std::variant<ScanOptions, CompareOptions, FindOptions, DoublesOptions, GroupOptions,
+                             CatalogueOptions, GiveOptions, ShowHelp, ShowVersion, UsageError>;
 
 Command ParseCommandLine(const std::vector<std::string>& args);
 

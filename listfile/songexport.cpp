@@ -425,6 +425,8 @@ class TableLayout {
         out.Put("\": ");
         if (columns_[c].kind == FieldKind::kText)
           PutJsonString(out, cell);
+        else if (columns_[c].kind == FieldKind::kFlag)
+          out.Put(cell == "1" ? "true" : "false");
         else if (cell.empty())
           out.Put("null");
         else if (columns_[c].kind == FieldKind::kHolding && cell == "yes")

@@ -87,8 +87,9 @@ void AppendTsvText(std::string& out, std::string_view text);
 // Records of fields other than a song's, such as a group's holders and
 // people, in tsv, csv or json (never m3u) with the same quoting: a field
 // is a text, a number (which json writes bare, an empty one as null) or a
-// holding (json: empty is null, "yes" is true, anything else a number).
-enum class FieldKind { kText, kNumber, kHolding };
+// holding (json: empty is null, "yes" is true, anything else a number) or
+// a flag ("1" or "0"; json: true or false).
+enum class FieldKind { kText, kNumber, kHolding, kFlag };
 struct ExportColumn {
   std::string name;
   FieldKind kind = FieldKind::kText;
