@@ -69,10 +69,12 @@ namespace {
 // Writes the export piece by piece as it is made, to the file (replaced
 // once it is written whole) or to standard output.
 Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
-                     bool withFormat, bool withList) {
+                     bool withFormat, bool withList, bool withProperties) {
   return WriteMadeText(
       output,
-      [&](const TextWrite& write) { return WriteExport(format, records, true, withFormat, withList, write); },
+      [&](const TextWrite& write) {
+        return WriteExport(format, records, true, withFormat, withList, withProperties, write);
+      },
       format == ExportFormat::kTsv);
 }
 
@@ -110,10 +112,16 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
         format = AudioFormatOf(path);
         record.format = format;
       }
+      PropertiesView properties;
+      if (rows.HasProperties()) {
+        properties = rows.Properties(row);
+        record.properties = &properties;
+      }
       fn(record);
     }
   }};
-  return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty());
+  return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty(),
+                       options.namesFromTags);
 }
 
 }  // namespace
