@@ -9,7 +9,7 @@
 // on threads alike. The writers, which make a list in chunks on threads,
 // must give exactly the bytes of the plain writers kept as the oracle, and
 // so must the exports of the entries; a playlist of them reads back with
-// every song.
+// every song, and so does each export.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -126,6 +126,14 @@ void CheckExports(const SongList& list) {
   Check(tunevault::ParseSongList(tunevault::ExportText(tunevault::ExportFormat::kM3u, records, true), playlist).ok(),
         "a playlist reads back");
   Check(playlist.entries.size() == records.size(), "a playlist reads back with every song");
+  // Each export reads back as the list it was written from.
+  for (const auto format : {tunevault::ExportFormat::kTsv, tunevault::ExportFormat::kCsv,
+                            tunevault::ExportFormat::kJson}) {
+    SongList back;
+    Check(tunevault::ParseSongList(tunevault::ExportText(format, records, true), back).ok(), "an export reads back");
+    Check(back.entries.size() == records.size(), "an export reads back with every song");
+    if (format == tunevault::ExportFormat::kTsv) Check(back.entries == list.entries, "a tsv export reads back whole");
+  }
 }
 
 }  // namespace
