@@ -121,7 +121,15 @@ void TakeOverAttributes(int fd, const struct stat& replaced) {
 // The count is shared by saves on every thread.
 std::atomic<unsigned> temporaryCount{0};
 
-std::string TemporaryStem(const std::string& name) { return "." + name.substr(0, 200) + "."; }
+std::string TemporaryStem(const std::string& name) {
+  std::string stem;
+  const size_t kept = std::min<size_t>(name.size(), 200);
+  stem.reserve(kept + 2);
+  stem += '.';
+  stem.append(name, 0, kept);
+  stem += '.';
+  return stem;
+}
 
 std::string TemporaryName(const std::string& folder, const std::string& name) {
   return folder + "/" + TemporaryStem(name) + std::to_string(getpid()) + "-" + std::to_string(++temporaryCount) + "-" +

@@ -11,7 +11,8 @@
 // thread costs some tens of microseconds to start, and no more than the
 // machine has hardware threads, nor than eight, past which the memory these
 // loops stream through no longer keeps up. PartRange gives a part's share of
-// the items.
+// the items, and PartFirstGroups shares out groups of items that must stay
+// whole.
 #pragma once
 
 #include <algorithm>
@@ -37,6 +38,25 @@ inline std::pair<size_t, size_t> PartRange(size_t items, int parts, int part) {
   const auto share = [&](int p) { return items / static_cast<size_t>(parts) * static_cast<size_t>(p) +
                                          std::min(items % static_cast<size_t>(parts), static_cast<size_t>(p)); };
   return {share(part), share(part + 1)};
+}
+
+// Shares `groups` groups of items, in their order, out among `parts` parts
+// of about equal numbers of items, never splitting a group: groupSize(g) is
+// the number of items of group g, `items` the sum of them all. Each part
+// starts at the first group that begins at or past its share of the items
+// (PartRange); a part may get no group. Returns the first group of each part
+// and, after them, `groups`.
+template <typename GroupSize>
+std::vector<size_t> PartFirstGroups(size_t items, size_t groups, int parts, const GroupSize& groupSize) {
+  std::vector<size_t> first(static_cast<size_t>(parts) + 1, groups);
+  size_t group = 0;
+  size_t before = 0;  // the items of the groups before `group`
+  for (int part = 0; part < parts; ++part) {
+    const size_t from = PartRange(items, parts, part).first;
+    for (; group < groups && before < from; ++group) before += groupSize(group);
+    first[static_cast<size_t>(part)] = group;
+  }
+  return first;
 }
 
 template <typename Work>

@@ -20,7 +20,7 @@ namespace tunevault {
 namespace {
 
 // The layout of the file's records; a file of another layout is made anew.
-constexpr int kLayout = 1;
+constexpr int kLayout = 2;
 constexpr int kWaitMs = 2000;
 constexpr int64_t kSecondNs = 1000000000;
 // The limit on open files below which no cache is used, and the most
@@ -108,7 +108,7 @@ bool ScanCache::OpenFile(bool create) {
       "BEGIN IMMEDIATE;"
       "DROP TABLE IF EXISTS folders;"
       "CREATE TABLE folders(path BLOB NOT NULL UNIQUE, record BLOB NOT NULL);"
-      "PRAGMA user_version=1;"
+      "PRAGMA user_version=2;"
       "COMMIT;");
   if (IsDamage(result)) damaged_ = true;
   if (result != SQLITE_OK) {
@@ -196,6 +196,16 @@ bool ScanCache::Parse(Folder& folder) {
     entry.named = in.Number() != 0;
     entry.artist = in.Text();
     entry.song = in.Text();
+    AudioProperties& p = entry.properties;
+    p.codec = static_cast<AudioCodec>(std::min<uint64_t>(in.Number(), 255));
+    p.lossless = in.Number() != 0;
+    p.bitrate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
+    p.sampleRate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
+    p.bits = static_cast<uint8_t>(std::min<uint64_t>(in.Number(), 255));
+    p.durationMs = in.Signed();
+    p.track = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
+    entry.album = in.Text();
+    entry.problem = in.Text();
     if (&entry != folder.entries.data() && !((&entry - 1)->name < entry.name)) sorted = false;
   }
   // Records are written sorted by name, each name once.
@@ -269,6 +279,9 @@ bool ScanCache::Find(std::string_view folder, std::string_view name, const FileI
   names.named = at->named;
   names.artist.assign(at->artist);
   names.song.assign(at->song);
+  names.properties = at->properties;
+  names.properties.album.assign(at->album);
+  names.properties.problem.assign(at->problem);
   known->hit[static_cast<size_t>(at - known->entries.begin())] = true;
   ++found_;
   return true;
@@ -290,7 +303,8 @@ std::string ScanCache::RecordOf(const Folder& folder) {
   for (size_t i = 0; i < folder.entries.size(); ++i)
     if (folder.hit[i]) entries.push_back(folder.entries[i]);
   for (const Entry& entry : folder.kept)
-    entries.push_back({entry.name, entry.names.artist, entry.names.song, entry.identity, entry.names.named});
+    entries.push_back({entry.name, entry.names.artist, entry.names.song, entry.identity, entry.names.named,
+                       entry.names.properties, entry.names.properties.album, entry.names.properties.problem});
   std::sort(entries.begin(), entries.end(), [](const KnownEntry& a, const KnownEntry& b) { return a.name < b.name; });
   // A name met twice (a search that was stopped and read part of a folder
   // once more) is kept once.
@@ -309,6 +323,16 @@ std::string ScanCache::RecordOf(const Folder& folder) {
     out.Number(entry.named ? 1 : 0);
     out.Text(entry.artist);
     out.Text(entry.song);
+    const AudioProperties& p = entry.properties;
+    out.Number(static_cast<uint64_t>(p.codec));
+    out.Number(p.lossless ? 1 : 0);
+    out.Number(p.bitrate);
+    out.Number(p.sampleRate);
+    out.Number(p.bits);
+    out.Signed(p.durationMs);
+    out.Number(p.track);
+    out.Text(entry.album);
+    out.Text(entry.problem);
   }
   std::string& bytes = out.Bytes();
   const uint32_t sum = Checksum(bytes);
@@ -345,8 +369,10 @@ void ScanCache::Save(bool complete) {
       for (size_t i = 0; i < folder->entries.size(); ++i) {
         if (!folder->hit[i]) continue;
         const KnownEntry& entry = folder->entries[i];
-        folder->kept.push_back({std::string(entry.name), entry.identity,
-                                {entry.named, std::string(entry.artist), std::string(entry.song)}});
+        CachedNames names{entry.named, std::string(entry.artist), std::string(entry.song), entry.properties};
+        names.properties.album.assign(entry.album);
+        names.properties.problem.assign(entry.problem);
+        folder->kept.push_back({std::string(entry.name), entry.identity, std::move(names)});
       }
       folder->entries.clear();
       folder->hit.clear();

@@ -85,6 +85,9 @@ class ScanCache final : public NamesCache {
     std::string_view name, artist, song;
     FileIdentity identity;
     bool named = false;
+    // The file's audio properties, their texts in the record's bytes too.
+    AudioProperties properties;
+    std::string_view album, problem;
   };
   // A file read anew.
   struct Entry {

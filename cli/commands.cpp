@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,12 +19,17 @@
 
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
+#include "base/parallelparts.h"
 #include "base/shownmessage.h"
+#include "catalogue/givesongs.h"
+#include "cli/cataloguecommands.h"
 #include "cli/output.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
 #include "compare/findsongs.h"
+#include "compare/group.h"
+#include "compare/grouprecords.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
@@ -172,6 +178,13 @@ int RunScan(const ScanOptions& options) {
 
 namespace {
 
+// Says on standard error how many lines of the side's plain lists were
+// skipped as no songs.
+void ReportSkipped(const SideLists& side) {
+  for (const NamedList& list : side.Lists())
+    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+}
+
 // Opens the lists as one side, saying on standard error which failed, or
 // how many lines of a plain list were skipped as no songs.
 bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
@@ -180,8 +193,7 @@ bool OpenLists(const std::vector<std::string>& paths, SideLists& side) {
     Report(failed + ": " + status.message);
     return false;
   }
-  for (const NamedList& list : side.Lists())
-    if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+  ReportSkipped(side);
   return true;
 }
 
@@ -206,7 +218,7 @@ struct CompareOutputs {
 // The own side's outputs, then the friend's, then the pairs, as the options
 // ask for them; the bytes are those the Save buttons write.
 CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists& own, const SideLists& friends,
-                                  const SideCompareResult& result) {
+                                  const SideCompareResult& result, const CatalogueSide* catalogue) {
   // Each side is saved with the width of the lists opened on that side.
   struct Side {
     const std::optional<std::string>& output;
@@ -220,7 +232,15 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
   outputs.standardOutputIsTsv = options.format == ExportFormat::kTsv;
   for (const Side& side : sides) {
     if (!side.output) continue;
-    if (IsStandardOutput(*side.output))
+    // The catalogue's records also say where each song's file is.
+    std::optional<std::string> records;
+    if (catalogue != nullptr && options.format && &side == &sides[0])
+      records = CatalogueRecordsText(*options.format, *catalogue, own, KeptPositions(own, result.ownLeft));
+    if (records && IsStandardOutput(*side.output))
+      outputs.toStandardOutput = std::move(records);
+    else if (records)
+      outputs.files.push_back({*side.output, std::move(*records), {}, 0});
+    else if (IsStandardOutput(*side.output))
       outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
     else if (!options.format)
       outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
@@ -291,14 +311,21 @@ int RunCompare(const CompareOptions& options) {
   std::vector<std::string> ownLists{options.own}, friendLists{options.friends};
   ownLists.insert(ownLists.end(), options.moreOwn.begin(), options.moreOwn.end());
   friendLists.insert(friendLists.end(), options.moreFriends.begin(), options.moreFriends.end());
-  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}})
+  // With the catalogue, the own side is every disk of it, then the --own
+  // lists.
+  CatalogueSide catalogue;
+  if (options.catalogue && !OpenCatalogueWithLists(catalogue, options.moreOwn, own)) return 1;
+  for (auto [paths, side] : {std::pair{&ownLists, &own}, std::pair{&friendLists, &friends}}) {
+    if (options.catalogue && side == &own) continue;
     if (!OpenLists(*paths, *side)) return 1;
+  }
 
   // "Compare lists", then each side's Save; each side's grid then holds what
   // is left in rows 1..k.
   const SideCompareResult result =
       CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
-  if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result))) return 1;
+  if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result, options.catalogue ? &catalogue : nullptr)))
+    return 1;
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;
 }
@@ -332,6 +359,50 @@ int RunDoubles(const DoublesOptions& options) {
     return 1;
   }
   std::fprintf(stderr, "%s\n", DoublesSummary(doubles).c_str());
+  return 0;
+}
+
+int RunGroup(const GroupOptions& options) {
+  std::jthread prepareLoose;
+  if (options.loose) {
+    try {
+      prepareLoose = std::jthread(PrepareLooseKeys);
+    } catch (const std::system_error&) {
+      // The first key that needs it asks for it.
+    }
+  }
+  // Several people's lists are read at once; what went wrong is said in
+  // the people's order.
+  std::vector<GroupPerson> people(options.people.size());
+  std::vector<Status> statuses(people.size());
+  std::vector<std::string> failed(people.size());
+  std::atomic<size_t> next{0};
+  RunParts(static_cast<int>(std::min<size_t>(people.size(), 8)), [&](int) {
+    for (size_t p; (p = next.fetch_add(1)) < people.size();)
+      statuses[p] = ReadSideLists(options.people[p].lists, people[p].lists, failed[p]);
+  });
+  for (size_t p = 0; p < people.size(); ++p) {
+    if (!statuses[p].ok()) {
+      Report(failed[p] + ": " + statuses[p].message);
+      return 1;
+    }
+    ReportSkipped(people[p].lists);
+    people[p].name = options.people[p].name ? *options.people[p].name : people[p].lists.Lists().front().name;
+  }
+  const SongGroup group = GroupSongs(people, options.loose ? Matching::kLoose : Matching::kExact);
+  const GroupRecordTable records = GroupRecords(group, people, options.lacking ? std::optional<uint32_t>(0) : std::nullopt);
+  const Status status = WriteMadeText(
+      options.output,
+      [&](const TextWrite& write) { return WriteTableExport(options.format, records.columns, records.rows, write); },
+      options.format == ExportFormat::kTsv);
+  if (!status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "%s\n",
+               ShownMessage(options.lacking ? LackedSummary(records.songs.size(), DistinctNames({people[0].name})[0])
+                                            : GroupSummary(group, people.size()))
+                   .c_str());
   return 0;
 }
 

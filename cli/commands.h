@@ -13,5 +13,6 @@ int RunScan(const ScanOptions& options);
 int RunCompare(const CompareOptions& options);
 int RunFind(const FindOptions& options);
 int RunDoubles(const DoublesOptions& options);
+int RunGroup(const GroupOptions& options);
 
 }  // namespace tunevault::cli

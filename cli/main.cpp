@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/cataloguecommands.h"
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "base/shownmessage.h"
@@ -31,9 +32,15 @@ int main(int argc, char* argv[]) {
         } else if constexpr (std::is_same_v<T, ScanOptions>) {
           return RunScan(c);
         } else if constexpr (std::is_same_v<T, FindOptions>) {
-          return RunFind(c);
+          return c.catalogue ? RunFindInCatalogue(c) : RunFind(c);
         } else if constexpr (std::is_same_v<T, DoublesOptions>) {
-          return RunDoubles(c);
+          return c.catalogue ? RunDoublesInCatalogue(c) : RunDoubles(c);
+        } else if constexpr (std::is_same_v<T, CatalogueOptions>) {
+          return RunCatalogue(c);
+        } else if constexpr (std::is_same_v<T, GiveOptions>) {
+          return RunGive(c);
+        } else if constexpr (std::is_same_v<T, GroupOptions>) {
+          return RunGroup(c);
         } else {
           return RunCompare(c);
         }

@@ -25,6 +25,11 @@ namespace tunevault::cli {
     "                             [--format FORMAT]\n" \
     "       tunevault-cli find TEXT LIST... [--format tsv|csv|json]\n" \
     "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]\n" \
+    "       tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]\n" \
+    "                           [--loose] [--output FILE] [--format tsv|csv|json]\n" \
+    "       tunevault-cli catalogue add FOLDER [--label TEXT] | list [--format tsv|csv|json]\n" \
+    "                             | rescan LABEL | remove LABEL | export [--format FORMAT] [--output FILE]\n" \
+    "       tunevault-cli give FRIEND-LIST... --catalogue --to FOLDER [--dry-run] [--m3u FILE] [--loose]\n" \
     "       tunevault-cli --help | --version\n"
 
 const char kUsage[] = TUNEVAULT_CLI_USAGE;
@@ -95,6 +100,20 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "                            \"Loose match\" pairs them\n"
     "      --format FORMAT       tsv (the default), csv or json\n"
     "\n"
+    "group: sets the songs of several people's lists side by side: one record a\n"
+    "song with artist, song, holders (how many people hold it) and a field for\n"
+    "each person, \"yes\" when that person holds the song, empty when not. Each\n"
+    "LIST is a person, named by its location tag or else its file name.\n"
+    "      --person NAME LIST... the LISTs that follow, up to the next option, are\n"
+    "                            one person's, NAME (repeatable)\n"
+    "      --for LIST|NAME       only the songs this person (a list, or the NAME of\n"
+    "                            a --person) lacks, with from: who holds each\n"
+    "  -l, --loose               songs spelled differently count as one, as\n"
+    "                            \"Loose match\" pairs them\n"
+    "  -o, --output FILE         write the records to FILE; standard output without\n"
+    "      --format FORMAT       tsv (the default), csv or json\n"
+    "  What the group holds goes to standard error.\n"
+    "\n"
     "Formats: list is the song list the windows save. tsv, csv and json give one\n"
     "record per song, with the fields artist and song and, for scan, size (in\n"
     "bytes) and path (absolute), for find and doubles list; the artist and the\n"
@@ -107,6 +126,37 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "Options may stand before, between or after the operands; a value may follow\n"
     "as --name=VALUE or right after a short option (-oFILE), and short options\n"
     "may be grouped (-so FILE). -- ends the options.\n"
+    "\n"
+    "catalogue: the disks you keep songs on, remembered with their songs in\n"
+    "$XDG_DATA_HOME/tunevault/catalogue.sqlite (~/.local/share/tunevault), so\n"
+    "that a disk's songs can be searched and compared when it is not plugged in.\n"
+    "  add FOLDER [--label TEXT]  scans FOLDER and every folder below it for\n"
+    "                            every audio file, names from tags, and keeps it\n"
+    "                            as a disk, labelled TEXT, else by its file\n"
+    "                            system's label, else by the folder's name\n"
+    "  list [--format FORMAT]    the disks as tsv (the default), csv or json:\n"
+    "                            label, songs, size, capacity, free (bytes),\n"
+    "                            scanned (ISO date and time), mounted (1 or 0),\n"
+    "                            uuid, folder\n"
+    "  rescan LABEL              scans the disk again and replaces its songs; a\n"
+    "                            disk that is not plugged in, or a scan that finds\n"
+    "                            no song, keeps them and exits with status 1\n"
+    "  remove LABEL              forgets the disk and its songs\n"
+    "  export [--format FORMAT] [--output FILE]\n"
+    "                            every song, its disk as list, with size and path,\n"
+    "                            as tsv (the default), csv, json or m3u\n"
+    "  --catalogue makes the whole catalogue, a list a disk, the LISTs of find and\n"
+    "  doubles (then no LIST is needed) and the own side of compare (then every\n"
+    "  list given is the friend's); their records then hold list, size and path.\n"
+    "\n"
+    "give: copies the catalogue's songs that the FRIEND-LISTs lack (as compare\n"
+    "--catalogue finds them) from the disks plugged in into FOLDER, each below\n"
+    "the path it has on its disk. The free space is checked first; a file there\n"
+    "already is never replaced; songs on disks not plugged in are counted and\n"
+    "named on standard error.\n"
+    "      --dry-run             copies nothing, says what would be copied\n"
+    "      --m3u FILE            writes what would be copied as an M3U playlist\n"
+    "  -l, --loose               pairs songs spelled differently, as compare does\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written (nothing is\n"
     "written then) or find found nothing, 2 the command line was not understood\n"
@@ -322,12 +372,14 @@ Command ParseScan(const std::vector<std::string>& args) {
 constexpr OptionName kCompareOptions[] = {
     {"--loose", Takes::kNothing},       {"--format", Takes::kValue}, {"--own-output", Takes::kFileName},
     {"--friend-output", Takes::kFileName}, {"--own", Takes::kFileName}, {"--friend", Takes::kFileName},
-    {"--pairs", Takes::kFileName},
+    {"--pairs", Takes::kFileName}, {"--catalogue", Takes::kNothing},
 };
 
 OptionProblem TakeCompareOption(const std::string& name, const std::string& value, CompareOptions& options) {
   if (name == "--loose") {
     options.loose = true;
+  } else if (name == "--catalogue") {
+    options.catalogue = true;
   } else if (name == "--format") {
     if (!ParseFormat(value, false, options.format))
       return UsageError{"--format takes list, tsv, csv or json for compare, not '" + value + "'"};
@@ -350,7 +402,9 @@ Command ParseCompare(const std::vector<std::string>& args) {
     return TakeCompareOption(name, value, options);
   };
   if (OptionProblem problem = ReadArguments(reader, "compare", kCompareOptions, lists, take)) return *problem;
-  if (lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
+  // With the catalogue as the own side, every list given is the friend's.
+  if (options.catalogue && lists.empty()) return UsageError{"compare --catalogue needs at least one FRIEND list"};
+  if (!options.catalogue && lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
   const int toStandardOutput = (options.ownOutput == kStandardOutput) + (options.friendOutput == kStandardOutput) +
                                (options.pairs == kStandardOutput);
   if (toStandardOutput > 1)
@@ -368,39 +422,194 @@ Command ParseCompare(const std::vector<std::string>& args) {
                           *second + "'"};
     }
   }
+  if (options.catalogue) {
+    options.friends = lists[0];
+    options.moreFriends.insert(options.moreFriends.begin(), lists.begin() + 1, lists.end());
+    return options;
+  }
   options.own = lists[0];
   options.friends = lists[1];
   return options;
 }
 
-constexpr OptionName kFindOptions[] = {{"--format", Takes::kValue}};
+constexpr OptionName kFindOptions[] = {{"--format", Takes::kValue}, {"--catalogue", Takes::kNothing}};
 
 Command ParseFind(const std::vector<std::string>& args) {
   FindOptions options;
   std::vector<std::string> operands;
   ArgumentReader reader(args, 1);
-  const auto take = [&options](const std::string&, const std::string& value) {
-    return ParseRecordFormat(value, options.format);
+  const auto take = [&options](const std::string& name, const std::string& value) -> OptionProblem {
+    if (name != "--catalogue") return ParseRecordFormat(value, options.format);
+    options.catalogue = true;
+    return std::nullopt;
   };
   if (OptionProblem problem = ReadArguments(reader, "find", kFindOptions, operands, take)) return *problem;
-  if (operands.size() < 2) return UsageError{"find needs a TEXT and at least one LIST"};
+  if (operands.size() < (options.catalogue ? 1u : 2u)) return UsageError{"find needs a TEXT and at least one LIST"};
   options.text = operands.front();
   options.lists.assign(operands.begin() + 1, operands.end());
   return options;
 }
 
-constexpr OptionName kDoublesOptions[] = {{"--loose", Takes::kNothing}, {"--format", Takes::kValue}};
+constexpr OptionName kDoublesOptions[] = {
+    {"--loose", Takes::kNothing}, {"--format", Takes::kValue}, {"--catalogue", Takes::kNothing}};
 
 Command ParseDoubles(const std::vector<std::string>& args) {
   DoublesOptions options;
   ArgumentReader reader(args, 1, kCompareShortOptions);
   const auto take = [&options](const std::string& name, const std::string& value) -> OptionProblem {
-    if (name != "--loose") return ParseRecordFormat(value, options.format);
-    options.loose = true;
+    if (name == "--format") return ParseRecordFormat(value, options.format);
+    (name == "--loose" ? options.loose : options.catalogue) = true;
     return std::nullopt;
   };
   if (OptionProblem problem = ReadArguments(reader, "doubles", kDoublesOptions, options.lists, take)) return *problem;
-  if (options.lists.empty()) return UsageError{"doubles needs at least one LIST"};
+  if (options.lists.empty() && !options.catalogue) return UsageError{"doubles needs at least one LIST"};
+  return options;
+}
+
+constexpr OptionName kCatalogueOptions[] = {
+    {"--label", Takes::kValue}, {"--format", Takes::kValue}, {"--output", Takes::kFileName}};
+
+Command ParseCatalogue(const std::vector<std::string>& args) {
+  using Action = CatalogueOptions::Action;
+  static constexpr std::pair<std::string_view, Action> kActions[] = {{"add", Action::kAdd},
+                                                                    {"list", Action::kList},
+                                                                    {"rescan", Action::kRescan},
+                                                                    {"remove", Action::kRemove},
+                                                                    {"export", Action::kExport}};
+  CatalogueOptions options;
+  std::optional<std::string> label, format;
+  std::vector<std::string> operands;
+  ArgumentReader reader(args, 1);
+  const auto take = [&](const std::string& name, const std::string& value) -> OptionProblem {
+    (name == "--label" ? label : name == "--format" ? format : options.output) = value;
+    return std::nullopt;
+  };
+  if (OptionProblem problem = ReadArguments(reader, "catalogue", kCatalogueOptions, operands, take)) return *problem;
+  if (operands.empty()) return UsageError{"catalogue needs one of add, list, rescan, remove and export"};
+  const auto* action = std::find_if(std::begin(kActions), std::end(kActions),
+                                    [&](const auto& known) { return known.first == operands[0]; });
+  if (action == std::end(kActions)) return UsageError{"unknown catalogue command: " + operands[0]};
+  options.action = action->second;
+  const size_t wanted = options.action == Action::kList || options.action == Action::kExport ? 1 : 2;
+  if (operands.size() != wanted) {
+    static constexpr const char* kOperand[] = {"a FOLDER", "", "a disk's LABEL", "a disk's LABEL", ""};
+    return UsageError{"catalogue " + operands[0] +
+                      (wanted == 1 ? std::string(" takes no operand") : std::string(" needs ") +
+                                                                          kOperand[static_cast<int>(options.action)])};
+  }
+  if (label && options.action != Action::kAdd) return UsageError{"--label is for catalogue add"};
+  if (label && label->empty()) return UsageError{"--label needs a text"};
+  if (options.output && options.action != Action::kExport) return UsageError{"--output is for catalogue export"};
+  if (format) {
+    if (options.action != Action::kList && options.action != Action::kExport)
+      return UsageError{"--format is for catalogue list and catalogue export"};
+    const std::optional<ExportFormat> parsed = ParseExportFormat(*format);
+    if (!parsed || (options.action == Action::kList && *parsed == ExportFormat::kM3u))
+      return UsageError{"--format takes tsv, csv or json" +
+                        std::string(options.action == Action::kExport ? " or m3u" : "") + ", not '" + *format + "'"};
+    options.format = *parsed;
+  }
+  if (options.output && *options.output == kStandardOutput) options.output.reset();
+  if (options.action == Action::kAdd) {
+    options.folder = operands[1];
+    options.label = label.value_or("");
+  } else if (wanted == 2) {
+    options.label = operands[1];
+  }
+  return options;
+}
+
+constexpr OptionName kGiveOptions[] = {{"--catalogue", Takes::kNothing}, {"--to", Takes::kFileName},
+                                       {"--dry-run", Takes::kNothing},   {"--loose", Takes::kNothing},
+                                       {"--m3u", Takes::kFileName}};
+
+Command ParseGive(const std::vector<std::string>& args) {
+  GiveOptions options;
+  ArgumentReader reader(args, 1, kCompareShortOptions);
+  const auto take = [&](const std::string& name, const std::string& value) -> OptionProblem {
+    if (name == "--to")
+      options.to = value;
+    else if (name == "--m3u")
+      options.playlist = value;
+    else if (name == "--dry-run")
+      options.dryRun = true;
+    else if (name == "--loose")
+      options.loose = true;
+    return std::nullopt;
+  };
+  if (OptionProblem problem = ReadArguments(reader, "give", kGiveOptions, options.friends, take)) return *problem;
+  if (options.friends.empty()) return UsageError{"give needs at least one FRIEND-LIST"};
+  if (options.to.empty()) return UsageError{"give needs --to FOLDER, where the songs go"};
+  return options;
+}
+
+constexpr OptionName kGroupOptions[] = {{"--loose", Takes::kNothing}, {"--format", Takes::kValue},
+                                       {"--person", Takes::kValue}, {"--for", Takes::kValue},
+                                       {"--output", Takes::kFileName}};
+
+Command ParseGroup(const std::vector<std::string>& args) {
+  constexpr ShortOption kGroupShortOptions[] = {{'l', "--loose", false}, {'o', "--output", true}};
+  GroupOptions options;
+  std::optional<std::string> lackingPerson;
+  // Each --person takes the operands that follow it up to the next option:
+  // its name and the range of operands it takes.
+  struct Named {
+    std::string name;
+    size_t begin, end;
+  };
+  std::vector<Named> named;
+  bool joining = false;
+  std::vector<std::string> operands;
+  ArgumentReader reader(args, 1, kGroupShortOptions);
+  const auto take = [&](const std::string& name, const std::string& value) -> OptionProblem {
+    if (joining) named.back().end = operands.size();
+    joining = false;
+    if (name == "--loose") {
+      options.loose = true;
+    } else if (name == "--format") {
+      return ParseRecordFormat(value, options.format);
+    } else if (name == "--person") {
+      if (value.empty()) return UsageError{"--person needs a NAME"};
+      for (const Named& person : named)
+        if (person.name == value) return UsageError{"--person " + value + " is given twice"};
+      named.push_back({value, operands.size(), operands.size()});
+      joining = true;
+    } else if (name == "--for") {
+      if (value.empty()) return UsageError{"--for needs a LIST or a NAME"};
+      if (lackingPerson) return UsageError{"--for is given twice"};
+      lackingPerson = value;
+    } else if (value == kStandardOutput) {
+      options.output.reset();
+    } else {
+      options.output = value;
+    }
+    return std::nullopt;
+  };
+  if (OptionProblem problem = ReadArguments(reader, "group", kGroupOptions, operands, take)) return *problem;
+  if (joining) named.back().end = operands.size();
+  // The people in the order they stand: each operand outside a --person is
+  // one, each --person where it stands.
+  auto nextNamed = named.begin();
+  for (size_t i = 0; i <= operands.size(); ++i) {
+    for (; nextNamed != named.end() && nextNamed->begin == i; ++nextNamed) {
+      if (nextNamed->end == nextNamed->begin) return UsageError{"--person " + nextNamed->name + " needs at least one LIST"};
+      options.people.push_back({nextNamed->name, {operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->begin),
+                                                  operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->end)}});
+      i = nextNamed->end;
+    }
+    if (i < operands.size()) options.people.push_back({std::nullopt, {operands[i]}});
+  }
+  if (lackingPerson) {
+    // The NAME of a --person, else a list of its own; either way the first.
+    const auto person = std::find_if(options.people.begin(), options.people.end(),
+                                     [&](const GroupMember& member) { return member.name == *lackingPerson; });
+    GroupMember first = person != options.people.end() ? *person : GroupMember{std::nullopt, {*lackingPerson}};
+    if (person != options.people.end()) options.people.erase(person);
+    options.people.insert(options.people.begin(), std::move(first));
+    options.lacking = true;
+    if (options.people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
+  }
+  if (options.people.empty()) return UsageError{"group needs at least one LIST"};
   return options;
 }
 
@@ -419,6 +628,9 @@ Command ParseCommandLine(const std::vector<std::string>& args) {
   if (command == "compare") return ParseCompare(args);
   if (command == "find") return ParseFind(args);
   if (command == "doubles") return ParseDoubles(args);
+  if (command == "group") return ParseGroup(args);
+  if (command == "catalogue") return ParseCatalogue(args);
+  if (command == "give") return ParseGive(args);
   return UsageError{"unknown command: " + command};
 }
 

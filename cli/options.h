@@ -8,6 +8,8 @@
 //                         [--format FORMAT]
 //   tunevault-cli find TEXT LIST... [--format tsv|csv|json]
 //   tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]
+//   tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]
+//                       [--loose] [--output FILE] [--format tsv|csv|json]
 //   tunevault-cli --help | --version
 //
 // Options may stand before, between or after the operands, as "--name VALUE"
@@ -49,6 +51,7 @@ struct ScanOptions {
 };
 
 struct CompareOptions {
+  bool catalogue = false;  // the own side is the whole catalogue (then `own` is empty)
   std::string own;
   std::string friends;
   std::vector<std::string> moreOwn;      // --own: more lists on the own side, after OWN
@@ -62,13 +65,51 @@ struct CompareOptions {
 
 struct FindOptions {
   std::string text;
-  std::vector<std::string> lists;  // at least one
+  bool catalogue = false;          // the whole catalogue first, a list a disk
+  std::vector<std::string> lists;  // at least one, but with the catalogue
   ExportFormat format = ExportFormat::kTsv;  // never m3u
 };
 
 struct DoublesOptions {
-  std::vector<std::string> lists;  // at least one
+  bool catalogue = false;          // the whole catalogue first, a list a disk
+  std::vector<std::string> lists;  // at least one, but with the catalogue
   bool loose = false;
+  ExportFormat format = ExportFormat::kTsv;  // never m3u
+};
+
+// tunevault-cli catalogue add FOLDER [--label TEXT] | list [--format F] |
+// rescan LABEL | remove LABEL | export [--format F] [--output FILE]
+struct CatalogueOptions {
+  enum class Action { kAdd, kList, kRescan, kRemove, kExport };
+  Action action = Action::kList;
+  std::string folder;  // add
+  std::string label;   // add: --label (empty: the disk's own); rescan and remove: the disk
+  ExportFormat format = ExportFormat::kTsv;  // list: never m3u
+  std::optional<std::string> output;         // export; none: standard output
+};
+
+// tunevault-cli give FRIEND-LIST... --catalogue --to FOLDER [--dry-run]
+// [--m3u FILE] [--loose]: the catalogue's songs the friend's lists lack.
+struct GiveOptions {
+  std::vector<std::string> friends;  // at least one
+  std::string to;
+  bool dryRun = false;
+  bool loose = false;
+  std::optional<std::string> playlist;  // what would be copied, as M3U; "-" standard output
+};
+
+// One person of a group: a LIST given alone (named by the list), or the
+// lists that follow --person NAME, up to the next option.
+struct GroupMember {
+  std::optional<std::string> name;  // none: the list's own name
+  std::vector<std::string> lists;   // at least one
+};
+
+struct GroupOptions {
+  std::vector<GroupMember> people;  // at least one; with `lacking`, that person first
+  bool lacking = false;             // --for: only what the first person lacks, and from whom
+  bool loose = false;
+  std::optional<std::string> output;  // none: standard output
   ExportFormat format = ExportFormat::kTsv;  // never m3u
 };
 
@@ -78,8 +119,8 @@ struct UsageError {
   std::string reason;
 };
 
-using Command =
-    std::variant<ScanOptions, CompareOptions, FindOptions, DoublesOptions, ShowHelp, ShowVersion, UsageError>;
+using Command = std::variant<ScanOptions, CompareOptions, FindOptions, DoublesOptions, GroupOptions,
+                             CatalogueOptions, GiveOptions, ShowHelp, ShowVersion, UsageError>;
 
 Command ParseCommandLine(const std::vector<std::string>& args);
 

@@ -37,21 +37,20 @@ Status NamingFile(const std::string& path, Status status) {
   return status;
 }
 
-// Writes the export piece by piece as it is made, to the file (replaced
-// once it is written whole) or to standard output.
-Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
-                     bool withFormat, bool withList) {
+}  // namespace
+
+Status WriteMadeText(const std::optional<std::string>& output, const MadeText& make, bool tabSeparated) {
   if (!output && StandardOutputIsATerminal()) {
     // Shown through TerminalText, which takes the text whole.
     std::string text;
-    WriteExport(format, records, true, withFormat, withList, [&text](std::string_view bytes) {
+    make([&text](std::string_view bytes) {
       text.append(bytes);
       return 0;
     });
-    return WriteToStandardOutput(text, format == ExportFormat::kTsv);
+    return WriteToStandardOutput(text, tabSeparated);
   }
   if (!output) {
-    const int error = WriteExport(format, records, true, withFormat, withList, [](std::string_view bytes) {
+    const int error = make([](std::string_view bytes) {
       return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
     });
     if (error != 0 || std::fflush(stdout) != 0) return {"standard output: " + IoErrorText(error != 0 ? error : errno)};
@@ -59,10 +58,21 @@ Status WriteExportTo(const std::optional<std::string>& output, ExportFormat form
   }
   AtomicFile file(*output);
   int error = file.Open();
-  if (error == 0)
-    error = WriteExport(format, records, true, withFormat, withList, [&file](std::string_view bytes) { return file.Append(bytes); });
+  if (error == 0) error = make([&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
   return NamingFile(*output, error != 0 ? Status{IoErrorText(error)} : Status{});
+}
+
+namespace {
+
+// Writes the export piece by piece as it is made, to the file (replaced
+// once it is written whole) or to standard output.
+Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
+                     bool withFormat, bool withList) {
+  return WriteMadeText(
+      output,
+      [&](const TextWrite& write) { return WriteExport(format, records, true, withFormat, withList, write); },
+      format == ExportFormat::kTsv);
 }
 
 // The export of the scan's rows, each a record with its file's absolute

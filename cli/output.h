@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,15 @@ std::string ListedText(ExportFormat format, const SideLists& side, const std::ve
 // What a loose pass paired, as tsv: a header line, then own artist, own
 // song, friend artist and friend song of each pair.
 std::string LoosePairsText(const SideLists& own, const SideLists& friends, const PositionPairs& pairs);
+
+// A text made piece by piece: a MadeText hands each piece to the
+// TextWrite it is given, in order, and returns the first nonzero result.
+using TextWrite = std::function<int(std::string_view bytes)>;
+using MadeText = std::function<int(const TextWrite& write)>;
+// Writes the text as it is made to the file, replaced only once the text
+// is written whole, or to standard output (none), shown as
+// WriteToStandardOutput shows it on a terminal.
+Status WriteMadeText(const std::optional<std::string>& output, const MadeText& make, bool tabSeparated);
 
 bool IsStandardOutput(const std::string& output);
 

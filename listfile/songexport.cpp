@@ -397,4 +397,93 @@ void AppendTsvText(std::string& out, std::string_view text) {
   out.resize(static_cast<size_t>(cursor.at - out.data()));
 }
 
+namespace {
+
+// The layout of records of any columns, as ExportLayout lays out a song's.
+class TableLayout {
+ public:
+  TableLayout(ExportFormat format, const std::vector<ExportColumn>& columns) : format_(format), columns_(columns) {}
+
+  void Head(ByteBuffer& buffer, size_t records) const {
+    if (format_ == ExportFormat::kJson) return buffer.Append(records == 0 ? "[]\n" : "[\n");
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      if (c > 0) buffer.Append(Separator());
+      buffer.Append(columns_[c].name);
+    }
+    buffer.Append("\n");
+  }
+
+  void Record(ByteBuffer& buffer, const std::vector<std::string_view>& cells, bool last) const {
+    size_t most = 32;
+    for (size_t c = 0; c < columns_.size(); ++c) most += columns_[c].name.size() + 16 + 6 * cells[c].size();
+    Cursor out{buffer.Grow(most)};
+    for (size_t c = 0; c < columns_.size(); ++c) {
+      const std::string_view cell = cells[c];
+      if (format_ == ExportFormat::kJson) {
+        out.Put(c == 0 ? "{\"" : ", \"");
+        out.Put(columns_[c].name);
+        out.Put("\": ");
+        if (columns_[c].kind == FieldKind::kText)
+          PutJsonString(out, cell);
+        else if (columns_[c].kind == FieldKind::kFlag)
+          out.Put(cell == "1" ? "true" : "false");
+        else if (cell.empty())
+          out.Put("null");
+        else if (columns_[c].kind == FieldKind::kHolding && cell == "yes")
+          out.Put("true");
+        else
+          out.Put(cell);
+        continue;
+      }
+      if (c > 0) out.Put(Separator());
+      if (format_ == ExportFormat::kTsv)
+        PutTsvField(out, cell);
+      else
+        PutCsvField(out, cell);
+    }
+    out.Put(format_ != ExportFormat::kJson ? "\n" : last ? "}\n" : "},\n");
+    buffer.SetSize(static_cast<size_t>(out.at - buffer.data()));
+  }
+
+  void Tail(ByteBuffer& buffer, size_t records) const {
+    if (format_ == ExportFormat::kJson && records > 0) buffer.Append("]\n");
+  }
+
+ private:
+  std::string_view Separator() const { return format_ == ExportFormat::kTsv ? "\t" : ","; }
+
+  ExportFormat format_;
+  const std::vector<ExportColumn>& columns_;
+};
+
+}  // namespace
+
+int WriteTableExport(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows,
+                     const std::function<int(std::string_view bytes)>& write) {
+  const TableLayout layout(format, columns);
+  const size_t count = rows.count;
+  const size_t recordChunks = (count + kChunkRecords - 1) / kChunkRecords;
+  return WriteChunks(
+      recordChunks + 2, PartsFor(count),
+      [&](size_t chunk, ByteBuffer& out) {
+        if (chunk == 0) return layout.Head(out, count);
+        if (chunk == recordChunks + 1) return layout.Tail(out, count);
+        const size_t begin = (chunk - 1) * kChunkRecords;
+        size_t index = begin;
+        rows.forRange(begin, std::min(count, begin + kChunkRecords),
+                      [&](const std::vector<std::string_view>& cells) { layout.Record(out, cells, ++index == count); });
+      },
+      write);
+}
+
+std::string TableExportText(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows) {
+  std::string text;
+  const int error = WriteTableExport(format, columns, rows, [&text](std::string_view bytes) {
+    text.append(bytes);
+    return 0;
+  });
+  if (error != 0) throw std::bad_alloc();
+  return text;
+}
+
 }  // namespace tunevault

@@ -84,6 +84,27 @@ std::string ExportText(ExportFormat format, const std::vector<SongRecord>& recor
 // of other fields.
 void AppendTsvText(std::string& out, std::string_view text);
 
+// Records of fields other than a song's, such as a group's holders and
+// people, in tsv, csv or json (never m3u) with the same quoting: a field
+// is a text, a number (which json writes bare, an empty one as null) or a
+// holding (json: empty is null, "yes" is true, anything else a number) or
+// a flag ("1" or "0"; json: true or false).
+enum class FieldKind { kText, kNumber, kHolding, kFlag };
+struct ExportColumn {
+  std::string name;
+  FieldKind kind = FieldKind::kText;
+};
+using CellsFn = std::function<void(const std::vector<std::string_view>& cells)>;
+struct TableSource {
+  size_t count = 0;
+  // forRange(begin, end, fn) calls fn with the cells of rows begin..end-1
+  // in order, one cell a column; several ranges run on several threads.
+  std::function<void(size_t begin, size_t end, const CellsFn& fn)> forRange;
+};
+int WriteTableExport(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows,
+                     const std::function<int(std::string_view bytes)>& write);
+std::string TableExportText(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows);
+
 // Records handed out a range at a time: forRange(begin, end, fn) calls fn
 // with records begin..end-1 in order, each valid during its call. It is
 // called for several ranges on several threads at once.

@@ -1,6 +1,6 @@
 # Completion of tunevault-cli's command line for bash: the commands, each
 # command's options, the values of --sort and --format, folders for scan and
-# files for compare, find, doubles and for every output.
+# files for compare, find, doubles, group and for every output.
 
 _tunevault_cli() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -13,7 +13,7 @@ _tunevault_cli() {
   COMPREPLY=()
 
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'scan compare find doubles --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'scan compare find doubles group catalogue give --help --version' -- "$cur")
     return
   fi
   local command=${COMP_WORDS[1]} options formats i
@@ -23,16 +23,32 @@ _tunevault_cli() {
       formats='list tsv csv json m3u'
       ;;
     compare)
-      options='--own --friend --loose --own-output --friend-output --pairs --format --help -l -h'
+      options='--own --friend --loose --own-output --friend-output --pairs --format --catalogue --help -l -h'
       formats='list tsv csv json'
       ;;
     find)
-      options='--format --help -h'
+      options='--format --catalogue --help -h'
       formats='tsv csv json'
       ;;
     doubles)
-      options='--loose --format --help -l -h'
+      options='--loose --format --catalogue --help -l -h'
       formats='tsv csv json'
+      ;;
+    group)
+      options='--person --for --loose --output --format --help -l -o -h'
+      formats='tsv csv json'
+      ;;
+    catalogue)
+      if ((COMP_CWORD == 2)); then
+        mapfile -t COMPREPLY < <(compgen -W 'add list rescan remove export' -- "$cur")
+        return
+      fi
+      options='--label --format --output --help -h'
+      formats='tsv csv json m3u'
+      ;;
+    give)
+      options='--catalogue --to --dry-run --m3u --loose --help -l -h'
+      formats=''
       ;;
     *) return ;;
   esac
@@ -46,8 +62,13 @@ _tunevault_cli() {
       mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
       return
       ;;
-    --tag | -t) return ;;
-    --output | -o | --own-output | --friend-output | --pairs | --own | --friend)
+    --tag | -t | --label | --person) return ;;
+    --to)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      return
+      ;;
+    --output | -o | --own-output | --friend-output | --pairs | --own | --friend | --for | --m3u)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return

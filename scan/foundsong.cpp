@@ -6,12 +6,12 @@
 namespace tunevault {
 
 bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, std::string& artist,
-                   std::string& song, int64_t* bytes) {
+                   std::string& song, int64_t* bytes, AudioProperties* properties) {
   if (!songNames) return false;
   artist.clear();
   song.clear();
   std::string title;
-  if (!songNames(dirfd, name, artist, title, bytes) || artist.empty() || title.empty()) return false;
+  if (!songNames(dirfd, name, artist, title, bytes, properties) || artist.empty() || title.empty()) return false;
   artist.push_back(' ');
   song.reserve(title.size() + 1);
   song.push_back(' ');
@@ -21,7 +21,7 @@ bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, st
 
 void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view folder, std::string_view name,
                   int64_t bytes, bool named, std::string_view artist, std::string_view song,
-                  const FileIdentity* identity) {
+                  const FileIdentity* identity, const AudioProperties* properties) {
   state.foundAny = true;
   FoundSong found;
   found.row = ++state.songCount;
@@ -40,6 +40,7 @@ void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view fol
   found.folder = folder;
   found.name = name;
   found.identity = identity;
+  found.properties = properties;
   state.totalBytes += bytes;
   rows.AddRow(found);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "scan/namescache.h"
+#include "tags/audioproperties.h"
 #include "table/maintablestate.h"
 
 namespace tunevault {
@@ -29,8 +30,13 @@ namespace tunevault {
 // file a link leads to) when that is a plain file and to -1 when it is not,
 // which spares the caller looking the name up once more; where it leaves
 // `bytes` as it was, the caller sizes the file itself.
-using SongNamesFn =
-    std::function<bool(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes)>;
+//
+// `properties`, when not null, asks for the file's audio properties too
+// (with the album and track of its tags), which a reader that opens the file
+// sets whatever the names (tags/audioproperties.h); one that does not read
+// them leaves them as they were.
+using SongNamesFn = std::function<bool(int dirfd, const char* name, std::string& artist, std::string& title,
+                                       int64_t* bytes, AudioProperties* properties)>;
 
 // A row of a search, as its texts: views valid during the call only.
 struct FoundSong {
@@ -41,6 +47,8 @@ struct FoundSong {
   std::string_view name;    // the file's name in it
   // The file's identity, when the search was asked to look it up.
   const FileIdentity* identity = nullptr;
+  // The file's audio properties, when its names were read from its tags.
+  const AudioProperties* properties = nullptr;
 };
 
 // Receives the rows of a search in table order.
@@ -55,15 +63,15 @@ class SongRowSink {
 // The row texts `songNames` reads from the file `name` in the folder `dirfd`:
 // true with `artist` + " " and " " + title when it gives both, false (the
 // texts then unspecified) when it gives no names or no function is set.
-// `bytes` as for SongNamesFn.
+// `bytes` and `properties` as for SongNamesFn.
 bool NamesFromFile(const SongNamesFn& songNames, int dirfd, const char* name, std::string& artist,
-                   std::string& song, int64_t* bytes = nullptr);
+                   std::string& song, int64_t* bytes = nullptr, AudioProperties* properties = nullptr);
 
 // Counts a file into `state` and hands it to `rows` as the next row: with
 // `named`, `artist` and `song` as NamesFromFile gave them, otherwise the
 // name split of `name`.
 void AddFoundSong(SongRowSink& rows, MainTableState& state, std::string_view folder, std::string_view name,
                   int64_t bytes, bool named, std::string_view artist, std::string_view song,
-                  const FileIdentity* identity = nullptr);
+                  const FileIdentity* identity = nullptr, const AudioProperties* properties = nullptr);
 
 }  // namespace tunevault

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "tags/audioproperties.h"
+
 namespace tunevault {
 
 struct FileIdentity {
@@ -43,6 +45,9 @@ FileIdentity IdentityOf(const struct stat& info);
 struct CachedNames {
   bool named = false;
   std::string artist, song;
+  // The file's audio properties, with the album and track of its tags: a
+  // cache keeps them with the names, and gives them back with them.
+  AudioProperties properties;
 };
 
 class NamesCache {

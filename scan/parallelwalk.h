@@ -63,6 +63,7 @@ struct ReadFolder {
   struct Names {
     bool named = false;  // the file gave its names (NamesFromFile)
     std::string artist, song;
+    AudioProperties properties;  // what the file's headers gave
   };
 
   const std::string* path = nullptr;  // ending with '/'

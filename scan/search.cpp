@@ -55,7 +55,8 @@ class RowTaker final : public WalkVisitor {
       if (file.bytes < 0) continue;
       const ReadFolder::Names& names = folder.tags.empty() ? kNoNames : folder.tags[i];
       AddFoundSong(rows_, state_, *folder.path, folder.FileName(file), file.bytes, names.named, names.artist,
-                   names.song, folder.identities.empty() ? nullptr : &folder.identities[i]);
+                   names.song, folder.identities.empty() ? nullptr : &folder.identities[i],
+                   folder.tags.empty() ? nullptr : &names.properties);
     }
   }
 

@@ -238,7 +238,8 @@ bool WalkPool::LookUpSize(FolderWork& work, const char* name, int64_t& bytes) {
 
 bool WalkPool::ReadNames(FolderWork& work, const char* name, ReadFolder::Names& tag, int64_t* bytes) {
   errno = 0;
-  tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, bytes);
+  tag.properties = AudioProperties();
+  tag.named = NamesFromFile(*songNames_, work.fd, name, tag.artist, tag.song, bytes, &tag.properties);
   return tag.named || !ShortOf(work);
 }
 
@@ -264,10 +265,12 @@ bool WalkPool::SizeFileWithIdentity(FolderWork& work, uint32_t index) {
   ReadFolder::Names& tag = read.tags[index];
   const std::string_view fileName(name, file.length);
   thread_local CachedNames cached;
+  cached.properties = AudioProperties();
   if (namesCache_ != nullptr && namesCache_->Find(work.path, fileName, identity, cached)) {
     tag.named = cached.named;
     tag.artist.swap(cached.artist);
     tag.song.swap(cached.song);
+    tag.properties = std::move(cached.properties);
     return true;
   }
   if (!ReadNames(work, name, tag, nullptr)) return false;
@@ -275,6 +278,7 @@ bool WalkPool::SizeFileWithIdentity(FolderWork& work, uint32_t index) {
     cached.named = tag.named;
     cached.artist = tag.named ? tag.artist : std::string();
     cached.song = tag.named ? tag.song : std::string();
+    cached.properties = tag.properties;
     namesCache_->Keep(work.path, fileName, identity, cached);
   }
   return true;

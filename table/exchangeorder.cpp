@@ -170,103 +170,143 @@ std::vector<int> PositionsByRank(const std::vector<int>& ranks) {
   return byRank;
 }
 
+// The classes of equal keys, and every count of smaller rows they need.
+struct RankClasses {
+  std::vector<int> byRank;        // 1-based positions, classes in rank order (PositionsByRank)
+  std::vector<int> classBegin;    // c0 of each class: its first index in byRank
+  std::vector<int> smallerAbove;  // F(p) of each 1-based position p; [0] unused
+  std::vector<int> smallerAtC0;   // F(c0) of each class
+
+  int Count() const { return static_cast<int>(classBegin.size()); }
+  // The indices in byRank of class `cls`: [begin, end).
+  size_t Begin(int cls) const { return static_cast<size_t>(classBegin[static_cast<size_t>(cls)]); }
+  size_t End(int cls) const { return cls + 1 < Count() ? Begin(cls + 1) : byRank.size(); }
+};
+
+// Finds the classes and their counts in one sweep down the positions over a
+// tree of classes: far fewer classes than rows in a real table, so the tree
+// stays in cache.
+RankClasses ClassesOf(const std::vector<int>& ranks) {
+  RankClasses classes;
+  classes.byRank = PositionsByRank(ranks);
+  const std::vector<int>& byRank = classes.byRank;
+  auto rankAt = [&](int pos) { return ranks[static_cast<size_t>(pos - 1)]; };
+  std::vector<int>& smallerAbove = classes.smallerAbove;
+  smallerAbove.resize(ranks.size() + 1);  // first the class of each position, then F
+  for (size_t k = 0; k < byRank.size(); ++k) {
+    if (k == 0 || rankAt(byRank[k]) != rankAt(byRank[k - 1])) classes.classBegin.push_back(static_cast<int>(k));
+    smallerAbove[static_cast<size_t>(byRank[k])] = classes.Count() - 1;
+  }
+  const int count = classes.Count();
+  classes.smallerAtC0.assign(static_cast<size_t>(count), 0);
+  Fenwick seen(count);
+  int next = 1;  // class 0 has c0 = 0 and F(0) = 0
+  for (int p = 1; p <= static_cast<int>(ranks.size()); ++p) {
+    const int cls = smallerAbove[static_cast<size_t>(p)];
+    smallerAbove[static_cast<size_t>(p)] = seen.Prefix(cls);
+    seen.Add(cls + 1, 1);
+    if (next < count && classes.classBegin[static_cast<size_t>(next)] == p) {
+      classes.smallerAtC0[static_cast<size_t>(next)] = seen.Prefix(next);
+      ++next;
+    }
+  }
+  return classes;
+}
+
+// Settles class after class into `result`, each on its own: the positions
+// c0+1..c0+c1 of class v get the original positions of the rows that end
+// there. One settler serves the classes of one part, so that their many
+// small rings allocate nothing.
+class ClassSettler {
+ public:
+  ClassSettler(const std::vector<int>& ranks, const RankClasses& classes, std::vector<int>& result)
+      : ranks_(ranks), classes_(classes), result_(result) {}
+
+  void Settle(int cls) {
+    const size_t begin = classes_.Begin(cls);
+    const int c0 = static_cast<int>(begin);
+    Replay(begin, classes_.End(cls), c0, c0 - classes_.smallerAtC0[static_cast<size_t>(cls)]);
+    Place(c0, static_cast<int>(classes_.End(cls) - begin), RankAt(classes_.byRank[begin]));
+  }
+
+ private:
+  int RankAt(int pos) const { return ranks_[static_cast<size_t>(pos - 1)]; }
+  // F of the row at index k of byRank.
+  int Smaller(size_t k) const {
+    return classes_.smallerAbove[static_cast<size_t>(classes_.byRank[k])];
+  }
+
+  // Builds the class's ring Q in `ring_` from its rows byRank[begin..end),
+  // c0 its first index and d the D of the class. The rows come in ascending
+  // position: first those at or above c0, whose front-event indices p - F(p)
+  // rise, then those below it, whose g = c0 - F(p) falls down to the initial
+  // block (g = 0). So both kinds of event come in order of index without
+  // sorting: fronts read forwards, absorbed rows backwards, which also puts
+  // the highest position first within one index.
+  void Replay(size_t begin, size_t end, int c0, long long d) {
+    const std::vector<int>& byRank = classes_.byRank;
+    size_t split = begin;
+    while (split < end && byRank[split] <= c0) ++split;
+    size_t block = end;
+    while (block > split && c0 == Smaller(block - 1)) --block;
+    ring_.Clear();
+    for (size_t k = block; k < end; ++k) ring_.Append(byRank[k]);  // in ascending position, cut 0
+
+    long long kcur = 0;
+    size_t front = begin;
+    size_t absorbed = block;  // the rows absorbed next are below it
+    while (front < split || absorbed > split) {
+      const int frontIndex = front < split ? byRank[front] - Smaller(front) : INT_MAX;
+      const int absorbedIndex = absorbed > split ? c0 - Smaller(absorbed - 1) : INT_MAX;
+      const int kk = std::min(frontIndex, absorbedIndex);
+      if (frontIndex == kk) {
+        ring_.Rotate(kk - 1 - kcur);
+        ring_.Insert(byRank[front++]);
+      } else {
+        ring_.Rotate(kk - kcur);
+      }
+      for (; absorbed > split && c0 - Smaller(absorbed - 1) == kk; --absorbed) ring_.Insert(byRank[absorbed - 1]);
+      kcur = kk;
+    }
+    ring_.Rotate(d - kcur);
+  }
+
+  // Fills positions c0+1..c0+c1, of class v, from the ring: from its bottom
+  // where the original rank at that position is <= v, from its top otherwise.
+  void Place(int c0, int c1, int v) {
+    ring_.ReadOut(q_);
+    size_t bottom = 0;
+    size_t top = q_.size();
+    for (int i = c0 + 1; i <= c0 + c1; ++i) {
+      const int row = RankAt(i) <= v ? q_[bottom++] : q_[--top];
+      result_[static_cast<size_t>(i - 1)] = row - 1;
+    }
+  }
+
+  const std::vector<int>& ranks_;
+  const RankClasses& classes_;
+  std::vector<int>& result_;
+  Ring ring_;
+  std::vector<int> q_;  // the class's ring, read out
+};
+
 }  // namespace
 
 std::vector<int> ExchangeOrder(const std::vector<int>& ranks, int threads) {
-  const int n = static_cast<int>(ranks.size());
   std::vector<int> result(ranks.size());
-  if (n == 0) return result;
-
-  // Positions of each rank class, ascending within it, classes in rank order.
-  std::vector<int> byRank = PositionsByRank(ranks);
-  auto rankAt = [&](int pos) { return ranks[static_cast<size_t>(pos - 1)]; };
-
-  // Every count of smaller rows the classes need, F(p) for each row and F(c0)
-  // for each class, in one sweep down the positions over a tree of classes:
-  // far fewer classes than rows in a real table, so the tree stays in cache.
-  std::vector<int> classBegin;  // c0 of each class: its first index in byRank
-  std::vector<int> smallerAbove(static_cast<size_t>(n) + 1);  // first the class of each position, then F
-  for (size_t k = 0; k < byRank.size(); ++k) {
-    if (k == 0 || rankAt(byRank[k]) != rankAt(byRank[k - 1])) classBegin.push_back(static_cast<int>(k));
-    smallerAbove[static_cast<size_t>(byRank[k])] = static_cast<int>(classBegin.size()) - 1;
-  }
-  const int classes = static_cast<int>(classBegin.size());
-  std::vector<int> smallerAtC0(static_cast<size_t>(classes), 0);
-  {
-    Fenwick seen(classes);
-    int next = 1;  // class 0 has c0 = 0 and F(0) = 0
-    for (int p = 1; p <= n; ++p) {
-      const int cls = smallerAbove[static_cast<size_t>(p)];
-      smallerAbove[static_cast<size_t>(p)] = seen.Prefix(cls);
-      seen.Add(cls + 1, 1);
-      if (next < classes && classBegin[static_cast<size_t>(next)] == p) {
-        smallerAtC0[static_cast<size_t>(next)] = seen.Prefix(next);
-        ++next;
-      }
-    }
-  }
-
+  if (ranks.empty()) return result;
+  const RankClasses classes = ClassesOf(ranks);
   // With those counts each class is settled on its own, so the classes are
   // shared out in parts of about equal numbers of rows.
-  const int parts = std::min(threads > 0 ? threads : PartsFor(static_cast<size_t>(n)), classes);
-  std::vector<int> partClass(static_cast<size_t>(parts) + 1, classes);  // the first class of each part
-  for (int part = 0, cls = 0; part < parts; ++part) {
-    const size_t from = PartRange(static_cast<size_t>(n), parts, part).first;
-    while (cls < classes && static_cast<size_t>(classBegin[static_cast<size_t>(cls)]) < from) ++cls;
-    partClass[static_cast<size_t>(part)] = cls;
-  }
+  const int count = classes.Count();
+  const int parts = std::min(threads > 0 ? threads : PartsFor(ranks.size()), count);
+  const std::vector<size_t> partClass = PartFirstGroups(ranks.size(), static_cast<size_t>(count), parts, [&](size_t cls) {
+    return classes.End(static_cast<int>(cls)) - classes.Begin(static_cast<int>(cls));
+  });
   RunParts(parts, [&](int part) {
-    Ring ring;
-    std::vector<int> q;  // the class's ring, read out
-    for (int cls = partClass[static_cast<size_t>(part)]; cls < partClass[static_cast<size_t>(part) + 1]; ++cls) {
-      const size_t begin = static_cast<size_t>(classBegin[static_cast<size_t>(cls)]);
-      const size_t end =
-          cls + 1 < classes ? static_cast<size_t>(classBegin[static_cast<size_t>(cls) + 1]) : byRank.size();
-      const int v = rankAt(byRank[begin]);
-      const int c0 = static_cast<int>(begin);
-      const int c1 = static_cast<int>(end - begin);
-      const long long d = c0 - smallerAtC0[static_cast<size_t>(cls)];
-
-      // The class's rows in ascending position: first those at or above c0,
-      // whose front-event indices p - F(p) rise, then those below it, whose
-      // g = c0 - F(p) falls down to the initial block (g = 0). So both kinds of
-      // event come in order of index without sorting: fronts read forwards,
-      // absorbed rows backwards, which also puts the highest position first
-      // within one index.
-      auto smaller = [&](size_t k) { return smallerAbove[static_cast<size_t>(byRank[k])]; };
-      size_t split = begin;
-      while (split < end && byRank[split] <= c0) ++split;
-      size_t block = end;
-      while (block > split && c0 == smaller(block - 1)) --block;
-      ring.Clear();
-      for (size_t k = block; k < end; ++k) ring.Append(byRank[k]);  // in ascending position, cut 0
-
-      long long kcur = 0;
-      size_t front = begin;
-      size_t absorbed = block;  // the rows absorbed next are below it
-      while (front < split || absorbed > split) {
-        const int frontIndex = front < split ? byRank[front] - smaller(front) : INT_MAX;
-        const int absorbedIndex = absorbed > split ? c0 - smaller(absorbed - 1) : INT_MAX;
-        const int kk = std::min(frontIndex, absorbedIndex);
-        if (frontIndex == kk) {
-          ring.Rotate(kk - 1 - kcur);
-          ring.Insert(byRank[front++]);
-        } else {
-          ring.Rotate(kk - kcur);
-        }
-        for (; absorbed > split && c0 - smaller(absorbed - 1) == kk; --absorbed) ring.Insert(byRank[absorbed - 1]);
-        kcur = kk;
-      }
-      ring.Rotate(d - kcur);
-
-      ring.ReadOut(q);
-      size_t bottom = 0;
-      size_t top = q.size();
-      for (int i = c0 + 1; i <= c0 + c1; ++i) {
-        const int row = rankAt(i) <= v ? q[bottom++] : q[--top];
-        result[static_cast<size_t>(i - 1)] = row - 1;
-      }
-    }
+    ClassSettler settler(ranks, classes, result);
+    for (size_t cls = partClass[static_cast<size_t>(part)]; cls < partClass[static_cast<size_t>(part) + 1]; ++cls)
+      settler.Settle(static_cast<int>(cls));
   });
   return result;
 }

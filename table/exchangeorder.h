@@ -5,12 +5,11 @@
 // 1..N: for each i from 1 to N, and for each j from N down to i, exchange rows
 // i and j when row j's key orders strictly before row i's (strictly after it
 // when inverted). Equal keys are never exchanged, so ties end up in the
-// particular order that procedure leaves, which is not that of a stable sort,
-// and users see and save exactly that order.
+// particular order that procedure leaves, which is not that of a stable
+// sort.
 //
 // Carrying the procedure out takes quadratic time; ExchangeOrder computes the
-// same arrangement in O(N log N) from the keys' ranks alone, and SortSongRows
-// applies it to a table by moving each row's texts once.
+// same arrangement in O(N log N) from the keys' ranks alone.
 #pragma once
 
 #include <vector>

@@ -71,11 +71,8 @@ void SortByKey(Keyed* rows, size_t n, int parts = 1) {
   }
   if (shift == 0) return;
   // The groups, shared out in parts of about equal numbers of rows.
-  std::vector<size_t> partGroup(static_cast<size_t>(parts) + 1, 256);  // the first group of each part
-  for (int part = 0, b = 0; part < parts; ++part) {
-    while (b < 256 && start[static_cast<size_t>(b)] < PartRange(n, parts, part).first) ++b;
-    partGroup[static_cast<size_t>(part)] = static_cast<size_t>(b);
-  }
+  const std::vector<size_t> partGroup =
+      PartFirstGroups(n, 256, parts, [&start](size_t b) { return start[b + 1] - start[b]; });
   RunParts(parts, [&](int part) {
     for (size_t b = partGroup[static_cast<size_t>(part)]; b < partGroup[static_cast<size_t>(part) + 1]; ++b)
       SortByKey(rows + start[b], start[b + 1] - start[b]);
@@ -95,167 +92,242 @@ void SplitSizeTie(const Text& text, Keyed* first, Keyed* last, unsigned char* cl
   for (Keyed* row = first + 1; row != last; ++row) classStart[row - first] = compare(row[-1], row[0]) != 0;
 }
 
-// KeyRanks of n keys, cell(k) the key of the entry at 0-based position k.
-template <typename Cell>
-std::vector<int> RankKeys(size_t n, const Cell& cell, int column, bool inverted, int threads) {
-  auto partsFor = [&](size_t items) { return threads > 0 ? threads : PartsFor(items); };
-  const int parts = partsFor(n);
+// Rows keyed[begin..end) that agree on their keys' bytes before the depth
+// being sorted on.
+struct Tie {
+  size_t begin, end;
+};
 
-  // Rows are sorted on a number per row, then rows whose numbers tie on the
-  // next number, and so on, so no comparison reads a text from its start
-  // again however long the beginnings that keys share. Each text is read
-  // once, in one pass down the table: the first number is taken, and the
-  // bytes past it copied into one block, from which the deeper numbers come.
-  // The texts themselves may lie anywhere in memory (after an earlier sort
-  // they no longer lie in table order); the block is small and lies in one
-  // piece, so reading it in sorted order costs little.
-  //
-  // Left uninitialised, so that the threads that fill them first touch them.
-  const auto keyed = std::make_unique_for_overwrite<Keyed[]>(n);
-  std::unique_ptr<std::uint32_t[]> tailAt;  // where each row's bytes past kTail begin in `block`, and the end
-  std::unique_ptr<char[]> block;
-  constexpr size_t kTail = 7;
-  auto tail = [&](std::uint32_t index) {
-    if (!block) return cell(index).substr(std::min(cell(index).size(), kTail));
-    return std::string_view(block.get() + tailAt[index], tailAt[index + 1] - tailAt[index]);
-  };
-  if (column == 2) {
-    RunParts(parts, [&](int part) {
-      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) {
-        const std::string_view t = cell(k);
+// KeyRanks of n keys, cell(k) the key of the entry at 0-based position k,
+// found in steps:
+//  1. Each row is keyed on a first number: the size's for the size column
+//     (KeySizes), the first seven folded bytes of the text for the others
+//     (KeyTexts), which also gathers the bytes past those into one block.
+//  2. The rows are sorted on it, and the classes of equal keys marked; ties
+//     that more bytes can still tell apart are set aside (SortAndSplit).
+//  3. Each tie is keyed on its next seven bytes, sorted and split again, a
+//     depth at a time, until no tie is left (BreakTies).
+//  4. The classes are numbered in order (Ranks).
+// So no comparison reads a text from its start again however long the
+// beginnings that keys share, and each text is read once, in one pass down
+// the table. The texts themselves may lie anywhere in memory (after an
+// earlier sort they no longer lie in table order); the block is small and
+// lies in one piece, so reading it in sorted order costs little.
+template <typename Cell>
+class KeyRanking {
+ public:
+  KeyRanking(size_t n, const Cell& cell, int column, int threads)
+      : n_(n),
+        cell_(cell),
+        column_(column),
+        threads_(threads),
+        parts_(PartsOf(n)),
+        // Left uninitialised, so that the threads that fill it first touch it.
+        keyed_(std::make_unique_for_overwrite<Keyed[]>(n)) {}
+
+  std::vector<int> Ranks(bool inverted) {
+    if (column_ == 2)
+      KeySizes();
+    else
+      KeyTexts();
+    std::vector<Tie> ties = SortAndSplit();
+    for (size_t depth = kChunk; !ties.empty(); depth += kChunk) ties = BreakTies(ties, depth);
+    return Numbered(inverted);
+  }
+
+ private:
+  static constexpr size_t kChunk = 7;  // the bytes of a text that one FoldedChunk holds
+
+  // Parts for `items` items of work: as many as asked for, or as pay.
+  int PartsOf(size_t items) const { return threads_ > 0 ? threads_ : PartsFor(items); }
+
+  // The key of the size column: its SortKeyPrefix, kNotPlain marking the
+  // texts whose prefix does not tell them apart alone.
+  void KeySizes() {
+    RunParts(parts_, [&](int part) {
+      for (auto [k, end] = PartRange(n_, parts_, part); k < end; ++k) {
+        const std::string_view t = cell_(k);
         const std::uint32_t index = static_cast<std::uint32_t>(k) | (IsPlainSizeText(t) ? 0 : kNotPlain);
-        keyed[k] = Keyed::Of(SortKeyPrefix(column, t), index);
+        keyed_[k] = Keyed::Of(SortKeyPrefix(column_, t), index);
       }
     });
-  } else {
-    std::vector<size_t> partBytes(static_cast<size_t>(parts) + 1, 0);
-    RunParts(parts, [&](int part) {
+  }
+
+  // The key of a text column: its first FoldedChunk. Each text's bytes past
+  // the first chunk are copied into `block_`, in table order, from which the
+  // deeper chunks come; past 4 GiB of such bytes they come from the table
+  // itself, and `block_` stays empty.
+  void KeyTexts() {
+    const std::vector<size_t> partBytes = TailBytesBeforeParts();
+    const bool gather = partBytes.back() <= UINT32_MAX;
+    if (gather) {
+      tailAt_ = std::make_unique_for_overwrite<std::uint32_t[]>(n_ + 1);
+      block_ = std::make_unique_for_overwrite<char[]>(partBytes.back());
+    }
+    RunParts(parts_, [&](int part) {
+      size_t at = partBytes[static_cast<size_t>(part)];
+      for (auto [k, end] = PartRange(n_, parts_, part); k < end; ++k) {
+        const std::string_view t = cell_(k);
+        keyed_[k] = Keyed::Of(FoldedChunk(t, 0), static_cast<std::uint32_t>(k));
+        if (!gather) continue;
+        tailAt_[k] = static_cast<std::uint32_t>(at);
+        if (t.size() > kChunk) {
+          std::memcpy(block_.get() + at, t.data() + kChunk, t.size() - kChunk);
+          at += t.size() - kChunk;
+        }
+      }
+    });
+    if (gather) tailAt_[n_] = static_cast<std::uint32_t>(partBytes.back());
+  }
+
+  // For each part of the rows, the bytes past the first chunk of the texts
+  // of the parts before it; and last, of all.
+  std::vector<size_t> TailBytesBeforeParts() const {
+    std::vector<size_t> partBytes(static_cast<size_t>(parts_) + 1, 0);
+    RunParts(parts_, [&](int part) {
       size_t bytes = 0;
-      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
-        bytes += cell(k).size() - std::min(cell(k).size(), kTail);
+      for (auto [k, end] = PartRange(n_, parts_, part); k < end; ++k)
+        bytes += cell_(k).size() - std::min(cell_(k).size(), kChunk);
       partBytes[static_cast<size_t>(part) + 1] = bytes;
     });
     for (size_t part = 1; part < partBytes.size(); ++part) partBytes[part] += partBytes[part - 1];
-    // Past 4 GiB of such bytes the deeper numbers come from the table itself.
-    const bool gather = partBytes.back() <= UINT32_MAX;
-    if (gather) {
-      tailAt = std::make_unique_for_overwrite<std::uint32_t[]>(n + 1);
-      block = std::make_unique_for_overwrite<char[]>(partBytes.back());
-    }
-    RunParts(parts, [&](int part) {
-      size_t at = partBytes[static_cast<size_t>(part)];
-      for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) {
-        const std::string_view t = cell(k);
-        keyed[k] = Keyed::Of(FoldedChunk(t, 0), static_cast<std::uint32_t>(k));
-        if (!gather) continue;
-        tailAt[k] = static_cast<std::uint32_t>(at);
-        if (t.size() > kTail) {
-          std::memcpy(block.get() + at, t.data() + kTail, t.size() - kTail);
-          at += t.size() - kTail;
-        }
-      }
-    });
-    if (gather) tailAt[n] = static_cast<std::uint32_t>(partBytes.back());
+    return partBytes;
   }
-  SortByKey(keyed.get(), n, parts);
 
-  std::vector<unsigned char> classStart(n, 0);  // 1 where a class of equal keys begins
-  struct Tie {
-    size_t begin, end;  // rows keyed[begin..end) agree on their keys' bytes before the depth
-  };
-  // Marks the classes of a sorted run of rows and sets aside the ties that
-  // more bytes can still tell apart.
-  auto split = [&](size_t begin, size_t end, std::vector<Tie>& deeper) {
-    size_t run = begin;
-    for (size_t k = begin + 1; k <= end; ++k) {
-      if (k < end && keyed[k].Key() == keyed[run].Key()) continue;
-      classStart[run] = 1;
+  // The bytes past the first chunk of the text of the row at 0-based
+  // position `index`.
+  std::string_view Tail(std::uint32_t index) const {
+    if (!block_) return cell_(index).substr(std::min(cell_(index).size(), kChunk));
+    return std::string_view(block_.get() + tailAt_[index], tailAt_[index + 1] - tailAt_[index]);
+  }
+
+  // Sorts all rows on their first keys and splits them; gives the ties left.
+  std::vector<Tie> SortAndSplit() {
+    SortByKey(keyed_.get(), n_, parts_);
+    classStart_.assign(n_, 0);
+    std::vector<Tie> ties;
+    Split({0, n_}, ties);
+    return ties;
+  }
+
+  // Marks the classes of equal keys of a sorted run of rows. Of the runs of
+  // more than one row, a size tie is settled at once (SplitSizeTie), and a
+  // text tie whose chunk was full goes to `deeper`: the next chunk may tell
+  // its rows apart.
+  void Split(Tie sorted, std::vector<Tie>& deeper) {
+    size_t run = sorted.begin;
+    for (size_t k = sorted.begin + 1; k <= sorted.end; ++k) {
+      if (k < sorted.end && keyed_[k].Key() == keyed_[run].Key()) continue;
+      classStart_[run] = 1;
       if (k - run > 1) {
-        if (column != 2) {
-          if ((keyed[run].Key() & 0xFF) == 7) deeper.push_back({run, k});
-        } else {
-          SplitSizeTie(cell, keyed.get() + run, keyed.get() + k, classStart.data() + run);
-        }
+        if (column_ == 2)
+          SplitSizeTie(cell_, keyed_.get() + run, keyed_.get() + k, classStart_.data() + run);
+        else if ((keyed_[run].Key() & 0xFF) == kChunk)
+          deeper.push_back({run, k});
       }
       run = k;
     }
-  };
-  std::vector<Tie> ties;
-  split(0, n, ties);
-  for (size_t depth = 7; !ties.empty(); depth += 7) {
+  }
+
+  // Keys rows keyed[begin..end) on their chunk at `depth`.
+  void KeyAtDepth(size_t begin, size_t end, size_t depth) {
+    for (size_t k = begin; k < end; ++k) keyed_[k].SetKey(FoldedChunk(Tail(keyed_[k].index), depth - kChunk));
+  }
+
+  // Sorts and splits each tie on its chunk at `depth`; gives the ties that
+  // are left. A tie that holds a part's share of the rows or more (with
+  // artists sharing a beginning, the first one holds them all) is sorted
+  // alone, in parts; the others are sorted apart from one another, in parts
+  // of about equal numbers of rows.
+  std::vector<Tie> BreakTies(const std::vector<Tie>& ties, size_t depth) {
     size_t tiedRows = 0;
     for (const Tie& tie : ties) tiedRows += tie.end - tie.begin;
-    auto keyTie = [&](size_t begin, size_t end) {
-      for (size_t k = begin; k < end; ++k) keyed[k].SetKey(FoldedChunk(tail(keyed[k].index), depth - kTail));
-    };
-    // A tie that holds a part's share of the rows or more (with artists
-    // sharing a beginning, the first one holds them all) is sorted alone, in
-    // parts; the others are sorted apart from one another, in parts of about
-    // equal numbers of rows.
-    const int tieParts = partsFor(tiedRows);
+    const int tieParts = PartsOf(tiedRows);
     std::vector<Tie> small;
-    std::vector<std::vector<Tie>> deeper(static_cast<size_t>(tieParts) + 1);
+    std::vector<std::vector<Tie>> deeper(static_cast<size_t>(tieParts) + 1);  // of each part, then of the big ones
     size_t smallRows = 0;
     for (const Tie& tie : ties) {
       const size_t size = tie.end - tie.begin;
       if (tieParts == 1 || size * static_cast<size_t>(tieParts) < tiedRows) {
         small.push_back(tie);
         smallRows += size;
-        continue;
+      } else {
+        BreakBigTie(tie, depth, deeper.back());
       }
-      const int bigParts = partsFor(size);
-      RunParts(bigParts, [&](int part) {
-        const auto [begin, end] = PartRange(size, bigParts, part);
-        keyTie(tie.begin + begin, tie.begin + end);
-      });
-      SortByKey(keyed.get() + tie.begin, size, bigParts);
-      split(tie.begin, tie.end, deeper.back());
     }
-    const int smallParts = std::max(1, std::min(tieParts, static_cast<int>(small.size())));
-    std::vector<size_t> partTie(static_cast<size_t>(smallParts) + 1, small.size());  // the first tie of each part
-    for (size_t part = 0, t = 0, rows = 0; part + 1 < partTie.size(); ++part) {
-      while (t < small.size() && rows < PartRange(smallRows, smallParts, static_cast<int>(part)).first) {
-        rows += small[t].end - small[t].begin;
-        ++t;
-      }
-      partTie[part] = t;
-    }
-    RunParts(smallParts, [&](int part) {
-      for (size_t t = partTie[static_cast<size_t>(part)]; t < partTie[static_cast<size_t>(part) + 1]; ++t) {
-        const Tie tie = small[t];
-        keyTie(tie.begin, tie.end);
-        SortByKey(keyed.get() + tie.begin, tie.end - tie.begin);
-        split(tie.begin, tie.end, deeper[static_cast<size_t>(part)]);
-      }
-    });
-    ties.clear();
-    for (const std::vector<Tie>& more : deeper) ties.insert(ties.end(), more.begin(), more.end());
+    BreakSmallTies(small, smallRows, tieParts, depth, deeper);
+    std::vector<Tie> left;
+    for (const std::vector<Tie>& more : deeper) left.insert(left.end(), more.begin(), more.end());
+    return left;
   }
 
-  // What the ties needed goes before the ranks take room of their own.
-  tailAt.reset();
-  block.reset();
-  std::vector<int> ranks(n);
-  int rank = -1;
-  for (size_t k = 0; k < n; ++k) {
-    rank += classStart[k];
-    ranks[keyed[k].index & kIndexBits] = rank;
+  // One tie, keyed in parts of its own and sorted in parts.
+  void BreakBigTie(Tie tie, size_t depth, std::vector<Tie>& deeper) {
+    const size_t size = tie.end - tie.begin;
+    const int bigParts = PartsOf(size);
+    RunParts(bigParts, [&](int part) {
+      const auto [begin, end] = PartRange(size, bigParts, part);
+      KeyAtDepth(tie.begin + begin, tie.begin + end, depth);
+    });
+    SortByKey(keyed_.get() + tie.begin, size, bigParts);
+    Split(tie, deeper);
   }
-  if (inverted)
-    for (int& r : ranks) r = rank - r;
-  return ranks;
-}
+
+  // Ties of `rows` rows in all, shared out in up to `parts` parts, each part
+  // setting aside its deeper ties in deeper[part].
+  void BreakSmallTies(const std::vector<Tie>& ties, size_t rows, int parts, size_t depth,
+                      std::vector<std::vector<Tie>>& deeper) {
+    const int smallParts = std::max(1, std::min(parts, static_cast<int>(ties.size())));
+    const std::vector<size_t> partTie =
+        PartFirstGroups(rows, ties.size(), smallParts, [&ties](size_t t) { return ties[t].end - ties[t].begin; });
+    RunParts(smallParts, [&](int part) {
+      for (size_t t = partTie[static_cast<size_t>(part)]; t < partTie[static_cast<size_t>(part) + 1]; ++t) {
+        const Tie tie = ties[t];
+        KeyAtDepth(tie.begin, tie.end, depth);
+        SortByKey(keyed_.get() + tie.begin, tie.end - tie.begin);
+        Split(tie, deeper[static_cast<size_t>(part)]);
+      }
+    });
+  }
+
+  // The rank of each row's class, in rank order; what the ties needed goes
+  // before the ranks take room of their own.
+  std::vector<int> Numbered(bool inverted) {
+    tailAt_.reset();
+    block_.reset();
+    std::vector<int> ranks(n_);
+    int rank = -1;
+    for (size_t k = 0; k < n_; ++k) {
+      rank += classStart_[k];
+      ranks[keyed_[k].index & kIndexBits] = rank;
+    }
+    if (inverted)
+      for (int& r : ranks) r = rank - r;
+    return ranks;
+  }
+
+  const size_t n_;
+  const Cell& cell_;
+  const int column_;
+  const int threads_;
+  const int parts_;
+  const std::unique_ptr<Keyed[]> keyed_;
+  std::unique_ptr<std::uint32_t[]> tailAt_;  // where each row's bytes past the first chunk begin in `block_`, and the end
+  std::unique_ptr<char[]> block_;
+  std::vector<unsigned char> classStart_;  // 1 where a class of equal keys begins
+};
 
 }  // namespace
 
 std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, bool inverted, int threads) {
   const auto cell = [&](size_t k) -> std::string_view { return table.CellText(column, static_cast<int>(k) + 1); };
-  return RankKeys(songCount > 0 ? static_cast<size_t>(songCount) : 0, cell, column, inverted, threads);
+  const size_t n = songCount > 0 ? static_cast<size_t>(songCount) : 0;
+  return KeyRanking(n, cell, column, threads).Ranks(inverted);
 }
 
 std::vector<int> KeyRanks(const std::vector<std::string_view>& texts, int column, bool inverted, int threads) {
   const auto cell = [&](size_t k) { return texts[k]; };
-  return RankKeys(texts.size(), cell, column, inverted, threads);
+  return KeyRanking(texts.size(), cell, column, threads).Ranks(inverted);
 }
 
 }  // namespace tunevault

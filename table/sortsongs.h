@@ -1,15 +1,9 @@
-// The order in which the main table's entries end up after a sort.
-//
-// The table is sorted as if by this exchange procedure over entry rows
-// 1..N: for each i from 1 to N, and for each j from N down to i, exchange rows
-// i and j when row j's key orders strictly before row i's (strictly after it
-// when inverted). Equal keys are never exchanged, so ties end up in the
-// particular order that procedure leaves, which is not that of a stable sort,
-// and users see and save exactly that order.
-//
-// Carrying the procedure out takes quadratic time; ExchangeOrder computes the
-// same arrangement in O(N log N) from the keys' ranks alone, and SortSongRows
-// applies it to a table by moving each row's texts once.
+// SortSongRows: the main table's sort. Its entries end in the order the
+// exchange procedure leaves them (table/exchangeorder.h), ties included,
+// since users see and save exactly that order. Three steps find it without
+// carrying the procedure out: KeyRanks ranks the column's keys,
+// ExchangeOrder turns the ranks into where each entry ends, and SortSongRows
+// moves each row's texts there once, along the cycles of that order.
 #pragma once
 
 #include "table/exchangeorder.h"

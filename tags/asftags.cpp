@@ -34,6 +34,54 @@ const TagLib::ByteVector& AudioMediaGuid() {
   return guid;
 }
 
+const TagLib::ByteVector& ExtendedContentDescriptionGuid() {
+  static const TagLib::ByteVector guid("\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
+  return guid;
+}
+
+// The album and track of the descriptors of an extended content
+// description from `at` to `end`: WM/AlbumTitle, WM/TrackNumber (a text or
+// a number), else WM/Track (counted from 0).
+void ReadExtendedExtras(TagFile& file, long at, long end) {
+  const std::string_view count = file.Peek(at, 2);
+  const unsigned int descriptors = static_cast<unsigned int>(LittleEndian(count, 0, 2));
+  at += 2;
+  const auto text = [](std::string_view utf16) {
+    return Utf16Text(TagLib::ByteVector(utf16.data(), static_cast<unsigned int>(utf16.size())));
+  };
+  const auto number = [](std::string_view value, unsigned int type) -> uint32_t {
+    if (type == 3) return LittleEndian32(value);
+    if (type == 5) return static_cast<uint32_t>(LittleEndian(value, 0, 2));
+    if (type == 4) return static_cast<uint32_t>(LittleEndian(value, 0, 8));
+    return 0;
+  };
+  uint32_t zeroBased = 0;
+  bool haveZeroBased = false;
+  for (unsigned int i = 0; i < descriptors && i < kMaxItems && at + 6 <= end; ++i) {
+    const unsigned int nameBytes = static_cast<unsigned int>(LittleEndian(file.Peek(at, 2), 0, 2));
+    const std::string name(file.Peek(at + 2, nameBytes));
+    const std::string_view fields = file.Peek(at + 2 + nameBytes, 4);
+    if (name.size() < nameBytes || fields.size() < 4) break;
+    const unsigned int type = static_cast<unsigned int>(LittleEndian(fields, 0, 2));
+    const unsigned int valueBytes = static_cast<unsigned int>(LittleEndian(fields, 2, 2));
+    const long value = at + 6 + nameBytes;
+    at = value + valueBytes;
+    if (at > end || valueBytes > kMaxTextBytes) break;
+    const TagLib::String key = text(name);
+    if (key == "WM/AlbumTitle" && type == 0) {
+      KeepAlbum(file, text(std::string(file.Peek(value, valueBytes))));
+    } else if (key == "WM/TrackNumber") {
+      const std::string bytes(file.Peek(value, valueBytes));
+      if (type == 0) KeepTrack(file, text(bytes));
+      else KeepTrack(file, number(bytes, type));
+    } else if (key == "WM/Track" && type != 0) {
+      zeroBased = number(file.Peek(value, valueBytes), type);
+      haveZeroBased = true;
+    }
+  }
+  if (haveZeroBased) KeepTrack(file, zeroBased + 1);
+}
+
 }  // namespace
 
 bool ReadAsfProperties(TagFile& file, AudioProperties& properties) {
@@ -100,12 +148,14 @@ bool ReadAsfNames(TagFile& file, std::string& artist, std::string& title) {
   const TagLib::ByteVector header = file.ReadAt(0, 30);
   if (header.size() < 30 || !header.startsWith(HeaderGuid())) return false;
   const unsigned int objects = header.toUInt(24, false);
+  // With the extras, the walk goes on to the extended content description.
+  bool named = false, described = false, extended = false;
   long at = 30;
   for (unsigned int i = 0; i < objects && i < kMaxItems; ++i) {
     const TagLib::ByteVector object = file.ReadAt(at, 24 + 4);
-    if (object.size() < 24) return false;
+    if (object.size() < 24) return named;
     const long long size = object.toLongLong(16, false);
-    if (size < 24 || size > file.length() - at) return false;
+    if (size < 24 || size > file.length() - at) return named;
     if (object.mid(0, 16) == ContentDescriptionGuid()) {
       // Five 16-bit lengths: title, author, copyright, comment, rating.
       const TagLib::ByteVector lengths = file.ReadAt(at + 24, 4);
@@ -114,11 +164,17 @@ bool ReadAsfNames(TagFile& file, std::string& artist, std::string& title) {
       const unsigned int authorBytes = lengths.toUShort(2, false);
       const TagLib::String tagTitle = Utf16Text(file.ReadAt(at + 34, titleBytes));
       const TagLib::String tagArtist = Utf16Text(file.ReadAt(at + 34 + static_cast<long>(titleBytes), authorBytes));
-      return TakeNames(tagArtist, tagTitle, artist, title);
+      named = TakeNames(tagArtist, tagTitle, artist, title);
+      if (file.Extras() == nullptr || extended) return named;
+      described = true;
+    } else if (object.mid(0, 16) == ExtendedContentDescriptionGuid() && file.Extras() != nullptr) {
+      ReadExtendedExtras(file, at + 24, at + static_cast<long>(size));
+      if (described) return named;
+      extended = true;
     }
     at += static_cast<long>(size);
   }
-  return false;
+  return named;
 }
 
 }  // namespace tunevault::tagread

@@ -163,6 +163,33 @@ void ReadProperties(TagFile& file, std::string_view extension, AudioProperties& 
   properties = std::move(read);
 }
 
+bool ReadNamesAndProperties(NamesReader reader, std::string_view extension, int dirfd, const char* name,
+                            std::string& artist, std::string& title, int64_t* bytes, AudioProperties& properties) {
+  struct Context {
+    NamesReader reader;
+    std::string_view extension;
+    std::string& artist;
+    std::string& title;
+    AudioProperties& properties;
+    bool named = false;
+  } context{reader, extension, artist, title, properties};
+  const bool opened = ReadFileWith(
+      dirfd, name, bytes,
+      [](TagFile& file, void* c) {
+        auto& read = *static_cast<Context*>(c);
+        AlbumTrack extras;
+        file.WantExtras(&extras);
+        read.named = read.reader(file, read.artist, read.title);
+        file.WantExtras(nullptr);
+        read.properties.album = std::move(extras.album);
+        read.properties.track = extras.track;
+        ReadProperties(file, read.extension, read.properties);
+        return true;
+      },
+      &context);
+  return opened && context.named;
+}
+
 }  // namespace tagread
 
 bool ReadAudioProperties(int dirfd, const char* name, AudioProperties& properties, int64_t* bytes) {

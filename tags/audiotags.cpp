@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tags/apefamilytags.h"
+#include "tags/audioproperties.h"
 #include "tags/asftags.h"
 #include "tags/flactags.h"
 #include "tags/mp3tags.h"
@@ -49,12 +50,15 @@ tagread::NamesReader ReaderOf(std::string_view extension) {
 
 bool ReadsAudioTagsOf(std::string_view extension) { return ReaderOf(extension) != nullptr; }
 
-bool ReadAudioTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes) {
+bool ReadAudioTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes,
+                   AudioProperties* properties) {
   const char* dot = std::strrchr(name, '.');
   const char* slash = std::strrchr(name, '/');
   if (dot == nullptr || (slash != nullptr && slash > dot)) return false;
   const tagread::NamesReader reader = ReaderOf(dot + 1);
-  return reader != nullptr && tagread::ReadNamesWith(reader, dirfd, name, artist, title, bytes);
+  if (reader == nullptr) return false;
+  if (properties == nullptr) return tagread::ReadNamesWith(reader, dirfd, name, artist, title, bytes);
+  return tagread::ReadNamesAndProperties(reader, dot + 1, dirfd, name, artist, title, bytes, *properties);
 }
 
 }  // namespace tunevault

@@ -29,9 +29,16 @@
 #include <string>
 #include <string_view>
 
+#include "tags/audioproperties.h"
+
 namespace tunevault {
 
-bool ReadAudioTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes = nullptr);
+// With `properties`, the same open file also gives its audio properties, and
+// the album and track of its tags, as ReadAudioProperties reads them
+// (tags/audioproperties.h); they are set whenever the file opens, whatever
+// the names.
+bool ReadAudioTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes = nullptr,
+                   AudioProperties* properties = nullptr);
 
 // Whether ReadAudioTags reads files with this extension (without its dot,
 // in any letter case).

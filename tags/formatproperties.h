@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "tags/audioproperties.h"
 #include "tags/tagfile.h"
@@ -33,6 +35,16 @@ uint32_t Kbps(uint64_t bytes, int64_t ms);
 // (`heldMs`, -1 when not known) ends well before that, to `heldMs`, what
 // plays, with the problem "cut short: ...".
 void SetLength(AudioProperties& properties, int64_t heldMs, int64_t declaredMs);
+
+// The properties of an open file, judged by its bytes, the format its
+// `extension` names first (see ReadAudioProperties); the album and track in
+// `properties` are kept.
+void ReadProperties(TagFile& file, std::string_view extension, AudioProperties& properties);
+
+// Opens the file as ReadNamesWith does: its names by `reader`, then its
+// properties, with the album and track its tags give on the way.
+bool ReadNamesAndProperties(NamesReader reader, std::string_view extension, int dirfd, const char* name,
+                            std::string& artist, std::string& title, int64_t* bytes, AudioProperties& properties);
 
 // Whether audio held for `heldMs` of a declared `declaredMs` is cut short:
 // more than half a second and 1% early.

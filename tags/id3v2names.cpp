@@ -34,9 +34,10 @@ struct ParameterOf<Result (Class::*)(Parameter) const> {
 // frame, which keeps its bytes unparsed.
 class NamesFrameFactory final : public TagLib::ID3v2::FrameFactory {
  public:
-  static const NamesFrameFactory& Instance() {
-    static const NamesFrameFactory factory;
-    return factory;
+  // With `extras`, the album (TALB) and track (TRCK) frames are made too.
+  static const NamesFrameFactory& Instance(bool extras) {
+    static const NamesFrameFactory names(false), withExtras(true);
+    return extras ? withExtras : names;
   }
 
   // TagLib declares its frame header class for frames and their factory
@@ -47,8 +48,12 @@ class NamesFrameFactory final : public TagLib::ID3v2::FrameFactory {
   bool updateFrame(FrameHeader* header) const override {
     if (!FrameFactory::updateFrame(header)) return false;  // dropped by TagLib itself
     const TagLib::ByteVector& id = header->frameID();
-    return id == "TPE1" || id == "TIT2";
+    return id == "TPE1" || id == "TIT2" || (extras_ && (id == "TALB" || id == "TRCK"));
   }
+
+ private:
+  explicit NamesFrameFactory(bool extras) : extras_(extras) {}
+  const bool extras_;
 };
 
 using FrameHeader = NamesFrameFactory::FrameHeader;
@@ -111,7 +116,10 @@ class Id3v2Frames {
   enum class Walk { kDone, kNeedMore };
 
   // `end` is where the frames end, counted as TagLib's reader counts it.
-  Id3v2Frames(const TagLib::ID3v2::Header& header, unsigned int end) : header_(header), end_(end) {}
+  // With `extras`, the first album and track frames are kept too, from
+  // the bytes read for the names.
+  Id3v2Frames(const TagLib::ID3v2::Header& header, unsigned int end, bool extras)
+      : header_(header), end_(end), extras_(extras) {}
 
   // `data` holds the tag's bytes after its header, all that are walked
   // (`whole`) or the first ones; the frames begin at `start`.
@@ -120,9 +128,14 @@ class Id3v2Frames {
     const unsigned int frameHeaderBytes = TagLib::ID3v2::Frame::headerSize(version);
     artist_.reset();
     title_.reset();
-    // As TagLib's reader counts: in unsigned numbers.
+    album_.reset();
+    track_.reset();
+    // As TagLib's reader counts: in unsigned numbers. Once the names are
+    // found, the walk goes on for the extras only through what was read.
+    const Walk more = whole ? Walk::kDone : Walk::kNeedMore;
+    const auto needMore = [&] { return artist_ && title_ ? Walk::kDone : more; };
     for (unsigned int at = start; at < end_ - frameHeaderBytes;) {
-      if (at >= data.size()) return whole ? Walk::kDone : Walk::kNeedMore;
+      if (at >= data.size()) return needMore();
       if (data.at(at) == 0) return Walk::kDone;  // padding
       const TagLib::ByteVector rest = data.mid(at);
       if (whole && data.at(at) == 'T' && !TooLarge(rest, header_)) {
@@ -130,7 +143,7 @@ class Id3v2Frames {
         // reader hands it over: the factory checks its header and makes
         // nothing where the reader stops.
         const unsigned int size = Take(rest);
-        if (size == 0 || (artist_ && title_)) return Walk::kDone;
+        if (size == 0 || Satisfied()) return Walk::kDone;
         at += size + frameHeaderBytes;
         continue;
       }
@@ -143,7 +156,7 @@ class Id3v2Frames {
       // given, so it is read from the whole tag.
       if (!whole && (rest.size() < frameHeaderBytes || size > rest.size() - frameHeaderBytes ||
                      (version >= 4 && size > 127 && !PeeksInside(rest)) || frameHeader.compression()))
-        return Walk::kNeedMore;
+        return needMore();
       const TagLib::ByteVector id = frameHeader.frameID();
       if (id.size() != (version < 3 ? 3u : 4u) || size <= (frameHeader.dataLengthIndicator() ? 4u : 0u) ||
           size > rest.size())
@@ -153,7 +166,7 @@ class Id3v2Frames {
       if (!std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
         return Walk::kDone;
       if (name.at(0) == 'T' && !whole && Take(rest) == 0) return Walk::kDone;
-      if (artist_ && title_) return Walk::kDone;
+      if (Satisfied()) return Walk::kDone;
       at += size + frameHeaderBytes;
     }
     return Walk::kDone;
@@ -163,19 +176,28 @@ class Id3v2Frames {
     return artist_ && title_ && TakeNames(artist_->toString(), title_->toString(), artist, title);
   }
 
+  void KeepExtras(TagFile& file) const {
+    if (album_) KeepAlbum(file, album_->toString());
+    if (track_) KeepTrack(file, track_->toString());
+  }
+
  private:
   // The frame at the start of `frame`, made by the factory, kept when it is
   // the first artist or title frame: its size (as its header gives it, not
   // counting the header), or 0 when TagLib makes nothing of it.
   unsigned int Take(const TagLib::ByteVector& frame) {
-    std::unique_ptr<TagLib::ID3v2::Frame> made(NamesFrameFactory::Instance().createFrame(frame, &header_));
+    std::unique_ptr<TagLib::ID3v2::Frame> made(NamesFrameFactory::Instance(extras_).createFrame(frame, &header_));
     if (!made) return 0;
     const unsigned int size = made->size();
     const TagLib::ByteVector id = made->frameID();
     if (id == "TPE1" && !artist_) artist_ = std::move(made);
     else if (id == "TIT2" && !title_) title_ = std::move(made);
+    else if (id == "TALB" && !album_) album_ = std::move(made);
+    else if (id == "TRCK" && !track_) track_ = std::move(made);
     return size;
   }
+
+  bool Satisfied() const { return artist_ && title_ && (!extras_ || (album_ && track_)); }
 
   // Whether both places where the header class of an ID3v2.4 frame longer
   // than 127 bytes looks for the next frame's name lie inside `rest`.
@@ -188,7 +210,8 @@ class Id3v2Frames {
 
   const TagLib::ID3v2::Header& header_;
   const unsigned int end_;
-  std::unique_ptr<TagLib::ID3v2::Frame> artist_, title_;
+  const bool extras_;
+  std::unique_ptr<TagLib::ID3v2::Frame> artist_, title_, album_, track_;
 };
 
 // Where the frames of a tag of `bytes` bytes after its header end.
@@ -225,16 +248,18 @@ bool ReadId3v2Names(TagFile& file, long offset, const TagLib::ID3v2::Header& hea
       extended.setData(data);
       if (extended.size() <= data.size()) start = extended.size();
     }
-    Id3v2Frames frames(header, FramesEnd(header, data.size()));
+    Id3v2Frames frames(header, FramesEnd(header, data.size()), file.Extras() != nullptr);
     frames.Read(data, true, start);
+    frames.KeepExtras(file);
     return frames.Names(artist, title);
   }
-  Id3v2Frames frames(header, FramesEnd(header, static_cast<unsigned int>(tagBytes)));
+  Id3v2Frames frames(header, FramesEnd(header, static_cast<unsigned int>(tagBytes)), file.Extras() != nullptr);
   const long first = std::min(walkBytes, kFirstBytes - static_cast<long>(TagLib::ID3v2::Header::size()));
   const TagLib::ByteVector start = file.ReadAt(body, static_cast<unsigned int>(first));
   if (frames.Read(start, static_cast<long>(start.size()) < first || first == walkBytes) ==
       Id3v2Frames::Walk::kNeedMore)
     frames.Read(file.ReadAt(body, static_cast<unsigned int>(walkBytes)), true);
+  frames.KeepExtras(file);
   return frames.Names(artist, title);
 }
 

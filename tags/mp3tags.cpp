@@ -201,8 +201,10 @@ bool ReadAacProperties(TagFile& file, AudioProperties& properties) {
 
 namespace tunevault {
 
-bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes) {
-  return tagread::ReadNamesWith(tagread::ReadMp3Names, dirfd, name, artist, title, bytes);
+bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes,
+                  AudioProperties* properties) {
+  if (properties == nullptr) return tagread::ReadNamesWith(tagread::ReadMp3Names, dirfd, name, artist, title, bytes);
+  return tagread::ReadNamesAndProperties(tagread::ReadMp3Names, "mp3", dirfd, name, artist, title, bytes, *properties);
 }
 
 }  // namespace tunevault

@@ -295,16 +295,31 @@ bool ReadMp4Names(TagFile& file, std::string& artist, std::string& title) {
   const std::optional<Atom> ilst = FindChild(file, children, meta->end, "ilst");
   if (!ilst) return false;
   std::optional<TagLib::StringList> artists, titles;
+  const bool extras = file.Extras() != nullptr;
+  bool album = !extras, track = !extras;  // found, or not looked for
   long at = ilst->body;
-  for (unsigned int i = 0; i < kMaxItems && at + 8 <= ilst->end && !(artists && titles); ++i) {
+  for (unsigned int i = 0; i < kMaxItems && at + 8 <= ilst->end && !(artists && titles && album && track); ++i) {
     const std::optional<Atom> item = ReadAtom(file, at, ilst->end);
     if (!item) break;
     at = item->end;
+    const long bytes = item->end - item->body;
+    if (!album && item->Is("\251alb") && bytes <= static_cast<long>(kMaxTextBytes) + 16) {
+      album = true;
+      const TagLib::StringList found = TextValues(file.ReadAt(item->body, static_cast<unsigned int>(bytes)));
+      if (!found.isEmpty()) KeepAlbum(file, found.front());
+      continue;
+    }
+    if (!track && item->Is("trkn")) {
+      // A data atom of its own type: two bytes, then the track's number.
+      track = true;
+      const std::string_view data = file.Peek(item->body, 24);
+      if (data.size() >= 20 && data.substr(4, 4) == "data") KeepTrack(file, static_cast<uint32_t>(BigEndian(data, 18, 2)));
+      continue;
+    }
     std::optional<TagLib::StringList>* values = item->Is("\251ART") ? &artists
                                                 : item->Is("\251nam") ? &titles
                                                                           : nullptr;
     if (values == nullptr || values->has_value()) continue;  // TagLib keeps the first item of a name
-    const long bytes = item->end - item->body;
     if (bytes > static_cast<long>(kMaxTextBytes) + 16) {
       values->emplace();  // too large to read: no value
       continue;

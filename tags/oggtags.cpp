@@ -52,6 +52,8 @@ class OggPackets final : public ByteSource {
     return bytes;
   }
 
+  TagFile* File() override { return &file_; }
+
   bool Skip(unsigned long count) override {
     while (count > 0 && Ready()) {
       const unsigned int take = static_cast<unsigned int>(std::min<unsigned long>(count, left_));

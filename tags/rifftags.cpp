@@ -60,13 +60,16 @@ bool ReadInfoNames(TagFile& file, long list, unsigned int size, std::string& art
     const unsigned int bytes = LittleEndian32(header, 4);
     if (bytes > size - p - 8) break;
     const std::string_view id = header.substr(0, 4);
-    if ((id == "IART" || id == "INAM") && bytes <= kMaxTextBytes) {
+    const bool extra = file.Extras() != nullptr && (id == "IPRD" || id == "IPRT" || id == "ITRK");
+    if ((id == "IART" || id == "INAM" || extra) && bytes <= kMaxTextBytes) {
       chosen.append(file.ReadAt(list + p, 8 + bytes));
       if ((bytes & 1) != 0) chosen.append('\0');
     }
     p += ((bytes + 1) & ~1u) + 8;
   }
   const TagLib::RIFF::Info::Tag tag(chosen);
+  KeepAlbum(file, tag.album());
+  KeepTrack(file, tag.fieldText("IPRT").isEmpty() ? tag.fieldText("ITRK") : tag.fieldText("IPRT"));
   return TakeNames(tag.artist(), tag.title(), artist, title);
 }
 

@@ -29,8 +29,13 @@
 #include <cstdint>
 #include <string>
 
+#include "tags/audioproperties.h"
+
 namespace tunevault {
 
-bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes = nullptr);
+// With `properties`, the file's audio properties too, as ReadAudioTags gives
+// them (tags/audiotags.h).
+bool ReadSongTags(int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes = nullptr,
+                  AudioProperties* properties = nullptr);
 
 }  // namespace tunevault

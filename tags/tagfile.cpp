@@ -214,6 +214,28 @@ bool TakeNames(const TagLib::String& tagArtist, const TagLib::String& tagTitle, 
   return true;
 }
 
+void KeepAlbum(TagFile& file, const TagLib::String& album) {
+  AlbumTrack* extras = file.Extras();
+  if (extras == nullptr || !extras->album.empty()) return;
+  const TagLib::String stripped = album.stripWhiteSpace();
+  if (stripped.isEmpty() || stripped.size() > kMaxTextBytes) return;
+  extras->album = stripped.to8Bit(true);
+}
+
+void KeepTrack(TagFile& file, uint32_t track) {
+  AlbumTrack* extras = file.Extras();
+  if (extras != nullptr && extras->track == 0) extras->track = track;
+}
+
+void KeepTrack(TagFile& file, const TagLib::String& track) {
+  if (file.Extras() == nullptr || file.Extras()->track != 0) return;
+  const std::string text = track.stripWhiteSpace().to8Bit(true);
+  uint32_t number = 0;
+  for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 100000; ++i)
+    number = number * 10 + static_cast<uint32_t>(text[i] - '0');
+  KeepTrack(file, number);
+}
+
 bool KeyIs(std::string_view key, const char* upper) {
   unsigned int i = 0;
   for (; upper[i] != '\0'; ++i) {

@@ -34,6 +34,16 @@ constexpr unsigned int kMaxTextBytes = 64 * 1024;
 constexpr unsigned int kMaxItems = 512;
 constexpr long kMaxWalkBytes = 4L * 1024 * 1024;
 
+// What the names readers also keep, when their caller asks, of the tags they
+// read on their way to the names: the album, and the track number, each
+// from the first of the file's tags (in the order the reader reads them)
+// that holds it. Only what lies in the bytes read for the names is looked
+// at: a tag is never read further for these alone.
+struct AlbumTrack {
+  std::string album;   // UTF-8, without white space at either end
+  uint32_t track = 0;  // 0: none
+};
+
 // A stream that can also show bytes of its windows without copying them.
 class PeekStream : public TagLib::IOStream {
  public:
@@ -58,9 +68,20 @@ class TagFile final : public TagLib::File {
   // The same without a copy, for walking headers: see PeekStream::Peek.
   std::string_view Peek(long offset, unsigned int count) { return stream_->Peek(offset, count); }
 
+  // Where the album and track go, when they are wanted; null otherwise.
+  AlbumTrack* Extras() const { return extras_; }
+  void WantExtras(AlbumTrack* extras) { extras_ = extras; }
+
  private:
   PeekStream* stream_;
+  AlbumTrack* extras_ = nullptr;
 };
+
+// Keeps a tag's album text, or its track number given as a text ("3",
+// "03/12"), where the file's extras are wanted and none is kept yet.
+void KeepAlbum(TagFile& file, const TagLib::String& album);
+void KeepTrack(TagFile& file, const TagLib::String& track);
+void KeepTrack(TagFile& file, uint32_t track);
 
 // Numbers in bytes shown by Peek, zero where they fall short.
 uint32_t BigEndian32(std::string_view bytes, size_t at = 0);

@@ -52,7 +52,8 @@ bool ReadApeNames(TagFile& file, long footerAt, std::string& artist, std::string
     const unsigned int valueLength = LittleEndian32(head);
     if (valueLength >= size || pos > size - valueLength) break;
     const std::string_view key = head.substr(8, keyLength);
-    if ((KeyIs(key, "ARTIST") || KeyIs(key, "TITLE")) && valueLength <= kMaxTextBytes) {
+    const bool extra = file.Extras() != nullptr && (KeyIs(key, "ALBUM") || KeyIs(key, "TRACK"));
+    if ((KeyIs(key, "ARTIST") || KeyIs(key, "TITLE") || extra) && valueLength <= kMaxTextBytes) {
       chosen.append(file.ReadAt(start + pos, 8 + keyLength + 1 + valueLength));
       ++count;
     }
@@ -61,6 +62,8 @@ bool ReadApeNames(TagFile& file, long footerAt, std::string& artist, std::string
   if (count == 0) return false;
   ApeItems tag;
   tag.Parse(chosen, count);
+  KeepAlbum(file, tag.album());
+  KeepTrack(file, tag.track());
   return TakeNames(tag.artist(), tag.title(), artist, title);
 }
 
@@ -68,6 +71,8 @@ bool ReadId3v1Names(TagFile& file, std::string& artist, std::string& title) {
   const long id3v1 = file.length() - 128;
   if (id3v1 < 0 || !file.StartsWith(id3v1, kId3v1Identifier)) return false;
   const TagLib::ID3v1::Tag tag(&file, id3v1);
+  KeepAlbum(file, tag.album());
+  KeepTrack(file, tag.track());
   return TakeNames(tag.artist(), tag.title(), artist, title);
 }
 

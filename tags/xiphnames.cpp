@@ -38,19 +38,29 @@ bool ReadXiphNames(ByteSource& source, std::string& artist, std::string& title) 
   // the fields, empty ones left out, joined with a space.
   TagLib::String artists, titles;
   int artistCount = 0, titleCount = 0;
+  const bool extras = source.File() != nullptr && source.File()->Extras() != nullptr;
   for (unsigned int i = 0; i < count; ++i) {
     // The field's length and its first bytes: "ARTIST=" is the longest key
-    // looked for.
+    // looked for, or "TRACKNUMBER=" with the extras.
     bytes.clear();
     if (!source.Read(4, bytes)) break;
     const unsigned int length = LittleEndian32(bytes);
-    const unsigned int peek = std::min(length, 7u);
+    const unsigned int peek = std::min(length, extras ? 12u : 7u);
     bytes.clear();
     if (!source.Read(peek, bytes)) break;
     const size_t separator = bytes.find('=');
     const std::string_view key = std::string_view(bytes).substr(0, separator);
     const bool isArtist = separator != std::string::npos && KeyIs(key, "ARTIST");
     const bool isTitle = separator != std::string::npos && KeyIs(key, "TITLE");
+    const bool isAlbum = extras && separator != std::string::npos && KeyIs(key, "ALBUM");
+    const bool isTrack = extras && separator != std::string::npos && KeyIs(key, "TRACKNUMBER");
+    if ((isAlbum || isTrack) && length <= kMaxTextBytes) {
+      if (!source.Read(length - peek, bytes)) break;
+      const TagLib::String value(bytes.substr(separator + 1), TagLib::String::UTF8);
+      if (isAlbum) KeepAlbum(*source.File(), value);
+      else KeepTrack(*source.File(), value);
+      continue;
+    }
     if ((isArtist || isTitle) && length <= kMaxTextBytes) {
       if (!source.Read(length - peek, bytes)) break;
       const TagLib::String value(bytes.substr(separator + 1), TagLib::String::UTF8);

@@ -24,6 +24,9 @@ class ByteSource {
   virtual bool Read(unsigned int count, std::string& bytes) = 0;
   // Skips `count` bytes; false where the source ends first.
   virtual bool Skip(unsigned long count) = 0;
+  // The file the bytes come from, whose extras (the album and track) the
+  // comment's fields go to when they are wanted.
+  virtual TagFile* File() = 0;
 
  protected:
   ~ByteSource() = default;
@@ -35,13 +38,15 @@ class FileRange final : public ByteSource {
   FileRange(TagFile& file, long start, long end) : file_(file), at_(start), end_(end) {}
   bool Read(unsigned int count, std::string& bytes) override;
   bool Skip(unsigned long count) override;
+  TagFile* File() override { return &file_; }
 
  private:
   TagFile& file_;
   long at_, end_;
 };
 
-// The names of the comment that `source` begins with (its vendor length).
+// The names of the comment that `source` begins with (its vendor length);
+// its ALBUM and TRACKNUMBER fields go to the file's extras when wanted.
 bool ReadXiphNames(ByteSource& source, std::string& artist, std::string& title);
 
 }  // namespace tunevault::tagread

@@ -2,17 +2,31 @@
 // ShowMainWindow creates the program's windows, shows the main window and
 // waits until it is on screen; a test calls it once, in initTestCase, as
 // QVERIFY(ShowMainWindow()), and DestroyForms() in cleanupTestCase.
-// FillMainTable puts rows into the main window's table after a Clear list,
-// in the given order and unsorted, as if a search had found them.
+// The main window's controls are its own: a test finds them by their names,
+// as form1::searchButton() and the like, the way a user finds them on
+// screen, and reads the list they work on through Form1->List().
+// FillMainTable shows the given rows in the main window, in the given order
+// and unsorted, as if searches had found them (the size texts as sizes).
 #pragma once
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "mainlist/mainlist.h"
+#include "text/megabytetext.h"
 #include "ui/app/forms.h"
 #include "ui/mainwindow/tform1.h"
+#include "ui/widgets/drivelist.h"
+#include "ui/widgets/folderlist.h"
 #include "ui/widgets/songgrid.h"
 
 // False when the main window was not exposed in time.
@@ -22,17 +36,69 @@ inline bool ShowMainWindow() {
   return QTest::qWaitForWindowExposed(Form1);
 }
 
+namespace form1 {
+
+// The main window's control of that name; a test without it cannot go on.
+template <class T>
+T* Control(const char* name) {
+  T* control = Form1->findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("the main window has no control %s", name);
+  return control;
+}
+
+inline DriveList* drive1() { return Control<DriveList>("drive1"); }
+inline FolderList* dir1() { return Control<FolderList>("dir1"); }
+inline QCheckBox* CheckBox1() { return Control<QCheckBox>("CheckBox1"); }
+inline QCheckBox* CheckBox2() { return Control<QCheckBox>("CheckBox2"); }
+inline QPushButton* searchButton() { return Control<QPushButton>("searchButton"); }
+inline QPushButton* ClearButton() { return Control<QPushButton>("ClearButton"); }
+inline QPushButton* SaveButton() { return Control<QPushButton>("SaveButton"); }
+inline QPushButton* CompareButton() { return Control<QPushButton>("CompareButton"); }
+inline QPushButton* AboutButton() { return Control<QPushButton>("AboutButton"); }
+inline QPushButton* ExitButton() { return Control<QPushButton>("ExitButton"); }
+inline SongGrid* string1() { return Control<SongGrid>("string1"); }
+inline QLabel* Label2() { return Control<QLabel>("Label2"); }
+inline QLabel* Label3() { return Control<QLabel>("Label3"); }
+inline QLabel* Label4() { return Control<QLabel>("Label4"); }
+inline QLabel* Label5() { return Control<QLabel>("Label5"); }
+inline QLabel* searchFolderLabel() { return Control<QLabel>("searchFolderLabel"); }
+inline QMenu* PopupMenu1() { return Control<QMenu>("PopupMenu1"); }
+inline QAction* Name1() { return Control<QAction>("Name1"); }
+inline QAction* Size1() { return Control<QAction>("Size1"); }
+inline QAction* Songname1() { return Control<QAction>("Songname1"); }
+inline QAction* Inverstorder1() { return Control<QAction>("Inverstorder1"); }
+
+// The list the main window shows.
+inline const tunevault::MainList& List() { return Form1->List(); }
+
+// Opens `folder` in the folder list, as a double click on it does, which
+// makes it the current folder; a folder the list is on already stays so.
+inline void OpenFolder(const std::string& folder) { dir1()->OpenFolder(folder); }
+
+}  // namespace form1
+
 // One row of the main table: its artist, song and size texts.
 using MainRow = std::array<std::string, 3>;
 
-inline void FillMainTable(const std::vector<MainRow>& rows) {
-  Form1->ClearButtonClick();
-  int row = 0;
-  for (const MainRow& cells : rows) {
-    ++row;
-    for (int col = 0; col < 3; ++col) Form1->table.SetCellText(col, row, cells[static_cast<size_t>(col)]);
+// The size in bytes whose size text is `text` ("3.45 Mb").
+inline int64_t BytesOfSizeText(const std::string& text) {
+  const auto bytes = static_cast<int64_t>(std::llround(std::stod(text) * 1048576.0));
+  if (tunevault::MegabyteText(bytes) != text) qFatal("%s is no size text", text.c_str());
+  return bytes;
+}
+
+// With `artistWidth`, the list carries the artist width that a Save List of
+// a list whose longest artist has that many characters leaves.
+inline void FillMainTable(const std::vector<MainRow>& rows, int artistWidth = 0) {
+  tunevault::MainList list;
+  if (artistWidth > 0) {
+    const QTemporaryDir dir;
+    list.Add(std::string(static_cast<size_t>(artistWidth), 'W'), " Wide", 1);
+    if (!list.Save(dir.filePath("width.txt").toStdString(), "").ok())
+      qFatal("cannot save in %s", qPrintable(dir.path()));
+    list.Clear();
   }
-  Form1->state.songCount = row;
-  Form1->table.SetRowCount(row + 2);
-  Form1->string1->TableChanged();
+  list.SetCurrentFolder(Form1->List().CurrentFolder());
+  for (const MainRow& row : rows) list.Add(row[0], row[1], BytesOfSizeText(row[2]));
+  Form1->ShowList(std::move(list));
 }

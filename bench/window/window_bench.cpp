@@ -36,12 +36,13 @@
 #include "bench/benchtools.h"
 #include "listfile/songlist.h"
 #include "scan/backgroundsearch.h"
+#include "mainlist/mainlist.h"
 #include "scan/search.h"
-#include "table/sortsongs.h"
 #include "ui/app/forms.h"
 #include "ui/dialogs/tform5.h"
 #include "ui/mainwindow/tform1.h"
 #include "ui/widgets/filedialog.h"
+#include "ui/widgets/folderlist.h"
 #include "ui/widgets/messages.h"
 #include "ui/widgets/songgrid.h"
 
@@ -101,6 +102,17 @@ class LagProbe {
   std::vector<double> at_;
 };
 
+// The main window's control of that name.
+template <class T>
+T* Control(const char* name) {
+  T* control = Form1->findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) {
+    std::fprintf(stderr, "window_bench: the main window has no %s\n", name);
+    std::exit(1);
+  }
+  return control;
+}
+
 void RunEventsFor(int ms) {
   QElapsedTimer clock;
   clock.start();
@@ -116,7 +128,7 @@ void Report(const char* what, const LagProbe& probe) {
 // lag from the press until 300 ms after the outcome is shown: the moment it
 // was shown, in the probe's milliseconds.
 double SearchOntoRows(const std::string& tree, LagProbe& probe, QSignalSpy& finished) {
-  Form1->currentFolder = tree;
+  Control<FolderList>("dir1")->OpenFolder(tree);
   finished.clear();
   double shownAt = 0;
   const QMetaObject::Connection shown =
@@ -136,8 +148,8 @@ double BestResetAndPaint() {
   double best = 1e300;
   for (int run = 0; run < 3; ++run) {
     const auto resetStart = std::chrono::steady_clock::now();
-    Form1->string1->TableChanged();
-    Form1->string1->repaint();
+    Control<SongGrid>("string1")->TableChanged();
+    Control<SongGrid>("string1")->repaint();
     best = std::min(best, MillisSince(resetStart));
     RunEventsFor(50);
   }
@@ -158,20 +170,20 @@ int main(int argc, char** argv) {
   RunEventsFor(300);
 
   // The freeze as it was: the same search and sort on the window's thread,
-  // into the window's table, and the grid's reset. Run twice, the first to
-  // warm the cache; the second is the peer.
+  // into a list the window then shows, and the grid's reset. Run twice, the
+  // first to warm the cache; the second is the peer.
   double freeze = 0;
   int32_t songs = 0;
   for (int run = 0; run < 2; ++run) {
     Form1->ClearButtonClick();
     const auto start = std::chrono::steady_clock::now();
-    std::string current = tree;
-    std::vector<std::string> queue;
-    tunevault::SearchFolders(current, true, queue, Form1->table, Form1->state);
-    tunevault::SortSongRows(Form1->table, Form1->state.songCount, 0, false);
-    Form1->string1->TableChanged();
+    tunevault::MainList list;
+    tunevault::ListSearch how;
+    how.subdirs = true;
+    list.Search(tree, how);
+    Form1->ShowList(std::move(list));
     freeze = MillisSince(start);
-    songs = Form1->state.songCount;
+    songs = Form1->List().SongCount();
     Form1->ClearButtonClick();
     RunEventsFor(200);
   }
@@ -185,8 +197,8 @@ int main(int argc, char** argv) {
 
   // Search beside the window, from the press to the outcome shown.
   Form1->ClearButtonClick();
-  Form1->currentFolder = tree;
-  Form1->CheckBox1->setChecked(true);
+  Control<FolderList>("dir1")->OpenFolder(tree);
+  Control<QCheckBox>("CheckBox1")->setChecked(true);
   QSignalSpy finished(Form1, &TForm1::searchFinished);
   probe.Start();
   const auto start = std::chrono::steady_clock::now();
@@ -197,7 +209,7 @@ int main(int argc, char** argv) {
   probe.Stop();
   Report("event-loop lag, during Search (goal 50 ms)", probe);
   std::printf("%-48s %7.1f ms   (%d rows shown)\n", "freeze of the search on the window's thread", freeze,
-              Form1->state.songCount);
+              Form1->List().SongCount());
   std::printf("%-48s %7.2fx\n", "max lag / that freeze", probe.Max() / freeze);
   std::printf("%-48s %7.1f ms   %.2fx the freeze\n", "Search beside the window, press to outcome", beside,
               beside / freeze);
@@ -209,8 +221,9 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 3; ++run) {
     const auto saveStart = std::chrono::steady_clock::now();
     int width = 0;
-    const tunevault::Status status = tunevault::WriteSongList(listPath, Form1->table, Form1->state.songCount,
-                                                              Form5->TagInForce(), width);
+    const tunevault::MainList& list = Form1->List();
+    const tunevault::Status status =
+        tunevault::WriteSongList(listPath, list.Table(), list.SongCount(), Form5->TagInForce(), width);
     saveFreeze = std::min(saveFreeze, MillisSince(saveStart));
     if (!status.ok()) {
       std::fprintf(stderr, "window_bench: %s: %s\n", listPath.c_str(), status.message.c_str());
@@ -237,7 +250,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
   Report("event-loop lag, during Save List (goal 100 ms)", probe);
   std::printf("%-48s %7.1f ms   (%d rows)\n", "freeze of the save on the window's thread", saveFreeze,
-              Form1->state.songCount);
+              Form1->List().SongCount());
   std::printf("%-48s %7.2fx\n", "max lag / that freeze", probe.Max() / saveFreeze);
   std::printf("%-48s %7.1f ms   %.2fx the freeze\n\n", "Save List beside the window, press to outcome",
               saveBeside, saveBeside / saveFreeze);
@@ -249,26 +262,27 @@ int main(int argc, char** argv) {
   Report("event-loop lag, Search onto those rows", probe);
   std::printf("%-48s max %7.1f ms   (outcome shown at %.0f ms)\n", "  of it at the swap-in (goal 50 ms)",
               probe.MaxBetween(shownAt, shownAt + 300), shownAt);
-  std::printf("%-48s %7d\n", "rows then", Form1->state.songCount);
+  std::printf("%-48s %7d\n", "rows then", Form1->List().SongCount());
   // What the window's thread does with those rows at the swap-in, timed
   // alone: the grid's reset and its first paint (the best of three).
   const double resetAndPaint = BestResetAndPaint();
   std::printf("%-48s %7.1f ms\n", "  the grid's reset and first paint of them", resetAndPaint);
   // The same while a find narrows the grid: the new rows are folded and
   // searched for the typed text at the swap-in.
-  Form1->string1->findField()->setText("track 07");
+  Control<SongGrid>("string1")->findField()->setText("track 07");
   RunEventsFor(300);
   const double withFind = BestResetAndPaint();
   std::printf("%-48s %7.1f ms   (%d rows shown)\n", "  the same with \"track 07\" in the find field", withFind,
-              Form1->string1->model()->rowCount());
+              Control<SongGrid>("string1")->model()->rowCount());
 
   // A third search onto those rows, with the find still typed: the search
   // folds the new rows for it on its own thread.
   shownAt = SearchOntoRows(tree, probe, finished);
   Report("event-loop lag, Search onto them, find typed", probe);
   std::printf("%-48s max %7.1f ms   (%d of %d rows shown)\n", "  of it at the swap-in (goal 50 ms)",
-              probe.MaxBetween(shownAt, shownAt + 300), Form1->string1->model()->rowCount(), Form1->state.songCount);
-  Form1->string1->ClearFind();
+              probe.MaxBetween(shownAt, shownAt + 300), Control<SongGrid>("string1")->model()->rowCount(),
+              Form1->List().SongCount());
+  Control<SongGrid>("string1")->ClearFind();
   RunEventsFor(300);
 
   // Stop in the middle of the walk, then later, while the outcome is built:
@@ -277,21 +291,21 @@ int main(int argc, char** argv) {
   Form1->ClearButtonClick();
   RunEventsFor(200);
   for (const int after : {300, static_cast<int>(freeze * 0.8)}) {
-    Form1->currentFolder = tree;
+    Control<FolderList>("dir1")->OpenFolder(tree);
     Form1->searchButtonClick();
     RunEventsFor(after);
     const auto stop = std::chrono::steady_clock::now();
     Form1->searchButtonClick();
     const double back = MillisSince(stop);
     std::printf("Stop after %5d ms: window back in %6.2f ms, %s\n", after, back,
-                Form1->state.songCount == 0 ? "table as before" : "TABLE CHANGED");
+                Form1->List().SongCount() == 0 ? "table as before" : "TABLE CHANGED");
     RunEventsFor(500);
   }
   for (const double share : {0.1, 0.5, 0.65, 0.75, 0.85, 0.95}) {
     const int after = static_cast<int>(freeze * share);
     tunevault::SearchOptions options;
     options.subdirs = true;
-    tunevault::BackgroundSearch search(Form1->table, Form1->state, tree, options, 0, false, [] {});
+    tunevault::BackgroundSearch search(Form1->List().Table(), Form1->List().State(), tree, options, 0, false, [] {});
     std::this_thread::sleep_for(std::chrono::milliseconds(after));
     const auto stop = std::chrono::steady_clock::now();
     search.Stop();

@@ -27,9 +27,11 @@ namespace {
 using tunevault::ScanCache;
 
 // The rows of a tags search of `folder` with sub-folders, each as
-// "artist|song|size|path", and how many files the reader opened.
+// "artist|song|size|path", their audio properties as "codec kbit/s ms album
+// track problem", and how many files the reader opened.
 struct Searched {
   std::vector<std::string> rows;
+  std::vector<std::string> properties;
   int opened = 0;
 };
 
@@ -40,19 +42,34 @@ Searched Search(const std::string& folder, ScanCache* cache) {
   tunevault::SearchOptions options;
   options.subdirs = true;
   if (cache != nullptr) options.namesCache = std::shared_ptr<ScanCache>(cache, [](ScanCache*) {});
-  options.songNames = [&opened](int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes) {
+  options.songNames = [&opened](int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes,
+                                tunevault::AudioProperties* properties) {
     ++opened;
-    return tunevault::ReadSongTags(dirfd, name, artist, title, bytes);
+    return tunevault::ReadSongTags(dirfd, name, artist, title, bytes, properties);
   };
   tunevault::SongTable table(4);
+  struct Rows final : tunevault::SongRowSink {
+    explicit Rows(tunevault::SongTable& into) : table(into) {}
+    void AddRow(const tunevault::FoundSong& song) override {
+      table.AddRow(song);
+      const tunevault::AudioProperties* p = song.properties;
+      properties.push_back(p == nullptr ? "none"
+                                        : std::string(tunevault::AudioCodecName(p->codec)) + " " +
+                                              std::to_string(p->bitrate) + " " + std::to_string(p->durationMs) + " " +
+                                              p->album + " " + std::to_string(p->track) + " " + p->problem);
+    }
+    tunevault::TableRows table;
+    std::vector<std::string> properties;
+  } rows(table);
   tunevault::MainTableState state;
   std::vector<std::string> queue;
   std::string current = folder;
-  tunevault::SearchFolders(current, queue, table, state, options);
+  tunevault::SearchFolders(current, queue, rows, state, options);
   Searched searched;
   for (int row = 1; row <= state.songCount; ++row)
     searched.rows.push_back(table.CellText(0, row) + "|" + table.CellText(1, row) + "|" + table.CellText(2, row) + "|" +
                             table.CellText(3, row));
+  searched.properties = std::move(rows.properties);
   searched.opened = opened.load();
   return searched;
 }
@@ -97,12 +114,15 @@ class ScanCacheTest : public ::testing::Test {
 TEST_F(ScanCacheTest, AnUnchangedTreeOpensNoFile) {
   const Searched uncached = Search(music_, nullptr);
   ASSERT_EQ(uncached.rows.size(), 13u);
+  EXPECT_EQ(uncached.properties[0].substr(0, 4), "mp3 ");
   const Searched first = CachedSearch();
   EXPECT_EQ(first.rows, uncached.rows);
   EXPECT_EQ(first.opened, 13);
   const Searched second = CachedSearch();
   EXPECT_EQ(second.rows, uncached.rows);
   EXPECT_EQ(second.opened, 0);
+  // The audio properties come back from the cache with the names.
+  EXPECT_EQ(second.properties, uncached.properties);
   EXPECT_TRUE(warning_.empty());
   // The same from another working folder, the start folder given relative.
   const std::string cwd = std::filesystem::current_path();

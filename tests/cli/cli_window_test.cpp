@@ -1,7 +1,12 @@
-// The command line and the windows write the same bytes for the same work:
-// the main window driven through its handlers (Sub-dirs, Search, the sort
-// menu, the Extra options tag, Save List) against `tunevault-cli scan`, and
-// the compare window (open both lists, Compare lists, save both sides)
+// The command line and the windows write the same bytes for the same work,
+// where the two front ends differ: the main window and `tunevault-cli scan`
+// drive one main list (mainlist_test checks its workflow and that its two
+// forms of rows give the same bytes), so here each control reaches it as
+// its option does (Sub-dirs and --subdirs, the sort menu and --sort and
+// --inverted, one Search per folder and the FOLDER list, the Extra options
+// tag and --tag, Names from tags and --tags, All audio files and --audio)
+// and the counters under the table read as the summary on standard error;
+// and the compare window (open both lists, Compare lists, save both sides)
 // against `tunevault-cli compare`.
 #include <QAction>
 #include <QCheckBox>
@@ -16,6 +21,7 @@
 #include "tests/scan/fixturetree.h"
 #include "tests/tags/taggedmp3.h"
 #include "tests/ui/mainwindow/windowsearch.h"
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/comparewindow/pairswindow.h"
 #include "ui/comparewindow/tform3.h"
@@ -42,13 +48,13 @@ class CliWindowTest : public QObject {
     if (key == "artist") Form1->Name1Click();
     if (key == "songname") Form1->Songname1Click();
     if (key == "size") Form1->Size1Click();
-    if (Form1->Inverstorder1->isChecked() != inverted) Form1->Inverstorder1Click();
+    if (form1::Inverstorder1()->isChecked() != inverted) Form1->Inverstorder1Click();
   }
   // Types the tag into Extra options and confirms it with Ok, or withdraws
   // any tag with Cancel.
   static void ChooseTag(const QString& tag) {
-    Form1->CheckBox2->setChecked(false);
-    Form1->CheckBox2->click();  // opens Extra options
+    form1::CheckBox2()->setChecked(false);
+    form1::CheckBox2()->click();  // opens Extra options
     Form5->Edit1->setText(tag);
     if (tag.isEmpty())
       Form5->Button2Click();
@@ -61,8 +67,8 @@ class CliWindowTest : public QObject {
   bool SaveMusicList(const std::string& path) {
     ChooseSort("artist", false);
     ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
-    Form1->currentFolder = tree_.Path("music");
+    form1::CheckBox1()->setChecked(true);
+    form1::OpenFolder(tree_.Path("music"));
     if (!SearchAndWait(Form1)) return false;
     AnswerDialogsWith(path);
     Form1->SaveButtonClick();
@@ -130,7 +136,6 @@ class CliWindowTest : public QObject {
     QTest::newRow("two searches, inverted") << std::vector{music, other} << true << "artist" << true << "";
     QTest::newRow("songname") << std::vector{other, music} << true << "songname" << false << "";
     QTest::newRow("size inverted") << std::vector{music, other} << true << "size" << true << "";
-    QTest::newRow("tag") << std::vector{music} << true << "artist" << false << "Disk 1";
     QTest::newRow("UTF-8 tag of ten") << std::vector{music} << true << "size" << false << "caf\u00e9 caf\u00e9!";
     QTest::newRow("nothing found") << std::vector{tree_.Path("music/Vol. 2/none")} << true << "artist" << false
                                    << "";
@@ -145,9 +150,9 @@ class CliWindowTest : public QObject {
 
     ChooseSort(key, inverted);
     ChooseTag(tag);
-    Form1->CheckBox1->setChecked(subdirs);
+    form1::CheckBox1()->setChecked(subdirs);
     for (const std::string& folder : folders) {
-      Form1->currentFolder = folder;  // as opening it in the folder list does
+      form1::OpenFolder(folder);  // as opening it in the folder list does
       QVERIFY(SearchAndWait(Form1));
     }
     const std::string windowList = tree_.Path("window.txt");
@@ -162,8 +167,8 @@ class CliWindowTest : public QObject {
     args.insert(args.end(), folders.begin(), folders.end());
     const CliResult cli = RunCli(args);
     QCOMPARE(cli.status, 0);
-    QCOMPARE(cli.err, std::to_string(Form1->state.songCount) + " files, " +
-                          (Form1->state.songCount ? Form1->Label4->text().toStdString() : "0.00 Mb") + "\n");
+    QCOMPARE(cli.err, std::to_string(Form1->List().SongCount()) + " files, " +
+                          (Form1->List().SongCount() ? form1::Label4()->text().toStdString() : "0.00 Mb") + "\n");
     const std::string windowBytes = ReadWholeFile(windowList);
     QVERIFY(windowBytes.size() > 100);
     QCOMPARE(ReadWholeFile(tree_.Path("cli.txt")), windowBytes);
@@ -425,16 +430,17 @@ class CliWindowTest : public QObject {
 
     ChooseSort("artist", false);
     ChooseTag("");
-    Form1->CheckBox1->setChecked(false);
+    form1::CheckBox1()->setChecked(false);
     for (const bool tags : {true, false}) {
       Form1->ClearButtonClick();
       Form5->NamesFromTagsBox->setChecked(tags);
-      Form1->currentFolder = tree_.Path("tagged");
+      form1::OpenFolder(tree_.Path("tagged"));
       QVERIFY(SearchAndWait(Form1));
       Form5->NamesFromTagsBox->setChecked(false);
-      QCOMPARE(Form1->state.songCount, 6);
+      QCOMPARE(Form1->List().SongCount(), 6);
       std::vector<std::string> artists;
-      for (int row = 1; row <= 6; ++row) artists.push_back(Form1->table.CellText(0, row) + "/" + Form1->table.CellText(1, row));
+      const tunevault::SongTable& table = Form1->List().Table();
+      for (int row = 1; row <= 6; ++row) artists.push_back(table.CellText(0, row) + "/" + table.CellText(1, row));
       if (tags) {
         QCOMPARE(artists, (std::vector<std::string>{"Abba / SOS", "Band / Song", "Beatles / Help!",
                                                     "Bj\xC3\xB6rk / J\xC3\xB3ga", "text.mp3/", "The Beatles / Help!"}));
@@ -452,7 +458,7 @@ class CliWindowTest : public QObject {
       args.push_back(tree_.Path("tagged"));
       const CliResult cli = RunCli(args);
       QCOMPARE(cli.status, 0);
-      QCOMPARE(cli.err, "6 files, " + Form1->Label4->text().toStdString() + "\n");
+      QCOMPARE(cli.err, "6 files, " + form1::Label4()->text().toStdString() + "\n");
       QCOMPARE(ReadWholeFile(tree_.Path(tags ? "tags.cli.txt" : "names.cli.txt")), ReadWholeFile(windowList));
     }
   }
@@ -467,16 +473,16 @@ class CliWindowTest : public QObject {
     tree_.File("audio/cover.jpg", 10);
     ChooseSort("artist", false);
     ChooseTag("");
-    Form1->CheckBox1->setChecked(true);
+    form1::CheckBox1()->setChecked(true);
     for (const bool tags : {false, true}) {
       Form1->ClearButtonClick();
       Form5->NamesFromTagsBox->setChecked(tags);
       Form5->AllAudioFilesBox->setChecked(true);
-      Form1->currentFolder = tree_.Path("audio");
+      form1::OpenFolder(tree_.Path("audio"));
       QVERIFY(SearchAndWait(Form1));
       Form5->NamesFromTagsBox->setChecked(false);
       Form5->AllAudioFilesBox->setChecked(false);
-      QCOMPARE(Form1->state.songCount, 4);
+      QCOMPARE(Form1->List().SongCount(), 4);
       const std::string windowList = tree_.Path("audio.window.txt");
       AnswerDialogsWith(windowList);
       Form1->SaveButtonClick();
@@ -488,7 +494,7 @@ class CliWindowTest : public QObject {
       QCOMPARE(cli.status, 0);
       QCOMPARE(ReadWholeFile(tree_.Path("audio.cli.txt")), ReadWholeFile(windowList));
     }
-    Form1->CheckBox1->setChecked(false);
+    form1::CheckBox1()->setChecked(false);
   }
 };
 

@@ -180,7 +180,8 @@ TEST_F(SongListFile, ListsCutOnThreadsAsInOrder) {
   const auto entries = [&](size_t count) {
     std::vector<SongEntry> made;
     for (size_t i = 0; i < count; ++i) {
-      std::string song = " " + pick(songs);
+      std::string song(" ");
+      song += pick(songs);
       if (random() % 4 == 0) song += "  " + pick({"Live", "SOS", "x", "日"});
       made.emplace_back(pick(names) + std::string(random() % 3, ' '), song);
     }

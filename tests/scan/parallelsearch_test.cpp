@@ -150,7 +150,8 @@ Outcome ExpectSameForEveryThreadCount(const std::string& root, const std::vector
 }
 
 // Names from the file for some files, so that both kinds of row show up.
-bool NamesForTagged(int, const char* name, std::string& artist, std::string& title, int64_t*) {
+bool NamesForTagged(int, const char* name, std::string& artist, std::string& title, int64_t*,
+                    tunevault::AudioProperties*) {
   if (std::string_view(name).find("tagged") == std::string_view::npos) return false;
   artist = std::string("Tag of ") + name;
   title = "Title";
@@ -214,8 +215,8 @@ TEST(ParallelSearchTest, SameWithTheTagReaderSizingTheFiles) {
   const std::string m = tree.Path("m");
   std::atomic<int> sized{0};
   const SongNamesFn reader = [&sized](int dirfd, const char* name, std::string& artist, std::string& title,
-                                      int64_t* bytes) {
-    const bool named = tunevault::ReadSongTags(dirfd, name, artist, title, bytes);
+                                      int64_t* bytes, tunevault::AudioProperties* properties) {
+    const bool named = tunevault::ReadSongTags(dirfd, name, artist, title, bytes, properties);
     if (bytes != nullptr && *bytes >= 0) ++sized;
     return named;
   };
@@ -322,7 +323,8 @@ TEST(ParallelSearchTest, SameWhenFoldersAndFilesVanish) {
   // MP3 files listed after it.
   auto vanishing = [](std::string root) {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    return SongNamesFn([root, done](int, const char* name, std::string&, std::string&, int64_t*) {
+    return SongNamesFn([root, done](int, const char* name, std::string&, std::string&, int64_t*,
+                                    tunevault::AudioProperties*) {
       if (std::string_view(name) != "trigger.mp3" || done->exchange(true)) return false;
       bool after = false;
       DIR* dir = ::opendir((root + "m/a").c_str());
@@ -425,7 +427,7 @@ TEST(ParallelSearchTest, StopEndsTheSearchOnTheCallingThreadWithoutLeaks) {
   const std::thread::id caller = std::this_thread::get_id();
   bool progressElsewhere = false;
   options.progress = [&](const SearchProgress&) { progressElsewhere |= std::this_thread::get_id() != caller; };
-  options.songNames = [&](int, const char*, std::string&, std::string&, int64_t*) {
+  options.songNames = [&](int, const char*, std::string&, std::string&, int64_t*, tunevault::AudioProperties*) {
     if (calls++ == 0) entered.notify_all();
     while (!stop) std::this_thread::yield();
     return false;
@@ -455,7 +457,7 @@ TEST(ParallelSearchTest, AnExceptionFromReadingNamesEndsTheSearchAndIsPassedOn) 
   for (int f = 0; f < 50; ++f) tree.File("m/f" + std::to_string(f) + "/s.mp3", 1);
   SearchOptions options;
   options.subdirs = true;
-  options.songNames = [](int, const char*, std::string&, std::string&, int64_t*) -> bool {
+  options.songNames = [](int, const char*, std::string&, std::string&, int64_t*, tunevault::AudioProperties*) -> bool {
     throw std::runtime_error("unreadable tag");
   };
   SongTable table(3);

@@ -262,7 +262,8 @@ TEST_F(SearchTest, OptionsGivePathsNamesFromTheFileAndUnreadableFolders) {
   tunevault::SearchOptions options;
   options.subdirs = true;
   options.folderErrors = &errors;
-  options.songNames = [](int, const char* name, std::string& artist, std::string& title, int64_t*) {
+  options.songNames = [](int, const char* name, std::string& artist, std::string& title, int64_t*,
+                         tunevault::AudioProperties*) {
     if (!std::string_view(name).ends_with("tagged.mp3")) return false;
     artist = "Tag Band";
     title = "Tag Song";

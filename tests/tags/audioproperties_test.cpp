@@ -4,6 +4,8 @@
 // their names say: empty, of another format, cut short.
 #include "tags/audioproperties.h"
 
+#include <taglib/tag.h>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <taglib/audioproperties.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tags/audiotags.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/tags/audiofixtures.h"
@@ -124,10 +127,18 @@ const std::vector<Made>& MadeFiles() {
   return files;
 }
 
+unsigned int TrackOf(const Made& made) { return static_cast<unsigned int>(&made - MadeFiles().data()) + 1; }
+
 void Encode(const std::string& path, const Made& made) {
   std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                                       "anoisesrc=d=2:a=0.2:r=" + std::to_string(made.rate), "-ac", "2"};
   command.insert(command.end(), made.ffmpeg.begin(), made.ffmpeg.end());
+  // Tags that name the album and the track, as a ripper writes them.
+  command.insert(command.end(), {"-metadata", "artist=Band", "-metadata", "title=Tune", "-metadata",
+                                 std::string("album=  Album of ") + made.name + " ", "-metadata",
+                                 "track=" + std::to_string(TrackOf(made)) + "/20"});
+  if (path.size() > 5 && (path.substr(path.size() - 4) == ".aac" || path.find(".aif") != std::string::npos))
+    command.insert(command.end(), {"-write_id3v2", "1"});
   command.push_back(path);
   if (!audiofixtures::Run(command)) throw std::runtime_error("ffmpeg cannot make " + path);
 }
@@ -265,6 +276,31 @@ TEST_F(AudioPropertiesTest, MatchesFfprobeOnEveryFormatFfmpegWrites) {
     if (!made.taglibAgrees) continue;
     EXPECT_EQ(read.sampleRate, static_cast<uint32_t>(file.audioProperties()->sampleRate()));
     EXPECT_NEAR(read.bitrate, file.audioProperties()->bitrate(), file.audioProperties()->bitrate() * 0.10);
+  }
+}
+
+// A tags read with properties gives the album and the track of the tag the
+// names come from, as TagLib reads them, and the same names as without.
+TEST_F(AudioPropertiesTest, ReadsTheAlbumAndTrackWithTheNames) {
+  for (const Made& made : MadeFiles()) {
+    const std::string path = Path(made.name);
+    SCOPED_TRACE(path);
+    std::string artist, title, plainArtist, plainTitle;
+    AudioProperties read;
+    const bool named = tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), artist, title, nullptr, &read);
+    EXPECT_EQ(named, tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), plainArtist, plainTitle));
+    EXPECT_EQ(artist, plainArtist);
+    EXPECT_EQ(title, plainTitle);
+    const bool tagged = std::string(made.name) != "notag.mp3";  // written without tags
+    EXPECT_EQ(named, tagged);
+    EXPECT_EQ(read.album, tagged ? std::string("Album of ") + made.name : "");
+    EXPECT_EQ(read.track, tagged ? TrackOf(made) : 0);
+    EXPECT_EQ(read.codec, made.codec);
+    // TagLib reads the same, where it reads the format.
+    const TagLib::FileRef file(path.c_str(), false);
+    if (file.isNull() || file.tag() == nullptr || file.tag()->album().isEmpty()) continue;
+    EXPECT_EQ(read.album, file.tag()->album().stripWhiteSpace().to8Bit(true));
+    EXPECT_EQ(read.track, file.tag()->track());
   }
 }
 

@@ -47,9 +47,17 @@ namespace {
 
 using Names = std::optional<std::pair<std::string, std::string>>;
 
+// The names, the same whether the file's audio properties are read with
+// them or not.
 Names Read(const std::string& path) {
   std::string artist = "untouched", title = "untouched";
-  if (!tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), artist, title)) {
+  std::string withArtist = "untouched", withTitle = "untouched";
+  tunevault::AudioProperties properties;
+  const bool named = tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), withArtist, withTitle, nullptr, &properties);
+  EXPECT_EQ(named, tunevault::ReadAudioTags(AT_FDCWD, path.c_str(), artist, title));
+  EXPECT_EQ(withArtist, artist);
+  EXPECT_EQ(withTitle, title);
+  if (!named) {
     EXPECT_EQ(artist, "untouched");
     EXPECT_EQ(title, "untouched");
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/tform1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,9 +15,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
 
-#include "listfile/backgroundsave.h"
-#include "scan/backgroundsearch.h"
+#include "text/megabytetext.h"
 #include "ui/comparewindow/tform3.h"
 #include "ui/dialogs/tform2.h"
 #include "ui/dialogs/tform5.h"
@@ -25,7 +28,10 @@
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/folderlist.h"
 #include "ui/widgets/look.h"
+#include "ui/widgets/messages.h"
 #include "ui/widgets/songgrid.h"
+#include "ui/widgets/sortmenu.h"
+#include "ui/widgets/textbytes.h"
 
 namespace {
 
@@ -54,6 +60,22 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* text, int x, int y, int wid
   return box;
 }
 
+// The menu items are checkable actions, and Qt flips an action's mark before
+// it emits triggered. The handlers decide from the mark the item had before
+// the click, so they work the same when the menu calls them and when they are
+// called directly.
+bool CheckedBeforeClick(const QObject* sender, const QAction* item) {
+  return sender == item ? !item->isChecked() : item->isChecked();
+}
+
+// Shows a secondary window without making it modal; one already open is only
+// brought to the front.
+void ShowInFront(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -72,15 +94,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-  // A search still running reads the table: stop it first; a list being
-  // written reads it too, and is written to its end. The grid reads the
-  // table as well, which is destroyed before the window's children: take the
-  // grid down next.
-  search_.reset();
-  save_.reset();
+  // A search still running reads the list: stop it first; a list being
+  // written reads it too, and is written to its end when the list goes. The
+  // grid reads the list as well, which goes before the window's children:
+  // take the grid down next.
+  list_.StopSearch();
   delete string1;
   delete SAVE1;
 }
+
+// ---- The controls and how they stand --------------------------------------
 
 void TForm1::CreateControls() {
   drive1 = new DriveList(this);
@@ -99,7 +122,7 @@ void TForm1::CreateControls() {
   AboutButton = MakeButton(this, "About", {8, 336, 65, 25}, BookmanFont(kControlFont));
   ExitButton = MakeButton(this, "Exit", {80, 336, 65, 25}, BookmanFont(kControlFont));
 
-  string1 = new SongGrid(&table, {147, 168, 55}, this);
+  string1 = new SongGrid(&list_.Cells(), {147, 168, 55}, this);
   string1->setGeometry(160, 0, 393, 329);
 
   Label2 = MakeLabel(this, "Files : ", 168, kStatusTop, 44);
@@ -119,6 +142,15 @@ void TForm1::CreateControls() {
   searchFolderLabel->hide();
   searchProgressTimer_ = new QTimer(this);
   searchProgressTimer_->setInterval(100);
+
+  const std::pair<QObject*, const char*> names[] = {
+      {drive1, "drive1"},         {dir1, "dir1"},           {CheckBox1, "CheckBox1"},
+      {CheckBox2, "CheckBox2"},   {searchButton, "searchButton"}, {ClearButton, "ClearButton"},
+      {SaveButton, "SaveButton"}, {CompareButton, "CompareButton"}, {AboutButton, "AboutButton"},
+      {ExitButton, "ExitButton"}, {string1, "string1"},     {Label2, "Label2"},
+      {Label3, "Label3"},         {Label4, "Label4"},       {Label5, "Label5"},
+      {searchFolderLabel, "searchFolderLabel"}};
+  for (const auto& [control, name] : names) control->setObjectName(name);
 
   // Keyboard order as designed: the drive list, Sub-dirs, the six buttons,
   // the grid, the folder list, Info.
@@ -165,16 +197,18 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::CreateSortMenu() {
   PopupMenu1 = new QMenu(this);
-  auto item = [this](const char* text) {
+  PopupMenu1->setObjectName("PopupMenu1");
+  auto item = [this](const char* text, const char* name) {
     QAction* action = PopupMenu1->addAction(text);
     action->setCheckable(true);
+    action->setObjectName(name);
     return action;
   };
   // Plain check items in menu order; the handlers keep one key checked.
-  Name1 = item("Artist");
-  Size1 = item("Size");
-  Songname1 = item("Songname");
-  Inverstorder1 = item("Inverted order");
+  Name1 = item("Artist", "Name1");
+  Size1 = item("Size", "Size1");
+  Songname1 = item("Songname", "Songname1");
+  Inverstorder1 = item("Inverted order", "Inverstorder1");
   Name1->setChecked(true);
   QFont bold = PopupMenu1->font();
   bold.setBold(true);
@@ -228,6 +262,78 @@ void TForm1::KeepTotalInside() {
   Label4->move(kTotalLeft + growth.width() - shift, kStatusTop + growth.height());
 }
 
+void TForm1::HoldControls(bool held) {
+  for (QWidget* control : std::initializer_list<QWidget*>{ClearButton, SaveButton, CompareButton, drive1, dir1,
+                                                           CheckBox1, CheckBox2})
+    control->setEnabled(!held);
+  PopupMenu1->setEnabled(!held);
+  if (held) PopupMenu1->hide();
+}
+
+// ---- The list and its counters --------------------------------------------
+
+void TForm1::FormCreate() {
+  // The list starts with the grid's header and no entries, its counters at
+  // 0 (MainList); the labels keep their start texts.
+  string1->TableChanged();
+}
+
+void TForm1::ShowList(tunevault::MainList list) {
+  if (Searching() || Saving()) return;
+  list_ = std::move(list);
+  ShowCounters();
+  string1->TableChanged();
+}
+
+void TForm1::ShowCounters() {
+  SetAutoSizeText(Label3, list_.SongCount() > 0 ? QString::number(list_.SongCount()) : QString());
+  SetAutoSizeText(Label4, list_.SongCount() > 0 ? ShownText(tunevault::MegabyteText(list_.TotalBytes())) : QString());
+}
+
+void TForm1::ShowFileCount() {
+  // While a search runs the count follows it; an empty list shows what it
+  // showed (nothing after Clear list).
+  if (Searching()) return;
+  if (string1->Narrowed() && string1->Entries() > 0)
+    SetAutoSizeText(Label3, QString("%1 of %2").arg(string1->ShownEntries()).arg(string1->Entries()));
+  else if (list_.SongCount() > 0)
+    SetAutoSizeText(Label3, QString::number(list_.SongCount()));
+}
+
+void TForm1::ClearButtonClick() {
+  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  list_.Clear();
+  ShowCounters();
+  string1->TableChanged();
+}
+
+// ---- Folder selection and Search ------------------------------------------
+//
+// Search runs the song search on a thread of its own, so the window keeps
+// painting and answering while folders are read. The grid goes on showing
+// the rows from before, nothing the user can press changes them, and when
+// the search ends the sorted outcome is swapped in and the grid reset once.
+// Stop drops the search and leaves everything as it was before it.
+
+void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
+
+void TForm1::dir1Change() { list_.SetCurrentFolder(dir1->directory()); }
+
+void TForm1::CheckBox1Click() {
+  // The folder queue lives only while a search runs, and a search reads the
+  // box when it starts: between searches there is nothing to empty.
+}
+
+tunevault::ListSearch TForm1::WindowSearch() const {
+  tunevault::ListSearch how;
+  how.subdirs = CheckBox1->isChecked();
+  how.allAudio = Form5 != nullptr && Form5->AllAudioFiles();
+  how.namesFromTags = Form5 != nullptr && Form5->NamesFromTags();
+  how.order = MenuOrder();
+  how.progress = searchProgressHook;
+  return how;
+}
+
 bool TForm1::InStopGrace() const {
   return !Searching() && sinceSearchEnded_.isValid() &&
          sinceSearchEnded_.elapsed() < std::chrono::milliseconds(kStopGrace).count();
@@ -240,43 +346,170 @@ void TForm1::searchButtonPressed() {
   searchButtonClick();
 }
 
-void TForm1::ShowFileCount() {
-  // While a search runs the count follows it; an empty table shows what it
-  // showed (nothing after Clear list).
-  if (Searching()) return;
-  if (string1->Narrowed() && string1->Entries() > 0)
-    SetAutoSizeText(Label3, QString("%1 of %2").arg(string1->ShownEntries()).arg(string1->Entries()));
-  else if (state.songCount > 0)
-    SetAutoSizeText(Label3, QString::number(state.songCount));
+void TForm1::searchButtonClick() {
+  if (Searching()) {  // the button reads "Stop"
+    StopSearch();
+    return;
+  }
+  if (Saving()) return;  // the button is disabled while a list is written
+  // Until the user opens a folder, search the one the folder list shows.
+  std::string folder = list_.CurrentFolder().empty() ? dir1->directory() : list_.CurrentFolder();
+  countBefore_ = Label3->text();
+  totalBefore_ = Label4->text();
+  list_.StartSearch(std::move(folder), WindowSearch(), string1->FindText(),
+                    [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); });
+  ShowSearching(true);
 }
 
-void TForm1::FormCreate() {
-  state.songCount = 0;
-  table.AddToRow(0, "Artist/Group");
-  table.SetCellText(1, 0, "Songname");
-  table.SetCellText(2, 0, "Size");
-  state.artistWidth = 0;
-  state.foundAny = false;
+void TForm1::StopSearch() {
+  list_.StopSearch();
+  SetAutoSizeText(Label3, countBefore_);
+  SetAutoSizeText(Label4, totalBefore_);
+  ShowSearching(false);
+  emit searchFinished();
+}
+
+void TForm1::SearchEnded() {
+  // The word of a search that was stopped after it had finished comes late.
+  if (!list_.SearchReady()) return;
+  tunevault::RowFilter find;
+  const tunevault::SearchResult result = list_.EndSearch(&find);
+  ShowSearching(false);
+  if (result == tunevault::SearchResult::kFound) {
+    ShowCounters();
+    string1->TableChanged(std::move(find));
+  } else {
+    SetAutoSizeText(Label3, countBefore_);
+    SetAutoSizeText(Label4, totalBefore_);
+  }
+  if (result == tunevault::SearchResult::kFailed)
+    ShowError(this, "Cannot read " + tunevault::SearchFailureText(list_.Failure()) +
+                        ". The search could not go on and added nothing.");
+  emit searchFinished();
+}
+
+void TForm1::ShowSearchProgress() {
+  if (!Searching()) return;
+  const tunevault::BackgroundSearch::Progress now = list_.SearchNow();
+  // Until a file turns up the counters keep what they showed.
+  if (now.songCount != list_.SongCount()) {
+    SetAutoSizeText(Label3, QString::number(now.songCount));
+    SetAutoSizeText(Label4, ShownText(tunevault::MegabyteText(now.totalBytes)));
+  }
+  if (!now.folder.empty()) {
+    const QString folder = ShownText(now.folder);
+    searchFolderLabel->setText(
+        searchFolderLabel->fontMetrics().elidedText(folder, Qt::ElideMiddle, searchFolderLabel->width()));
+    searchFolderLabel->setToolTip(folder);
+  }
+}
+
+void TForm1::ShowSearching(bool searching) {
+  searchButton->setText(searching ? "Stop" : "Search");
+  // Nothing that could change the list, the current folder or what the
+  // search reads may run while it does; About and Exit stay.
+  HoldControls(searching);
+  if (searching) {
+    searchFolderLabel->clear();
+    searchFolderLabel->setToolTip({});
+    searchFolderLabel->show();
+    searchProgressTimer_->start();
+  } else {
+    searchProgressTimer_->stop();
+    searchFolderLabel->hide();
+  }
+}
+
+// ---- The sort menu --------------------------------------------------------
+
+void TForm1::mouse(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+  if (y >= kSortMenuBand) return;
+  if (Searching()) return;  // the search sorts its outcome by the marks it began with
+  if (Saving()) return;     // the list being written is read from the table
+  PopupCentred(PopupMenu1, SortMenuPoint(pos(), string1->pos(), x, y));
+}
+
+void TForm1::ChooseKey(QAction* chosen) {
+  // Unless it was the checked one already; then nothing changes and the
+  // list is not sorted again.
+  const bool wasChecked = CheckedBeforeClick(sender(), chosen);
+  chosen->setChecked(true);
+  if (wasChecked) return;
+  for (QAction* item : {Name1, Size1, Songname1})
+    if (item != chosen) item->setChecked(false);
+  SortSongs();
+}
+
+void TForm1::Name1Click() { ChooseKey(Name1); }
+void TForm1::Size1Click() { ChooseKey(Size1); }
+void TForm1::Songname1Click() { ChooseKey(Songname1); }
+
+void TForm1::Inverstorder1Click() {
+  Inverstorder1->setChecked(!CheckedBeforeClick(sender(), Inverstorder1));
+  SortSongs();
+}
+
+tunevault::ListOrder TForm1::MenuOrder() const {
+  // Artist first; with none checked nothing moves.
+  const int column = Name1->isChecked() ? 0 : Songname1->isChecked() ? 1 : Size1->isChecked() ? 2 : -1;
+  return {column, Inverstorder1->isChecked()};
+}
+
+void TForm1::SortSongs() {
+  QPushButton* const buttons[] = {searchButton, SaveButton, ClearButton, CompareButton, AboutButton, ExitButton};
+  for (QPushButton* button : buttons) button->setEnabled(false);
+  list_.Sort(MenuOrder());
+  for (QPushButton* button : buttons) button->setEnabled(true);
   string1->TableChanged();
 }
 
-void TForm1::ClearButtonClick() {
-  if (Searching() || Saving()) return;  // the button is disabled; the table is being read
-  for (int row = 1; row <= state.songCount; ++row) table.ClearRow(row);
-  state.songCount = 0;
-  table.SetRowCount(2);
-  SetAutoSizeText(Label3, "");
-  SetAutoSizeText(Label4, "");
-  state.totalBytes = 0;
-  string1->TableChanged();
+// ---- Save List ------------------------------------------------------------
+//
+// A list of a few thousand songs is written within the click, as it always
+// was. A big one is formatted, written and flushed on a thread of its own,
+// so that the window keeps painting meanwhile; it is held as during a
+// search: the controls that could change the list are disabled, Search with
+// them, so nothing the user presses runs or waits to run, and the outcome,
+// the artist width or the failure's message, comes when the list has been
+// written.
+
+// Writes the main list to the file chosen in SAVE1, with the location tag
+// when it is in force. The artist width is kept only when the list was
+// written; a failure shows its message and leaves the previous file as it
+// was.
+void TForm1::SaveButtonClick() {
+  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  const std::optional<QString> chosen = SAVE1->Execute();
+  if (!chosen) return;
+  if (list_.SongCount() < saveBesideRows) {
+    const tunevault::Status status = list_.Save(StoredPath(*chosen), Form5->TagInForce());
+    if (!status.ok()) ShowError(this, status.message);
+    emit saveFinished();
+    return;
+  }
+  list_.StartSave(StoredPath(*chosen), Form5->TagInForce(),
+                  [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); });
+  searchButton->setEnabled(false);
+  HoldControls(true);
 }
 
-// Shows a secondary window without making it modal; one already open is only
-// brought to the front.
-static void ShowInFront(QWidget* window) {
-  window->show();
-  window->raise();
-  window->activateWindow();
+void TForm1::SaveEnded() {
+  if (!list_.SaveReady()) return;
+  const tunevault::Status status = list_.EndSave();
+  HoldControls(false);
+  searchButton->setEnabled(true);
+  if (!status.ok()) ShowError(this, status.message);
+  emit saveFinished();
+  // Exit was pressed meanwhile.
+  if (quitAfterSave_) close();
+}
+
+// ---- The other windows and the end ----------------------------------------
+
+void TForm1::CheckBox2Click() {
+  if (!CheckBox2->isChecked()) return;
+  hide();
+  ShowInFront(Form5);
 }
 
 void TForm1::AboutButtonClick() { ShowInFront(Form2); }
@@ -298,18 +531,4 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (Searching()) StopSearch();
   event->accept();
   QApplication::exit(0);
-}
-
-void TForm1::CheckBox2Click() {
-  if (!CheckBox2->isChecked()) return;
-  hide();
-  ShowInFront(Form5);
-}
-
-void TForm1::HoldControls(bool held) {
-  for (QWidget* control : std::initializer_list<QWidget*>{ClearButton, SaveButton, CompareButton, drive1, dir1,
-                                                           CheckBox1, CheckBox2})
-    control->setEnabled(!held);
-  PopupMenu1->setEnabled(!held);
-  if (held) PopupMenu1->hide();
 }

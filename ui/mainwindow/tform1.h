@@ -1,41 +1,43 @@
 // TForm1: the main window.
 //
-// Holds the main song table and its counters, the current folder and the
-// folder queue, and the controls through which the user picks a folder,
+// Shows the main list (mainlist/mainlist.h) in its grid, with its counters
+// under it, and holds the controls through which the user picks a folder,
 // searches, sorts, saves and opens the other windows. Each handler is named
-// after its control and event; the handlers of a feature are defined in that
-// feature's folder (the search in scan/, the sort in table/, Save List in
-// listfile/), the navigation and Clear list here.
+// after its control and event, and only connects a control to the list:
+// the list does the work.
 //
-// Search runs beside the window (see ui/mainwindow/tform1_search.cpp): while it runs the
-// Search button reads "Stop", the controls that could change the table or
-// the current folder are disabled, and the counters under the table follow
-// the search; the table itself changes once, when the search has ended. A
-// press on the button that comes within kStopGrace of a search's end was
-// meant for the "Stop" it read a moment before, and is let go.
+// Search runs beside the window: while it runs the Search button reads
+// "Stop", the controls that could change the list or the current folder are
+// disabled, and the counters under the table follow the search; the list
+// itself changes once, when the search has ended. A press on the button
+// that comes within kStopGrace of a search's end was meant for the "Stop"
+// it read a moment before, and is let go.
 //
-// Save List of a big table is written beside the window too (see
-// ui/mainwindow/tform1_save.cpp): meanwhile the same controls are disabled, and
-// Search with them; About and Exit stay, and Exit waits for the list to be
-// written before the program ends.
+// Save List of a big list is written beside the window too: meanwhile the
+// same controls are disabled, and Search with them; About and Exit stay,
+// and Exit waits for the list to be written before the program ends.
 //
 // The window opens at its designed size, which is also its least; made
 // larger, the grid and the folder list take the new room and every other
 // control keeps its place to the corner it stands nearest. Ctrl+F puts the
 // keyboard in the grid's find field; while a find leaves rows out, the count
-// reads "K of N". Every handler works on the whole table whatever it shows.
+// reads "K of N". Every handler works on the whole list whatever it shows.
+//
+// The controls are the window's own. Each carries its name as its object
+// name (the designed names: drive1, dir1, CheckBox1, CheckBox2,
+// searchButton, ClearButton, SaveButton, CompareButton, AboutButton,
+// ExitButton, string1, Label2 to Label5, PopupMenu1, Name1, Size1,
+// Songname1 and Inverstorder1; and searchFolderLabel, the folder a running
+// search reads), so that what drives the window from outside finds them as
+// a user finds them on screen.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QWidget>
 #include <chrono>
-#include <memory>
-#include <string>
-#include <vector>
 
+#include "mainlist/mainlist.h"
 #include "scan/search.h"
-#include "table/maintablestate.h"
-#include "table/songtable.h"
 
 class QCheckBox;
 class QLabel;
@@ -48,10 +50,6 @@ class DriveList;
 class FolderList;
 class SongGrid;
 class FileDialog;
-namespace tunevault {
-class BackgroundSave;
-class BackgroundSearch;
-}
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -60,47 +58,19 @@ class TForm1 : public QWidget {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Controls, by their designed names.
-  DriveList* drive1;
-  FolderList* dir1;
-  QCheckBox* CheckBox1;
-  QCheckBox* CheckBox2;
-  QPushButton* searchButton;
-  QPushButton* ClearButton;
-  QPushButton* SaveButton;
-  QPushButton* CompareButton;
-  QPushButton* AboutButton;
-  QPushButton* ExitButton;
-  SongGrid* string1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Label5;
-  // The folder a running search reads, under the table; hidden otherwise.
-  QLabel* searchFolderLabel;
-  QMenu* PopupMenu1;
-  QAction* Name1;
-  QAction* Size1;
-  QAction* Songname1;
-  QAction* Inverstorder1;
-  FileDialog* SAVE1;
-
-  // The main song table (3 columns) and its counters.
-  tunevault::SongTable table{3};
-  tunevault::MainTableState state;
-  // The search root, and the folders one search visits (empty between
-  // searches), each ending with the separator.
-  std::string currentFolder;
-  std::vector<std::string> folderQueue;
+  // The list the window shows and works on.
+  const tunevault::MainList& List() const { return list_; }
+  // Shows `list`, in table form, in place of the window's list, its rows as
+  // they stand and its counters under them, as if searches had made it.
+  // Does nothing while a search or a save runs.
+  void ShowList(tunevault::MainList list);
 
   // Sets a label that grows and shrinks with its text. A total too long for
   // its place moves left so that it always shows whole.
   static void SetAutoSizeText(QLabel* label, const QString& text);
 
-  // The options Search searches with, from the window's controls.
-  tunevault::SearchOptions WindowSearchOptions() const;
   // True from Search until the search has ended or been stopped.
-  bool Searching() const { return search_ != nullptr; }
+  bool Searching() const { return list_.Searching(); }
   static constexpr std::chrono::milliseconds kStopGrace{300};
   // True while a press on Search would be taken for a late Stop.
   bool InStopGrace() const;
@@ -111,7 +81,7 @@ class TForm1 : public QWidget {
 
   // True from Save List's press until a list written beside the window has
   // been written or has failed and the window shows the outcome.
-  bool Saving() const { return save_ != nullptr; }
+  bool Saving() const { return list_.Saving(); }
   // Save List of at least this many entries is written beside the window;
   // a smaller list is written within the click, in a few milliseconds.
   // Tests lower it.
@@ -152,24 +122,55 @@ class TForm1 : public QWidget {
   void CreateControls();
   void FitSizeColumn();
   void LayOut();
-  void searchButtonPressed();
-  void ShowFileCount();
   void CreateSortMenu();
   void ConnectHandlers();
   void KeepTotalInside();
-  // The key column the sort menu's marks choose, or -1 for none.
-  int SortColumn() const;
+  // Makes `chosen` the only checked key item and sorts, unless it was the
+  // checked one already.
+  void ChooseKey(QAction* chosen);
+  // The order the sort menu's marks choose.
+  tunevault::ListOrder MenuOrder() const;
+  // What a press of Search searches with, from the window's controls.
+  tunevault::ListSearch WindowSearch() const;
+  void searchButtonPressed();
   void StopSearch();
   void SearchEnded();
   void ShowSearchProgress();
   void ShowSearching(bool searching);
-  // Disables, or enables again, every control that could change the table,
+  // The count and the total of the list, under the grid.
+  void ShowCounters();
+  void ShowFileCount();
+  // Disables, or enables again, every control that could change the list,
   // the current folder or what a search reads.
   void HoldControls(bool held);
   void SaveEnded();
 
-  std::unique_ptr<tunevault::BackgroundSearch> search_;
-  std::unique_ptr<tunevault::BackgroundSave> save_;
+  // Controls, by their designed names.
+  DriveList* drive1;
+  FolderList* dir1;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;
+  QPushButton* searchButton;
+  QPushButton* ClearButton;
+  QPushButton* SaveButton;
+  QPushButton* CompareButton;
+  QPushButton* AboutButton;
+  QPushButton* ExitButton;
+  SongGrid* string1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QMenu* PopupMenu1;
+  QAction* Name1;
+  QAction* Size1;
+  QAction* Songname1;
+  QAction* Inverstorder1;
+  FileDialog* SAVE1;
+  // The folder a running search reads, under the table; hidden otherwise.
+  QLabel* searchFolderLabel;
+
+  tunevault::MainList list_;
   // Exit was pressed while a list was being written: the program ends once
   // it is.
   bool quitAfterSave_ = false;

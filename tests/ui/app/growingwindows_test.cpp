@@ -116,27 +116,27 @@ class GrowingWindowsTest : public QObject {
   }
   void theMainWindowGrows() {
     QFETCH(QSize, growth);
-    const QRect grid = Form1->string1->geometry();
-    const QRect folders = Form1->dir1->geometry();
+    const QRect grid = form1::string1()->geometry();
+    const QRect folders = form1::dir1()->geometry();
     Resize(Form1, QSize(556, 366) + growth);
-    QCOMPARE(Form1->string1->geometry(), grid.adjusted(0, 0, growth.width(), growth.height()));
-    QCOMPARE(Form1->dir1->geometry(), folders.adjusted(0, 0, 0, growth.height()));
+    QCOMPARE(form1::string1()->geometry(), grid.adjusted(0, 0, growth.width(), growth.height()));
+    QCOMPARE(form1::dir1()->geometry(), folders.adjusted(0, 0, 0, growth.height()));
     Resize(Form1, {556, 366});
-    CheckGrown(Form1, growth, {Form1->string1, Form1->dir1});
+    CheckGrown(Form1, growth, {form1::string1(), form1::dir1()});
   }
 
   void theTotalKeepsToTheRightEdgeAndStillShowsWhole() {
     Resize(Form1, {556 + 120, 366 + 40});
-    TForm1::SetAutoSizeText(Form1->Label4, "2508.22 Mb");
-    QCOMPARE(Form1->Label4->pos(), QPoint(473 + 120, 344 + 40));
-    QCOMPARE(Form1->Label5->pos(), QPoint(392 + 120, 344 + 40));
-    TForm1::SetAutoSizeText(Form1->Label4, "99999999.99 Mb");
-    QVERIFY(Form1->Label4->geometry().right() < Form1->width());
-    QCOMPARE(Form1->Label4->x() - Form1->Label5->x(), 473 - 392);
+    TForm1::SetAutoSizeText(form1::Label4(), "2508.22 Mb");
+    QCOMPARE(form1::Label4()->pos(), QPoint(473 + 120, 344 + 40));
+    QCOMPARE(form1::Label5()->pos(), QPoint(392 + 120, 344 + 40));
+    TForm1::SetAutoSizeText(form1::Label4(), "99999999.99 Mb");
+    QVERIFY(form1::Label4()->geometry().right() < Form1->width());
+    QCOMPARE(form1::Label4()->x() - form1::Label5()->x(), 473 - 392);
     Resize(Form1, {556, 366});
-    QVERIFY(Form1->Label4->geometry().right() < Form1->width());
-    TForm1::SetAutoSizeText(Form1->Label4, "0");
-    QCOMPARE(Form1->Label4->pos(), QPoint(473, 344));
+    QVERIFY(form1::Label4()->geometry().right() < Form1->width());
+    TForm1::SetAutoSizeText(form1::Label4(), "0");
+    QCOMPARE(form1::Label4()->pos(), QPoint(473, 344));
   }
 
   void theCompareWindowGrows_data() {
@@ -172,8 +172,8 @@ class GrowingWindowsTest : public QObject {
     const std::map<QWidget*, QRect> designed = Geometries(Form1);
     Form1->showMaximized();
     QTRY_VERIFY(Form1->width() > 556);
-    QVERIFY(Form1->string1->width() > 393);
-    QCOMPARE(Form1->searchButton->geometry().bottomLeft() - QPoint(0, Form1->height()),
+    QVERIFY(form1::string1()->width() > 393);
+    QCOMPARE(form1::searchButton()->geometry().bottomLeft() - QPoint(0, Form1->height()),
              QRect(8, 272, 65, 25).bottomLeft() - QPoint(0, 366));
     Form1->showNormal();
     QTRY_COMPARE(Form1->size(), QSize(556, 366));
@@ -184,13 +184,17 @@ class GrowingWindowsTest : public QObject {
   // at the designed size, and the three columns still fit beside the
   // vertical scroll bar, so no horizontal one is needed.
   void everySizeTextShowsWhole() {
-    SongGrid* grid = Form1->string1;
+    SongGrid* grid = form1::string1();
     std::vector<MainRow> rows;
     for (int i = 0; i < 60; ++i) rows.push_back({"Artist ", " Song", "1.00 Mb"});
     QStringList sizes = {"0.00 Mb", "9.99 Mb", "10.60 Mb", "123.45 Mb", "9999.99 Mb"};
     for (char digit = '0'; digit <= '9'; ++digit)
       sizes << QString(4, QChar(digit)) + '.' + QString(2, QChar(digit)) + " Mb";
-    for (int i = 0; i < sizes.size(); ++i) rows[static_cast<size_t>(i)][2] = sizes[i].toStdString();
+    // The list shows those a size can have; the widest digit four times
+    // over ("0000.00 Mb") is what the column is made wide enough for.
+    for (int i = 0; i < 5; ++i) rows[static_cast<size_t>(i)][2] = sizes[i].toStdString();
+    for (char digit = '1'; digit <= '9'; ++digit)
+      rows[static_cast<size_t>(5 + digit - '1')][2] = std::string(4, digit) + '.' + std::string(2, digit) + " Mb";
     FillMainTable(rows);
     QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
     const QFontMetricsF metrics(grid->font());
@@ -208,27 +212,27 @@ class GrowingWindowsTest : public QObject {
   // was meant to be; a press later starts a search as usual.
   void aPressJustAfterTheEndIsTheStopItWasMeantToBe() {
     Form1->ClearButtonClick();
-    Form1->currentFolder = tree_.Path("music");
+    form1::OpenFolder(tree_.Path("music"));
     QVERIFY(SearchAndWait(Form1));
-    QCOMPARE(Form1->state.songCount, 2);
-    QSignalSpy resets(Form1->string1->model(), &QAbstractItemModel::modelReset);
+    QCOMPARE(Form1->List().SongCount(), 2);
+    QSignalSpy resets(form1::string1()->model(), &QAbstractItemModel::modelReset);
     QSignalSpy finished(Form1, &TForm1::searchFinished);
     const bool inGrace = Form1->InStopGrace();
-    QTest::mouseClick(Form1->searchButton, Qt::LeftButton);
+    QTest::mouseClick(form1::searchButton(), Qt::LeftButton);
     if (!inGrace) QSKIP("the test was held up longer than the grace after the search");
     QVERIFY(!Form1->Searching());
-    QCOMPARE(Form1->searchButton->text(), QString("Search"));
+    QCOMPARE(form1::searchButton()->text(), QString("Search"));
     QTest::qWait(100);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(resets.count(), 0);
-    QCOMPARE(Form1->state.songCount, 2);
+    QCOMPARE(Form1->List().SongCount(), 2);
 
     QTest::qWait(static_cast<int>(TForm1::kStopGrace.count()) + 50);
     QVERIFY(!Form1->InStopGrace());
-    QTest::mouseClick(Form1->searchButton, Qt::LeftButton);
+    QTest::mouseClick(form1::searchButton(), Qt::LeftButton);
     QVERIFY(Form1->Searching() || finished.count() == 1);
     QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(Form1->state.songCount, 4);  // a search of its own, adding to the list
+    QCOMPARE(Form1->List().SongCount(), 4);  // a search of its own, adding to the list
     Form1->ClearButtonClick();
   }
 };

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/dialogs/tform2.h"
 #include "ui/dialogs/tform5.h"
@@ -20,8 +21,8 @@ class DialogKeysTest : public QObject {
   static void OpenExtraOptions(const QString& typed) {
     Form5->Edit1->setText("old");
     Form5->Edit2->setText("true");
-    Form1->CheckBox2->setChecked(false);
-    Form1->CheckBox2->click();
+    form1::CheckBox2()->setChecked(false);
+    form1::CheckBox2()->click();
     QVERIFY(Form5->isVisible());
     Form5->Edit1->setFocus(Qt::OtherFocusReason);
     Form5->Edit1->clear();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/dialogs/tform2.h"
 #include "ui/dialogs/tform5.h"
@@ -52,15 +53,15 @@ class DialogsTest : public QObject {
   }
 
   void infoOpensTheWindowAndHidesTheMain() {
-    Form1->CheckBox2->click();
-    QVERIFY(Form1->CheckBox2->isChecked());
+    form1::CheckBox2()->click();
+    QVERIFY(form1::CheckBox2()->isChecked());
     QVERIFY(Form5->isVisible());
     QVERIFY(!Form1->isVisible());
     Form5->Button1->click();
     QVERIFY(!Form5->isVisible());
     QVERIFY(Form1->isVisible());
-    QVERIFY(Form1->CheckBox2->isChecked());  // the mark stays after every way back
-    Form1->CheckBox2->click();  // unchecking does nothing
+    QVERIFY(form1::CheckBox2()->isChecked());  // the mark stays after every way back
+    form1::CheckBox2()->click();  // unchecking does nothing
     QVERIFY(!Form5->isVisible());
     QVERIFY(Form1->isVisible());
   }
@@ -86,8 +87,8 @@ class DialogsTest : public QObject {
     QFETCH(QString, flag);
     Form5->Edit1->setText("old");
     Form5->Edit2->setText("true");
-    Form1->CheckBox2->setChecked(false);
-    Form1->CheckBox2->click();
+    form1::CheckBox2()->setChecked(false);
+    form1::CheckBox2()->click();
     QVERIFY(Form5->isVisible());
     Form5->Edit1->clear();
     QTest::keyClicks(Form5->Edit1, typed);
@@ -103,13 +104,13 @@ class DialogsTest : public QObject {
 
   void typedButNeverConfirmedIsNotInForce() {
     Form5->FormCreate();
-    Form1->CheckBox2->setChecked(false);
-    Form1->CheckBox2->click();
+    form1::CheckBox2()->setChecked(false);
+    form1::CheckBox2()->click();
     QTest::keyClicks(Form5->Edit1, "Disk 7");
     Form5->close();
     QCOMPARE(Form5->TagInForce(), std::string());
-    Form1->CheckBox2->click();
-    Form1->CheckBox2->click();
+    form1::CheckBox2()->click();
+    form1::CheckBox2()->click();
     QCOMPARE(Form5->Edit1->text(), QString("Disk 7"));  // the text waits in the box
     Form5->close();
   }
@@ -147,8 +148,8 @@ class DialogsTest : public QObject {
   // the location tag alone, until it is unticked.
   void namesFromTagsLastsThroughEveryWayBack() {
     for (const char* way : {"ok", "cancel", "close"}) {
-      Form1->CheckBox2->setChecked(false);
-      Form1->CheckBox2->click();
+      form1::CheckBox2()->setChecked(false);
+      form1::CheckBox2()->click();
       QVERIFY(Form5->isVisible());
       if (!Form5->NamesFromTagsBox->isChecked()) QTest::mouseClick(Form5->NamesFromTagsBox, Qt::LeftButton);
       if (QString(way) == "ok") Form5->Button1->click();
@@ -173,8 +174,8 @@ class DialogsTest : public QObject {
     QCOMPARE(Form5->AllAudioFilesBox->font(), Form5->NamesFromTagsBox->font());
     QCOMPARE(Form5->NamesFromTagsBox->nextInFocusChain(), static_cast<QWidget*>(Form5->AllAudioFilesBox));
     for (const char* way : {"ok", "cancel", "close"}) {
-      Form1->CheckBox2->setChecked(false);
-      Form1->CheckBox2->click();
+      form1::CheckBox2()->setChecked(false);
+      form1::CheckBox2()->click();
       QVERIFY(Form5->isVisible());
       if (!Form5->AllAudioFilesBox->isChecked()) QTest::mouseClick(Form5->AllAudioFilesBox, Qt::LeftButton);
       if (QString(way) == "ok") Form5->Button1->click();

@@ -42,7 +42,7 @@ QStringList ShownRows(const SongGrid* grid) {
   return rows;
 }
 
-QString Count() { return Form1->Label2->text() + Form1->Label3->text(); }
+QString Count() { return form1::Label2()->text() + form1::Label3()->text(); }
 
 QByteArray FileBytes(const QString& path) {
   QFile file(path);
@@ -90,7 +90,7 @@ class FindWindowTest : public QObject {
   }
   void cleanupTestCase() { DestroyForms(); }
   void init() {
-    for (SongGrid* grid : {Form1->string1, Form3->StringGrid1, Form3->StringGrid2}) grid->ClearFind();
+    for (SongGrid* grid : {form1::string1(), Form3->StringGrid1, Form3->StringGrid2}) grid->ClearFind();
     Form1->Name1Click();
     FillMainTable(kSongs);
     Form1->SortSongs();
@@ -100,40 +100,40 @@ class FindWindowTest : public QObject {
 
   void typingNarrowsTheGridAndTheCountSaysHowFar() {
     QCOMPARE(Count(), QString("Files : 5"));
-    Form1->searchButton->setFocus();
-    QTest::keyClick(Form1->searchButton, Qt::Key_F, Qt::ControlModifier);
-    QLineEdit* find = Form1->string1->findField();
+    form1::searchButton()->setFocus();
+    QTest::keyClick(form1::searchButton(), Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* find = form1::string1()->findField();
     QCOMPARE(QApplication::focusWidget(), find);
     QTest::keyClicks(find, "MOO");
-    QCOMPARE(ShownRows(Form1->string1), QStringList({"Cora Lind | Paper Moon", "Moonbeam | Blue"}));
-    QVERIFY(Form1->string1->Narrowed());
+    QCOMPARE(ShownRows(form1::string1()), QStringList({"Cora Lind | Paper Moon", "Moonbeam | Blue"}));
+    QVERIFY(form1::string1()->Narrowed());
     QCOMPARE(Count(), QString("Files : 2 of 5"));
     QTest::keyClicks(find, "nb");  // "moonb": typed on
-    QCOMPARE(ShownRows(Form1->string1), QStringList({"Moonbeam | Blue"}));
+    QCOMPARE(ShownRows(form1::string1()), QStringList({"Moonbeam | Blue"}));
     QCOMPARE(Count(), QString("Files : 1 of 5"));
     QTest::keyClick(find, Qt::Key_Backspace);
     QTest::keyClick(find, Qt::Key_Backspace);
-    QCOMPARE(ShownRows(Form1->string1).size(), 2);
+    QCOMPARE(ShownRows(form1::string1()).size(), 2);
     find->setText("bjo");  // folded as a loose compare folds
-    QCOMPARE(ShownRows(Form1->string1), QStringList({"Björk | Jóga"}));
+    QCOMPARE(ShownRows(form1::string1()), QStringList({"Björk | Jóga"}));
     find->setText("nothing like it");
-    QCOMPARE(ShownRows(Form1->string1), QStringList());
+    QCOMPARE(ShownRows(form1::string1()), QStringList());
     QCOMPARE(Count(), QString("Files : 0 of 5"));
 
     QTest::keyClick(find, Qt::Key_Escape);
     QCOMPARE(find->text(), QString());
-    QVERIFY(!Form1->string1->Narrowed());
-    QCOMPARE(ShownRows(Form1->string1).size(), 6);  // the entries and the blank spare row
+    QVERIFY(!form1::string1()->Narrowed());
+    QCOMPARE(ShownRows(form1::string1()).size(), 6);  // the entries and the blank spare row
     QCOMPARE(Count(), QString("Files : 5"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->string1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form1::string1()));
   }
 
   void escapeInTheGridShowsAllAgain() {
-    Form1->string1->findField()->setText("abba");
-    QCOMPARE(ShownRows(Form1->string1).size(), 1);
-    Form1->string1->setFocus();
-    QTest::keyClick(Form1->string1, Qt::Key_Escape);
-    QCOMPARE(ShownRows(Form1->string1).size(), 6);
+    form1::string1()->findField()->setText("abba");
+    QCOMPARE(ShownRows(form1::string1()).size(), 1);
+    form1::string1()->setFocus();
+    QTest::keyClick(form1::string1(), Qt::Key_Escape);
+    QCOMPARE(ShownRows(form1::string1()).size(), 6);
     QCOMPARE(Count(), QString("Files : 5"));
   }
 
@@ -144,13 +144,13 @@ class FindWindowTest : public QObject {
     Form1->SaveButtonClick();
     const QByteArray whole = FileBytes(dir_.filePath("whole.txt"));
 
-    Form1->string1->findField()->setText("moon");
-    tunevault::SongTable sorted = Form1->table;
+    form1::string1()->findField()->setText("moon");
+    tunevault::SongTable sorted = Form1->List().Table();
     tunevault::SortSongRows(sorted, 5, 2, false);
     Form1->Size1Click();
     for (int row = 1; row <= 5; ++row)
-      for (int col = 0; col < 3; ++col) QCOMPARE(Form1->table.CellText(col, row), sorted.CellText(col, row));
-    QCOMPARE(ShownRows(Form1->string1), QStringList({"Cora Lind | Paper Moon", "Moonbeam | Blue"}));
+      for (int col = 0; col < 3; ++col) QCOMPARE(Form1->List().Table().CellText(col, row), sorted.CellText(col, row));
+    QCOMPARE(ShownRows(form1::string1()), QStringList({"Cora Lind | Paper Moon", "Moonbeam | Blue"}));
     QCOMPARE(Count(), QString("Files : 2 of 5"));
 
     Form1->Name1Click();
@@ -159,18 +159,18 @@ class FindWindowTest : public QObject {
     QCOMPARE(FileBytes(dir_.filePath("narrowed.txt")), whole);
 
     Form1->ClearButtonClick();
-    QCOMPARE(Form1->state.songCount, 0);
-    QCOMPARE(Form1->table.CellText(0, 1), std::string());
+    QCOMPARE(Form1->List().SongCount(), 0);
+    QCOMPARE(Form1->List().Table().CellText(0, 1), std::string());
     QCOMPARE(Count(), QString("Files : "));  // as Clear list always leaves it
-    QCOMPARE(Form1->string1->findField()->text(), QString("moon"));
+    QCOMPARE(form1::string1()->findField()->text(), QString("moon"));
   }
 
   void aSearchThatEndsShowsWhatItFoundThroughTheFind() {
-    Form1->string1->findField()->setText("moon");
-    Form1->currentFolder = tree_.Path("music");
+    form1::string1()->findField()->setText("moon");
+    form1::OpenFolder(tree_.Path("music"));
     QVERIFY(SearchAndWait(Form1));
-    QCOMPARE(Form1->state.songCount, 7);
-    QCOMPARE(ShownRows(Form1->string1),
+    QCOMPARE(Form1->List().SongCount(), 7);
+    QCOMPARE(ShownRows(form1::string1()),
              QStringList({"Cora Lind | Paper Moon", "Moon Safari | La femme", "Moonbeam | Blue"}));
     QCOMPARE(Count(), QString("Files : 3 of 7"));
     QTRY_VERIFY(!Form1->InStopGrace());
@@ -232,7 +232,7 @@ class FindWindowTest : public QObject {
   // of any grid; in a grown window it stands right of the last column.
   void theFindFieldCoversNoTitleNorDivider() {
     Form3->show();
-    for (SongGrid* grid : {Form1->string1, Form3->StringGrid1, Form3->StringGrid2}) {
+    for (SongGrid* grid : {form1::string1(), Form3->StringGrid1, Form3->StringGrid2}) {
       const QHeaderView* header = grid->horizontalHeader();
       const QRect field = grid->findField()->geometry();
       QVERIFY(grid->findField()->isVisible());
@@ -252,10 +252,10 @@ class FindWindowTest : public QObject {
     }
     Form1->resize(556 + 300, 366);
     QTRY_COMPARE(Form1->width(), 556 + 300);
-    const QHeaderView* header = Form1->string1->horizontalHeader();
+    const QHeaderView* header = form1::string1()->horizontalHeader();
     const int last = header->sectionViewportPosition(2) + header->sectionSize(2);
-    QVERIFY(Form1->string1->findField()->x() > last);
-    QVERIFY(Form1->string1->findField()->width() >= 120);
+    QVERIFY(form1::string1()->findField()->x() > last);
+    QVERIFY(form1::string1()->findField()->width() >= 120);
     Form1->resize(556, 366);
     QTRY_COMPARE(Form1->width(), 556);
     Form3->hide();

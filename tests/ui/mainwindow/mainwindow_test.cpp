@@ -18,20 +18,17 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  // Puts n entries into the table the way a search leaves them.
-  static void Fill(int n) {
-    for (int i = 1; i <= n; ++i) {
-      Form1->table.SetRowCount(i + 2);
-      Form1->table.AddToRow(i, "Artist " + std::to_string(i) + " ");
-      Form1->table.SetCellText(1, i, " Song");
-      Form1->table.SetCellText(2, i, "1.00 Mb");
-    }
-    Form1->state.songCount = n;
-    Form1->state.totalBytes = int64_t{n} * 1048576;
-    TForm1::SetAutoSizeText(Form1->Label3, QString::number(n));
-    TForm1::SetAutoSizeText(Form1->Label4, QString::number(n) + ".00 Mb");
-    Form1->string1->TableChanged();
+  // A list of n entries the way a search leaves them, saved once, so that
+  // its artist width is that of "Artist n ".
+  tunevault::MainList Saved(int n) {
+    tunevault::MainList list;
+    for (int i = 1; i <= n; ++i) list.Add("Artist " + std::to_string(i) + " ", " Song", 1048576);
+    if (!list.Save(dir_.filePath("saved.txt").toStdString(), "").ok())
+      qFatal("cannot save in %s", qPrintable(dir_.path()));
+    return list;
   }
+
+  QTemporaryDir dir_;
 
  private slots:
   void initTestCase() {
@@ -50,46 +47,46 @@ class MainWindowTest : public QObject {
     QVERIFY(!Form3->isVisible());
     QVERIFY(!Form5->isVisible());
 
-    const tunevault::SongTable& table = Form1->table;
+    const tunevault::SongTable& table = Form1->List().Table();
     QCOMPARE(table.RowCount(), 2);
     QCOMPARE(table.CellText(0, 0), std::string("Artist/Group"));
     QCOMPARE(table.CellText(1, 0), std::string("Songname"));
     QCOMPARE(table.CellText(2, 0), std::string("Size"));
     for (int col = 0; col < 3; ++col) QCOMPARE(table.CellText(col, 1), std::string());
-    QCOMPARE(Form1->string1->model()->rowCount(), 1);  // the one blank row below the header
-    QCOMPARE(Form1->string1->model()->headerData(2, Qt::Horizontal).toString(), QString("Size"));
-    QCOMPARE(Form1->string1->columnWidth(0), 147);
+    QCOMPARE(form1::string1()->model()->rowCount(), 1);  // the one blank row below the header
+    QCOMPARE(form1::string1()->model()->headerData(2, Qt::Horizontal).toString(), QString("Size"));
+    QCOMPARE(form1::string1()->columnWidth(0), 147);
     // The size column takes what it needs beyond its designed 55 pixels to
     // show every size text whole from the room beside the columns and from
     // the song column (growingwindows_test).
-    QVERIFY(Form1->string1->columnWidth(2) >= 55);
-    QVERIFY(Form1->string1->columnWidth(1) >= 150);
-    QVERIFY(Form1->string1->columnWidth(1) <= 168);
+    QVERIFY(form1::string1()->columnWidth(2) >= 55);
+    QVERIFY(form1::string1()->columnWidth(1) >= 150);
+    QVERIFY(form1::string1()->columnWidth(1) <= 168);
 
-    QCOMPARE(Form1->state.songCount, 0);
-    QCOMPARE(Form1->state.totalBytes, int64_t{0});
-    QCOMPARE(Form1->Label2->text(), QString("Files : "));
-    QCOMPARE(Form1->Label3->text(), QString());
-    QCOMPARE(Form1->Label5->text(), QString("Total Size :"));
-    QCOMPARE(Form1->Label4->text(), QString("0"));
-    QVERIFY(!Form1->CheckBox1->isChecked());
-    QVERIFY(!Form1->CheckBox2->isChecked());
-    QCOMPARE(Form1->CheckBox2->toolTip(), QString("Shows from where the songs are"));
+    QCOMPARE(Form1->List().SongCount(), 0);
+    QCOMPARE(Form1->List().TotalBytes(), int64_t{0});
+    QCOMPARE(form1::Label2()->text(), QString("Files : "));
+    QCOMPARE(form1::Label3()->text(), QString());
+    QCOMPARE(form1::Label5()->text(), QString("Total Size :"));
+    QCOMPARE(form1::Label4()->text(), QString("0"));
+    QVERIFY(!form1::CheckBox1()->isChecked());
+    QVERIFY(!form1::CheckBox2()->isChecked());
+    QCOMPARE(form1::CheckBox2()->toolTip(), QString("Shows from where the songs are"));
   }
 
   void controlsStandWhereDesigned_data() {
     QTest::addColumn<QWidget*>("control");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Sub-dirs") << static_cast<QWidget*>(Form1->CheckBox1) << QRect(8, 240, 81, 25) << "Sub-dirs";
-    QTest::newRow("Info") << static_cast<QWidget*>(Form1->CheckBox2) << QRect(88, 240, 65, 25) << "Info";
-    QTest::newRow("Search") << static_cast<QWidget*>(Form1->searchButton) << QRect(8, 272, 65, 25) << "Search";
-    QTest::newRow("Clear") << static_cast<QWidget*>(Form1->ClearButton) << QRect(80, 272, 65, 25) << "Clear list";
-    QTest::newRow("Save") << static_cast<QWidget*>(Form1->SaveButton) << QRect(8, 304, 65, 25) << "Save List";
-    QTest::newRow("Compare") << static_cast<QWidget*>(Form1->CompareButton) << QRect(80, 304, 65, 25) << "Compare";
-    QTest::newRow("About") << static_cast<QWidget*>(Form1->AboutButton) << QRect(8, 336, 65, 25) << "About";
-    QTest::newRow("Exit") << static_cast<QWidget*>(Form1->ExitButton) << QRect(80, 336, 65, 25) << "Exit";
-    QTest::newRow("grid") << static_cast<QWidget*>(Form1->string1) << QRect(160, 0, 393, 329) << "";
+    QTest::newRow("Sub-dirs") << static_cast<QWidget*>(form1::CheckBox1()) << QRect(8, 240, 81, 25) << "Sub-dirs";
+    QTest::newRow("Info") << static_cast<QWidget*>(form1::CheckBox2()) << QRect(88, 240, 65, 25) << "Info";
+    QTest::newRow("Search") << static_cast<QWidget*>(form1::searchButton()) << QRect(8, 272, 65, 25) << "Search";
+    QTest::newRow("Clear") << static_cast<QWidget*>(form1::ClearButton()) << QRect(80, 272, 65, 25) << "Clear list";
+    QTest::newRow("Save") << static_cast<QWidget*>(form1::SaveButton()) << QRect(8, 304, 65, 25) << "Save List";
+    QTest::newRow("Compare") << static_cast<QWidget*>(form1::CompareButton()) << QRect(80, 304, 65, 25) << "Compare";
+    QTest::newRow("About") << static_cast<QWidget*>(form1::AboutButton()) << QRect(8, 336, 65, 25) << "About";
+    QTest::newRow("Exit") << static_cast<QWidget*>(form1::ExitButton()) << QRect(80, 336, 65, 25) << "Exit";
+    QTest::newRow("grid") << static_cast<QWidget*>(form1::string1()) << QRect(160, 0, 393, 329) << "";
   }
   void controlsStandWhereDesigned() {
     QFETCH(QWidget*, control);
@@ -100,9 +97,9 @@ class MainWindowTest : public QObject {
   }
 
   void tabOrderFollowsTheDesign() {
-    QWidget* expected[] = {Form1->CheckBox1,     Form1->searchButton, Form1->ClearButton, Form1->SaveButton,
-                           Form1->CompareButton, Form1->AboutButton,  Form1->ExitButton,  Form1->string1};
-    QWidget* at = Form1->CheckBox1;
+    QWidget* expected[] = {form1::CheckBox1(),     form1::searchButton(), form1::ClearButton(), form1::SaveButton(),
+                           form1::CompareButton(), form1::AboutButton(),  form1::ExitButton(),  form1::string1()};
+    QWidget* at = form1::CheckBox1();
     for (size_t i = 1; i < std::size(expected); ++i) {
       at = at->nextInFocusChain();
       while (at->focusPolicy() == Qt::NoFocus || !at->isVisibleTo(Form1)) at = at->nextInFocusChain();
@@ -111,36 +108,38 @@ class MainWindowTest : public QObject {
   }
 
   void clearListOnAnEmptyTable() {
-    Form1->ClearButton->click();
-    QCOMPARE(Form1->table.RowCount(), 2);
-    QCOMPARE(Form1->state.songCount, 0);
-    QCOMPARE(Form1->Label3->text(), QString());
-    QCOMPARE(Form1->Label4->text(), QString());  // Clear list empties the total instead of showing 0
-    QCOMPARE(Form1->table.CellText(0, 0), std::string("Artist/Group"));
+    form1::ClearButton()->click();
+    QCOMPARE(Form1->List().Table().RowCount(), 2);
+    QCOMPARE(Form1->List().SongCount(), 0);
+    QCOMPARE(form1::Label3()->text(), QString());
+    QCOMPARE(form1::Label4()->text(), QString());  // Clear list empties the total instead of showing 0
+    QCOMPARE(Form1->List().Table().CellText(0, 0), std::string("Artist/Group"));
   }
 
   void clearListOnAFilledTable() {
-    Fill(4);
-    Form1->state.artistWidth = 9;
-    Form1->state.foundAny = false;
-    Form1->ClearButton->click();
-    QCOMPARE(Form1->state.songCount, 0);
-    QCOMPARE(Form1->state.totalBytes, int64_t{0});
-    QCOMPARE(Form1->state.artistWidth, 9);  // Clear list leaves the artist width alone
-    QCOMPARE(Form1->table.RowCount(), 2);
-    QCOMPARE(Form1->string1->model()->rowCount(), 1);
+    Form1->ShowList(Saved(4));
+    QCOMPARE(Form1->List().ArtistWidth(), 9);
+    QCOMPARE(form1::Label3()->text(), QString("4"));
+    QCOMPARE(form1::Label4()->text(), QString("4.00 Mb"));
+    QCOMPARE(form1::string1()->model()->rowCount(), 5);
+    form1::ClearButton()->click();
+    QCOMPARE(Form1->List().SongCount(), 0);
+    QCOMPARE(Form1->List().TotalBytes(), int64_t{0});
+    QCOMPARE(Form1->List().ArtistWidth(), 9);  // Clear list leaves the artist width alone
+    QCOMPARE(Form1->List().Table().RowCount(), 2);
+    QCOMPARE(form1::string1()->model()->rowCount(), 1);
     for (int row = 1; row <= 5; ++row)
-      for (int col = 0; col < 3; ++col) QCOMPARE(Form1->table.CellText(col, row), std::string());
-    QCOMPARE(Form1->table.CellText(2, 0), std::string("Size"));  // the header stays
-    QCOMPARE(Form1->Label3->text(), QString());
-    QCOMPARE(Form1->Label4->text(), QString());
-    QCOMPARE(Form1->Label3->width(), 0);  // the count label shrinks with its text
+      for (int col = 0; col < 3; ++col) QCOMPARE(Form1->List().Table().CellText(col, row), std::string());
+    QCOMPARE(Form1->List().Table().CellText(2, 0), std::string("Size"));  // the header stays
+    QCOMPARE(form1::Label3()->text(), QString());
+    QCOMPARE(form1::Label4()->text(), QString());
+    QCOMPARE(form1::Label3()->width(), 0);  // the count label shrinks with its text
   }
 
   void aboutTwiceGivesOneWindowInFront() {
     const qsizetype windows = QApplication::topLevelWidgets().size();
-    Form1->AboutButton->click();
-    Form1->AboutButton->click();
+    form1::AboutButton()->click();
+    form1::AboutButton()->click();
     QVERIFY(Form2->isVisible());
     QCOMPARE(QApplication::topLevelWidgets().size(), windows);
     QVERIFY(!Form2->isModal());
@@ -148,16 +147,16 @@ class MainWindowTest : public QObject {
     const QPoint where = Form2->pos();
     Form2->Button1->click();
     QVERIFY(!Form2->isVisible());
-    Form1->AboutButton->click();
+    form1::AboutButton()->click();
     QVERIFY(Form2->isVisible());
     QCOMPARE(Form2->pos(), where);
     Form2->Button1->click();
   }
 
   void compareShowsTheCompareWindow() {
-    Form1->CompareButton->click();
+    form1::CompareButton()->click();
     QVERIFY(Form3->isVisible());
-    Form1->CompareButton->click();
+    form1::CompareButton()->click();
     QVERIFY(Form3->isVisible());
     Form3->close();
     QVERIFY(!Form3->isVisible());
@@ -166,8 +165,8 @@ class MainWindowTest : public QObject {
   // Exit must end the event loop whatever other window is open; run a loop
   // and see Exit end it with code 0.
   void exitEndsTheEventLoop() {
-    Form1->AboutButton->click();
-    QTimer::singleShot(0, Form1->ExitButton, &QPushButton::click);
+    form1::AboutButton()->click();
+    QTimer::singleShot(0, form1::ExitButton(), &QPushButton::click);
     QTimer::singleShot(5000, [] { QApplication::exit(99); });  // fails the test instead of hanging
     QCOMPARE(QApplication::exec(), 0);
     Form2->hide();

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/mainwindow/tform1.h"
 #include "ui/widgets/drivelist.h"
@@ -64,9 +65,9 @@ class MainWindowLookTest : public QObject {
   void theTotalShowsWhole() {
     QFETCH(QString, total);
     QFETCH(QString, count);
-    TForm1::SetAutoSizeText(Form1->Label3, count);
-    TForm1::SetAutoSizeText(Form1->Label4, total);
-    QLabel* const labels[] = {Form1->Label2, Form1->Label3, Form1->Label5, Form1->Label4};
+    TForm1::SetAutoSizeText(form1::Label3(), count);
+    TForm1::SetAutoSizeText(form1::Label4(), total);
+    QLabel* const labels[] = {form1::Label2(), form1::Label3(), form1::Label5(), form1::Label4()};
     for (QLabel* label : labels) {
       QVERIFY2(label->width() >= TextWidth(label), qPrintable(label->text()));
       QVERIFY2(label->geometry().right() < Form1->width(), qPrintable(label->text()));
@@ -76,36 +77,36 @@ class MainWindowLookTest : public QObject {
     for (int i = 1; i < 4; ++i)
       QVERIFY2(labels[i - 1]->x() + TextWidth(labels[i - 1]) <= labels[i]->x(), qPrintable(labels[i]->text()));
     // The labels sit where they were laid out unless the total needs the room.
-    const bool fits = 473 + TextWidth(Form1->Label4) <= Form1->width();
-    QCOMPARE(Form1->Label4->x() == 473, fits);
-    QCOMPARE(Form1->Label5->x() == 392, fits);
-    QCOMPARE(Form1->Label4->x() - Form1->Label5->x(), 473 - 392);
-    QCOMPARE(Form1->Label3->x(), 211);
-    QCOMPARE(Form1->Label2->x(), 168);
+    const bool fits = 473 + TextWidth(form1::Label4()) <= Form1->width();
+    QCOMPARE(form1::Label4()->x() == 473, fits);
+    QCOMPARE(form1::Label5()->x() == 392, fits);
+    QCOMPARE(form1::Label4()->x() - form1::Label5()->x(), 473 - 392);
+    QCOMPARE(form1::Label3()->x(), 211);
+    QCOMPARE(form1::Label2()->x(), 168);
   }
 
   void clearListPutsTheTotalBack() {
-    TForm1::SetAutoSizeText(Form1->Label4, "99999999.99 Mb");
-    QVERIFY(Form1->Label4->x() < 473);
+    TForm1::SetAutoSizeText(form1::Label4(), "99999999.99 Mb");
+    QVERIFY(form1::Label4()->x() < 473);
     Form1->ClearButtonClick();
-    QCOMPARE(Form1->Label4->x(), 473);
-    QCOMPARE(Form1->Label5->x(), 392);
+    QCOMPARE(form1::Label4()->x(), 473);
+    QCOMPARE(form1::Label5()->x(), 392);
   }
 
   // Tabbing onto a check box draws a mark that shows on navy; the mouse
   // leaves none, as on every other control.
   void checkBoxesShowTheirFocus_data() {
     QTest::addColumn<QCheckBox*>("box");
-    QTest::newRow("Sub-dirs") << Form1->CheckBox1;
-    QTest::newRow("Info") << Form1->CheckBox2;
+    QTest::newRow("Sub-dirs") << form1::CheckBox1();
+    QTest::newRow("Info") << form1::CheckBox2();
   }
   void checkBoxesShowTheirFocus() {
     QFETCH(QCheckBox*, box);
     Form1->setAttribute(Qt::WA_KeyboardFocusChange, false);
     box->setFocus(Qt::MouseFocusReason);
     const QImage byMouse = box->grab().toImage();
-    Form1->drive1->setFocus(Qt::OtherFocusReason);
-    QWidget* at = Form1->drive1;
+    form1::drive1()->setFocus(Qt::OtherFocusReason);
+    QWidget* at = form1::drive1();
     while (QApplication::focusWidget() != box) {
       QTest::keyClick(at, Qt::Key_Tab);
       QVERIFY(QApplication::focusWidget() != at);

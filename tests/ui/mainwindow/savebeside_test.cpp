@@ -61,8 +61,8 @@ std::vector<MainRow> SomeRows(int count) {
 
 // The controls a save beside the window disables, and those it leaves.
 std::vector<QWidget*> HeldControls() {
-  return {Form1->searchButton, Form1->ClearButton, Form1->SaveButton, Form1->CompareButton,
-          Form1->drive1,       Form1->dir1,        Form1->CheckBox1,  Form1->CheckBox2};
+  return {form1::searchButton(), form1::ClearButton(), form1::SaveButton(), form1::CompareButton(),
+          form1::drive1(),       form1::dir1(),        form1::CheckBox1(),  form1::CheckBox2()};
 }
 
 }  // namespace
@@ -103,14 +103,14 @@ class SaveBesideTest : public QObject {
   void StartHeld(const std::string& name) {
     HoldWrites();
     Answer(name);
-    QTest::mouseClick(Form1->SaveButton, Qt::LeftButton);
+    QTest::mouseClick(form1::SaveButton(), Qt::LeftButton);
     QVERIFY(Form1->Saving());
     QVERIFY(gate_->WaitReached());
   }
 
   static std::string Expected(std::string_view tag) {
     int width = 0;
-    return tunevault::SongListText(Form1->table, Form1->state.songCount, tag, width);
+    return tunevault::SongListText(Form1->List().Table(), Form1->List().SongCount(), tag, width);
   }
 
  private slots:
@@ -119,7 +119,7 @@ class SaveBesideTest : public QObject {
     QVERIFY(ShowMainWindow());
     ShowErrorHook() = [this](QWidget*, const std::string& message) {
       errors_.push_back(message);
-      backAtError_.push_back(Form1->SaveButton->isEnabled());
+      backAtError_.push_back(form1::SaveButton()->isEnabled());
     };
   }
   void cleanupTestCase() {
@@ -132,8 +132,7 @@ class SaveBesideTest : public QObject {
     backAtError_.clear();
     asked_ = 0;
     Form5->FormCreate();
-    FillMainTable(SomeRows(300));
-    Form1->state.artistWidth = 3;
+    FillMainTable(SomeRows(300), 3);
     Form1->saveBesideRows = 1;
   }
   void cleanup() {
@@ -144,43 +143,43 @@ class SaveBesideTest : public QObject {
   }
 
   void holdsTheWindowUntilTheListIsWritten() {
-    const std::vector<std::string> cells = TableCells(Form1->table);
+    const std::vector<std::string> cells = TableCells(Form1->List().Table());
     QSignalSpy finished(Form1, &TForm1::saveFinished);
     StartHeld("held.txt");
     QCOMPARE(asked_, 1);
     for (QWidget* control : HeldControls()) QVERIFY(!control->isEnabled());
-    QVERIFY(!Form1->PopupMenu1->isEnabled());
-    QVERIFY(Form1->AboutButton->isEnabled());
-    QVERIFY(Form1->ExitButton->isEnabled());
-    QCOMPARE(Form1->searchButton->text(), QString("Search"));
+    QVERIFY(!form1::PopupMenu1()->isEnabled());
+    QVERIFY(form1::AboutButton()->isEnabled());
+    QVERIFY(form1::ExitButton()->isEnabled());
+    QCOMPARE(form1::searchButton()->text(), QString("Search"));
 
     // Nothing pressed meanwhile runs, now or later.
     for (QWidget* control : HeldControls()) QTest::mouseClick(control, Qt::LeftButton);
     Form1->searchButtonClick();
     Form1->ClearButtonClick();
     Form1->SaveButtonClick();
-    QWidget* header = Form1->string1->horizontalHeader()->viewport();
+    QWidget* header = form1::string1()->horizontalHeader()->viewport();
     QTest::mousePress(header, Qt::LeftButton, {}, QPoint(40, 5));
     QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(40, 5));
     QTest::qWait(50);
-    QVERIFY(!Form1->PopupMenu1->isVisible());
+    QVERIFY(!form1::PopupMenu1()->isVisible());
     QVERIFY(!Form1->Searching());
     QCOMPARE(asked_, 1);
     QCOMPARE(finished.count(), 0);
-    QCOMPARE(Form1->state.artistWidth, 3);  // the width comes with the list
+    QCOMPARE(Form1->List().ArtistWidth(), 3);  // the width comes with the list
     QVERIFY(!QFile::exists(QString::fromStdString(Path("held.txt"))));
 
     gate_->Open();
     QVERIFY(finished.wait(30000));
     for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
-    QVERIFY(Form1->PopupMenu1->isEnabled());
+    QVERIFY(form1::PopupMenu1()->isEnabled());
     QCOMPARE(ReadWholeFile(Path("held.txt")), Expected(""));
-    QVERIFY(Form1->state.artistWidth > 3);
+    QVERIFY(Form1->List().ArtistWidth() > 3);
     QTest::qWait(50);
     QCOMPARE(asked_, 1);
     QCOMPARE(finished.count(), 1);
     QVERIFY(!Form1->Searching());
-    QCOMPARE(TableCells(Form1->table), cells);
+    QCOMPARE(TableCells(Form1->List().Table()), cells);
     QVERIFY(errors_.empty());
   }
 
@@ -209,15 +208,15 @@ class SaveBesideTest : public QObject {
     Form1->SaveButtonClick();
     QVERIFY(!Form1->Saving());
     QCOMPARE(finished.count(), 1);
-    const int widthInClick = Form1->state.artistWidth;
+    const int widthInClick = Form1->List().ArtistWidth();
 
     Form1->saveBesideRows = 0;
-    Form1->state.artistWidth = -1;
+    FillMainTable(SomeRows(rows), 3);  // the same rows, under another width
     Answer("beside.txt");
     Form1->SaveButtonClick();
     QVERIFY(Form1->Saving());
     QVERIFY(finished.wait(30000));
-    QCOMPARE(Form1->state.artistWidth, widthInClick);
+    QCOMPARE(Form1->List().ArtistWidth(), widthInClick);
     const std::string beside = ReadWholeFile(Path("beside.txt"));
     QCOMPARE(beside, ReadWholeFile(Path("in-click.txt")));
     QCOMPARE(beside, Expected(Form5->TagInForce()));
@@ -250,7 +249,7 @@ class SaveBesideTest : public QObject {
     QVERIFY(finished.wait(30000));
     QCOMPARE(errors_, std::vector<std::string>{message.toStdString()});
     QCOMPARE(backAtError_, std::vector<bool>{true});
-    QCOMPARE(Form1->state.artistWidth, 3);
+    QCOMPARE(Form1->List().ArtistWidth(), 3);
     for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
     QCOMPARE(ReadWholeFile(Path("full.txt")), std::string("the previous list\r\n"));
     QVERIFY(!QDir(dir_.filePath("missing-folder")).exists());
@@ -268,7 +267,7 @@ class SaveBesideTest : public QObject {
     for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
     QTest::qWait(50);
     QCOMPARE(finished.count(), 0);
-    QCOMPARE(Form1->state.artistWidth, 3);
+    QCOMPARE(Form1->List().ArtistWidth(), 3);
     QCOMPARE(ReadWholeFile(Path("kept.txt")), std::string("the previous list\r\n"));
     QVERIFY(errors_.empty());
   }
@@ -290,7 +289,7 @@ class SaveBesideTest : public QObject {
     if (closeBox)
       QTimer::singleShot(0, Form1, &QWidget::close);
     else
-      QTimer::singleShot(0, Form1->ExitButton, &QPushButton::click);
+      QTimer::singleShot(0, form1::ExitButton(), &QPushButton::click);
     std::atomic<bool> opened{false};
     bool listAtOpening = true;
     QTimer::singleShot(300, [&] {

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "listfile/songlist.h"
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/dialogs/tform5.h"
 #include "ui/mainwindow/tform1.h"
@@ -39,18 +40,16 @@ class SaveListTest : public QObject {
     return file.readAll();
   }
 
-  static void FillTable() {
-    Form1->table.SetCellText(0, 1, "Abba ");
-    Form1->table.SetCellText(1, 1, " SOS");
-    Form1->table.SetCellText(0, 2, "Beatles ");
-    Form1->table.SetCellText(1, 2, " Help");
-    Form1->table.SetRowCount(4);
-    Form1->state.songCount = 2;
+  // Shows two songs, under the artist width `width` of an earlier save
+  // (0: none), and the first artist `first`.
+  static void ShowSongs(int width, const std::string& first = "Abba ") {
+    FillMainTable({{first, " SOS", "0.01 Mb"}, {"Beatles ", " Help", "1.00 Mb"}}, width);
+    QCOMPARE(Form1->List().ArtistWidth(), width);
   }
 
   static QByteArray Expected(std::string_view tag) {
     int width = 0;
-    const std::string text = tunevault::SongListText(Form1->table, Form1->state.songCount, tag, width);
+    const std::string text = tunevault::SongListText(Form1->List().Table(), Form1->List().SongCount(), tag, width);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
   }
 
@@ -65,8 +64,7 @@ class SaveListTest : public QObject {
     errors_.clear();
     asked_.clear();
     Form5->FormCreate();
-    FillTable();
-    Form1->state.artistWidth = 0;
+    ShowSongs(0);
   }
 
   void asksTheSaveListDialog() {
@@ -101,7 +99,7 @@ class SaveListTest : public QObject {
     Form1->SaveButtonClick();
     QVERIFY(errors_.empty());
     QCOMPARE(Contents(dir_.filePath(name)), Expected(StoredText(written)));
-    QCOMPARE(Form1->state.artistWidth, 8);
+    QCOMPARE(Form1->List().ArtistWidth(), 8);
   }
 
   void cancelWritesNothing() {
@@ -109,21 +107,20 @@ class SaveListTest : public QObject {
     Answer(name);
     Form1->SaveButtonClick();
     const QByteArray saved = Contents(dir_.filePath(name));
-    Form1->table.SetCellText(0, 1, "Changed ");
-    Form1->state.artistWidth = 3;
+    ShowSongs(3, "Changed ");
     Answer(std::nullopt);
     Form1->SaveButtonClick();
     QCOMPARE(Contents(dir_.filePath(name)), saved);
-    QCOMPARE(Form1->state.artistWidth, 3);
+    QCOMPARE(Form1->List().ArtistWidth(), 3);
     QVERIFY(errors_.empty());
   }
 
   void failureShowsTheMessageAndKeepsTheWidth() {
     Answer("missing-folder/list.txt");
-    Form1->state.artistWidth = 3;
+    ShowSongs(3);
     Form1->SaveButtonClick();
     QCOMPARE(errors_, std::vector<std::string>{"File not found"});
-    QCOMPARE(Form1->state.artistWidth, 3);
+    QCOMPARE(Form1->List().ArtistWidth(), 3);
     QVERIFY(!QDir(dir_.filePath("missing-folder")).exists());
   }
 

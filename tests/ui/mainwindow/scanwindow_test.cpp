@@ -9,6 +9,7 @@
 
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/openfilelimit.h"
+#include "tests/scan/tablecells.h"
 #include "tests/ui/mainwindow/windowsearch.h"
 #include "tests/windowtest.h"
 #include "ui/app/forms.h"
@@ -25,13 +26,13 @@ class ScanWindowTest : public QObject {
  private:
   static QStringList Lines() {
     QStringList lines;
-    for (int row = 0; row < Form1->dir1->model()->rowCount(); ++row)
-      lines << Form1->dir1->model()->index(row, 0).data().toString();
+    for (int row = 0; row < form1::dir1()->model()->rowCount(); ++row)
+      lines << form1::dir1()->model()->index(row, 0).data().toString();
     return lines;
   }
   static int LineOf(const std::string& path) {
-    for (int row = 0; row < Form1->dir1->model()->rowCount(); ++row)
-      if (Form1->dir1->FolderAt(row) == path) return row;
+    for (int row = 0; row < form1::dir1()->model()->rowCount(); ++row)
+      if (form1::dir1()->FolderAt(row) == path) return row;
     return -1;
   }
   static std::string Trimmed(std::string path) {
@@ -39,9 +40,9 @@ class ScanWindowTest : public QObject {
     return path;
   }
   static void Search(const std::string& folder, bool subdirs) {
-    Form1->dir1->OpenFolder(folder);  // false when it is open already
-    QCOMPARE(Form1->dir1->directory() + "/", folder + "/");
-    Form1->CheckBox1->setChecked(subdirs);
+    form1::dir1()->OpenFolder(folder);  // false when it is open already
+    QCOMPARE(form1::dir1()->directory() + "/", folder + "/");
+    form1::CheckBox1()->setChecked(subdirs);
     QVERIFY(SearchAndWait(Form1));
   }
 
@@ -50,8 +51,6 @@ class ScanWindowTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY(ShowMainWindow());
-    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_.push_back(message); };
 
     tree_.File("three/A - One.mp3", 5243);
     tree_.File("three/B - Two.mp3", 5243);
@@ -72,6 +71,10 @@ class ScanWindowTest : public QObject {
     tree_.File("list/file");
     tree_.Link("beta", "list/gamma link");  // a link to a folder can be opened
     tree_.Link("file", "list/file link");
+    // The program starts in three: the folder list shows it.
+    QVERIFY(QDir::setCurrent(QString::fromStdString(tree_.Path("three"))));
+    QVERIFY(ShowMainWindow());
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_.push_back(message); };
   }
   void cleanupTestCase() { DestroyForms(); }
   void init() {
@@ -81,71 +84,69 @@ class ScanWindowTest : public QObject {
 
   // First: right after start-up the current folder is empty.
   void searchBeforeAnyFolderIsOpenedSearchesTheShownOne() {
-    QCOMPARE(Form1->currentFolder, std::string());
-    QCOMPARE(Form1->dir1->directory(), std::string(QDir::currentPath().toUtf8().constData()));
-    QVERIFY(QDir::setCurrent(QString::fromStdString(tree_.Path("three"))));
+    QCOMPARE(Form1->List().CurrentFolder(), std::string());
+    QCOMPARE(form1::dir1()->directory(), std::string(QDir::currentPath().toUtf8().constData()));
     FolderList fresh;  // starts on the working directory
     QCOMPARE(fresh.directory(), Trimmed(tree_.Path("three/")));
-    QVERIFY(Form1->dir1->OpenFolder(fresh.directory()));
-    Form1->currentFolder.clear();
-    Form1->CheckBox1->setChecked(false);
+    QCOMPARE(form1::dir1()->directory(), fresh.directory());
+    form1::CheckBox1()->setChecked(false);
     QVERIFY(SearchAndWait(Form1));
-    QCOMPARE(Form1->currentFolder, tree_.Path("three/"));
-    QCOMPARE(Form1->state.songCount, 3);
+    QCOMPARE(Form1->List().CurrentFolder(), tree_.Path("three/"));
+    QCOMPARE(Form1->List().SongCount(), 3);
     QVERIFY(QApplication::overrideCursor() == nullptr);  // no wait cursor: the window answers
   }
 
   void folderListShowsTheWayDownAndTheSubfolders() {
     const std::string list = Trimmed(tree_.Path("list/"));
-    QSignalSpy changes(Form1->dir1, &FolderList::changed);
-    QVERIFY(Form1->dir1->OpenFolder(list));
+    QSignalSpy changes(form1::dir1(), &FolderList::changed);
+    QVERIFY(form1::dir1()->OpenFolder(list));
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(Form1->currentFolder, list);
+    QCOMPARE(Form1->List().CurrentFolder(), list);
 
     QStringList expected{"/"};
     for (const QString& part : QString::fromStdString(list).split('/', Qt::SkipEmptyParts)) expected << part;
     expected << "Alpha" << "beta" << QString::fromUtf8("caf\xE9") << "gamma link" << "old.tapes";
     QCOMPARE(Lines(), expected);
-    QCOMPARE(Form1->dir1->currentIndex().row(), LineOf(list));
-    QCOMPARE(Form1->dir1->visualRect(Form1->dir1->model()->index(0, 0)).height(), FolderList::kLineHeight);
+    QCOMPARE(form1::dir1()->currentIndex().row(), LineOf(list));
+    QCOMPARE(form1::dir1()->visualRect(form1::dir1()->model()->index(0, 0)).height(), FolderList::kLineHeight);
 
     // Opening the folder the list is on does nothing.
-    QVERIFY(!Form1->dir1->OpenFolder(list + "/"));
+    QVERIFY(!form1::dir1()->OpenFolder(list + "/"));
     QCOMPARE(changes.count(), 1);
   }
 
   void doubleClickAndEnterOpenASingleClickOnlyHighlights() {
     const std::string list = Trimmed(tree_.Path("list/"));
-    QVERIFY(Form1->dir1->OpenFolder(list) || Form1->dir1->directory() == list);
-    QSignalSpy changes(Form1->dir1, &FolderList::changed);
-    QWidget* viewport = Form1->dir1->viewport();
+    QVERIFY(form1::dir1()->OpenFolder(list) || form1::dir1()->directory() == list);
+    QSignalSpy changes(form1::dir1(), &FolderList::changed);
+    QWidget* viewport = form1::dir1()->viewport();
 
     const int beta = LineOf(list + "/beta");
     QVERIFY(beta > 0);
-    const QPoint betaCentre = Form1->dir1->visualRect(Form1->dir1->model()->index(beta, 0)).center();
+    const QPoint betaCentre = form1::dir1()->visualRect(form1::dir1()->model()->index(beta, 0)).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, betaCentre);
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(Form1->dir1->currentIndex().row(), beta);
+    QCOMPARE(form1::dir1()->currentIndex().row(), beta);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, betaCentre);
     QCOMPARE(changes.count(), 1);
-    QCOMPARE(Form1->dir1->directory(), list + "/beta");
+    QCOMPARE(form1::dir1()->directory(), list + "/beta");
 
     // Back up with Enter on the parent's line, then into the folder whose
     // name is not UTF-8.
-    Form1->dir1->setCurrentIndex(Form1->dir1->model()->index(LineOf(list), 0));
-    QTest::keyClick(Form1->dir1, Qt::Key_Return);
-    QCOMPARE(Form1->dir1->directory(), list);
-    Form1->dir1->setCurrentIndex(Form1->dir1->model()->index(LineOf(list + "/caf\xE9"), 0));
-    QTest::keyClick(Form1->dir1, Qt::Key_Enter);
-    QCOMPARE(Form1->dir1->directory(), list + "/caf\xE9");
-    QCOMPARE(Form1->currentFolder, list + "/caf\xE9");
+    form1::dir1()->setCurrentIndex(form1::dir1()->model()->index(LineOf(list), 0));
+    QTest::keyClick(form1::dir1(), Qt::Key_Return);
+    QCOMPARE(form1::dir1()->directory(), list);
+    form1::dir1()->setCurrentIndex(form1::dir1()->model()->index(LineOf(list + "/caf\xE9"), 0));
+    QTest::keyClick(form1::dir1(), Qt::Key_Enter);
+    QCOMPARE(form1::dir1()->directory(), list + "/caf\xE9");
+    QCOMPARE(Form1->List().CurrentFolder(), list + "/caf\xE9");
     QCOMPARE(changes.count(), 3);
   }
 
   void anUnreadableFolderIsNotOpened() {
-    const std::string before = Form1->dir1->directory();
-    QVERIFY(!Form1->dir1->OpenFolder(tree_.Path("vanished")));
-    QCOMPARE(Form1->dir1->directory(), before);
+    const std::string before = form1::dir1()->directory();
+    QVERIFY(!form1::dir1()->OpenFolder(tree_.Path("vanished")));
+    QCOMPARE(form1::dir1()->directory(), before);
     QCOMPARE(errors_.size(), size_t{1});
     QVERIFY(errors_[0].find(tree_.Path("vanished")) != std::string::npos);
   }
@@ -153,74 +154,72 @@ class ScanWindowTest : public QObject {
   void drivesMoveTheFolderList() {
     const std::string three = Trimmed(tree_.Path("three/"));
     const std::string missing = Trimmed(tree_.Path("missing/"));
-    Form1->drive1->SetRoots({{"/", {}}, {three, "MUSIC"}, {missing, {}}}, "/home");
-    QCOMPARE(Form1->drive1->currentIndex(), 0);
-    QCOMPARE(Form1->drive1->itemText(1), QString::fromStdString(three) + " [MUSIC]");
-    QVERIFY(Form1->dir1->OpenFolder(Trimmed(tree_.Path("list/"))));
-    QSignalSpy driveChanges(Form1->drive1, &DriveList::changed);
-    QSignalSpy folderChanges(Form1->dir1, &FolderList::changed);
+    form1::drive1()->SetRoots({{"/", {}}, {three, "MUSIC"}, {missing, {}}}, "/home");
+    QCOMPARE(form1::drive1()->currentIndex(), 0);
+    QCOMPARE(form1::drive1()->itemText(1), QString::fromStdString(three) + " [MUSIC]");
+    QVERIFY(form1::dir1()->OpenFolder(Trimmed(tree_.Path("list/"))));
+    QSignalSpy driveChanges(form1::drive1(), &DriveList::changed);
+    QSignalSpy folderChanges(form1::dir1(), &FolderList::changed);
 
-    Form1->drive1->Pick(1);
+    form1::drive1()->Pick(1);
     QCOMPARE(driveChanges.count(), 1);
-    QCOMPARE(Form1->dir1->directory(), three);
-    QCOMPARE(Form1->currentFolder, three);
+    QCOMPARE(form1::dir1()->directory(), three);
+    QCOMPARE(Form1->List().CurrentFolder(), three);
 
-    Form1->drive1->Pick(1);  // the one shown: nothing
+    form1::drive1()->Pick(1);  // the one shown: nothing
     QCOMPARE(driveChanges.count(), 1);
     QCOMPARE(folderChanges.count(), 1);
 
-    Form1->drive1->Pick(2);  // cannot be read: a message, the folder list stays
-    QCOMPARE(Form1->drive1->currentIndex(), 2);
-    QCOMPARE(Form1->dir1->directory(), three);
-    QCOMPARE(Form1->currentFolder, three);
+    form1::drive1()->Pick(2);  // cannot be read: a message, the folder list stays
+    QCOMPARE(form1::drive1()->currentIndex(), 2);
+    QCOMPARE(form1::dir1()->directory(), three);
+    QCOMPARE(Form1->List().CurrentFolder(), three);
     QCOMPARE(errors_.size(), size_t{1});
 
-    Form1->drive1->SetRoots(DriveList::MountedRoots(), "/");
-    QVERIFY(Form1->drive1->count() >= 1);
-    QCOMPARE(Form1->drive1->itemText(0).left(1), QString("/"));
+    form1::drive1()->SetRoots(DriveList::MountedRoots(), "/");
+    QVERIFY(form1::drive1()->count() >= 1);
+    QCOMPARE(form1::drive1()->itemText(0).left(1), QString("/"));
   }
 
   void searchFillsTheTableAndTheLabels() {
     Search(tree_.Path("three"), false);
-    QCOMPARE(Form1->state.songCount, 3);
-    QCOMPARE(Form1->table.RowCount(), 5);
-    QCOMPARE(Form1->Label3->text(), QString("3"));
-    QCOMPARE(Form1->Label4->text(), QString("0.14 Mb"));  // 141,558 bytes: 0.135000..., rounded once
+    QCOMPARE(Form1->List().SongCount(), 3);
+    QCOMPARE(Form1->List().Table().RowCount(), 5);
+    QCOMPARE(form1::Label3()->text(), QString("3"));
+    QCOMPARE(form1::Label4()->text(), QString("0.14 Mb"));  // 141,558 bytes: 0.135000..., rounded once
     // Sorted by artist, the default key.
-    QCOMPARE(Form1->table.CellText(0, 1), std::string("A "));
-    QCOMPARE(Form1->table.CellText(1, 1), std::string(" One"));
-    QCOMPARE(Form1->table.CellText(2, 1), std::string("0.01 Mb"));
-    QCOMPARE(Form1->table.CellText(0, 3), std::string("C "));
-    QCOMPARE(Form1->string1->model()->rowCount(), 4);  // three entries and the spare row
-    QVERIFY(Form1->folderQueue.empty());
-    QVERIFY(!Form1->state.foundAny);
+    QCOMPARE(Form1->List().Table().CellText(0, 1), std::string("A "));
+    QCOMPARE(Form1->List().Table().CellText(1, 1), std::string(" One"));
+    QCOMPARE(Form1->List().Table().CellText(2, 1), std::string("0.01 Mb"));
+    QCOMPARE(Form1->List().Table().CellText(0, 3), std::string("C "));
+    QCOMPARE(form1::string1()->model()->rowCount(), 4);  // three entries and the spare row
+    QVERIFY(!Form1->List().State().foundAny);
 
     Form1->ClearButtonClick();
     Search(tree_.Path("three"), true);
-    QCOMPARE(Form1->state.songCount, 4);
+    QCOMPARE(Form1->List().SongCount(), 4);
   }
 
   void successiveSearchesAccumulate() {
     Search(tree_.Path("three"), false);
     Search(tree_.Path("two"), false);
-    QCOMPARE(Form1->state.songCount, 5);
-    QCOMPARE(Form1->table.RowCount(), 7);
-    QCOMPARE(Form1->Label3->text(), QString("5"));
-    QCOMPARE(Form1->Label4->text(), QString("1.14 Mb"));
-    QCOMPARE(Form1->table.CellText(0, 5), std::string("Z "));
+    QCOMPARE(Form1->List().SongCount(), 5);
+    QCOMPARE(Form1->List().Table().RowCount(), 7);
+    QCOMPARE(form1::Label3()->text(), QString("5"));
+    QCOMPARE(form1::Label4()->text(), QString("1.14 Mb"));
+    QCOMPARE(Form1->List().Table().CellText(0, 5), std::string("Z "));
   }
 
   void aSearchThatFindsNothingChangesNothing() {
     Search(tree_.Path("two"), false);
-    const QString count = Form1->Label3->text();
-    const QString total = Form1->Label4->text();
+    const QString count = form1::Label3()->text();
+    const QString total = form1::Label4()->text();
     Search(tree_.Path("nothing"), true);
-    QCOMPARE(Form1->state.songCount, 2);
-    QCOMPARE(Form1->table.RowCount(), 4);
-    QCOMPARE(Form1->Label3->text(), count);
-    QCOMPARE(Form1->Label4->text(), total);
-    QCOMPARE(Form1->currentFolder, tree_.Path("nothing/"));
-    QVERIFY(Form1->folderQueue.empty());
+    QCOMPARE(Form1->List().SongCount(), 2);
+    QCOMPARE(Form1->List().Table().RowCount(), 4);
+    QCOMPARE(form1::Label3()->text(), count);
+    QCOMPARE(form1::Label4()->text(), total);
+    QCOMPARE(Form1->List().CurrentFolder(), tree_.Path("nothing/"));
   }
 
   // "All audio files" in Extra options adds the other audio files to the
@@ -229,31 +228,31 @@ class ScanWindowTest : public QObject {
   void allAudioFilesListsEveryFormat() {
     QVERIFY(!Form5->AllAudioFiles());
     Search(tree_.Path("mixed"), true);
-    QCOMPARE(Form1->state.songCount, 1);
-    QCOMPARE(Form1->table.CellText(0, 1), std::string("A "));
+    QCOMPARE(Form1->List().SongCount(), 1);
+    QCOMPARE(Form1->List().Table().CellText(0, 1), std::string("A "));
 
     Form1->ClearButtonClick();
     Form5->AllAudioFilesBox->setChecked(true);
     Search(tree_.Path("mixed"), true);
     Form5->AllAudioFilesBox->setChecked(false);
-    QCOMPARE(Form1->state.songCount, 3);
-    QCOMPARE(Form1->Label3->text(), QString("3"));
-    QCOMPARE(Form1->Label4->text(), QString("1.13 Mb"));
-    QCOMPARE(Form1->table.CellText(0, 2), std::string("Lossless "));
-    QCOMPARE(Form1->table.CellText(1, 2), std::string(" Rip"));
-    QCOMPARE(Form1->table.CellText(2, 2), std::string("1.00 Mb"));
-    QCOMPARE(Form1->table.CellText(0, 3), std::string("Phone "));
-    QCOMPARE(Form1->table.CellText(1, 3), std::string(" Memo"));
+    QCOMPARE(Form1->List().SongCount(), 3);
+    QCOMPARE(form1::Label3()->text(), QString("3"));
+    QCOMPARE(form1::Label4()->text(), QString("1.13 Mb"));
+    QCOMPARE(Form1->List().Table().CellText(0, 2), std::string("Lossless "));
+    QCOMPARE(Form1->List().Table().CellText(1, 2), std::string(" Rip"));
+    QCOMPARE(Form1->List().Table().CellText(2, 2), std::string("1.00 Mb"));
+    QCOMPARE(Form1->List().Table().CellText(0, 3), std::string("Phone "));
+    QCOMPARE(Form1->List().Table().CellText(1, 3), std::string(" Memo"));
   }
 
   // A search that runs out of descriptors says so and adds nothing: the
   // table, the counters and the folder stay as they were.
   void aSearchWithoutDescriptorsFailsAndAddsNothing() {
     Search(tree_.Path("two"), false);
-    const std::vector<std::string> before{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)};
-    Form1->dir1->OpenFolder(tree_.Path("three"));
-    const std::string folder = Form1->currentFolder;
-    Form1->CheckBox1->setChecked(true);
+    const std::vector<std::string> before{Form1->List().Table().CellText(0, 1), Form1->List().Table().CellText(0, 2)};
+    form1::dir1()->OpenFolder(tree_.Path("three"));
+    const std::string folder = Form1->List().CurrentFolder();
+    form1::CheckBox1()->setChecked(true);
     struct rlimit saved{};
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     struct rlimit low = saved;
@@ -265,23 +264,31 @@ class ScanWindowTest : public QObject {
     QCOMPARE(errors_.size(), size_t{1});
     QCOMPARE(errors_[0], "Cannot read " + Trimmed(tree_.Path("three/")) +
                              ": Too many open files. The search could not go on and added nothing.");
-    QCOMPARE(Form1->state.songCount, 2);
-    QCOMPARE(Form1->table.RowCount(), 4);
-    QCOMPARE(Form1->Label3->text(), QString("2"));
-    QCOMPARE((std::vector<std::string>{Form1->table.CellText(0, 1), Form1->table.CellText(0, 2)}), before);
-    QCOMPARE(Form1->currentFolder, folder);
-    QVERIFY(Form1->folderQueue.empty());
-    QVERIFY(Form1->searchButton->text() == "Search");
+    QCOMPARE(Form1->List().SongCount(), 2);
+    QCOMPARE(Form1->List().Table().RowCount(), 4);
+    QCOMPARE(form1::Label3()->text(), QString("2"));
+    const tunevault::SongTable& table = Form1->List().Table();
+    QCOMPARE((std::vector<std::string>{table.CellText(0, 1), table.CellText(0, 2)}), before);
+    QCOMPARE(Form1->List().CurrentFolder(), folder);
+    QVERIFY(form1::searchButton()->text() == "Search");
   }
 
-  void uncheckingSubdirsEmptiesTheQueue() {
-    Form1->folderQueue = {"/a/", "/"};
-    Form1->CheckBox1->setChecked(true);
-    Form1->CheckBox1Click();
-    QCOMPARE(Form1->folderQueue.size(), size_t{2});
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
-    QVERIFY(!Form1->CheckBox1->isChecked());
-    QVERIFY(Form1->folderQueue.empty());
+  // The window keeps no folder queue between searches: ticking and
+  // unticking Sub-dirs changes nothing of the list or the current folder,
+  // and the next search reads the box as it then stands.
+  void subdirsOnlySaysWhatTheNextSearchReads() {
+    Search(tree_.Path("three"), false);
+    const std::vector<std::string> cells = TableCells(Form1->List().Table());
+    const std::string folder = Form1->List().CurrentFolder();
+    QTest::mouseClick(form1::CheckBox1(), Qt::LeftButton);
+    QVERIFY(form1::CheckBox1()->isChecked());
+    QTest::mouseClick(form1::CheckBox1(), Qt::LeftButton);
+    QVERIFY(!form1::CheckBox1()->isChecked());
+    QCOMPARE(TableCells(Form1->List().Table()), cells);
+    QCOMPARE(Form1->List().CurrentFolder(), folder);
+    QTest::mouseClick(form1::CheckBox1(), Qt::LeftButton);
+    QVERIFY(SearchAndWait(Form1));
+    QCOMPARE(Form1->List().SongCount(), 3 + 4);  // three again, and its sub-folder
   }
 };
 

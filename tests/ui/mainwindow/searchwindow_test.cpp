@@ -56,34 +56,34 @@ struct Shown {
 };
 
 Shown Now() {
-  return Shown{TableCells(Form1->table), Form1->state.songCount, Form1->state.totalBytes, Form1->Label3->text(),
-               Form1->Label4->text(), Form1->currentFolder, Form1->string1->model()->rowCount()};
+  return Shown{TableCells(Form1->List().Table()), Form1->List().SongCount(), Form1->List().TotalBytes(),
+               form1::Label3()->text(), form1::Label4()->text(), Form1->List().CurrentFolder(),
+               form1::string1()->model()->rowCount()};
 }
 
-// What the same search into the window's table, followed by the sort by the
-// menu's marks, leaves: the search as it ran before it ran beside the window.
-Shown SearchedInOne(const std::string& folder, bool subdirs) {
-  tunevault::SongTable saved = Form1->table;
-  const tunevault::MainTableState savedState = Form1->state;
-  const std::string savedFolder = Form1->currentFolder;
-  const QString savedCount = Form1->Label3->text();
-  const QString savedTotal = Form1->Label4->text();
-  std::vector<std::string> queue;
-  std::string current = folder;
-  if (tunevault::SearchFolders(current, subdirs, queue, Form1->table, Form1->state)) {
-    const int column = Form1->Name1->isChecked() ? 0 : Form1->Songname1->isChecked() ? 1 : 2;
-    tunevault::SortSongRows(Form1->table, Form1->state.songCount, column, Form1->Inverstorder1->isChecked());
-    Form1->Label3->setText(QString::number(Form1->state.songCount));
-    Form1->Label4->setText(QString::fromStdString(tunevault::MegabyteText(Form1->state.totalBytes)));
-  }
-  Form1->currentFolder = current;
+// The order the sort menu's marks choose.
+tunevault::ListOrder MenuOrder() {
+  return {form1::Name1()->isChecked() ? 0 : form1::Songname1()->isChecked() ? 1 : 2,
+          form1::Inverstorder1()->isChecked()};
+}
+
+// What the same search within the call, into `list`, a list as the window
+// holds it, leaves with the sort by the menu's marks, and the window with
+// it: the search as it ran before it ran beside the window.
+Shown SearchedInOne(tunevault::MainList list, const std::string& folder, bool subdirs) {
   Shown shown = Now();
-  shown.gridRows = Form1->table.RowCount() - 1;
-  std::swap(Form1->table, saved);
-  Form1->state = savedState;
-  Form1->currentFolder = savedFolder;
-  Form1->Label3->setText(savedCount);
-  Form1->Label4->setText(savedTotal);
+  tunevault::ListSearch how;
+  how.subdirs = subdirs;
+  how.order = MenuOrder();
+  if (list.Search(folder, how) == tunevault::SearchResult::kFound) {
+    shown.count = QString::number(list.SongCount());
+    shown.total = QString::fromStdString(tunevault::MegabyteText(list.TotalBytes()));
+  }
+  shown.cells = TableCells(list.Table());
+  shown.songCount = list.SongCount();
+  shown.totalBytes = list.TotalBytes();
+  shown.currentFolder = list.CurrentFolder();
+  shown.gridRows = list.Table().RowCount() - 1;
   return shown;
 }
 
@@ -98,12 +98,23 @@ class SearchWindowTest : public QObject {
   void StartHeld(const std::string& folder, bool subdirs) {
     gate_ = std::make_shared<Gate>();
     Form1->searchProgressHook = Gate::Hook(gate_);
-    Form1->currentFolder = folder;
-    Form1->CheckBox1->setChecked(subdirs);
+    form1::OpenFolder(folder);
+    form1::CheckBox1()->setChecked(subdirs);
     QTRY_VERIFY(!Form1->InStopGrace());  // a press just after a search ends is its Stop
-    QTest::mouseClick(Form1->searchButton, Qt::LeftButton);
+    QTest::mouseClick(form1::searchButton(), Qt::LeftButton);
     QVERIFY(Form1->Searching());
     QVERIFY(gate_->WaitReached());
+  }
+
+  // The list as init() leaves it, sorted by the menu's marks since (other's
+  // two rows tie on no key, so any way of sorting them gives this).
+  tunevault::MainList AsInit() const {
+    tunevault::MainList list;
+    tunevault::ListSearch how;
+    how.order = {0, false};
+    list.Search(tree_.Path("other"), how);
+    list.Sort(MenuOrder());
+    return list;
   }
 
   FixtureTree tree_;
@@ -142,10 +153,10 @@ class SearchWindowTest : public QObject {
     Form1->searchProgressHook = nullptr;
     Form1->ClearButtonClick();
     Form1->Name1Click();
-    Form1->Inverstorder1->setChecked(false);
+    form1::Inverstorder1()->setChecked(false);
     // Rows from an earlier search, which a search must keep.
-    Form1->currentFolder = tree_.Path("other");
-    Form1->CheckBox1->setChecked(false);
+    form1::OpenFolder(tree_.Path("other"));
+    form1::CheckBox1()->setChecked(false);
     QVERIFY(SearchAndWait(Form1));
     dialogs_ = 0;
     errors_.clear();
@@ -160,24 +171,24 @@ class SearchWindowTest : public QObject {
 
   void stopLeavesTheTableTheCountersAndTheFolderAsTheyWere() {
     const std::string folder = tree_.Path("music");  // no trailing '/' yet
-    Form1->currentFolder = folder;
+    form1::OpenFolder(folder);
     const Shown before = Now();
     QSignalSpy finished(Form1, &TForm1::searchFinished);
-    QSignalSpy resets(Form1->string1->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(form1::string1()->model(), &QAbstractItemModel::modelReset);
     StartHeld(folder, true);
-    QCOMPARE(Form1->searchButton->text(), QString("Stop"));
-    QTRY_COMPARE(Form1->Label3->text(), QString("4"));  // the search is seen to have found files
+    QCOMPARE(form1::searchButton()->text(), QString("Stop"));
+    QTRY_COMPARE(form1::Label3()->text(), QString("4"));  // the search is seen to have found files
 
-    QTest::mouseClick(Form1->searchButton, Qt::LeftButton);
+    QTest::mouseClick(form1::searchButton(), Qt::LeftButton);
     QVERIFY(!Form1->Searching());
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(Form1->searchButton->text(), QString("Search"));
+    QCOMPARE(form1::searchButton()->text(), QString("Search"));
     QVERIFY(Now() == before);
-    QCOMPARE(Form1->currentFolder, folder);
-    QVERIFY(!Form1->searchFolderLabel->isVisible());
-    for (QWidget* control : std::initializer_list<QWidget*>{Form1->ClearButton, Form1->SaveButton, Form1->CompareButton,
-                                                            Form1->dir1, Form1->drive1, Form1->CheckBox1,
-                                                            Form1->CheckBox2})
+    QCOMPARE(Form1->List().CurrentFolder(), folder);
+    QVERIFY(!form1::searchFolderLabel()->isVisible());
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form1::ClearButton(), form1::SaveButton(), form1::CompareButton(),
+                                         form1::dir1(), form1::drive1(), form1::CheckBox1(), form1::CheckBox2()})
       QVERIFY(control->isEnabled());
 
     // The stopped search, let go, winds down without a word.
@@ -189,40 +200,39 @@ class SearchWindowTest : public QObject {
   }
 
   void whatIsPressedDuringASearchHasNoEffect() {
-    const Shown expected = SearchedInOne(tree_.Path("music"), true);
+    const Shown expected = SearchedInOne(AsInit(), tree_.Path("music"), true);
     StartHeld(tree_.Path("music"), true);
-    const std::vector<std::string> queue = Form1->folderQueue;
 
-    QTest::mouseClick(Form1->ClearButton, Qt::LeftButton);
-    QTest::mouseClick(Form1->SaveButton, Qt::LeftButton);
-    QTest::mouseClick(Form1->CompareButton, Qt::LeftButton);
-    QTest::mouseClick(Form1->CheckBox1, Qt::LeftButton);
-    QTest::mouseClick(Form1->CheckBox2, Qt::LeftButton);
-    const std::string shownFolder = Form1->dir1->directory();
-    QWidget* lines = Form1->dir1->viewport();
-    QTest::mouseDClick(lines, Qt::LeftButton, {}, Form1->dir1->visualRect(Form1->dir1->model()->index(0, 0)).center());
-    QTest::keyClick(Form1->dir1, Qt::Key_Return);
-    QTest::keyClick(Form1->drive1, Qt::Key_Down);
-    QWidget* header = Form1->string1->horizontalHeader()->viewport();
+    QTest::mouseClick(form1::ClearButton(), Qt::LeftButton);
+    QTest::mouseClick(form1::SaveButton(), Qt::LeftButton);
+    QTest::mouseClick(form1::CompareButton(), Qt::LeftButton);
+    QTest::mouseClick(form1::CheckBox1(), Qt::LeftButton);
+    QTest::mouseClick(form1::CheckBox2(), Qt::LeftButton);
+    const std::string shownFolder = form1::dir1()->directory();
+    QWidget* lines = form1::dir1()->viewport();
+    QTest::mouseDClick(lines, Qt::LeftButton, {},
+                       form1::dir1()->visualRect(form1::dir1()->model()->index(0, 0)).center());
+    QTest::keyClick(form1::dir1(), Qt::Key_Return);
+    QTest::keyClick(form1::drive1(), Qt::Key_Down);
+    QWidget* header = form1::string1()->horizontalHeader()->viewport();
     QTest::mousePress(header, Qt::LeftButton, {}, QPoint(40, 5));
     QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(40, 5));
     QTest::qWait(50);
 
-    QVERIFY(!Form1->PopupMenu1->isVisible());
+    QVERIFY(!form1::PopupMenu1()->isVisible());
     QVERIFY(!Form3->isVisible());
     QVERIFY(!Form5->isVisible());
     QVERIFY(Form1->isVisible());
     QCOMPARE(dialogs_, 0);
-    QVERIFY(Form1->CheckBox1->isChecked());
-    QVERIFY(!Form1->CheckBox2->isChecked());
-    QCOMPARE(Form1->dir1->directory(), shownFolder);
-    QCOMPARE(Form1->folderQueue, queue);
-    QCOMPARE(Form1->state.songCount, 2);  // the table the grid shows is the one from before
-    QCOMPARE(Form1->string1->model()->rowCount(), 3);
+    QVERIFY(form1::CheckBox1()->isChecked());
+    QVERIFY(!form1::CheckBox2()->isChecked());
+    QCOMPARE(form1::dir1()->directory(), shownFolder);
+    QCOMPARE(Form1->List().SongCount(), 2);  // the table the grid shows is the one from before
+    QCOMPARE(form1::string1()->model()->rowCount(), 3);
 
     // The window answers meanwhile: About opens, and no wait cursor.
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QTest::mouseClick(Form1->AboutButton, Qt::LeftButton);
+    QTest::mouseClick(form1::AboutButton(), Qt::LeftButton);
     QVERIFY(Form2->isVisible());
 
     // Let go, the search ends as if nothing had been pressed, and nothing
@@ -235,40 +245,40 @@ class SearchWindowTest : public QObject {
     QVERIFY(!Form3->isVisible());
     QVERIFY(!Form5->isVisible());
     QCOMPARE(dialogs_, 0);
-    QVERIFY(Form1->CheckBox1->isChecked());
-    QVERIFY(Form1->ClearButton->isEnabled());
-    QVERIFY(Form1->PopupMenu1->isEnabled());
+    QVERIFY(form1::CheckBox1()->isChecked());
+    QVERIFY(form1::ClearButton()->isEnabled());
+    QVERIFY(form1::PopupMenu1()->isEnabled());
   }
 
   void theCountersAndTheFolderFollowTheSearch() {
     StartHeld(tree_.Path("music"), true);
     // The two files from before and a's two.
-    QTRY_COMPARE(Form1->Label3->text(), QString("4"));
-    QCOMPARE(Form1->Label4->text(),
+    QTRY_COMPARE(form1::Label3()->text(), QString("4"));
+    QCOMPARE(form1::Label4()->text(),
              QString::fromStdString(tunevault::MegabyteText(7340032 + 3145728 + 5000000 + 131072)));
-    QVERIFY(Form1->searchFolderLabel->isVisible());
-    QCOMPARE(Form1->searchFolderLabel->text(), QString::fromStdString(tree_.Path("music/a/")));
+    QVERIFY(form1::searchFolderLabel()->isVisible());
+    QCOMPARE(form1::searchFolderLabel()->text(), QString::fromStdString(tree_.Path("music/a/")));
     // Nothing is shown of the new rows until the search has ended.
-    QCOMPARE(Form1->state.songCount, 2);
-    QCOMPARE(Form1->string1->model()->rowCount(), 3);
+    QCOMPARE(Form1->List().SongCount(), 2);
+    QCOMPARE(form1::string1()->model()->rowCount(), 3);
     gate_->Open();
     QTRY_VERIFY(!Form1->Searching());
-    QCOMPARE(Form1->Label3->text(), QString("9"));
-    QVERIFY(!Form1->searchFolderLabel->isVisible());
+    QCOMPARE(form1::Label3()->text(), QString("9"));
+    QVERIFY(!form1::searchFolderLabel()->isVisible());
   }
 
   void aLongFolderIsShownShortened() {
     std::string deep = "music";
     for (int level = 0; level < 12; ++level) deep += "/a rather long folder name " + std::to_string(level);
     tree_.File(deep + "/Deep - Song.mp3", 1);
-    Form1->currentFolder = tree_.Path(deep.substr(0, deep.rfind('/')));
-    Form1->CheckBox1->setChecked(true);
+    form1::OpenFolder(tree_.Path(deep.substr(0, deep.rfind('/'))));
+    form1::CheckBox1()->setChecked(true);
     gate_ = std::make_shared<Gate>();
     Form1->searchProgressHook = Gate::Hook(gate_);
     Form1->searchButtonClick();
     QVERIFY(gate_->WaitReached());
-    QTRY_VERIFY(!Form1->searchFolderLabel->text().isEmpty());
-    const QLabel* label = Form1->searchFolderLabel;
+    QTRY_VERIFY(!form1::searchFolderLabel()->text().isEmpty());
+    const QLabel* label = form1::searchFolderLabel();
     QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
     QVERIFY(label->text().contains(QChar(0x2026)));  // an ellipsis in the middle
     QVERIFY(label->text().endsWith("name 11/"));
@@ -293,16 +303,16 @@ class SearchWindowTest : public QObject {
     QFETCH(QString, folder);
     if (key == "songname") Form1->Songname1Click();
     if (key == "size") Form1->Size1Click();
-    if (inverted != Form1->Inverstorder1->isChecked()) Form1->Inverstorder1Click();
+    if (inverted != form1::Inverstorder1()->isChecked()) Form1->Inverstorder1Click();
     const std::string path = tree_.Path(folder.toStdString());
-    const Shown expected = SearchedInOne(path, subdirs);
-    Form1->currentFolder = path;
-    Form1->CheckBox1->setChecked(subdirs);
-    QSignalSpy resets(Form1->string1->model(), &QAbstractItemModel::modelReset);
+    const Shown expected = SearchedInOne(AsInit(), path, subdirs);
+    form1::OpenFolder(path);
+    form1::CheckBox1()->setChecked(subdirs);
+    QSignalSpy resets(form1::string1()->model(), &QAbstractItemModel::modelReset);
     QVERIFY(SearchAndWait(Form1));
     QVERIFY(Now() == expected);
     QCOMPARE(resets.count(), folder == "nothing" ? 0 : 1);
-    QCOMPARE(Form1->searchButton->text(), QString("Search"));
+    QCOMPARE(form1::searchButton()->text(), QString("Search"));
   }
 
   // Onto a table that already holds many rows, among them keys equal but
@@ -321,23 +331,28 @@ class SearchWindowTest : public QObject {
     QFETCH(bool, inverted);
     if (key == "songname") Form1->Songname1Click();
     if (key == "size") Form1->Size1Click();
-    if (inverted != Form1->Inverstorder1->isChecked()) Form1->Inverstorder1Click();
+    if (inverted != form1::Inverstorder1()->isChecked()) Form1->Inverstorder1Click();
     const char* const artists[] = {"Abba ", "abba ", "Blue ", "BLUE ", "Cora ", "Zed ", ""};
     const char* const songs[] = {" SOS", " sos", " Salt", " Paper Moon", "", " Last"};
     std::vector<MainRow> rows;
-    for (int row = 0; row < 30000; ++row)
+    tunevault::MainList replayed;
+    replayed.SetCurrentFolder(Form1->List().CurrentFolder());
+    for (int row = 0; row < 30000; ++row) {
       rows.push_back({artists[row % 7] + std::string(row % 5 == 0 ? "" : std::to_string(row % 3)), songs[row % 6],
                       tunevault::MegabyteText(static_cast<int64_t>(row % 41) * 131072)});
+      replayed.Add(rows.back()[0], rows.back()[1], BytesOfSizeText(rows.back()[2]));
+    }
     FillMainTable(rows);
     Form1->SortSongs();  // a table is always in order by the marks
+    replayed.Sort(MenuOrder());
     const std::string path = tree_.Path("music");
-    const Shown expected = SearchedInOne(path, true);
+    const Shown expected = SearchedInOne(std::move(replayed), path, true);
     QVERIFY(expected.songCount > 30000);
-    Form1->currentFolder = path;
-    Form1->CheckBox1->setChecked(true);
+    form1::OpenFolder(path);
+    form1::CheckBox1()->setChecked(true);
     QVERIFY(SearchAndWait(Form1));
     QVERIFY(Now() == expected);
-    QCOMPARE(Form1->string1->model()->rowCount(), expected.songCount + 1);
+    QCOMPARE(form1::string1()->model()->rowCount(), expected.songCount + 1);
   }
 
   // A find typed in the grid narrows the rows a search shows when it ends
@@ -358,7 +373,7 @@ class SearchWindowTest : public QObject {
   void aFindShowsTheNewRowsByTheTextItHoldsAtTheEnd() {
     QFETCH(QString, atStart);
     QFETCH(QString, atEnd);
-    QLineEdit* find = Form1->string1->findField();
+    QLineEdit* find = form1::string1()->findField();
     find->setText(atStart);
     StartHeld(tree_.Path("music"), true);
     find->setText(atEnd);
@@ -368,22 +383,22 @@ class SearchWindowTest : public QObject {
 
     std::vector<int> expected;
     tunevault::RowFilter fresh;
-    fresh.Prepare(Form1->table);
+    fresh.Prepare(Form1->List().Cells());
     expected = fresh.Find(atEnd.toUtf8().toStdString());
     if (!fresh.Narrows()) {
       expected.clear();
-      for (int row = 1; row <= Form1->state.songCount + 1; ++row) expected.push_back(row);  // and the spare row
+      for (int row = 1; row <= Form1->List().SongCount() + 1; ++row) expected.push_back(row);  // and the spare row
     }
     std::vector<int> shown;
-    const SongTableModel* model = Form1->string1->songModel();
+    const SongTableModel* model = form1::string1()->songModel();
     for (int row = 0; row < model->rowCount(); ++row) shown.push_back(model->TableRow(row));
     QCOMPARE(shown, expected);
-    QVERIFY(Form1->state.songCount > 2);
-    Form1->string1->ClearFind();
+    QVERIFY(Form1->List().SongCount() > 2);
+    form1::string1()->ClearFind();
   }
 
   void aSearchRightAfterAStopIsItsOwn() {
-    const Shown expected = SearchedInOne(tree_.Path("music"), true);
+    const Shown expected = SearchedInOne(AsInit(), tree_.Path("music"), true);
     StartHeld(tree_.Path("music"), true);
     Form1->searchButtonClick();  // Stop: the stopped search stays held at the gate
     Form1->searchProgressHook = nullptr;
@@ -405,14 +420,14 @@ class SearchWindowTest : public QObject {
     QFETCH(bool, closeBox);
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    Form1->currentFolder = tree_.Path("music");
+    form1::OpenFolder(tree_.Path("music"));
     const Shown before = Now();
     StartHeld(tree_.Path("music"), true);
     heldAtExit_.push_back(std::exchange(gate_, nullptr));
     if (closeBox)
       QTimer::singleShot(0, Form1, &QWidget::close);
     else
-      QTimer::singleShot(0, Form1->ExitButton, &QPushButton::click);
+      QTimer::singleShot(0, form1::ExitButton(), &QPushButton::click);
     QTimer hang;  // fails the test instead of hanging; gone with this row
     hang.setSingleShot(true);
     connect(&hang, &QTimer::timeout, [] { QApplication::exit(99); });

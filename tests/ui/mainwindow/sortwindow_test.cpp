@@ -18,23 +18,24 @@ namespace {
 
 QStringList Songs() {
   QStringList songs;
-  for (int row = 1; row <= Form1->state.songCount; ++row)
-    songs << QString::fromStdString(Form1->table.CellText(0, row) + " " + Form1->table.CellText(1, row));
+  const tunevault::SongTable& table = Form1->List().Table();
+  for (int row = 1; row <= Form1->List().SongCount(); ++row)
+    songs << QString::fromStdString(table.CellText(0, row) + " " + table.CellText(1, row));
   return songs;
 }
 
 QString Marks() {
   QString marks;
-  for (QAction* item : {Form1->Name1, Form1->Size1, Form1->Songname1, Form1->Inverstorder1})
+  for (QAction* item : {form1::Name1(), form1::Size1(), form1::Songname1(), form1::Inverstorder1()})
     marks += item->isChecked() ? '1' : '0';
   return marks;
 }
 
 void SetMarks(bool name, bool size, bool song, bool inverted) {
-  Form1->Name1->setChecked(name);
-  Form1->Size1->setChecked(size);
-  Form1->Songname1->setChecked(song);
-  Form1->Inverstorder1->setChecked(inverted);
+  form1::Name1()->setChecked(name);
+  form1::Size1()->setChecked(size);
+  form1::Songname1()->setChecked(song);
+  form1::Inverstorder1()->setChecked(inverted);
 }
 
 const std::vector<MainRow> kEntries = {
@@ -50,17 +51,17 @@ class SortWindowTest : public QObject {
     QVERIFY(ShowMainWindow());
   }
   void cleanupTestCase() { DestroyForms(); }
-  void cleanup() { Form1->PopupMenu1->hide(); }
+  void cleanup() { form1::PopupMenu1()->hide(); }
 
   void menuStartsOnArtistAscending() {
     QCOMPARE(Marks(), QString("1000"));
-    const QList<QAction*> items = Form1->PopupMenu1->actions();
+    const QList<QAction*> items = form1::PopupMenu1()->actions();
     QCOMPARE(items.size(), 4);
     QCOMPARE(items[0]->text(), QString("Artist"));
     QCOMPARE(items[1]->text(), QString("Size"));
     QCOMPARE(items[2]->text(), QString("Songname"));
     QCOMPARE(items[3]->text(), QString("Inverted order"));
-    QCOMPARE(Form1->PopupMenu1->defaultAction(), Form1->Name1);
+    QCOMPARE(form1::PopupMenu1()->defaultAction(), form1::Name1());
   }
 
   // Each key item, chosen from the menu (Qt flips the mark first) or called
@@ -81,7 +82,7 @@ class SortWindowTest : public QObject {
     for (bool inverted : {false, true}) {
       SetMarks(start == 0, start == 1, start == 2, inverted);
       FillMainTable(kEntries);
-      QAction* items[] = {Form1->Name1, Form1->Size1, Form1->Songname1};
+      QAction* items[] = {form1::Name1(), form1::Size1(), form1::Songname1()};
       void (TForm1::*handlers[])() = {&TForm1::Name1Click, &TForm1::Size1Click, &TForm1::Songname1Click};
       if (fromMenu)
         items[chosen]->trigger();
@@ -110,13 +111,13 @@ class SortWindowTest : public QObject {
   void invertedTogglesAndAlwaysSorts() {
     SetMarks(true, false, false, false);
     FillMainTable(kEntries);
-    Form1->Inverstorder1->trigger();
+    form1::Inverstorder1()->trigger();
     QCOMPARE(Marks(), QString("1001"));
     QCOMPARE(Songs(), QStringList({"B one", "B three", "A two", "A four"}));
     Form1->Inverstorder1Click();
     QCOMPARE(Marks(), QString("1000"));
     QCOMPARE(Songs(), QStringList({"A four", "A two", "B three", "B one"}));
-    Form1->Inverstorder1->trigger();
+    form1::Inverstorder1()->trigger();
     QCOMPARE(Marks(), QString("1001"));
     QCOMPARE(Songs(), QStringList({"B one", "B three", "A two", "A four"}));
   }
@@ -124,23 +125,23 @@ class SortWindowTest : public QObject {
   void sortLeavesButtonsEnabledAndSpareRowEmpty() {
     SetMarks(true, false, false, false);
     FillMainTable(kEntries);
-    for (QPushButton* b : {Form1->searchButton, Form1->SaveButton, Form1->ClearButton, Form1->CompareButton,
-                           Form1->AboutButton, Form1->ExitButton})
+    for (QPushButton* b : {form1::searchButton(), form1::SaveButton(), form1::ClearButton(), form1::CompareButton(),
+                           form1::AboutButton(), form1::ExitButton()})
       b->setEnabled(false);
-    QSignalSpy resets(Form1->string1->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(form1::string1()->model(), &QAbstractItemModel::modelReset);
     Form1->SortSongs();
     QCOMPARE(resets.count(), 1);
-    for (QPushButton* b : {Form1->searchButton, Form1->SaveButton, Form1->ClearButton, Form1->CompareButton,
-                           Form1->AboutButton, Form1->ExitButton})
+    for (QPushButton* b : {form1::searchButton(), form1::SaveButton(), form1::ClearButton(), form1::CompareButton(),
+                           form1::AboutButton(), form1::ExitButton()})
       QVERIFY2(b->isEnabled(), qPrintable(b->text()));
-    for (int col = 0; col < 3; ++col) QCOMPARE(Form1->table.CellText(col, 5), std::string());
-    QCOMPARE(Form1->string1->model()->rowCount(), 5);  // the header is the view's own
-    QCOMPARE(Form1->string1->model()->index(0, 1).data().toString(), QString("four"));
+    for (int col = 0; col < 3; ++col) QCOMPARE(Form1->List().Table().CellText(col, 5), std::string());
+    QCOMPARE(form1::string1()->model()->rowCount(), 5);  // the header is the view's own
+    QCOMPARE(form1::string1()->model()->index(0, 1).data().toString(), QString("four"));
 
     FillMainTable({});
     Form1->SortSongs();
-    QVERIFY(Form1->ExitButton->isEnabled());
-    QCOMPARE(Form1->table.RowCount(), 2);
+    QVERIFY(form1::ExitButton()->isEnabled());
+    QCOMPARE(Form1->List().Table().RowCount(), 2);
   }
 
   void noKeyCheckedMovesNothing() {
@@ -167,25 +168,25 @@ class SortWindowTest : public QObject {
     QFETCH(int, y);
     QFETCH(bool, opens);
     Form1->mouse(Qt::MouseButton(button), Qt::ShiftModifier, 300, y);
-    QCOMPARE(Form1->PopupMenu1->isVisible(), opens);
+    QCOMPARE(form1::PopupMenu1()->isVisible(), opens);
   }
 
   void menuOpensCentredOnThePressPoint() {
     QCOMPARE(SortMenuPoint({167, 124}, {160, 0}, 50, 10), QPoint(377, 134));
     QCOMPARE(Form1->pos(), QPoint(167, 124));
-    QCOMPARE(Form1->string1->pos(), QPoint(160, 0));
+    QCOMPARE(form1::string1()->pos(), QPoint(160, 0));
     Form1->mouse(Qt::RightButton, Qt::NoModifier, 50, 10);
-    QVERIFY(Form1->PopupMenu1->isVisible());
-    const QRect menu = Form1->PopupMenu1->geometry();
+    QVERIFY(form1::PopupMenu1()->isVisible());
+    const QRect menu = form1::PopupMenu1()->geometry();
     QCOMPARE(menu.top(), 134);
     QVERIFY2(qAbs(menu.left() + menu.width() / 2 - 377) <= 1, qPrintable(QString::number(menu.left())));
   }
 
   void pressOnTheHeaderReachesTheHandler() {
-    QWidget* header = Form1->string1->horizontalHeader()->viewport();
+    QWidget* header = form1::string1()->horizontalHeader()->viewport();
     QTest::mousePress(header, Qt::RightButton, Qt::NoModifier, QPoint(50, 10));
-    QVERIFY(Form1->PopupMenu1->isVisible());
-    Form1->PopupMenu1->hide();
+    QVERIFY(form1::PopupMenu1()->isVisible());
+    form1::PopupMenu1()->hide();
     QTest::mouseRelease(header, Qt::RightButton, Qt::NoModifier, QPoint(50, 10));
   }
 };

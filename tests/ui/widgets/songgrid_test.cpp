@@ -21,15 +21,15 @@
 
 namespace {
 
-QWidget* Header() { return Form1->string1->horizontalHeader()->viewport(); }
+QWidget* Header() { return form1::string1()->horizontalHeader()->viewport(); }
 
 // The x of the divider at the right of `column` in the header's coordinates.
 int DividerX(int column) {
-  const QHeaderView* header = Form1->string1->horizontalHeader();
+  const QHeaderView* header = form1::string1()->horizontalHeader();
   return header->sectionViewportPosition(column) + header->sectionSize(column);
 }
 
-int Grip() { return Form1->string1->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, Header()); }
+int Grip() { return form1::string1()->style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, Header()); }
 
 // The width Qt's own table view gives a column holding `texts` under
 // `header`, in the grid's font: what a column needs to show them whole.
@@ -38,7 +38,7 @@ int QtFit(const QString& header, const QStringList& texts) {
   model.setHorizontalHeaderLabels({header});
   for (int row = 0; row < texts.size(); ++row) model.setItem(row, 0, new QStandardItem(texts[row]));
   QTableView view;
-  view.setFont(Form1->string1->font());
+  view.setFont(form1::string1()->font());
   view.setModel(&model);
   view.setShowGrid(false);
   view.resizeColumnToContents(0);
@@ -47,7 +47,7 @@ int QtFit(const QString& header, const QStringList& texts) {
 
 void SetWidths(std::initializer_list<int> widths) {
   int col = 0;
-  for (int width : widths) Form1->string1->setColumnWidth(col++, width);
+  for (int width : widths) form1::string1()->setColumnWidth(col++, width);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ class SongGridTest : public QObject {
   }
   void cleanupTestCase() { DestroyForms(); }
   void cleanup() {
-    Form1->PopupMenu1->hide();
+    form1::PopupMenu1()->hide();
     SetWidths({147, 168, 55});
   }
 
@@ -79,22 +79,22 @@ class SongGridTest : public QObject {
   void dividerAt() {
     QFETCH(int, offset);
     QFETCH(bool, onDivider);
-    QCOMPARE(Form1->string1->DividerAt(DividerX(0) + offset), onDivider ? 0 : -1);
+    QCOMPARE(form1::string1()->DividerAt(DividerX(0) + offset), onDivider ? 0 : -1);
   }
 
   void noDividerLeftOfTheFirstColumn() {
-    QCOMPARE(Form1->string1->DividerAt(0), -1);
-    QCOMPARE(Form1->string1->DividerAt(1), -1);
-    QCOMPARE(Form1->string1->DividerAt(DividerX(2) - 1), 2);  // the last column's right edge
+    QCOMPARE(form1::string1()->DividerAt(0), -1);
+    QCOMPARE(form1::string1()->DividerAt(1), -1);
+    QCOMPARE(form1::string1()->DividerAt(DividerX(2) - 1), 2);  // the last column's right edge
   }
 
   // The pointer shows where a divider can be dragged.
   void thePointerMarksADivider() {
-    QVERIFY(Header()->hasMouseTracking() || Form1->string1->horizontalHeader()->hasMouseTracking());
+    QVERIFY(Header()->hasMouseTracking() || form1::string1()->horizontalHeader()->hasMouseTracking());
     QTest::mouseMove(Header(), QPoint(DividerX(0), 9));
-    QCOMPARE(Form1->string1->horizontalHeader()->cursor().shape(), Qt::SplitHCursor);
+    QCOMPARE(form1::string1()->horizontalHeader()->cursor().shape(), Qt::SplitHCursor);
     QTest::mouseMove(Header(), QPoint(60, 9));
-    QCOMPARE(Form1->string1->horizontalHeader()->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(form1::string1()->horizontalHeader()->cursor().shape(), Qt::ArrowCursor);
   }
 
   // A left-button drag on a divider widens the column and opens no menu.
@@ -109,16 +109,16 @@ class SongGridTest : public QObject {
   void dragOnADividerResizes() {
     QFETCH(int, column);
     QFETCH(int, by);
-    QSignalSpy presses(Form1->string1, &SongGrid::mousePressed);
-    const int before = Form1->string1->columnWidth(column);
+    QSignalSpy presses(form1::string1(), &SongGrid::mousePressed);
+    const int before = form1::string1()->columnWidth(column);
     const QPoint from(DividerX(column) - 1, 9);
     QTest::mousePress(Header(), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(Header(), from + QPoint(by / 2, 0));
     QTest::mouseMove(Header(), from + QPoint(by, 0));
     QTest::mouseRelease(Header(), Qt::LeftButton, Qt::NoModifier, from + QPoint(by, 0));
-    QCOMPARE(Form1->string1->columnWidth(column), before + by);
+    QCOMPARE(form1::string1()->columnWidth(column), before + by);
     QCOMPARE(presses.count(), 0);
-    QVERIFY(!Form1->PopupMenu1->isVisible());
+    QVERIFY(!form1::PopupMenu1()->isVisible());
   }
 
   // Everywhere else in the band, and with any other button on a divider, the
@@ -137,15 +137,15 @@ class SongGridTest : public QObject {
     QFETCH(int, button);
     QFETCH(int, x);
     QFETCH(int, y);
-    const int before = Form1->string1->columnWidth(0);
+    const int before = form1::string1()->columnWidth(0);
     // The band's Y counts from the grid's client area; the header starts there.
-    QWidget* target = y < SongGrid::kRowHeight ? Header() : Form1->string1->viewport();
+    QWidget* target = y < SongGrid::kRowHeight ? Header() : form1::string1()->viewport();
     const QPoint at = y < SongGrid::kRowHeight ? QPoint(x, y) : QPoint(x, y - SongGrid::kRowHeight);
     QTest::mousePress(target, Qt::MouseButton(button), Qt::NoModifier, at);
-    QVERIFY(Form1->PopupMenu1->isVisible());
-    Form1->PopupMenu1->hide();
+    QVERIFY(form1::PopupMenu1()->isVisible());
+    form1::PopupMenu1()->hide();
     QTest::mouseRelease(target, Qt::MouseButton(button), Qt::NoModifier, at);
-    QCOMPARE(Form1->string1->columnWidth(0), before);
+    QCOMPARE(form1::string1()->columnWidth(0), before);
   }
 
   // A double-click on a divider fits the column to every text it holds, the
@@ -158,7 +158,7 @@ class SongGridTest : public QObject {
     QTest::newRow("long artist, last of 1500") << 0 << "David Bowie & The Spiders From Mars " << 1500 << "Abba ";
     QTest::newRow("long song, first") << 1 << " Heroes (Remastered 2017 Version)" << 1 << " SOS";
     QTest::newRow("big size") << 2 << "2500.00 Mb" << 700 << "1.00 Mb";
-    QTest::newRow("header wider than the texts") << 2 << "1 Mb" << 3 << "2 Mb";
+    QTest::newRow("header wider than the texts") << 1 << " a" << 3 << " b";
     QTest::newRow("non-ASCII") << 0 << QString::fromUtf8("Sigur Rós — Ágætis byrjun ") << 12 << "Abba ";
     QTest::newRow("CJK") << 0 << QString::fromUtf8("坂本龍一 坂本龍一 坂本龍一 ") << 9 << "Abba ";
     QTest::newRow("wide letters beat many narrow ones") << 1 << "WWWWWWWWWWWWWW" << 800 << "iiiiiiiiiiiiiiiiiiii";
@@ -176,26 +176,26 @@ class SongGridTest : public QObject {
     SetWidths({40, 40, 40});
     const QPoint divider(DividerX(column) - 1, 9);
     QTest::mouseDClick(Header(), Qt::LeftButton, Qt::NoModifier, divider);
-    const QString header = QString::fromStdString(Form1->table.CellText(column, 0));
-    const int fit = Form1->string1->columnWidth(column);
+    const QString header = QString::fromStdString(Form1->List().Table().CellText(column, 0));
+    const int fit = form1::string1()->columnWidth(column);
     const int qt = QtFit(header, {widest, others});
     QVERIFY2(fit >= qt && fit <= qt + 2, qPrintable(QString("%1 against Qt's %2").arg(fit).arg(qt)));
-    QVERIFY(!Form1->PopupMenu1->isVisible());
+    QVERIFY(!form1::PopupMenu1()->isVisible());
     Form1->ClearButtonClick();
   }
 
   void longTextsEndInAnEllipsis() {
-    QCOMPARE(Form1->string1->textElideMode(), Qt::ElideRight);
-    QCOMPARE(Form1->string1->horizontalHeader()->textElideMode(), Qt::ElideRight);
-    QCOMPARE(Form1->string1->wordWrap(), false);
+    QCOMPARE(form1::string1()->textElideMode(), Qt::ElideRight);
+    QCOMPARE(form1::string1()->horizontalHeader()->textElideMode(), Qt::ElideRight);
+    QCOMPARE(form1::string1()->wordWrap(), false);
   }
 
   // Dragged widths survive a new search's refill of the table.
   void widthsSurviveARefill() {
     SetWidths({200, 100, 70});
     FillMainTable({{"A", "B", "1.00 Mb"}});
-    QCOMPARE(Form1->string1->columnWidth(0), 200);
-    QCOMPARE(Form1->string1->columnWidth(2), 70);
+    QCOMPARE(form1::string1()->columnWidth(0), 200);
+    QCOMPARE(form1::string1()->columnWidth(2), 70);
     Form1->ClearButtonClick();
   }
 
@@ -216,13 +216,13 @@ class SongGridTest : public QObject {
     QFETCH(bool, forward);
     FillMainTable({{"A", "a", "1.00 Mb"}, {"B", "b", "2.00 Mb"}});
     QVERIFY(QTest::qWaitForWindowActive(Form1));
-    SongGrid* grid = Form1->string1;
+    SongGrid* grid = form1::string1();
     grid->setFocus(Qt::OtherFocusReason);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     QTest::keyClick(grid, Qt::Key_Right);
     QCOMPARE(grid->currentIndex().column(), 1);
     QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QWidget* expected = forward ? static_cast<QWidget*>(Form1->dir1) : Form1->ExitButton;
+    QWidget* expected = forward ? static_cast<QWidget*>(form1::dir1()) : form1::ExitButton();
     QCOMPARE(QApplication::focusWidget(), expected);
     QCOMPARE(grid->currentIndex().column(), 1);  // the cell stayed where it was
     Form1->ClearButtonClick();
@@ -273,8 +273,8 @@ class SongGridTest : public QObject {
   }
 
   void theMainGridTakesNoDrops() {
-    QVERIFY(!Form1->string1->viewport()->acceptDrops());
-    QVERIFY(!Form1->string1->horizontalHeader()->viewport()->acceptDrops());
+    QVERIFY(!form1::string1()->viewport()->acceptDrops());
+    QVERIFY(!form1::string1()->horizontalHeader()->viewport()->acceptDrops());
   }
 };
 

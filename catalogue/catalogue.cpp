@@ -1,0 +1,248 @@
+#include "catalogue/catalogue.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "base/ioerror.h"
+#include "base/userfolders.h"
+
+namespace tunevault {
+namespace {
+
+constexpr int kLayout = 1;
+// "TVct": tells a catalogue from another program's SQLite file.
+constexpr int64_t kApplicationId = 0x54566374;
+constexpr int kWaitMs = 60000;
+
+}  // namespace
+
+std::string Catalogue::DefaultPath() {
+  const std::string folder = UserDataFolder();
+  return folder.empty() ? std::string() : folder + "/catalogue.sqlite";
+}
+
+Status Catalogue::Damaged(const std::string& why) const {
+  return {path_ + ": the catalogue is damaged (" + why + "); it was left as it is"};
+}
+
+Status Catalogue::Failed(int result) const {
+  if (IsDamage(result)) return Damaged(file_.Message());
+  if (IsBusy(result)) return {path_ + " is held by another Tunevault for more than a minute; nothing was changed"};
+  if ((result & 0xff) == SQLITE_FULL) return {path_ + ": " + IoErrorText(28)};
+  return {path_ + ": " + file_.Message()};
+}
+
+Status Catalogue::Open(const std::string& path) {
+  path_ = path;
+  if (path_.empty()) return {"no folder for the catalogue: neither $XDG_DATA_HOME nor $HOME is set"};
+  const size_t slash = path_.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    if (const int error = MakeFolders(path_.substr(0, slash)); error != 0)
+      return {path_.substr(0, slash) + ": " + IoErrorText(error)};
+  }
+  if (const int result = file_.Open(path_, true, false, kWaitMs); result != SQLITE_OK) {
+    if (IsDamage(result)) return Damaged(sqlite3_errstr(result));
+    return {path_ + ": " + sqlite3_errstr(result)};
+  }
+  // Read before anything is written: a file that is no catalogue, or a
+  // damaged one, is left exactly as it is.
+  SqliteStatement look(file_,
+                       "SELECT (SELECT user_version FROM pragma_user_version),"
+                       " (SELECT application_id FROM pragma_application_id),"
+                       " (SELECT count(*) FROM sqlite_master)");
+  int result = look.Prepared();
+  if (result == SQLITE_OK) result = look.Step();
+  if (result != SQLITE_ROW) return Failed(result);
+  const int64_t layout = look.Int(0), application = look.Int(1), objects = look.Int(2);
+  look.Reset();
+  if (application == kApplicationId && layout == kLayout) {
+    file_.Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
+    return {};
+  }
+  if (objects != 0 || application != 0) return {path_ + " is not a Tunevault catalogue; it was left as it is"};
+  // A new file.
+  result = file_.Exec("PRAGMA journal_mode=WAL");
+  if (result == SQLITE_OK) {
+    result = file_.Exec(
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE disks(id INTEGER PRIMARY KEY, label BLOB NOT NULL UNIQUE, uuid BLOB NOT NULL,"
+        " uuid_is_folder INTEGER NOT NULL, folder BLOB NOT NULL, capacity INTEGER NOT NULL, free INTEGER NOT NULL,"
+        " scanned INTEGER NOT NULL, songs INTEGER NOT NULL, bytes INTEGER NOT NULL);"
+        "CREATE TABLE songs(disk INTEGER NOT NULL REFERENCES disks(id) ON DELETE CASCADE, part INTEGER NOT NULL,"
+        " record BLOB NOT NULL, PRIMARY KEY(disk, part));"
+        "PRAGMA application_id=1414947700;"
+        "PRAGMA user_version=1;"
+        "COMMIT;");
+  }
+  if (result != SQLITE_OK) {
+    file_.Exec("ROLLBACK");
+    return Failed(result);
+  }
+  file_.Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
+  return {};
+}
+
+Status Catalogue::Disks(std::vector<DiskFacts>& disks) {
+  SqliteStatement rows(file_,
+                       "SELECT id, label, uuid, uuid_is_folder, folder, capacity, free, scanned, songs, bytes"
+                       " FROM disks ORDER BY label");
+  int result = rows.Prepared();
+  std::vector<DiskFacts> read;
+  while (result == SQLITE_OK || result == SQLITE_ROW) {
+    result = rows.Step();
+    if (result != SQLITE_ROW) break;
+    DiskFacts disk;
+    disk.id = rows.Int(0);
+    disk.label = rows.Blob(1);
+    disk.uuid = rows.Blob(2);
+    disk.uuidIsFolder = rows.Int(3) != 0;
+    disk.folder = rows.Blob(4);
+    disk.capacity = rows.Int(5);
+    disk.free = rows.Int(6);
+    disk.scanned = rows.Int(7);
+    disk.songs = rows.Int(8);
+    disk.bytes = rows.Int(9);
+    read.push_back(std::move(disk));
+  }
+  if (result != SQLITE_DONE) return Failed(result);
+  disks = std::move(read);
+  return {};
+}
+
+Status Catalogue::FindDisk(std::string_view label, DiskFacts& disk, bool& found) {
+  std::vector<DiskFacts> disks;
+  if (Status status = Disks(disks); !status.ok()) return status;
+  const auto at = std::find_if(disks.begin(), disks.end(), [&](const DiskFacts& d) { return d.label == label; });
+  found = at != disks.end();
+  if (found) disk = *at;
+  return {};
+}
+
+Status Catalogue::WriteSongs(int64_t disk, const std::vector<CatalogueSong>& songs) {
+  SqliteStatement drop(file_, "DELETE FROM songs WHERE disk = ?1");
+  int result = drop.Prepared();
+  if (result == SQLITE_OK) {
+    drop.Bind(1, disk);
+    result = drop.Step();
+  }
+  if (result != SQLITE_DONE) return Failed(result);
+  SqliteStatement put(file_, "INSERT INTO songs(disk, part, record) VALUES(?1, ?2, ?3)");
+  if (put.Prepared() != SQLITE_OK) return Failed(put.Prepared());
+  for (size_t begin = 0, part = 0; begin < songs.size(); begin += kSongsPerRecord, ++part) {
+    const std::string record = PackSongs(songs, begin, std::min(songs.size(), begin + kSongsPerRecord));
+    put.Bind(1, disk);
+    put.Bind(2, static_cast<int64_t>(part));
+    put.Bind(3, record);
+    result = put.Step();
+    put.Reset();
+    if (result != SQLITE_DONE) return Failed(result);
+  }
+  return {};
+}
+
+Status Catalogue::Commit() {
+  const int result = file_.Exec("COMMIT");
+  if (result == SQLITE_OK) return {};
+  const Status status = Failed(result);
+  file_.Exec("ROLLBACK");
+  return status;
+}
+
+Status Catalogue::AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
+  if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
+  SqliteStatement put(file_,
+                      "INSERT INTO disks(label, uuid, uuid_is_folder, folder, capacity, free, scanned, songs, bytes)"
+                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  int result = put.Prepared();
+  if (result == SQLITE_OK) {
+    put.Bind(1, disk.label);
+    put.Bind(2, disk.uuid);
+    put.Bind(3, int64_t{disk.uuidIsFolder ? 1 : 0});
+    put.Bind(4, disk.folder);
+    put.Bind(5, disk.capacity);
+    put.Bind(6, disk.free);
+    put.Bind(7, disk.scanned);
+    put.Bind(8, disk.songs);
+    put.Bind(9, disk.bytes);
+    result = put.Step();
+  }
+  if (result != SQLITE_DONE) {
+    const Status status = (result & 0xff) == SQLITE_CONSTRAINT
+                              ? Status{"a disk labelled '" + disk.label + "' is in the catalogue already"}
+                              : Failed(result);
+    file_.Exec("ROLLBACK");
+    return status;
+  }
+  const int64_t id = file_.LastRowId();
+  if (Status status = WriteSongs(id, songs); !status.ok()) {
+    file_.Exec("ROLLBACK");
+    return status;
+  }
+  if (Status status = Commit(); !status.ok()) return status;
+  disk.id = id;
+  return {};
+}
+
+Status Catalogue::ReplaceSongs(const DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
+  if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
+  SqliteStatement put(file_,
+                      "UPDATE disks SET label = ?2, uuid = ?3, uuid_is_folder = ?4, folder = ?5, capacity = ?6,"
+                      " free = ?7, scanned = ?8, songs = ?9, bytes = ?10 WHERE id = ?1");
+  int result = put.Prepared();
+  if (result == SQLITE_OK) {
+    put.Bind(1, disk.id);
+    put.Bind(2, disk.label);
+    put.Bind(3, disk.uuid);
+    put.Bind(4, int64_t{disk.uuidIsFolder ? 1 : 0});
+    put.Bind(5, disk.folder);
+    put.Bind(6, disk.capacity);
+    put.Bind(7, disk.free);
+    put.Bind(8, disk.scanned);
+    put.Bind(9, disk.songs);
+    put.Bind(10, disk.bytes);
+    result = put.Step();
+  }
+  Status status = result == SQLITE_DONE ? WriteSongs(disk.id, songs) : Failed(result);
+  if (!status.ok()) {
+    file_.Exec("ROLLBACK");
+    return status;
+  }
+  return Commit();
+}
+
+Status Catalogue::RemoveDisk(int64_t id) {
+  if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
+  for (const char* sql : {"DELETE FROM songs WHERE disk = ?1", "DELETE FROM disks WHERE id = ?1"}) {
+    SqliteStatement drop(file_, sql);
+    int result = drop.Prepared();
+    if (result == SQLITE_OK) {
+      drop.Bind(1, id);
+      result = drop.Step();
+    }
+    if (result != SQLITE_DONE) {
+      const Status status = Failed(result);
+      file_.Exec("ROLLBACK");
+      return status;
+    }
+  }
+  return Commit();
+}
+
+Status Catalogue::Songs(int64_t disk, std::vector<CatalogueSong>& songs) {
+  SqliteStatement rows(file_, "SELECT part, record FROM songs WHERE disk = ?1 ORDER BY part");
+  int result = rows.Prepared();
+  if (result != SQLITE_OK) return Failed(result);
+  rows.Bind(1, disk);
+  std::vector<CatalogueSong> read;
+  int64_t expected = 0;
+  while ((result = rows.Step()) == SQLITE_ROW) {
+    if (rows.Int(0) != expected++) return Damaged("a part of a disk's songs is missing");
+    if (!UnpackSongs(rows.Blob(1), read)) return Damaged("a record of songs does not hold what was written");
+  }
+  if (result != SQLITE_DONE) return Failed(result);
+  songs = std::move(read);
+  return {};
+}
+
+}  // namespace tunevault

@@ -1,0 +1,71 @@
+// Catalogue: the disks a user keeps songs on and the songs of each, kept in
+// an SQLite file (by default $XDG_DATA_HOME/tunevault/catalogue.sqlite) so
+// that the songs of a disk that is not plugged in can still be searched and
+// compared.
+//
+// The file holds a table of disks (their facts, DiskFacts) and a table of
+// songs, a disk's songs packed a few thousand to a record
+// (catalogue/cataloguesong.h). It is written in WAL mode with every commit
+// flushed: a disk is added, rescanned or removed in one transaction, so a
+// program killed at any moment (kill -9 included) leaves each disk with its
+// old songs or its new ones, never a mix, and the file sound. Labels are
+// unique.
+//
+// Errors come back as a Status whose message names the file:
+//  - a file that is damaged or no database: "FILE: the catalogue is
+//    damaged (WHY); it was left as it is" (also for a record whose checksum
+//    does not hold). Such a file is never written to or replaced;
+//  - an SQLite file that is not a catalogue: "FILE is not a Tunevault
+//    catalogue; it was left as it is";
+//  - a file another program holds longer than a minute: "FILE is held by
+//    another Tunevault for more than a minute; nothing was changed". Until
+//    then the two wait for each other.
+//  - a file that cannot be made or written: "FILE: REASON".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/sqlitefile.h"
+#include "catalogue/cataloguesong.h"
+#include "listfile/songlist.h"
+
+namespace tunevault {
+
+class Catalogue {
+ public:
+  // The catalogue file in the user's data folder; empty when there is none.
+  static std::string DefaultPath();
+
+  // Opens the file, making it (and its folder) when it is missing.
+  Status Open(const std::string& path);
+  const std::string& Path() const { return path_; }
+
+  // Every disk, in the order of their labels.
+  Status Disks(std::vector<DiskFacts>& disks);
+  // The disk of that label: `found` says whether there is one.
+  Status FindDisk(std::string_view label, DiskFacts& disk, bool& found);
+  // Adds a disk with its songs; sets its id. Its label must be new.
+  Status AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& songs);
+  // Gives the disk new facts (its id stays) and replaces all its songs.
+  Status ReplaceSongs(const DiskFacts& disk, const std::vector<CatalogueSong>& songs);
+  Status RemoveDisk(int64_t id);
+  // The disk's songs, in the order they were kept.
+  Status Songs(int64_t disk, std::vector<CatalogueSong>& songs);
+
+  // The records packed for a disk's songs hold this many songs at most.
+  static constexpr size_t kSongsPerRecord = 4096;
+
+ private:
+  Status Damaged(const std::string& why) const;
+  Status Failed(int result) const;
+  Status WriteSongs(int64_t disk, const std::vector<CatalogueSong>& songs);
+  Status Commit();
+
+  std::string path_;
+  SqliteFile file_;
+};
+
+}  // namespace tunevault

@@ -1,0 +1,53 @@
+// CatalogueSide: the whole catalogue as one side of a compare, each disk a
+// list of its own under its label (compare/sidelists.h), so that a compare,
+// find or doubles over it says for every song which disk holds it.
+//
+// Entry p of the side is song p of the disks' songs taken disk after disk
+// in the order of their labels, each disk's in the order it keeps them;
+// SongAt and DiskAt give its file. Export records of the side hold its
+// artist and song, its disk's label as `list`, and its size and absolute
+// path.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/cataloguesong.h"
+#include "compare/sidelists.h"
+#include "listfile/songexport.h"
+
+namespace tunevault {
+
+class CatalogueSide {
+ public:
+  // Reads every disk's songs; on failure the side stays as it was.
+  Status Open(Catalogue& catalogue);
+
+  const SideLists& Side() const { return side_; }
+  const std::vector<DiskFacts>& Disks() const { return disks_; }
+  size_t size() const { return side_.size(); }
+
+  const DiskFacts& DiskAt(size_t position) const { return disks_[side_.ListAt(position)]; }
+  const CatalogueSong& SongAt(size_t position) const;
+  // The songs of disk `list` (an index into Disks()), in entry order.
+  const std::vector<CatalogueSong>& SongsOf(size_t list) const { return songs_[list]; }
+
+  // The entries at `positions` as export records, with list, size and
+  // path, in `format`.
+  std::string RecordsText(ExportFormat format, const std::vector<size_t>& positions) const;
+  // Every entry, the same way, handed to `write` piece by piece.
+  int WriteAll(ExportFormat format, const std::function<int(std::string_view bytes)>& write) const;
+
+ private:
+  std::vector<DiskFacts> disks_;
+  std::vector<std::vector<CatalogueSong>> songs_;
+  std::vector<size_t> firsts_;  // the position of each disk's first song
+  SideLists side_;
+};
+
+// The list a disk's songs make: its entries, named by the disk's label.
+NamedList DiskList(const DiskFacts& disk, const std::vector<CatalogueSong>& songs);
+
+}  // namespace tunevault

@@ -1,0 +1,64 @@
+// CatalogueSong and DiskFacts: what the catalogue keeps of one song file
+// and of one disk, and the packing of a disk's songs into the records the
+// catalogue's file holds.
+//
+// A song's path is relative to the folder its disk was scanned from, so a
+// disk mounted elsewhere keeps its songs; its artist and song are as an
+// export's record gives them ("Abba", "SOS": without the spaces around the
+// file name's " - "). Its identity (device, inode, size, times) is the one
+// the file had when it was scanned, by which a later action checks that
+// the file at its path is still that file.
+//
+// Songs are packed a few thousand to a record: the number of songs, then
+// each song's fields, then a CRC-32 of all that, so that damage the file
+// system or the disk did to a record is told from what was written.
+// UnpackSongs gives false for a record that is cut short, holds a length
+// too long, or whose checksum does not hold.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scan/namescache.h"
+#include "tags/audioproperties.h"
+
+namespace tunevault {
+
+struct CatalogueSong {
+  std::string path;  // relative to the disk's folder
+  std::string artist, song;
+  bool named = false;  // artist and song came from the tags
+  FileIdentity identity;
+  AudioProperties properties;
+
+  int64_t Bytes() const { return identity.size; }
+  bool operator==(const CatalogueSong&) const = default;
+};
+
+struct DiskFacts {
+  int64_t id = 0;
+  std::string label;
+  // The file system's UUID, or the folder when the file system has none
+  // (then `uuidIsFolder`).
+  std::string uuid;
+  bool uuidIsFolder = false;
+  std::string folder;  // the folder it was scanned from, absolute, without a trailing '/'
+  int64_t capacity = 0;  // bytes of its file system
+  int64_t free = 0;      // bytes free there, for an unprivileged user
+  int64_t scanned = 0;   // seconds since 1970
+  int64_t songs = 0;
+  int64_t bytes = 0;     // the songs' sizes added up
+};
+
+// The songs [begin, end) packed as one record.
+std::string PackSongs(const std::vector<CatalogueSong>& songs, size_t begin, size_t end);
+// Appends the songs of a record to `songs`; false when it is damaged, with
+// `songs` as it was.
+bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs);
+
+// The absolute path of a song of the disk.
+std::string SongPath(const DiskFacts& disk, const CatalogueSong& song);
+
+}  // namespace tunevault

@@ -1,0 +1,303 @@
+#include "cli/cataloguecommands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
+#include "base/shownmessage.h"
+#include "base/userfolders.h"
+#include "cache/scancache.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/diskplace.h"
+#include "catalogue/diskscan.h"
+#include "catalogue/disktable.h"
+#include "catalogue/givesongs.h"
+#include "cli/output.h"
+#include "compare/comparesummary.h"
+#include "compare/doubles.h"
+#include "compare/findsongs.h"
+#include "compare/readsidelists.h"
+#include "compare/sidecompare.h"
+#include "text/megabytetext.h"
+
+namespace tunevault::cli {
+namespace {
+
+void Report(const std::string& message) {
+  std::fprintf(stderr, "tunevault-cli: %s\n", ShownMessage(message).c_str());
+}
+
+std::string SongCount(int64_t count) { return std::to_string(count) + (count == 1 ? " song" : " songs"); }
+
+bool OpenCatalogue(Catalogue& catalogue) {
+  if (const Status status = catalogue.Open(Catalogue::DefaultPath()); !status.ok()) {
+    Report(status.message);
+    return false;
+  }
+  return true;
+}
+
+// Says which folders a scan skipped, and a word on a damaged scan cache.
+void ReportScan(const DiskScanOutcome& outcome) {
+  constexpr size_t kShown = 20;
+  for (size_t i = 0; i < outcome.unreadable.size() && i < kShown; ++i) {
+    std::string_view folder = outcome.unreadable[i].folder;
+    if (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    Report("cannot read " + std::string(folder) + ": " + std::strerror(outcome.unreadable[i].error));
+  }
+  if (outcome.unreadable.size() > kShown)
+    Report(std::to_string(outcome.unreadable.size() - kShown) + " more folders could not be read");
+  if (!outcome.cacheWarning.empty()) Report(outcome.cacheWarning);
+}
+
+DiskScanOptions ScanOptionsHere() {
+  DiskScanOptions options;
+  options.root = DiskRoot();
+  options.cachePath = ScanCache::DefaultPath();
+  return options;
+}
+
+Status WriteTo(const std::optional<std::string>& output, const std::string& bytes, bool tabSeparated) {
+  if (!output || *output == kStandardOutput) return WriteToStandardOutput(bytes, tabSeparated);
+  AtomicFile file(*output);
+  int error = file.Open();
+  if (error == 0) error = file.Append(bytes);
+  if (error == 0) error = file.Commit();
+  return error == 0 ? Status{} : Status{*output + ": " + IoErrorText(error)};
+}
+
+int DiskByLabel(Catalogue& catalogue, const std::string& label, DiskFacts& disk) {
+  bool found = false;
+  if (const Status status = catalogue.FindDisk(label, disk, found); !status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  if (!found) {
+    Report("no disk labelled '" + label + "' in the catalogue " + catalogue.Path());
+    return 1;
+  }
+  return 0;
+}
+
+int RunExport(Catalogue& catalogue, const CatalogueOptions& options) {
+  CatalogueSide side;
+  if (const Status status = side.Open(catalogue); !status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::string text;
+  side.WriteAll(options.format, [&text](std::string_view bytes) {
+    text.append(bytes);
+    return 0;
+  });
+  if (const Status status = WriteTo(options.output, text, options.format == ExportFormat::kTsv); !status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "%s on %zu %s\n", SongCount(static_cast<int64_t>(side.size())).c_str(), side.Disks().size(),
+               side.Disks().size() == 1 ? "disk" : "disks");
+  return 0;
+}
+
+}  // namespace
+
+bool OpenCatalogueWithLists(CatalogueSide& catalogue, const std::vector<std::string>& more, SideLists& side) {
+  Catalogue file;
+  if (!OpenCatalogue(file)) return false;
+  if (const Status status = catalogue.Open(file); !status.ok()) {
+    Report(status.message);
+    return false;
+  }
+  std::vector<NamedList> lists = catalogue.Side().Lists();
+  if (!more.empty()) {
+    SideLists read;
+    std::string failed;
+    if (const Status status = ReadSideLists(more, read, failed); !status.ok()) {
+      Report(failed + ": " + status.message);
+      return false;
+    }
+    for (const NamedList& list : read.Lists()) {
+      if (list.skippedLines > 0) Report(SkippedLinesNote(list.skippedLines, list.path));
+      lists.push_back(list);
+    }
+  }
+  side = SideLists(std::move(lists));
+  return true;
+}
+
+std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catalogue, const SideLists& side,
+                                 const std::vector<size_t>& positions) {
+  std::vector<std::string> paths;
+  paths.reserve(positions.size());
+  for (const size_t p : positions)
+    paths.push_back(p < catalogue.size() ? SongPath(catalogue.DiskAt(p), catalogue.SongAt(p)) : std::string());
+  std::vector<SongRecord> records;
+  records.reserve(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const size_t p = positions[i];
+    const EntryView entry = side[p];
+    SongRecord record = ListRecord(entry.artist, entry.song);
+    record.list = side.ListNameAt(p);
+    if (p < catalogue.size()) {
+      record.bytes = catalogue.SongAt(p).Bytes();
+      record.path = paths[i];
+    }
+    records.push_back(record);
+  }
+  return ExportText(format, records, true, false, true);
+}
+
+int RunFindInCatalogue(const FindOptions& options) {
+  CatalogueSide catalogue;
+  SideLists side;
+  if (!OpenCatalogueWithLists(catalogue, options.lists, side)) return 2;
+  const std::vector<size_t> found = FindSongs(side, options.text);
+  if (found.empty()) return 1;
+  const Status status = WriteToStandardOutput(CatalogueRecordsText(options.format, catalogue, side, found),
+                                              options.format == ExportFormat::kTsv);
+  if (!status.ok()) {
+    Report(status.message);
+    return 2;
+  }
+  return 0;
+}
+
+int RunDoublesInCatalogue(const DoublesOptions& options) {
+  CatalogueSide catalogue;
+  SideLists side;
+  if (!OpenCatalogueWithLists(catalogue, options.lists, side)) return 1;
+  const Doubles doubles = FindDoubles(side, options.loose ? Matching::kLoose : Matching::kExact);
+  const Status status = WriteToStandardOutput(CatalogueRecordsText(options.format, catalogue, side, doubles.positions),
+                                              options.format == ExportFormat::kTsv);
+  if (!status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "%s\n", DoublesSummary(doubles).c_str());
+  return 0;
+}
+
+int RunCatalogue(const CatalogueOptions& options) {
+  using Action = CatalogueOptions::Action;
+  Catalogue catalogue;
+  if (!OpenCatalogue(catalogue)) return 1;
+  switch (options.action) {
+    case Action::kList: {
+      std::vector<DiskFacts> disks;
+      if (const Status status = catalogue.Disks(disks); !status.ok()) {
+        Report(status.message);
+        return 1;
+      }
+      std::vector<DiskRow> rows;
+      const std::string root = DiskRoot();
+      for (DiskFacts& disk : disks) {
+        const bool mounted = IsPluggedIn(disk, root);
+        rows.push_back({std::move(disk), mounted});
+      }
+      if (const Status status = WriteTo(std::nullopt, DiskTableText(options.format, rows),
+                                        options.format == ExportFormat::kTsv);
+          !status.ok()) {
+        Report(status.message);
+        return 1;
+      }
+      return 0;
+    }
+    case Action::kAdd: {
+      DiskScanOutcome outcome;
+      const Status status = AddFolderAsDisk(catalogue, options.folder, options.label, ScanOptionsHere(), outcome);
+      ReportScan(outcome);
+      if (!status.ok()) {
+        Report(status.message);
+        return 1;
+      }
+      const DiskFacts& disk = outcome.disk;
+      std::fprintf(stderr, "added disk '%s': %s, %s\n", ShownMessage(disk.label).c_str(), SongCount(disk.songs).c_str(),
+                   MegabyteText(disk.bytes).c_str());
+      return 0;
+    }
+    case Action::kRescan: {
+      DiskFacts disk;
+      if (DiskByLabel(catalogue, options.label, disk) != 0) return 1;
+      DiskScanOutcome outcome;
+      const Status status = RescanDisk(catalogue, disk, ScanOptionsHere(), outcome);
+      ReportScan(outcome);
+      if (!status.ok()) {
+        Report(status.message);
+        return 1;
+      }
+      std::fprintf(stderr, "scanned disk '%s' again: %s, %s (it had %s)\n", ShownMessage(disk.label).c_str(),
+                   SongCount(outcome.disk.songs).c_str(), MegabyteText(outcome.disk.bytes).c_str(),
+                   SongCount(disk.songs).c_str());
+      return 0;
+    }
+    case Action::kRemove: {
+      DiskFacts disk;
+      if (DiskByLabel(catalogue, options.label, disk) != 0) return 1;
+      if (const Status status = catalogue.RemoveDisk(disk.id); !status.ok()) {
+        Report(status.message);
+        return 1;
+      }
+      std::fprintf(stderr, "removed disk '%s' and its %s from the catalogue\n", ShownMessage(disk.label).c_str(),
+                   SongCount(disk.songs).c_str());
+      return 0;
+    }
+    case Action::kExport:
+      return RunExport(catalogue, options);
+  }
+  return 1;
+}
+
+int RunGive(const GiveOptions& options) {
+  CatalogueSide catalogue;
+  SideLists own, friends;
+  if (!OpenCatalogueWithLists(catalogue, {}, own)) return 1;
+  std::string failed;
+  if (const Status status = ReadSideLists(options.friends, friends, failed); !status.ok()) {
+    Report(failed + ": " + status.message);
+    return 1;
+  }
+  const SideCompareResult result = CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
+  const std::vector<size_t> lacking = KeptPositions(own, result.ownLeft);
+  const GivePlan plan = PlanGive(catalogue, lacking, options.to, DiskRoot());
+
+  std::fprintf(stderr, "%s the friend lacks: %zu to copy (%s) to %s", SongCount(static_cast<int64_t>(lacking.size())).c_str(),
+               plan.copies.size(), MegabyteText(plan.bytes).c_str(), ShownMessage(plan.folder).c_str());
+  if (!plan.already.empty()) std::fprintf(stderr, ", %zu there already", plan.already.size());
+  std::fputc('\n', stderr);
+  if (const std::string unplugged = UnpluggedText(plan); !unplugged.empty()) Report(unplugged);
+
+  if (options.playlist || options.dryRun) {
+    const std::optional<std::string> where = options.playlist ? options.playlist : std::optional<std::string>{};
+    if (const Status status = WriteTo(where, GivePlaylist(catalogue, plan), false); !status.ok()) {
+      Report(status.message);
+      return 1;
+    }
+  }
+  if (options.dryRun) {
+    if (!plan.Fits())
+      Report(plan.folder + ": " + std::to_string(plan.needed) + " bytes would be needed and " +
+             std::to_string(plan.free) + " are free");
+    return 0;
+  }
+  if (plan.copies.empty()) return 0;
+  if (const int error = MakeFolders(plan.folder); error != 0) {
+    Report(plan.folder + ": " + IoErrorText(error));
+    return 1;
+  }
+  GiveOutcome outcome;
+  const Status status = CopySongs(plan, nullptr, nullptr, outcome);
+  for (const std::string& skipped : outcome.skipped) Report(skipped);
+  if (!status.ok()) {
+    Report(status.message);
+    return 1;
+  }
+  std::fprintf(stderr, "copied %s (%s) to %s\n", SongCount(static_cast<int64_t>(outcome.copied)).c_str(),
+               MegabyteText(outcome.bytes).c_str(), ShownMessage(plan.folder).c_str());
+  return outcome.skipped.empty() ? 0 : 1;
+}
+
+}  // namespace tunevault::cli
