@@ -351,12 +351,14 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
       if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
         CutEntries(DataLines(contents, count, false, false), width, count, entries);
+    } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf);
+               read != ExportListRead::kNotExport) {
+      // Records, whose last line may begin with "**" as a footer does but
+      // is never a width line.
+      if (read == ExportListRead::kNoSongList) return Status{"Not a song list"};
     } else if (IsWidthLine(lastFilled)) {
       // A footer that is there but damaged, or followed by empty lines.
       return invalid();
-    } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf);
-               read != ExportListRead::kNotExport) {
-      if (read == ExportListRead::kNoSongList) return Status{"Not a song list"};
     } else if (ReadPlaylist(contents, entries)) {
     } else {
       // An aligned list without its footer, as it stands or with its tabs
