@@ -18,6 +18,12 @@
 // byte short), and a U+FFFD there would make a line of its own after a
 // list's width line, so it is dropped.
 //
+// A byte lost from the middle of UTF-16 (or one added) puts every unit after
+// it out of step, which would read the rest of the list as one line of
+// stray characters. The next line end shows it: from there the text is
+// read in step again, the damaged line losing the character the damage hit,
+// marked by U+FFFD, and every line after it reads as it was written.
+//
 // Utf8OrWindows1252. Old lists are often saved in Windows-1252; a name
 // whose bytes are not UTF-8 then shows as "BEYONC\xC9". Every well-formed
 // UTF-8 sequence (base/utf8chars.h) stays as it is and every other byte is

@@ -352,8 +352,9 @@ int RunDoubles(const DoublesOptions& options) {
   SideLists lists;
   if (!OpenLists(options.lists, lists)) return 1;
   const Doubles doubles = FindDoubles(lists, options.loose ? Matching::kLoose : Matching::kExact);
-  const Status status =
-      WriteToStandardOutput(ListedText(options.format, lists, doubles.positions), options.format == ExportFormat::kTsv);
+  // Written as they are made: the records of millions of doubles are
+  // never held whole.
+  const Status status = WriteListedRecords(options.format, lists, doubles.positions);
   if (!status.ok()) {
     Report(status.message);
     return 1;

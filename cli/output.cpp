@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -68,10 +69,12 @@ namespace {
 // Writes the export piece by piece as it is made, to the file (replaced
 // once it is written whole) or to standard output.
 Status WriteExportTo(const std::optional<std::string>& output, ExportFormat format, const RecordSource& records,
-                     bool withFormat, bool withList) {
+                     bool withFormat, bool withList, bool withProperties) {
   return WriteMadeText(
       output,
-      [&](const TextWrite& write) { return WriteExport(format, records, true, withFormat, withList, write); },
+      [&](const TextWrite& write) {
+        return WriteExport(format, records, true, withFormat, withList, withProperties, write);
+      },
       format == ExportFormat::kTsv);
 }
 
@@ -109,10 +112,16 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
         format = AudioFormatOf(path);
         record.format = format;
       }
+      PropertiesView properties;
+      if (rows.HasProperties()) {
+        properties = rows.Properties(row);
+        record.properties = &properties;
+      }
       fn(record);
     }
   }};
-  return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty());
+  return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty(),
+                       options.namesFromTags);
 }
 
 }  // namespace
@@ -145,34 +154,69 @@ std::string CompareSideText(const CompareOptions& options, const SideLists& left
   return ExportText(*options.format, records, false, false, true);
 }
 
+namespace {
+
+// The entries of `side` at `positions` as records with their lists, a
+// range at a time. Positions mostly come in order, a few entries apart
+// (what find finds, a song's doubles): an iterator walks on to the next one
+// when it is near, and starts again where it is otherwise, so no entry is
+// looked for from its block's start.
+RecordSource ListedRecords(const SideLists& side, const std::vector<size_t>& positions) {
+  return {positions.size(), [&side, &positions](size_t begin, size_t end, const RecordFn& fn) {
+            constexpr size_t kNear = 64;
+            const std::vector<NamedList>& lists = side.Lists();
+            size_t list = lists.size();  // the iterator's list; none yet
+            size_t first = 0;            // the position of that list's first entry
+            size_t at = 0;               // the iterator's position
+            EntryList::const_iterator it;
+            for (size_t i = begin; i < end; ++i) {
+              const size_t position = positions[i];
+              const bool near = list < lists.size() && position >= at && position - at < kNear &&
+                                position - first < lists[list].entries.size();
+              if (!near) {
+                list = side.ListAt(position);
+                first = 0;
+                for (size_t l = 0; l < list; ++l) first += lists[l].entries.size();
+                it = lists[list].entries.IteratorAt(position - first);
+                at = position;
+              }
+              for (; at < position; ++at) ++it;
+              SongRecord record = ListRecord((*it).artist, (*it).song);
+              record.list = lists[list].name;
+              fn(record);
+            }
+          }};
+}
+
+}  // namespace
+
 std::string ListedText(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions) {
-  std::vector<SongRecord> records;
-  records.reserve(positions.size());
-  // Positions mostly come in order, a few entries apart (what find finds):
-  // an iterator walks on to the next one when it is near, and starts again
-  // where it is otherwise, so no entry is looked for from its block's start.
-  constexpr size_t kNear = 64;
-  const std::vector<NamedList>& lists = side.Lists();
-  size_t list = lists.size();  // the iterator's list; none yet
-  size_t first = 0;            // the position of that list's first entry
-  size_t at = 0;               // the iterator's position
-  EntryList::const_iterator it;
-  for (const size_t position : positions) {
-    const bool near = list < lists.size() && position >= at && position - at < kNear &&
-                      position - first < lists[list].entries.size();
-    if (!near) {
-      list = side.ListAt(position);
-      first = 0;
-      for (size_t l = 0; l < list; ++l) first += lists[l].entries.size();
-      it = lists[list].entries.IteratorAt(position - first);
-      at = position;
-    }
-    for (; at < position; ++at) ++it;
-    const EntryView entry = *it;
-    records.push_back(ListRecord(entry.artist, entry.song));
-    records.back().list = lists[list].name;
-  }
-  return ExportText(format, records, false, false, true);
+  std::string text;
+  if (WriteExport(format, ListedRecords(side, positions), false, false, true, [&text](std::string_view bytes) {
+        text.append(bytes);
+        return 0;
+      }) != 0)
+    throw std::bad_alloc();
+  return text;
+}
+
+Status WriteListedRecords(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions) {
+  // Each piece holds whole records, so it is shown on a terminal as the
+  // whole text would be.
+  const bool terminal = StandardOutputIsATerminal(), tabSeparated = format == ExportFormat::kTsv;
+  const int error = WriteExport(format, ListedRecords(side, positions), false, false, true,
+                                [terminal, tabSeparated](std::string_view bytes) {
+                                  std::string shown;
+                                  if (terminal) {
+                                    shown = TerminalText(bytes, tabSeparated);
+                                    bytes = shown;
+                                  }
+                                  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()
+                                             ? 0
+                                             : (errno != 0 ? errno : EIO);
+                                });
+  if (error != 0 || std::fflush(stdout) != 0) return {"standard output: " + IoErrorText(error != 0 ? error : errno)};
+  return {};
 }
 
 std::string LoosePairsText(const SideLists& own, const SideLists& friends, const PositionPairs& pairs) {

@@ -33,6 +33,9 @@ std::string CompareSideText(const CompareOptions& options, const SideLists& left
 // The entries of `side` at `positions` as records with their lists, in
 // `format`.
 std::string ListedText(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions);
+// The same records written to standard output as they are made, never held
+// whole; on a terminal shown as WriteToStandardOutput shows them.
+Status WriteListedRecords(ExportFormat format, const SideLists& side, const std::vector<size_t>& positions);
 
 // What a loose pass paired, as tsv: a header line, then own artist, own
 // song, friend artist and friend song of each pair.

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/parallelparts.h"
-#include "compare/listkeys.h"
+#include "text/loosekey.h"
 
 namespace tunevault {
 namespace {
@@ -41,78 +41,150 @@ bool SameJoined(EntryView a, EntryView b) {
   return joinedA == joinedB;
 }
 
+// Walks a side's entries in order from a position on.
+class SideCursor {
+ public:
+  SideCursor(const SideLists& side, size_t position) : lists_(side.Lists()) {
+    if (position >= side.size()) return;
+    list_ = side.ListAt(position);
+    size_t first = 0;
+    for (size_t l = 0; l < list_; ++l) first += lists_[l].entries.size();
+    it_ = lists_[list_].entries.IteratorAt(position - first);
+    left_ = lists_[list_].entries.size() - (position - first);
+  }
+  EntryView operator*() const { return *it_; }
+  void Next() {
+    if (--left_ > 0) {
+      ++it_;
+      return;
+    }
+    while (++list_ < lists_.size() && lists_[list_].entries.empty()) {
+    }
+    if (list_ < lists_.size()) {
+      it_ = lists_[list_].entries.begin();
+      left_ = lists_[list_].entries.size();
+    }
+  }
+
+ private:
+  const std::vector<NamedList>& lists_;
+  size_t list_ = 0;
+  size_t left_ = 0;
+  EntryList::const_iterator it_;
+};
+
+// An entry's hash, or, once the entries are grouped, the first position
+// of its group; `Index` holds a position. Twelve bytes for sides of fewer
+// than 2^32 entries, the memory that bounds a search of millions.
+template <class Index>
+struct Hashed {
+  uint32_t high, low;
+  Index position;
+  uint64_t Key() const { return uint64_t{high} << 32 | low; }
+  void SetKey(uint64_t key) {
+    high = static_cast<uint32_t>(key >> 32);
+    low = static_cast<uint32_t>(key);
+  }
+  bool operator<(const Hashed& other) const {
+    return Key() != other.Key() ? Key() < other.Key() : position < other.position;
+  }
+};
+
+template <class Index>
+Doubles FindDoublesOf(const SideLists& side, bool loose) {
+  // Kept apart from every key's hash: these are the same only as texts.
+  constexpr uint64_t kTextsOnly = 0x9E3779B97F4A7C15ull;
+  const auto hashOf = [loose](EntryView entry, std::string& key) {
+    if (loose) {
+      key.clear();
+      AppendLooseKey(entry.artist, entry.song, key);
+      if (!key.empty()) {
+        Hasher hasher;
+        hasher.Add(key);
+        return hasher.h;
+      }
+    }
+    return JoinedHash(entry) ^ (loose ? kTextsOnly : 0);
+  };
+  std::vector<Hashed<Index>> hashed(side.size());
+  const int parts = PartsFor(hashed.size());
+  RunParts(parts, [&](int part) {
+    const auto [begin, end] = PartRange(hashed.size(), parts, part);
+    SideCursor cursor(side, begin);
+    std::string key;
+    for (size_t i = begin; i < end; ++i, cursor.Next()) {
+      hashed[i].SetKey(hashOf(*cursor, key));
+      hashed[i].position = static_cast<Index>(i);
+    }
+  });
+  std::sort(hashed.begin(), hashed.end());
+
+  // Each run of one hash splits into its texts (or keys); every entry of a
+  // song held more than once takes its group's first position as its key,
+  // the others are dropped. Only a run's own texts are looked at again.
+  constexpr uint64_t kAlone = ~uint64_t{0};
+  std::vector<EntryView> texts;
+  std::vector<std::string> keys;
+  std::vector<uint64_t> group;
+  for (size_t r = 0; r < hashed.size();) {
+    size_t end = r + 1;
+    while (end < hashed.size() && hashed[end].Key() == hashed[r].Key()) ++end;
+    if (end - r == 1) {
+      hashed[r].SetKey(kAlone);
+      r = end;
+      continue;
+    }
+    const size_t n = end - r;
+    texts.resize(n);
+    keys.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      texts[k] = side[hashed[r + k].position];
+      if (loose) {
+        keys[k].clear();
+        AppendLooseKey(texts[k].artist, texts[k].song, keys[k]);
+      }
+    }
+    const auto same = [&](size_t a, size_t b) {
+      if (loose && keys[a].empty() != keys[b].empty()) return false;
+      return loose && !keys[a].empty() ? keys[a] == keys[b] : SameJoined(texts[a], texts[b]);
+    };
+    // In position order, each entry joins the group of the first entry
+    // before it that is the same song, or begins one.
+    group.assign(n, kAlone);
+    for (size_t k = 0; k < n; ++k) {
+      if (group[k] != kAlone) continue;
+      size_t members = 1;
+      for (size_t m = k + 1; m < n; ++m) {
+        if (group[m] == kAlone && same(k, m)) {
+          group[m] = hashed[r + k].position;
+          ++members;
+        }
+      }
+      if (members > 1) group[k] = hashed[r + k].position;
+    }
+    for (size_t k = 0; k < n; ++k) hashed[r + k].SetKey(group[k]);
+    r = end;
+  }
+  hashed.erase(std::remove_if(hashed.begin(), hashed.end(), [](const Hashed<Index>& h) { return h.Key() == kAlone; }),
+               hashed.end());
+  // The groups in the order of their first entries, each in position order.
+  std::sort(hashed.begin(), hashed.end());
+
+  Doubles doubles;
+  doubles.positions.reserve(hashed.size());
+  for (size_t k = 0; k < hashed.size(); ++k) {
+    doubles.positions.push_back(hashed[k].position);
+    if (k + 1 == hashed.size() || hashed[k + 1].Key() != hashed[k].Key()) doubles.groupEnds.push_back(k + 1);
+  }
+  return doubles;
+}
+
 }  // namespace
 
 Doubles FindDoubles(const SideLists& side, Matching matching) {
-  // Every entry, its hash and, for a loose search, its key.
-  std::vector<EntryView> entries;
-  entries.reserve(side.size());
-  for (const NamedList& list : side.Lists()) entries.insert(entries.end(), list.entries.begin(), list.entries.end());
-  std::vector<std::string> keys;
-  if (matching == Matching::kLoose) {
-    keys.reserve(side.size());
-    for (const NamedList& list : side.Lists()) {
-      std::vector<std::string> some = LooseKeys(list.entries);
-      std::move(some.begin(), some.end(), std::back_inserter(keys));
-    }
-  }
-  const bool loose = !keys.empty();
-  const auto byKey = [&](size_t i) { return loose && !keys[i].empty(); };
-  struct Hashed {
-    uint64_t hash;
-    size_t position;
-  };
-  std::vector<Hashed> hashed(entries.size());
-  const int parts = PartsFor(entries.size());
-  RunParts(parts, [&](int part) {
-    const auto [begin, end] = PartRange(entries.size(), parts, part);
-    for (size_t i = begin; i < end; ++i) {
-      uint64_t hash;
-      if (byKey(i)) {
-        Hasher hasher;
-        hasher.Add(keys[i]);
-        hash = hasher.h;
-      } else {
-        // Kept apart from every key's hash: these are the same only as texts.
-        hash = JoinedHash(entries[i]) ^ (loose ? 0x9E3779B97F4A7C15ull : 0);
-      }
-      hashed[i] = {hash, i};
-    }
-  });
-  std::sort(hashed.begin(), hashed.end(),
-            [](const Hashed& a, const Hashed& b) { return a.hash != b.hash ? a.hash < b.hash : a.position < b.position; });
-
-  const auto same = [&](size_t a, size_t b) {
-    if (byKey(a) != byKey(b)) return false;
-    return byKey(a) ? keys[a] == keys[b] : SameJoined(entries[a], entries[b]);
-  };
-  // Each run of one hash splits into its texts, each group in position order.
-  std::vector<std::vector<size_t>> groups;
-  std::vector<size_t> run, rest;
-  for (size_t r = 0; r < hashed.size();) {
-    size_t end = r + 1;
-    while (end < hashed.size() && hashed[end].hash == hashed[r].hash) ++end;
-    if (end - r > 1) {
-      run.clear();
-      for (size_t k = r; k < end; ++k) run.push_back(hashed[k].position);
-      while (run.size() > 1) {
-        std::vector<size_t> group{run.front()};
-        rest.clear();
-        for (size_t k = 1; k < run.size(); ++k) (same(run.front(), run[k]) ? group : rest).push_back(run[k]);
-        if (group.size() > 1) groups.push_back(std::move(group));
-        run.swap(rest);
-      }
-    }
-    r = end;
-  }
-  std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
-
-  Doubles doubles;
-  for (const std::vector<size_t>& group : groups) {
-    doubles.positions.insert(doubles.positions.end(), group.begin(), group.end());
-    doubles.groupEnds.push_back(doubles.positions.size());
-  }
-  return doubles;
+  const bool loose = matching == Matching::kLoose;
+  if (side.size() <= UINT32_MAX) return FindDoublesOf<uint32_t>(side, loose);
+  return FindDoublesOf<uint64_t>(side, loose);
 }
 
 std::string DoublesSummary(const Doubles& doubles) {

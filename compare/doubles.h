@@ -8,7 +8,10 @@
 //
 // Every song held more than once is one group of its entries' positions in
 // the side, in the side's order; the groups stand in the order of their
-// first entries. The texts are hashed on several threads for a large side.
+// first entries. The texts are hashed on several threads for a large side;
+// beside the side and the groups, the search holds twelve bytes an entry
+// (only the entries of one hash are looked at again, their keys made anew),
+// so a side of millions of doubles takes less memory than a compare of it.
 #pragma once
 
 #include <cstddef>

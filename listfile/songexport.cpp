@@ -211,15 +211,21 @@ void PutPlaylistTitle(Cursor& out, std::string_view text) {
   }
 }
 
+// The audio properties' fields, in order.
+enum class PropertyField { kNone, kCodec, kLossless, kBitrate, kSampleRate, kBits, kDuration, kAlbum, kTrack, kProblem };
+constexpr std::string_view kPropertyNames[] = {"codec", "lossless", "bitrate", "samplerate", "bits",
+                                               "duration", "album", "track", "problem"};
+
 // The fields of a record, in the order every format writes them: a text
-// or a number of the record.
+// or a number of the record, or one of its audio properties.
 struct ExportField {
   std::string_view name;
   std::string_view SongRecord::*text = nullptr;
   int64_t SongRecord::*number = nullptr;
+  PropertyField property = PropertyField::kNone;
 };
 
-std::vector<ExportField> ExportFields(bool withFiles, bool withFormat, bool withList) {
+std::vector<ExportField> ExportFields(bool withFiles, bool withFormat, bool withList, bool withProperties) {
   std::vector<ExportField> fields = {{"artist", &SongRecord::artist}, {"song", &SongRecord::song}};
   if (withList) fields.push_back({"list", &SongRecord::list});
   if (withFiles) {
@@ -227,15 +233,66 @@ std::vector<ExportField> ExportFields(bool withFiles, bool withFormat, bool with
     fields.push_back({"path", &SongRecord::path});
     if (withFormat) fields.push_back({"format", &SongRecord::format});
   }
+  if (withProperties) {
+    int next = static_cast<int>(PropertyField::kCodec);
+    for (const std::string_view name : kPropertyNames)
+      fields.push_back({name, nullptr, nullptr, static_cast<PropertyField>(next++)});
+  }
   return fields;
+}
+
+void PutMilliseconds(Cursor& out, int64_t ms) {
+  PutNumber(out, ms / 1000);
+  out.Put('.');
+  const auto rest = static_cast<int>(ms % 1000);
+  out.Put(static_cast<char>('0' + rest / 100));
+  out.Put(static_cast<char>('0' + rest / 10 % 10));
+  out.Put(static_cast<char>('0' + rest % 10));
+}
+
+// Where a property is a text (codec, album, problem), its text; otherwise
+// whether it is known, and then it is put as a number by PutPropertyNumber.
+bool PropertyText(PropertyField field, const PropertiesView& p, std::string_view& text) {
+  switch (field) {
+    case PropertyField::kCodec: text = AudioCodecName(p.codec); return true;
+    case PropertyField::kAlbum: text = p.album; return true;
+    case PropertyField::kProblem: text = p.problem; return true;
+    default: return false;
+  }
+}
+
+bool PropertyKnown(PropertyField field, const PropertiesView& p) {
+  const bool read = p.codec != AudioCodec::kUnknown;
+  switch (field) {
+    case PropertyField::kLossless: return read;
+    case PropertyField::kBitrate: return read && p.bitrate != 0;
+    case PropertyField::kSampleRate: return read && p.sampleRate != 0;
+    case PropertyField::kBits: return read && p.bits != 0;
+    case PropertyField::kDuration: return read && p.durationMs >= 0;
+    case PropertyField::kTrack: return p.track != 0;
+    default: return false;
+  }
+}
+
+void PutPropertyNumber(Cursor& out, PropertyField field, const PropertiesView& p, bool json) {
+  switch (field) {
+    case PropertyField::kLossless: out.Put(json ? (p.lossless ? "true" : "false") : (p.lossless ? "1" : "0")); break;
+    case PropertyField::kBitrate: PutNumber(out, p.bitrate); break;
+    case PropertyField::kSampleRate: PutNumber(out, p.sampleRate); break;
+    case PropertyField::kBits: PutNumber(out, p.bits); break;
+    case PropertyField::kDuration: PutMilliseconds(out, p.durationMs); break;
+    case PropertyField::kTrack: PutNumber(out, p.track); break;
+    default: break;
+  }
 }
 
 // One format's text: what comes before the records, each record, and what
 // comes after them.
 class ExportLayout {
  public:
-  ExportLayout(ExportFormat format, bool withFiles, bool withFormat, bool withList = false)
-      : format_(format), fields_(ExportFields(withFiles, withFormat, withList)) {}
+  ExportLayout(ExportFormat format, bool withFiles, bool withFormat, bool withList = false, bool withProperties = false)
+      : format_(format), withProperties_(withProperties),
+        fields_(ExportFields(withFiles, withFormat, withList, withProperties)) {}
 
   void Head(ByteBuffer& buffer, size_t records) const {
     size_t most = 16;
@@ -259,23 +316,30 @@ class ExportLayout {
   // Room for the record is made once, for the most its fields can take
   // escaped: at most six bytes for one (a JSON \u00XX).
   void Record(ByteBuffer& buffer, const SongRecord& r, bool last) const {
+    static const PropertiesView kNone;
+    const PropertiesView& p = r.properties != nullptr ? *r.properties : kNone;
     size_t most = kRecordBytes;
     for (const ExportField& field : fields_) {
       most += field.name.size() + kFieldBytes;
       if (field.text) most += 6 * (r.*field.text).size();
     }
+    if (withProperties_) most += 6 * (p.album.size() + p.problem.size());
     Cursor out{buffer.Grow(most)};
+    std::string_view text;
     switch (format_) {
       case ExportFormat::kTsv:
       case ExportFormat::kCsv:
         for (size_t f = 0; f < fields_.size(); ++f) {
           if (f > 0) PutBytes(out, Separator());
+          const PropertyField property = fields_[f].property;
           if (fields_[f].number) {
             PutNumber(out, r.*fields_[f].number);
-          } else if (format_ == ExportFormat::kTsv) {
-            PutTsvField(out, r.*fields_[f].text);
+          } else if (property != PropertyField::kNone && !PropertyText(property, p, text)) {
+            if (PropertyKnown(property, p)) PutPropertyNumber(out, property, p, false);
           } else {
-            PutCsvField(out, r.*fields_[f].text);
+            if (property == PropertyField::kNone) text = r.*fields_[f].text;
+            if (format_ == ExportFormat::kTsv) PutTsvField(out, text);
+            else PutCsvField(out, text);
           }
         }
         PutBytes(out, "\n");
@@ -285,15 +349,26 @@ class ExportLayout {
           PutBytes(out, f == 0 ? "{\"" : ", \"");
           PutBytes(out, fields_[f].name);
           PutBytes(out, "\": ");
-          if (fields_[f].number)
+          const PropertyField property = fields_[f].property;
+          if (fields_[f].number) {
             PutNumber(out, r.*fields_[f].number);
-          else
-            PutJsonString(out, r.*fields_[f].text);
+          } else if (property != PropertyField::kNone && !PropertyText(property, p, text)) {
+            if (PropertyKnown(property, p)) PutPropertyNumber(out, property, p, true);
+            else PutBytes(out, "null");
+          } else {
+            PutJsonString(out, property == PropertyField::kNone ? r.*fields_[f].text : text);
+          }
         }
         PutBytes(out, last ? "}\n" : "},\n");
         break;
       case ExportFormat::kM3u:
-        PutBytes(out, "#EXTINF:-1,");
+        if (withProperties_ && PropertyKnown(PropertyField::kDuration, p)) {
+          PutBytes(out, "#EXTINF:");
+          PutNumber(out, (p.durationMs + 500) / 1000);
+          PutBytes(out, ",");
+        } else {
+          PutBytes(out, "#EXTINF:-1,");
+        }
         PutPlaylistTitle(out, r.artist);
         if (!r.artist.empty() && !r.song.empty()) PutBytes(out, " - ");
         PutPlaylistTitle(out, r.song);
@@ -324,6 +399,7 @@ class ExportLayout {
   std::string_view Separator() const { return format_ == ExportFormat::kTsv ? "\t" : ","; }
 
   ExportFormat format_;
+  bool withProperties_;
   std::vector<ExportField> fields_;
 };
 
@@ -373,13 +449,31 @@ int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles
   return WriteRecords(ExportLayout(format, withFiles, withFormat, withList), records, write);
 }
 
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
+                bool withProperties, const std::function<int(std::string_view bytes)>& write) {
+  return WriteRecords(ExportLayout(format, withFiles, withFormat, withList, withProperties), records, write);
+}
+
+const std::vector<std::string_view>& PropertyFieldNames() {
+  static const std::vector<std::string_view> names(std::begin(kPropertyNames), std::end(kPropertyNames));
+  return names;
+}
+
+std::string DurationText(int64_t ms) {
+  if (ms < 0) return {};
+  char text[kNumberBytes + 8];
+  Cursor out{text};
+  PutMilliseconds(out, ms);
+  return std::string(text, out.at);
+}
+
 std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
-                       bool withFormat, bool withList) {
+                       bool withFormat, bool withList, bool withProperties) {
   const RecordSource source{records.size(), [&records](size_t begin, size_t end, const RecordFn& fn) {
                               for (size_t i = begin; i < end; ++i) fn(records[i]);
                             }};
   std::string text;
-  const ExportLayout layout(format, withFiles, withFormat, withList);
+  const ExportLayout layout(format, withFiles, withFormat, withList, withProperties);
   const int error = WriteRecords(layout, source, [&text](std::string_view bytes) {
     text.append(bytes);
     return 0;

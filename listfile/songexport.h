@@ -43,6 +43,8 @@
 #include <string_view>
 #include <vector>
 
+#include "table/rowproperties.h"
+
 namespace tunevault {
 
 enum class ExportFormat { kTsv, kCsv, kJson, kM3u };
@@ -57,6 +59,9 @@ struct SongRecord {
   std::string_view path;  // with files only
   std::string_view format{};  // with files only, written when asked for
   std::string_view list{};    // with lists only, written when asked for
+  // The audio properties of a tags search's file, written when asked for;
+  // none (every field empty) when null.
+  const PropertiesView* properties = nullptr;
 };
 
 // A search's row as a record. The name split leaves the spaces of " - " on
@@ -77,8 +82,17 @@ SongRecord ListRecord(std::string_view artist, std::string_view song);
 // must be true for m3u), and `withFormat` then the field format, which m3u
 // does not write.
 // `withList` adds the field list after song.
+//
+// `withProperties` adds, last, the fields of the audio properties (tsv,
+// csv and json; m3u then gives each song's length, in whole seconds, in
+// place of -1 where it is known): codec ("mp3", "flac", ...), lossless (1
+// or 0; true or false in json), bitrate (kbit/s), samplerate (Hz), bits,
+// duration (seconds, with three decimals), album, track and problem. A
+// field that is not known is empty (null in json): all but album and
+// problem for a file whose codec is not known, bits for lossy audio, track
+// for a file whose tags give none.
 std::string ExportText(ExportFormat format, const std::vector<SongRecord>& records, bool withFiles,
-                       bool withFormat = false, bool withList = false);
+                       bool withFormat = false, bool withList = false, bool withProperties = false);
 
 // Appends one field of a tsv line, escaped as tsv escapes it, for tables
 // of other fields.
@@ -120,5 +134,15 @@ struct RecordSource {
 // comes back; ENOMEM when memory ran out.
 int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
                 const std::function<int(std::string_view bytes)>& write);
+int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
+                bool withProperties, const std::function<int(std::string_view bytes)>& write);
+
+// The names of the fields of the audio properties, in the order records
+// write them.
+const std::vector<std::string_view>& PropertyFieldNames();
+
+// A length in milliseconds as records write it: seconds with three
+// decimals ("215.040"); empty when below 0.
+std::string DurationText(int64_t ms);
 
 }  // namespace tunevault

@@ -24,6 +24,7 @@ class MainList::RowAdder final : public SongRowSink {
         break;
       case RowForm::kCompactWithFiles:
         list_.rows_.Add(song.artist, song.song, song.bytes, song.folder, song.name);
+        if (song.properties != nullptr) list_.rows_.AddProperties(*song.properties);
         break;
     }
   }

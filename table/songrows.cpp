@@ -62,6 +62,7 @@ void SongRows::Truncate(size_t count) {
     folders_.resize(count);
     names_.resize(count);
   }
+  properties_.Truncate(count);
 }
 
 void SongRows::Sort(int column, bool inverted) {
@@ -83,6 +84,7 @@ void SongRows::Sort(int column, bool inverted) {
     Reorder(folders_, order);
     Reorder(names_, order);
   }
+  if (HasProperties()) properties_.Reorder(order);
 }
 
 }  // namespace tunevault

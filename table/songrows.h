@@ -9,7 +9,9 @@
 //
 // Rows may also keep where their file was found, as its folder (ending
 // with '/', shared with the row added before when it is the same) and its
-// name in it; a SongRows either keeps that for every row or for none.
+// name in it; a SongRows either keeps that for every row or for none. So
+// too with the audio properties a tags search read (RowProperties, packed),
+// which AddProperties gives the row added last.
 //
 // Sort puts the rows in the order SortSongRows gives the same rows as entry
 // rows 1..N of a table, whose column 2 holds MegabyteText of the size.
@@ -20,6 +22,8 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "table/rowproperties.h"
 
 namespace tunevault {
 
@@ -35,6 +39,10 @@ class SongRows {
            std::string_view name);
 
   bool HasFiles() const { return !names_.empty(); }
+
+  void AddProperties(const AudioProperties& properties) { properties_.Add(properties); }
+  bool HasProperties() const { return properties_.size() != 0; }
+  PropertiesView Properties(size_t row) const { return properties_.Get(row); }
   std::string_view Folder(size_t row) const { return folders_[row]; }
   std::string_view Name(size_t row) const { return names_[row]; }
 
@@ -61,6 +69,7 @@ class SongRows {
   Store store_;
   std::vector<std::string_view> artists_, songs_, folders_, names_;
   std::vector<int64_t> bytes_;
+  RowProperties properties_;
 };
 
 }  // namespace tunevault

@@ -141,7 +141,9 @@ bool ReadMp3Properties(TagFile& file, AudioProperties& properties) {
   const std::string xing(file.Peek(frame + 4 + sideInfo, 16));
   const std::string vbri(file.Peek(frame + 36, 18));
   uint64_t frames = 0, bytes = 0;
-  if (xing.size() >= 8 && (xing.compare(0, 4, "Xing") == 0 || xing.compare(0, 4, "Info") == 0)) {
+  // An Info header is a Xing header that says the bitrate is constant.
+  const bool constant = xing.size() >= 8 && xing.compare(0, 4, "Info") == 0;
+  if (xing.size() >= 8 && (xing.compare(0, 4, "Xing") == 0 || constant)) {
     const uint32_t flags = BigEndian32(xing, 4);
     size_t at = 8;
     if ((flags & 1) != 0) frames = BigEndian32(xing, at), at += 4;
@@ -154,7 +156,8 @@ bool ReadMp3Properties(TagFile& file, AudioProperties& properties) {
     const int64_t declared = SamplesMs(frames * static_cast<uint64_t>(header.samplesPerFrame()), properties.sampleRate);
     const int64_t heldMs = bytes > held ? static_cast<int64_t>(static_cast<double>(declared) * static_cast<double>(held) / static_cast<double>(bytes)) : declared;
     SetLength(properties, heldMs, declared);
-    properties.bitrate = Kbps(bytes != 0 ? std::min(bytes, held) : held, properties.durationMs);
+    properties.bitrate = constant && header.bitrate() > 0 ? static_cast<uint32_t>(header.bitrate())
+                                                          : Kbps(bytes != 0 ? std::min(bytes, held) : held, properties.durationMs);
     return true;
   }
   // A constant bitrate: the file's size gives the length.

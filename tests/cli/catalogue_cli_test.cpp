@@ -195,6 +195,40 @@ TEST_F(CatalogueCliTest, DoublesWritesEverySongHeldMoreThanOnce) {
   EXPECT_EQ(none.err, "0 songs held more than once (0 entries)\n");
 }
 
+// The doubles of one list given thirty times, every song then held
+// thirty times: written as they are found, they take no more memory than a
+// compare of the same lists, exact or loose.
+TEST_F(CatalogueCliTest, DoublesTakeNoMoreMemoryThanACompare) {
+  Entries entries;
+  for (int i = 0; i < 20000; ++i)
+    entries.emplace_back("Artist " + std::to_string(i % 997) + " ", " Song of love " + std::to_string(i));
+  Write("big.txt", entries, "");
+  std::vector<std::string> lists(30, Path("big.txt"));
+  std::vector<std::string> own;
+  for (size_t i = 2; i < lists.size(); ++i) own.insert(own.end(), {"--own", Path("big.txt")});
+  for (const bool loose : {false, true}) {
+    SCOPED_TRACE(loose ? "loose" : "exact");
+    std::vector<std::string> doubles{"doubles"}, compare{"compare", Path("big.txt"), Path("big.txt")};
+    if (loose) {
+      doubles.push_back("--loose");
+      compare.push_back("--loose");
+    }
+    doubles.insert(doubles.end(), lists.begin(), lists.end());
+    compare.insert(compare.end(), own.begin(), own.end());
+    compare.insert(compare.end(), {"--own-output", Path("left.txt")});
+    const CliResult found = RunCli(doubles);
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.err, "20000 songs held more than once (600000 entries)\n");
+    EXPECT_EQ(std::count(found.out.begin(), found.out.end(), '\n'), 600001);
+    const CliResult compared = RunCli(compare);
+    ASSERT_EQ(compared.status, 0) << compared.err;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory would count too
+    EXPECT_LE(found.maxRssKb, compared.maxRssKb * 11 / 10) << "doubles " << found.maxRssKb << " KB, compare "
+                                                           << compared.maxRssKb << " KB";
+#endif
+  }
+}
+
 // The lines a plain list of a side skipped as no songs are told for each
 // list, naming its file, as for a side of one list.
 TEST_F(CatalogueCliTest, SkippedLinesOfEveryListAreTold) {

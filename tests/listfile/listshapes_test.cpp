@@ -268,6 +268,74 @@ TEST(ListShapes, DamagedUtf16ReadsAroundTheDamage) {
             "'5" + fffd + "' is not a valid integer value");
 }
 
+// A byte lost from (or added to) UTF-16 puts every unit after it out of
+// step. The next line end shows where the step is lost; from there the
+// text is read in step again: the line the damage is in loses the
+// character it hit, marked with U+FFFD, and every line after reads as it
+// was written.
+TEST(ListShapes, Utf16OutOfStepIsReadInStepAgain) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const auto utf16 = [](std::u16string_view text, bool little) {
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+      const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+      bytes.push_back(little ? low : high);
+      bytes.push_back(little ? high : low);
+    }
+    return bytes;
+  };
+  const std::u16string plain = u"Abba - SOS\r\nQueen - Bohemian\r\nYes - Owner\r\nBj\u00f6rk - J\u00f3ga\n";
+  for (const bool little : {true, false}) {
+    SCOPED_TRACE(little ? "little endian" : "big endian");
+    const std::string whole = utf16(plain, little);
+    const size_t queen = 2 + 2 * plain.find(u"Queen");
+    struct Case {
+      const char* what;
+      std::string text;
+      std::vector<SongEntry> entries;
+    };
+    const Case cases[] = {
+        {"a byte lost in a name", std::string(whole).erase(queen + 3, 1),
+         {{"Abba ", "SOS"}, {"Q" + fffd + "een ", "Bohemian"}, {"Yes ", "Owner"}, {"Bj\xC3\xB6rk ", "J\xC3\xB3ga"}}},
+        {"a byte more in a name", std::string(whole).insert(queen + 4, 1, 'x'),
+         {{"Abba ", "SOS"}, {"Qu" + fffd + "een ", "Bohemian"}, {"Yes ", "Owner"}, {"Bj\xC3\xB6rk ", "J\xC3\xB3ga"}}},
+        {"a byte lost from a line end", std::string(whole).erase(queen - 3, 1),
+         {{"Abba ", "SOS" + fffd}, {"Queen ", "Bohemian"}, {"Yes ", "Owner"}, {"Bj\xC3\xB6rk ", "J\xC3\xB3ga"}}},
+        {"two bytes lost, two lines apart", std::string(whole).erase(2 + 2 * plain.find(u"Owner") + 1, 1).erase(queen + 3, 1),
+         {{"Abba ", "SOS"}, {"Q" + fffd + "een ", "Bohemian"}, {"Yes ", fffd + "wner"}, {"Bj\xC3\xB6rk ", "J\xC3\xB3ga"}}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(Parsed(c.text).entries, c.entries);
+    }
+    // Lines in step that hold characters of the form a step lost shows
+    // (U+3000, U+4E00, U+0D00) are read as they are.
+    const std::u16string wide = u"\u4e00\u3000\u4e00\u3000 - \u0d00\u4e00\r\nA - B\r\n";
+    EXPECT_EQ(Parsed(utf16(wide, little)).entries,
+              (std::vector<SongEntry>{{"\xE4\xB8\x80\xE3\x80\x80\xE4\xB8\x80\xE3\x80\x80 ", "\xE0\xB4\x80\xE4\xB8\x80"},
+                                      {"A ", "B"}}));
+  }
+
+  // A thousand songs saved as a list, one byte lost early on: every song
+  // after the damage is there.
+  std::vector<SongEntry> rows;
+  for (int i = 0; i < 1000; ++i) rows.emplace_back("Artist " + std::to_string(i) + " ", " Song " + std::to_string(i));
+  int width = 0;
+  const std::string saved = SongListText(testing::TableOf(rows), 1000, "", width);
+  std::string damaged = utf16(std::u16string(saved.begin(), saved.end()), true);
+  damaged.erase(2 + 2 * saved.find("Song 10") + 1, 1);
+  const SongList list = Parsed(damaged);
+  ASSERT_EQ(list.entries.size(), 1000u);
+  EXPECT_EQ(list.width, width);
+  const auto at = [&list](size_t i) {
+    const EntryView entry = list.entries[i];
+    return SongEntry(entry.artist, entry.song);
+  };
+  EXPECT_EQ(at(9), (SongEntry{"Artist 9 ", "Song 9"}));
+  EXPECT_EQ(at(11), (SongEntry{"Artist 11 ", "Song 11"}));
+  EXPECT_EQ(at(999), (SongEntry{"Artist 999 ", "Song 999"}));
+}
+
 std::string Footer(int32_t width) {
   return "\r\n\r\n** List created by Tunevault **\r\n**      Get updates at       **\r\n"
          "**        example.org        **\r\n** Do not remove this info ! **\r\n**" +

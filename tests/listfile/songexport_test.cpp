@@ -144,6 +144,57 @@ TEST(SongExport, M3uListsTitlesAndPaths) {
             "/music/Caf\xE9.mp3\n");
 }
 
+// The audio properties of a tags search: every field in every format, a
+// file whose properties are known in part, and one of which nothing is.
+TEST(SongExport, PropertiesAreTheLastFieldsEmptyWhereNotKnown) {
+  using tunevault::AudioCodec;
+  tunevault::PropertiesView flac, mp3, none;
+  flac.codec = AudioCodec::kFlac;
+  flac.lossless = true;
+  flac.bitrate = 1012;
+  flac.sampleRate = 96000;
+  flac.bits = 24;
+  flac.durationMs = 215040;
+  flac.album = "Live, at \"Home\"";
+  flac.track = 3;
+  mp3.codec = AudioCodec::kMp3;
+  mp3.bitrate = 128;
+  mp3.sampleRate = 44100;
+  mp3.durationMs = 12005;
+  mp3.problem = "cut short: 12.0 of 30.0 s";
+  none.problem = "empty file";
+  std::vector<SongRecord> records = {{"A", "B", 10, "/a.flac"}, {"C", "D", 20, "/c.mp3"}, {"E", "", 0, "/e.mp3"}};
+  records[0].properties = &flac;
+  records[1].properties = &mp3;
+  records[2].properties = &none;
+  EXPECT_EQ(ExportText(ExportFormat::kTsv, records, true, false, false, true),
+            "artist\tsong\tsize\tpath\tcodec\tlossless\tbitrate\tsamplerate\tbits\tduration\talbum\ttrack\tproblem\n"
+            "A\tB\t10\t/a.flac\tflac\t1\t1012\t96000\t24\t215.040\tLive, at \"Home\"\t3\t\n"
+            "C\tD\t20\t/c.mp3\tmp3\t0\t128\t44100\t\t12.005\t\t\tcut short: 12.0 of 30.0 s\n"
+            "E\t\t0\t/e.mp3\t\t\t\t\t\t\t\t\tempty file\n");
+  EXPECT_EQ(ExportText(ExportFormat::kCsv, {records[0]}, false, false, false, true),
+            "artist,song,codec,lossless,bitrate,samplerate,bits,duration,album,track,problem\n"
+            "A,B,flac,1,1012,96000,24,215.040,\"Live, at \"\"Home\"\"\",3,\n");
+  EXPECT_EQ(ExportText(ExportFormat::kJson, {records[1], records[2]}, false, false, false, true),
+            "[\n"
+            "{\"artist\": \"C\", \"song\": \"D\", \"codec\": \"mp3\", \"lossless\": false, \"bitrate\": 128, "
+            "\"samplerate\": 44100, \"bits\": null, \"duration\": 12.005, \"album\": \"\", \"track\": null, "
+            "\"problem\": \"cut short: 12.0 of 30.0 s\"},\n"
+            "{\"artist\": \"E\", \"song\": \"\", \"codec\": \"\", \"lossless\": null, \"bitrate\": null, "
+            "\"samplerate\": null, \"bits\": null, \"duration\": null, \"album\": \"\", \"track\": null, "
+            "\"problem\": \"empty file\"}\n"
+            "]\n");
+  // A playlist gives the length where it is known.
+  EXPECT_EQ(ExportText(ExportFormat::kM3u, records, true, false, false, true),
+            "#EXTM3U\n#EXTINF:215,A - B\n/a.flac\n#EXTINF:12,C - D\n/c.mp3\n#EXTINF:-1,E\n/e.mp3\n");
+  // Without them the records are as they were.
+  EXPECT_EQ(ExportText(ExportFormat::kTsv, records, true), "artist\tsong\tsize\tpath\nA\tB\t10\t/a.flac\n"
+                                                           "C\tD\t20\t/c.mp3\nE\t\t0\t/e.mp3\n");
+  EXPECT_EQ(tunevault::DurationText(1005), "1.005");
+  EXPECT_EQ(tunevault::DurationText(0), "0.000");
+  EXPECT_EQ(tunevault::DurationText(-1), "");
+}
+
 TEST(SongExport, AnEmptyListIsTheHeaderAlone) {
   EXPECT_EQ(ExportText(ExportFormat::kTsv, {}, true), "artist\tsong\tsize\tpath\n");
   EXPECT_EQ(ExportText(ExportFormat::kCsv, {}, false), "artist,song\n");

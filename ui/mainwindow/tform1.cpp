@@ -498,10 +498,13 @@ void TForm1::SaveEnded() {
   const tunevault::Status status = list_.EndSave();
   HoldControls(false);
   searchButton->setEnabled(true);
+  // Exit pressed meanwhile ends the program once the list is written; after
+  // a failure the window stays, with its list, to be saved elsewhere.
+  const bool quit = quitAfterSave_ && status.ok();
+  quitAfterSave_ = false;
   if (!status.ok()) ShowError(this, status.message);
   emit saveFinished();
-  // Exit was pressed meanwhile.
-  if (quitAfterSave_) close();
+  if (quit) close();
 }
 
 // ---- The other windows and the end ----------------------------------------
@@ -522,7 +525,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // Closing the main window ends the program at once, whatever else is open,
   // with nothing asked and nothing saved. A running search is stopped; its
   // thread winds down by itself. A list being written is not cut short: the
-  // program ends once it is written, or once its failure has been shown.
+  // program ends once it is written; when it cannot be written, the failure
+  // is shown and the window stays open with its list.
   if (Saving()) {
     quitAfterSave_ = true;
     event->ignore();

@@ -272,6 +272,59 @@ class SaveBesideTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
+  // Exit, or the close box, during a save that then fails: the failure is
+  // shown and the window stays open with its list, for the user to save it
+  // elsewhere; the program does not end.
+  void exitDuringASaveThatFailsKeepsTheWindow_data() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Exit") << false;
+    QTest::newRow("close box") << true;
+  }
+  void exitDuringASaveThatFailsKeepsTheWindow() {
+    QFETCH(bool, closeBox);
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    const int songs = Form1->List().SongCount();
+    WriteWholeFile(Path("full.txt"), "the previous list\r\n");
+    gate_ = std::make_shared<Gate>();
+    AtomicFileCalls::Current().write = [gate = gate_](int, const void*, size_t) -> ssize_t {
+      gate->Wait();
+      errno = ENOSPC;
+      return -1;
+    };
+    Answer("full.txt");
+    QTest::mouseClick(form1::SaveButton(), Qt::LeftButton);
+    QVERIFY(Form1->Saving());
+    QVERIFY(gate_->WaitReached());
+    if (closeBox)
+      QTimer::singleShot(0, Form1, &QWidget::close);
+    else
+      QTimer::singleShot(0, form1::ExitButton(), &QPushButton::click);
+    QTimer::singleShot(100, [this] { gate_->Open(); });
+    // The loop goes on after the message: ended here with 42, not by the
+    // window with 0.
+    QTimer stillRunning, end;
+    end.setSingleShot(true);
+    connect(&end, &QTimer::timeout, [] { QApplication::exit(42); });
+    connect(&stillRunning, &QTimer::timeout, [&] {
+      if (errors_.empty() || Form1->Saving()) return;
+      stillRunning.stop();
+      end.start(300);
+    });
+    stillRunning.start(20);
+    QTimer hang;
+    hang.setSingleShot(true);
+    connect(&hang, &QTimer::timeout, [] { QApplication::exit(99); });
+    hang.start(10000);
+    const int ended = QApplication::exec();
+    QCOMPARE(ended, 42);
+    QCOMPARE(errors_, std::vector<std::string>{"Disk full"});
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(Form1->List().SongCount(), songs);
+    for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
+    QCOMPARE(ReadWholeFile(Path("full.txt")), std::string("the previous list\r\n"));
+  }
+
   // Last: Exit, or the close box, during a save waits for the list, which
   // appears whole, and then ends the event loop with 0.
   void exitDuringASaveWaitsForTheList_data() {
