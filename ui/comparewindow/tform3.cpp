@@ -147,12 +147,13 @@ void TForm3::CreateControls() {
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
       QMenu menu(grid);
       QAction* doubles = menu.addAction("Doubles");
-      QAction* group = menu.addAction("Group\u2026");
-      group->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
       menu.addSeparator();
       QAction* catalogue = menu.addAction("Open the catalogue");
       QAction* copy = grid == StringGrid1 ? menu.addAction("Copy to folder...") : nullptr;
       if (copy != nullptr) copy->setEnabled(ownCatalogue_ != nullptr && OwnCount > 1);
+      menu.addSeparator();
+      QAction* group = menu.addAction("Group\u2026");
+      group->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
       QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
       if (chosen != nullptr && chosen == catalogue) return OpenCatalogue(grid == StringGrid1, tunevault::Catalogue::DefaultPath());
       if (chosen != nullptr && chosen == copy) return CopyToFolderClick();
