@@ -61,7 +61,7 @@ Status SaveGroupFile(const std::string& path, const std::vector<GroupPerson>& pe
     }
   }
   if (error == 0) error = file.Commit();
-  return error == 0 ? Status{} : Status{IoErrorText(error)};
+  return error == 0 ? Status{} : Status{IoErrorText(error), error};
 }
 
 }  // namespace tunevault
