@@ -147,7 +147,10 @@ int main(int argc, char** argv) {
 
   int32_t rows = 0;
   size_t listBytes = 0;
-  auto scan = [&](bool tags) {
+  // With tags, the scan reads each file's audio properties too, as a tags
+  // scan does; `namesOnly` reads the names alone, as it did before there
+  // were properties, for the cost of the properties side by side.
+  auto scan = [&](bool tags, bool namesOnly = false) {
     std::string current = root;
     std::vector<std::string> queue;
     tunevault::SongTable table(3);
@@ -155,6 +158,11 @@ int main(int argc, char** argv) {
     tunevault::SearchOptions options;
     options.subdirs = true;
     if (tags) options.songNames = tunevault::ReadSongTags;
+    if (tags && namesOnly)
+      options.songNames = [](int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes,
+                             tunevault::AudioProperties*) {
+        return tunevault::ReadSongTags(dirfd, name, artist, title, bytes);
+      };
     if (tunevault::SearchFolders(current, queue, table, state, options) == tunevault::SearchResult::kFound)
       tunevault::SortSongRows(table, state.songCount, 0, false);
     listBytes = tunevault::SongListText(table, state.songCount, "", state.artistWidth).size();
@@ -176,28 +184,33 @@ int main(int argc, char** argv) {
   }
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<int> named{0};
-  auto readTags = [&](unsigned count) {
+  auto readTags = [&](unsigned count, bool properties = false) {
     named = 0;
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < count; ++t) {
       pool.emplace_back([&] {
         std::string artist, title;
+        tunevault::AudioProperties read;
         for (size_t i; (i = next.fetch_add(64)) < paths.size();)
           for (size_t j = i; j < std::min(i + 64, paths.size()); ++j)
-            if (tunevault::ReadSongTags(AT_FDCWD, paths[j].c_str(), artist, title)) ++named;
+            if (tunevault::ReadSongTags(AT_FDCWD, paths[j].c_str(), artist, title, nullptr,
+                                        properties ? &read : nullptr))
+              ++named;
       });
     }
     for (std::thread& thread : pool) thread.join();
   };
 
   // Interleaved so that a change in the machine's load hits all alike.
-  std::vector<double> tNames, tTags, tOne, tAll;
+  std::vector<double> tNames, tTags, tOne, tAll, tNamesOnly, tAllNamesOnly;
   for (int i = 0; i < kRuns; ++i) {
     tNames.push_back(Seconds([&] { scan(false); }));
     tTags.push_back(Seconds([&] { scan(true); }));
-    tOne.push_back(Seconds([&] { readTags(1); }));
-    tAll.push_back(Seconds([&] { readTags(threads); }));
+    tNamesOnly.push_back(Seconds([&] { scan(true, true); }));
+    tOne.push_back(Seconds([&] { readTags(1, true); }));
+    tAll.push_back(Seconds([&] { readTags(threads, true); }));
+    tAllNamesOnly.push_back(Seconds([&] { readTags(threads); }));
   }
   const double names = Median(tNames), tags = Median(tTags);
   std::printf("%d rows, %zu bytes of list (median of %d runs, warm cache, %ld CPUs)\n", rows, listBytes, kRuns,
@@ -205,7 +218,12 @@ int main(int argc, char** argv) {
   std::printf("scan, names from the file names   %8.1f ms   1.00x\n", names * 1e3);
   std::printf("scan, names from tags             %8.1f ms   %.2fx (%.1f us a file more)\n", tags * 1e3, tags / names,
               (tags - names) * 1e6 / std::max(rows, 1));
+  const double namesOnly = Median(tNamesOnly), allNamesOnly = Median(tAllNamesOnly);
+  std::printf("  of which the audio properties   %8.1f ms   %.2fx the scan with the names from tags alone\n",
+              (tags - namesOnly) * 1e3, tags / namesOnly);
   const double one = Median(tOne), all = Median(tAll);
+  std::printf("tags alone, %2u threads, names only %7.1f ms; with the properties %.2fx that\n", threads,
+              allNamesOnly * 1e3, all / allNamesOnly);
   std::printf("tags alone, 1 thread              %8.1f ms   %.2fx (%d of %zu files named)\n", one * 1e3, one / names,
               named.load(), paths.size());
   std::printf("tags alone, %2u threads            %8.1f ms   %.2fx\n", threads, all * 1e3, all / names);
