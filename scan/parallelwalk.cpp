@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scan/folderscan.h"
-#include "scan/threadgrowth.h"
+#include "scan/threadcount.h"
 #include "scan/walkdescriptors.h"
 #include "scan/walkpool.h"
 
@@ -39,7 +39,7 @@ class Walk {
         visitor_(visitor),
         pool_(WalkThreadsFor(settings.threads > 0 ? settings.threads : DefaultWalkThreads()), DescriptorBudget(), cancel_,
               settings.stop, settings.songNames, settings.namesCache, settings.identities),
-        growth_(settings.threads <= 0, DefaultWalkThreads()) {}
+        tuning_(settings.threads <= 0, WalkThreadsFor(DefaultWalkThreads()), WalkThreadsFor(kMostWalkThreads)) {}
 
   ~Walk() {
     cancel_ = true;
@@ -58,7 +58,7 @@ class Walk {
       if (Stopped()) return false;
       pool_.TakeDone(done, merged_);
       pool_.CheckFailure();
-      growth_.Check(pool_);
+      tuning_.Check(pool_);
       for (FolderWork* work : done) Received(*work);
       done.clear();
       // The visitor may say stop while it takes a folder: no folder is
@@ -224,7 +224,7 @@ class Walk {
   WalkVisitor& visitor_;
   std::atomic<bool> cancel_{false};
   WalkPool pool_;
-  ThreadGrowth growth_;
+  ThreadTuning tuning_;
   std::vector<FolderWork*> sending_;  // sent, to be queued for the threads at once
   std::vector<Node> nodes_;  // 0 the start folder, k the queue's k-th folder of this walk
   size_t sent_ = 0;

@@ -1,6 +1,8 @@
 // Times the scan with "Names from tags" against the same scan without it, on
 // the same generated collection, warm cache, in the same run, and prints the
-// ratio.
+// ratio; and against its floor, bench/tags/treewalk.h's walk that opens,
+// reads the first 4 KB of and closes every file (as build/bin/headfloor
+// does), on 1, 2, 4, 8 and the machine's threads, taken at its fastest.
 //
 // The scan is the work `tunevault-cli scan --subdirs` does: the search, the
 // sort by artist and the list's text; with tags, every MP3 file is opened and
@@ -47,6 +49,7 @@
 #include "table/sortsongs.h"
 #include "tags/songtags.h"
 #include "tests/tags/taggedmp3.h"
+#include "bench/tags/treewalk.h"
 
 namespace {
 
@@ -202,6 +205,9 @@ int main(int argc, char** argv) {
     for (std::thread& thread : pool) thread.join();
   };
 
+  const std::vector<unsigned> floorCounts{1, 2, 4, 8, threads};
+  std::vector<std::vector<double>> tFloor(floorCounts.size());
+
   // Interleaved so that a change in the machine's load hits all alike.
   std::vector<double> tNames, tTags, tOne, tAll, tNamesOnly, tAllNamesOnly;
   for (int i = 0; i < kRuns; ++i) {
@@ -211,6 +217,8 @@ int main(int argc, char** argv) {
     tOne.push_back(Seconds([&] { readTags(1, true); }));
     tAll.push_back(Seconds([&] { readTags(threads, true); }));
     tAllNamesOnly.push_back(Seconds([&] { readTags(threads); }));
+    for (size_t c = 0; c < floorCounts.size(); ++c)
+      tFloor[c].push_back(Seconds([&] { treewalk::WalkTree(root, floorCounts[c], treewalk::ReadHead); }));
   }
   const double names = Median(tNames), tags = Median(tTags);
   std::printf("%d rows, %zu bytes of list (median of %d runs, warm cache, %ld CPUs)\n", rows, listBytes, kRuns,
@@ -229,6 +237,15 @@ int main(int argc, char** argv) {
   std::printf("tags alone, %2u threads            %8.1f ms   %.2fx\n", threads, all * 1e3, all / names);
   std::printf("scan + tags on %2u threads         %8.1f ms   %.2fx (the scan with the reader on the listing threads)\n",
               threads, (names + all) * 1e3, (names + all) / names);
+  size_t best = 0;
+  for (size_t c = 0; c < floorCounts.size(); ++c)
+    if (Median(tFloor[c]) < Median(tFloor[best])) best = c;
+  const double floor = Median(tFloor[best]);
+  std::printf("floor: open + read 4 KB + close  %8.1f ms on %u threads, its fastest (", floor * 1e3, floorCounts[best]);
+  for (size_t c = 0; c < floorCounts.size(); ++c)
+    std::printf("%s%u: %.1f", c == 0 ? "" : ", ", floorCounts[c], Median(tFloor[c]) * 1e3);
+  std::printf(" ms)\n");
+  std::printf("scan, names from tags / floor                 %.2fx\n", tags / floor);
 
   if (kept == nullptr && std::getenv("TAGS_BENCH_KEEP") == nullptr) {
     std::error_code ec;
