@@ -1,8 +1,10 @@
 // Times the scan with "Names from tags" against the same scan without it, on
 // the same generated collection, warm cache, in the same run, and prints the
-// ratio; and against its floor, bench/tags/treewalk.h's walk that opens,
-// reads the first 4 KB of and closes every file (as build/bin/headfloor
-// does), on 1, 2, 4, 8 and the machine's threads, taken at its fastest.
+// ratio; the scan with names from tags against the same scan told not to
+// read the files' audio properties; and the scan against its floor,
+// bench/tags/treewalk.h's walk that opens, reads the first 4 KB of and
+// closes every plain file (as build/bin/headfloor does), on 1, 2, 4, 8 and
+// the machine's threads, taken at its fastest.
 //
 // The scan is the work `tunevault-cli scan --subdirs` does: the search, the
 // sort by artist and the list's text; with tags, every MP3 file is opened and
@@ -150,28 +152,28 @@ int main(int argc, char** argv) {
 
   int32_t rows = 0;
   size_t listBytes = 0;
-  // With tags, the scan reads each file's audio properties too, as a tags
-  // scan does; `namesOnly` reads the names alone, as it did before there
-  // were properties, for the cost of the properties side by side.
-  auto scan = [&](bool tags, bool namesOnly = false) {
+  // The tag reader as the search calls it, and the same reader told to
+  // leave the audio properties: what reading them costs.
+  const tunevault::SongNamesFn namesOnly = [](int dirfd, const char* name, std::string& artist, std::string& title,
+                                              int64_t* bytes, tunevault::AudioProperties*) {
+    return tunevault::ReadSongTags(dirfd, name, artist, title, bytes, nullptr);
+  };
+  enum Names { kFromFileNames, kFromTags, kFromTagsOnly };
+  auto scan = [&](Names from) {
     std::string current = root;
     std::vector<std::string> queue;
     tunevault::SongTable table(3);
     tunevault::MainTableState state;
     tunevault::SearchOptions options;
     options.subdirs = true;
-    if (tags) options.songNames = tunevault::ReadSongTags;
-    if (tags && namesOnly)
-      options.songNames = [](int dirfd, const char* name, std::string& artist, std::string& title, int64_t* bytes,
-                             tunevault::AudioProperties*) {
-        return tunevault::ReadSongTags(dirfd, name, artist, title, bytes);
-      };
+    if (from == kFromTags) options.songNames = tunevault::ReadSongTags;
+    if (from == kFromTagsOnly) options.songNames = namesOnly;
     if (tunevault::SearchFolders(current, queue, table, state, options) == tunevault::SearchResult::kFound)
       tunevault::SortSongRows(table, state.songCount, 0, false);
     listBytes = tunevault::SongListText(table, state.songCount, "", state.artistWidth).size();
     rows = state.songCount;
   };
-  scan(true);  // warms the cache, the tags' blocks included
+  scan(kFromTags);  // warms the cache, the tags' blocks included
 
   // Every MP3 file's path, from a search that keeps them.
   std::vector<std::string> paths;
@@ -187,19 +189,16 @@ int main(int argc, char** argv) {
   }
   const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<int> named{0};
-  auto readTags = [&](unsigned count, bool properties = false) {
+  auto readTags = [&](unsigned count) {
     named = 0;
     std::atomic<size_t> next{0};
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < count; ++t) {
       pool.emplace_back([&] {
         std::string artist, title;
-        tunevault::AudioProperties read;
         for (size_t i; (i = next.fetch_add(64)) < paths.size();)
           for (size_t j = i; j < std::min(i + 64, paths.size()); ++j)
-            if (tunevault::ReadSongTags(AT_FDCWD, paths[j].c_str(), artist, title, nullptr,
-                                        properties ? &read : nullptr))
-              ++named;
+            if (tunevault::ReadSongTags(AT_FDCWD, paths[j].c_str(), artist, title)) ++named;
       });
     }
     for (std::thread& thread : pool) thread.join();
@@ -209,29 +208,25 @@ int main(int argc, char** argv) {
   std::vector<std::vector<double>> tFloor(floorCounts.size());
 
   // Interleaved so that a change in the machine's load hits all alike.
-  std::vector<double> tNames, tTags, tOne, tAll, tNamesOnly, tAllNamesOnly;
+  std::vector<double> tNames, tTags, tTagsOnly, tOne, tAll;
   for (int i = 0; i < kRuns; ++i) {
-    tNames.push_back(Seconds([&] { scan(false); }));
-    tTags.push_back(Seconds([&] { scan(true); }));
-    tNamesOnly.push_back(Seconds([&] { scan(true, true); }));
-    tOne.push_back(Seconds([&] { readTags(1, true); }));
-    tAll.push_back(Seconds([&] { readTags(threads, true); }));
-    tAllNamesOnly.push_back(Seconds([&] { readTags(threads); }));
+    tNames.push_back(Seconds([&] { scan(kFromFileNames); }));
+    tTags.push_back(Seconds([&] { scan(kFromTags); }));
+    tTagsOnly.push_back(Seconds([&] { scan(kFromTagsOnly); }));
+    tOne.push_back(Seconds([&] { readTags(1); }));
+    tAll.push_back(Seconds([&] { readTags(threads); }));
     for (size_t c = 0; c < floorCounts.size(); ++c)
       tFloor[c].push_back(Seconds([&] { treewalk::WalkTree(root, floorCounts[c], treewalk::ReadHead); }));
   }
-  const double names = Median(tNames), tags = Median(tTags);
+  const double names = Median(tNames), tags = Median(tTags), tagsOnly = Median(tTagsOnly);
   std::printf("%d rows, %zu bytes of list (median of %d runs, warm cache, %ld CPUs)\n", rows, listBytes, kRuns,
               ::sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("scan, names from the file names   %8.1f ms   1.00x\n", names * 1e3);
   std::printf("scan, names from tags             %8.1f ms   %.2fx (%.1f us a file more)\n", tags * 1e3, tags / names,
               (tags - names) * 1e6 / std::max(rows, 1));
-  const double namesOnly = Median(tNamesOnly), allNamesOnly = Median(tAllNamesOnly);
-  std::printf("  of which the audio properties   %8.1f ms   %.2fx the scan with the names from tags alone\n",
-              (tags - namesOnly) * 1e3, tags / namesOnly);
+  std::printf("  the same without the properties %8.1f ms   %.2fx (the properties add %.0f%%)\n", tagsOnly * 1e3,
+              tagsOnly / names, (tags / tagsOnly - 1) * 100);
   const double one = Median(tOne), all = Median(tAll);
-  std::printf("tags alone, %2u threads, names only %7.1f ms; with the properties %.2fx that\n", threads,
-              allNamesOnly * 1e3, all / allNamesOnly);
   std::printf("tags alone, 1 thread              %8.1f ms   %.2fx (%d of %zu files named)\n", one * 1e3, one / names,
               named.load(), paths.size());
   std::printf("tags alone, %2u threads            %8.1f ms   %.2fx\n", threads, all * 1e3, all / names);
@@ -245,7 +240,8 @@ int main(int argc, char** argv) {
   for (size_t c = 0; c < floorCounts.size(); ++c)
     std::printf("%s%u: %.1f", c == 0 ? "" : ", ", floorCounts[c], Median(tFloor[c]) * 1e3);
   std::printf(" ms)\n");
-  std::printf("scan, names from tags / floor                 %.2fx\n", tags / floor);
+  std::printf("scan, names from tags / floor                 %.2fx (%.2fx without the properties)\n", tags / floor,
+              tagsOnly / floor);
 
   if (kept == nullptr && std::getenv("TAGS_BENCH_KEEP") == nullptr) {
     std::error_code ec;
