@@ -374,6 +374,8 @@ class CliWindowTest : public QObject {
     QTest::newRow("mail") << "plain-mail.txt" << 6;
     QTest::newRow("damaged UTF-16 list") << "utf16le-damaged.txt" << 0;
     QTest::newRow("damaged UTF-16 plain list") << "utf16be-plain-damaged.txt" << 1;
+    QTest::newRow("tsv export") << "export.tsv" << 0;
+    QTest::newRow("json export") << "export.json" << 0;
   }
   void listsAsPeopleSendThemOpenAlike() {
     QFETCH(QString, file);
