@@ -57,7 +57,7 @@ Status Catalogue::Open(const std::string& path) {
   const int64_t layout = look.Int(0), application = look.Int(1), objects = look.Int(2);
   look.Reset();
   if (application == kApplicationId && layout == kLayout) {
-    file_.Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
+    file_.Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL; PRAGMA mmap_size=1073741824");
     return {};
   }
   if (objects != 0 || application != 0) return {path_ + " is not a Tunevault catalogue; it was left as it is"};
@@ -229,18 +229,37 @@ Status Catalogue::RemoveDisk(int64_t id) {
   return Commit();
 }
 
-Status Catalogue::Songs(int64_t disk, std::vector<CatalogueSong>& songs) {
-  SqliteStatement rows(file_, "SELECT part, record FROM songs WHERE disk = ?1 ORDER BY part");
+Status Catalogue::Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart, int64_t endPart) {
+  SqliteStatement rows(file_,
+                       "SELECT part, record FROM songs WHERE disk = ?1 AND part >= ?2 AND part < ?3 ORDER BY part");
   int result = rows.Prepared();
   if (result != SQLITE_OK) return Failed(result);
   rows.Bind(1, disk);
-  std::vector<CatalogueSong> read;
-  int64_t expected = 0;
+  rows.Bind(2, firstPart);
+  rows.Bind(3, endPart);
+  std::vector<std::string> read;
+  int64_t expected = firstPart;
   while ((result = rows.Step()) == SQLITE_ROW) {
     if (rows.Int(0) != expected++) return Damaged("a part of a disk's songs is missing");
-    if (!UnpackSongs(rows.Blob(1), read)) return Damaged("a record of songs does not hold what was written");
+    read.emplace_back(rows.Blob(1));
   }
   if (result != SQLITE_DONE) return Failed(result);
+  // All of them, or as many as the range holds of those there are.
+  if (endPart == INT64_MAX || expected == endPart) {
+    records = std::move(read);
+    return {};
+  }
+  return Damaged("a part of a disk's songs is missing");
+}
+
+Status Catalogue::DamagedRecord() const { return Damaged("a record of songs does not hold what was written"); }
+
+Status Catalogue::Songs(int64_t disk, std::vector<CatalogueSong>& songs) {
+  std::vector<std::string> records;
+  if (Status status = Records(disk, records); !status.ok()) return status;
+  std::vector<CatalogueSong> read;
+  for (const std::string& record : records)
+    if (!UnpackSongs(record, read)) return DamagedRecord();
   songs = std::move(read);
   return {};
 }

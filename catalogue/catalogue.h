@@ -54,6 +54,12 @@ class Catalogue {
   Status RemoveDisk(int64_t id);
   // The disk's songs, in the order they were kept.
   Status Songs(int64_t disk, std::vector<CatalogueSong>& songs);
+  // The records that hold them, in order, as kept (UnpackSongs reads them):
+  // parts [firstPart, endPart) of them, or all.
+  Status Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart = 0,
+                 int64_t endPart = INT64_MAX);
+  // The message for a record whose checksum does not hold.
+  Status DamagedRecord() const;
 
   // The records packed for a disk's songs hold this many songs at most.
   static constexpr size_t kSongsPerRecord = 4096;
