@@ -186,6 +186,14 @@ Status Catalogue::AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& son
 
 Status Catalogue::ReplaceSongs(const DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
   if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
+  if (Status status = ReplaceWithin(disk, songs); !status.ok()) {
+    file_.Exec("ROLLBACK");
+    return status;
+  }
+  return Commit();
+}
+
+Status Catalogue::ReplaceWithin(const DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
   SqliteStatement put(file_,
                       "UPDATE disks SET label = ?2, uuid = ?3, uuid_is_folder = ?4, folder = ?5, capacity = ?6,"
                       " free = ?7, scanned = ?8, songs = ?9, bytes = ?10 WHERE id = ?1");
@@ -203,12 +211,7 @@ Status Catalogue::ReplaceSongs(const DiskFacts& disk, const std::vector<Catalogu
     put.Bind(10, disk.bytes);
     result = put.Step();
   }
-  Status status = result == SQLITE_DONE ? WriteSongs(disk.id, songs) : Failed(result);
-  if (!status.ok()) {
-    file_.Exec("ROLLBACK");
-    return status;
-  }
-  return Commit();
+  return result == SQLITE_DONE ? WriteSongs(disk.id, songs) : Failed(result);
 }
 
 Status Catalogue::RemoveDisk(int64_t id) {
@@ -227,6 +230,28 @@ Status Catalogue::RemoveDisk(int64_t id) {
     }
   }
   return Commit();
+}
+
+Status Catalogue::RemoveSong(const DiskFacts& disk, std::string_view path) {
+  // Read and written within one write transaction, so no other program's
+  // rescan comes between.
+  if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
+  std::vector<CatalogueSong> songs;
+  Status status = Songs(disk.id, songs);
+  std::vector<DiskFacts> disks;
+  if (status.ok()) status = Disks(disks);
+  const auto at = std::find_if(songs.begin(), songs.end(), [&](const CatalogueSong& song) { return song.path == path; });
+  const auto known = std::find_if(disks.begin(), disks.end(), [&](const DiskFacts& d) { return d.id == disk.id; });
+  if (status.ok() && at != songs.end() && known != disks.end()) {
+    DiskFacts facts = *known;
+    facts.songs -= 1;
+    facts.bytes -= at->Bytes();
+    songs.erase(at);
+    status = ReplaceWithin(facts, songs);
+    if (status.ok()) return Commit();
+  }
+  file_.Exec("ROLLBACK");
+  return status;
 }
 
 Status Catalogue::Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart, int64_t endPart) {
