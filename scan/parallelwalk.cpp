@@ -22,8 +22,11 @@ namespace tunevault {
 namespace {
 
 // How far the threads may read ahead of the visitor: folders, and bytes of
-// names held in folders read but not yet handed over.
-constexpr size_t kFoldersAhead = 2048;
+// names held in folders read but not yet handed over. The folders ahead are
+// what the threads go on with while the folder the visitor waits for is
+// still being read, or while the walk's own thread waits for a processor
+// on a busy machine: a few thousand last the threads a few milliseconds.
+constexpr size_t kFoldersAhead = 16384;
 constexpr size_t kNamesAhead = size_t{16} << 20;
 
 // The walk's own thread: the queue, which folder is read where, and the
@@ -39,7 +42,8 @@ class Walk {
         visitor_(visitor),
         pool_(WalkThreadsFor(settings.threads > 0 ? settings.threads : DefaultWalkThreads()), DescriptorBudget(), cancel_,
               settings.stop, settings.songNames, settings.namesCache, settings.identities),
-        tuning_(settings.threads <= 0, WalkThreadsFor(DefaultWalkThreads()), WalkThreadsFor(kMostWalkThreads)) {}
+        tuning_(settings.threads <= 0, WalkThreadsFor(DefaultWalkThreads()), WalkThreadsFor(kMostWalkThreads),
+                WalkThreadsFor(DefaultWalkThreads())) {}
 
   ~Walk() {
     cancel_ = true;

@@ -18,6 +18,12 @@
 // in which a thread went without work (the tree gave too few folders, at its
 // start and its end) is not judged, and a trial then goes on for one more
 // look.
+//
+// More threads than processors are tried only while the threads mostly
+// wait, using less than a quarter of the processor time they had: threads
+// that wait for the disk do. On a machine busy with other work, threads
+// past the processors only queue for them and for the kernel's locks, where
+// a thread that holds one waits for a processor while the others spin.
 #pragma once
 
 #include <chrono>
@@ -29,25 +35,28 @@ class WalkPool;
 
 class ThreadCount {
  public:
-  // Starts at `start` threads and keeps between `least` and `most`.
-  ThreadCount(int start, int least, int most);
+  // Starts at `start` threads and keeps between `least` and `most`, and
+  // at most `processors` while the threads keep busy.
+  ThreadCount(int start, int least, int most, int processors);
 
   int Threads() const { return threads_; }
 
   // One look: `done` files and folders read in `seconds`, `starved` when a
-  // thread went without work meanwhile. Returns the threads to run next.
-  int Look(double seconds, uint64_t done, bool starved);
+  // thread went without work meanwhile, `busy` the share of the time the
+  // threads had that they used a processor (0 to 1). Returns the threads
+  // to run next.
+  int Look(double seconds, uint64_t done, bool starved, double busy = 1);
 
   // A trial is kept when it reads at least this much faster.
   static constexpr double kGain = 1.06;
   // Looks a count that beat both its neighbours is kept before it is tried
   // against them again.
-  static constexpr int kRest = 6;
+  static constexpr int kRest = 12;
 
  private:
-  int Step(int from, int direction) const;
+  int Step(int from, int direction, bool waiting) const;
 
-  const int least_, most_;
+  const int least_, most_, processors_;
   int threads_;         // the count in force
   int settled_;         // the count trials start from, and return to
   double settledRate_ = 0;  // what it read a second; 0 until measured
@@ -61,7 +70,8 @@ class ThreadCount {
 // run.
 class ThreadTuning {
  public:
-  ThreadTuning(bool enabled, int start, int most) : enabled_(enabled), count_(start, 1, most) {}
+  ThreadTuning(bool enabled, int start, int most, int processors)
+      : enabled_(enabled), count_(start, 1, most, processors) {}
 
   void Check(WalkPool& pool);
 
@@ -72,6 +82,7 @@ class ThreadTuning {
   ThreadCount count_;
   std::chrono::steady_clock::time_point last_{};
   uint64_t lastDone_ = 0;
+  double lastCpu_ = 0;
 };
 
 }  // namespace tunevault
