@@ -8,9 +8,12 @@
 #include <QShortcut>
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/diskplace.h"
 #include "compare/comparelists.h"
@@ -19,6 +22,7 @@
 #include "compare/listname.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
+#include "compare/siderecords.h"
 #include "listfile/songlist.h"
 #include "ui/comparewindow/cataloguedoubles.h"
 #include "ui/comparewindow/copytofolder.h"
@@ -89,11 +93,13 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   CreateControls();
   // Lists also come as playlists or under other names; the designed filter
   // stays the first.
-  const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "All files|*"};
+  const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"};
   OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false, moreLists});
   OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
-  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true});
-  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true});
+  // A side saved as records keeps each song's list.
+  const QStringList records = {"Records with each song's list|*.tsv *.csv *.json"};
+  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, records});
+  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, records});
 
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
@@ -324,7 +330,17 @@ void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
 void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
-  const tunevault::Status status = tunevault::WriteCompareList(StoredPath(*path), side.table.Entries(), side.width);
+  const std::string target = StoredPath(*path);
+  // A name of records (.tsv, .csv, .json) keeps each song's list; any other
+  // is the designed song list.
+  if (const std::optional<tunevault::ExportFormat> format = tunevault::RecordsFormatOf(target)) {
+    const std::string text = tunevault::SideRecordsText(*format, side.table.Lists());
+    size_t failed = 0;
+    if (const int error = tunevault::WriteFilesTogether({{target, text}}, failed); error != 0)
+      ShowError(this, tunevault::IoErrorText(error));
+    return;
+  }
+  const tunevault::Status status = tunevault::WriteCompareList(target, side.table.Entries(), side.width);
   if (!status.ok()) ShowError(this, status.message);
 }
 
