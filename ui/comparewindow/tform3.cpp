@@ -24,6 +24,7 @@
 #include "compare/sidecompare.h"
 #include "compare/siderecords.h"
 #include "listfile/songlist.h"
+#include "page/comparepage.h"
 #include "ui/comparewindow/cataloguedoubles.h"
 #include "ui/comparewindow/copytofolder.h"
 #include "ui/comparewindow/pairswindow.h"
@@ -96,10 +97,11 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"};
   OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false, moreLists});
   OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
-  // A side saved as records keeps each song's list.
-  const QStringList records = {"Records with each song's list|*.tsv *.csv *.json"};
-  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, records});
-  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, records});
+  // A web page of both sides, and records that keep each song's list, are
+  // offered after the designed filter.
+  const QStringList saved = {"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"};
+  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, saved});
+  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, saved});
 
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
@@ -331,8 +333,7 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
   const std::string target = StoredPath(*path);
-  // A name of records (.tsv, .csv, .json) keeps each song's list; any other
-  // is the designed song list.
+  // A name of records (.tsv, .csv, .json) keeps each song's list.
   if (const std::optional<tunevault::ExportFormat> format = tunevault::RecordsFormatOf(target)) {
     const std::string text = tunevault::SideRecordsText(*format, side.table.Lists());
     size_t failed = 0;
@@ -340,7 +341,13 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
       ShowError(this, tunevault::IoErrorText(error));
     return;
   }
-  const tunevault::Status status = tunevault::WriteCompareList(target, side.table.Entries(), side.width);
+  // A name that asks for a web page gets one of both sides, with what the
+  // counts line says; any other, the designed song list.
+  const tunevault::Status status =
+      tunevault::NamesAPage(target)
+          ? tunevault::SavePage(target, tunevault::ComparePage(OwnTable.Lists(), FriendTable.Lists(),
+                                                               CountsLabel->text().toStdString()))
+          : tunevault::WriteCompareList(target, side.table.Entries(), side.width);
   if (!status.ok()) ShowError(this, status.message);
 }
 

@@ -587,7 +587,8 @@ class CompareWindowTest : public QObject {
       QCOMPARE(dialog->options().moreFilters,
                QStringList({"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"}));
     for (const FileDialog* dialog : {Form3->Save1, Form3->Save2})
-      QCOMPARE(dialog->options().moreFilters, QStringList({"Records with each song's list|*.tsv *.csv *.json"}));
+      QCOMPARE(dialog->options().moreFilters,
+               QStringList({"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"}));
     QFile playlist(Path("mix.m3u8"));
     QVERIFY(playlist.open(QIODevice::WriteOnly));
     playlist.write("#EXTM3U\n#EXTINF:200,Beatles - Help\n/music/Beatles - Help.mp3\nC:\\music\\Yes - Owner.mp3\n");
