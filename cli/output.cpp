@@ -11,6 +11,7 @@
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "cli/pages.h"
+#include "page/comparepage.h"
 #include "cli/terminaltext.h"
 #include "compare/siderecords.h"
 #include "listfile/songexport.h"
