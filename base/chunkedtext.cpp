@@ -102,46 +102,58 @@ bool MakeChunk(ChunkRing& ring, const ChunkFormat& format, size_t c) {
   return true;
 }
 
+// One thread alone: each chunk made, then written.
+int MakeAndWriteInTurn(size_t chunks, const ChunkFormat& format, const std::function<int(std::string_view)>& write) {
+  ByteBuffer out;
+  for (size_t c = 0; c < chunks; ++c) {
+    out.SetSize(0);
+    try {
+      format(c, out);
+    } catch (const std::bad_alloc&) {
+      return ENOMEM;
+    }
+    if (const int error = write(out.view()); error != 0) return error;
+  }
+  return 0;
+}
+
+// A thread that makes chunks: takes the next chunk not yet taken and makes
+// it once its slot is free, until none is left or the ring stops.
+void MakeChunks(ChunkRing& ring, const ChunkFormat& format) {
+  for (size_t c = ring.Take(); c != kNone; c = ring.Take()) {
+    if (!ring.WaitForRoom(c) || !MakeChunk(ring, format, c)) return;
+  }
+}
+
+// The calling thread: writes the chunks in order, making any that no other
+// thread has taken yet, and then stops the ring, which lets every thread go.
+void WriteChunksInOrder(ChunkRing& ring, size_t chunks, const ChunkFormat& format,
+                        const std::function<int(std::string_view)>& write) {
+  for (size_t c = 0; c < chunks; ++c) {
+    if (ring.TakeIf(c) && !MakeChunk(ring, format, c)) return;
+    if (!ring.WaitForMade(c)) return;
+    if (const int error = write(ring.Slot(c).view()); error != 0) {
+      ring.Stop(error);
+      return;
+    }
+    ring.Written(c);
+  }
+  ring.Stop(0);
+}
+
 }  // namespace
 
 int WriteChunks(size_t chunks, int threads, const ChunkFormat& format,
                 const std::function<int(std::string_view bytes)>& write) {
-  if (threads <= 1 || chunks <= 1) {
-    ByteBuffer out;
-    for (size_t c = 0; c < chunks; ++c) {
-      out.SetSize(0);
-      try {
-        format(c, out);
-      } catch (const std::bad_alloc&) {
-        return ENOMEM;
-      }
-      if (const int error = write(out.view()); error != 0) return error;
-    }
-    return 0;
-  }
+  if (threads <= 1 || chunks <= 1) return MakeAndWriteInTurn(chunks, format, write);
   // A few chunks for each thread, so a thread that finished one finds room
   // for the next while the writing thread is still behind.
   ChunkRing ring(chunks, 4 * static_cast<size_t>(threads));
   RunParts(threads + 1, [&](int part) {
-    if (part > 0) {
-      // A thread that makes chunks.
-      for (size_t c = ring.Take(); c != kNone; c = ring.Take()) {
-        if (!ring.WaitForRoom(c) || !MakeChunk(ring, format, c)) return;
-      }
-      return;
-    }
-    // The calling thread writes the chunks in order, making any that no
-    // other thread has taken yet.
-    for (size_t c = 0; c < chunks; ++c) {
-      if (ring.TakeIf(c) && !MakeChunk(ring, format, c)) return;
-      if (!ring.WaitForMade(c)) return;
-      if (const int error = write(ring.Slot(c).view()); error != 0) {
-        ring.Stop(error);
-        return;
-      }
-      ring.Written(c);
-    }
-    ring.Stop(0);  // lets every thread go
+    if (part > 0)
+      MakeChunks(ring, format);
+    else
+      WriteChunksInOrder(ring, chunks, format, write);
   });
   return ring.error();
 }

@@ -1,6 +1,7 @@
 #include "catalogue/catalogueside.h"
 
 #include "base/utf8chars.h"
+#include "scan/audiofiles.h"
 #include "listfile/entrylistbuilder.h"
 
 namespace tunevault {
@@ -52,9 +53,16 @@ const CatalogueSong& CatalogueSide::SongAt(size_t position) const {
 }
 
 std::string CatalogueSide::RecordsText(ExportFormat format, const std::vector<size_t>& positions) const {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, formats;
+  std::vector<PropertiesView> properties;
   paths.reserve(positions.size());
-  for (const size_t position : positions) paths.push_back(SongPath(DiskAt(position), SongAt(position)));
+  formats.reserve(positions.size());
+  properties.reserve(positions.size());
+  for (const size_t position : positions) {
+    paths.push_back(SongPath(DiskAt(position), SongAt(position)));
+    formats.push_back(AudioFormatOf(paths.back()));
+    properties.push_back(ViewOf(SongAt(position).properties));
+  }
   std::vector<SongRecord> records;
   records.reserve(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
@@ -62,27 +70,33 @@ std::string CatalogueSide::RecordsText(ExportFormat format, const std::vector<si
     SongRecord record = ListRecord(song.artist, song.song);
     record.bytes = song.Bytes();
     record.path = paths[i];
+    record.format = formats[i];
     record.list = DiskAt(positions[i]).label;
+    record.properties = &properties[i];
     records.push_back(record);
   }
-  return ExportText(format, records, true, false, true);
+  return ExportText(format, records, true, true, true, true);
 }
 
 int CatalogueSide::WriteAll(ExportFormat format, const std::function<int(std::string_view bytes)>& write) const {
   const RecordSource source{size(), [this](size_t begin, size_t end, const RecordFn& fn) {
-                              std::string path;
+                              std::string path, audioFormat;
                               for (size_t p = begin; p < end; ++p) {
                                 const CatalogueSong& song = SongAt(p);
                                 const DiskFacts& disk = DiskAt(p);
                                 path = SongPath(disk, song);
+                                audioFormat = AudioFormatOf(path);
+                                const PropertiesView properties = ViewOf(song.properties);
                                 SongRecord record = ListRecord(song.artist, song.song);
                                 record.bytes = song.Bytes();
                                 record.path = path;
+                                record.format = audioFormat;
                                 record.list = disk.label;
+                                record.properties = &properties;
                                 fn(record);
                               }
                             }};
-  return WriteExport(format, source, true, false, true, write);
+  return WriteExport(format, source, true, true, true, true, write);
 }
 
 }  // namespace tunevault

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "scan/namescache.h"
+#include "table/rowproperties.h"
 #include "tags/audioproperties.h"
 
 namespace tunevault {
@@ -57,6 +58,9 @@ std::string PackSongs(const std::vector<CatalogueSong>& songs, size_t begin, siz
 // Appends the songs of a record to `songs`; false when it is damaged, with
 // `songs` as it was.
 bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs);
+
+// The song's properties as export records read them.
+PropertiesView ViewOf(const AudioProperties& properties);
 
 // The absolute path of a song of the disk.
 std::string SongPath(const DiskFacts& disk, const CatalogueSong& song);

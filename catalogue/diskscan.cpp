@@ -39,6 +39,7 @@ class DiskSongs final : public SongRowSink {
     if (text.starts_with(' ')) text.remove_prefix(1);
     song.song = WithoutEndSpaces(text);
     if (found.identity != nullptr) song.identity = *found.identity;
+    if (found.properties != nullptr) song.properties = *found.properties;
     song.identity.size = found.bytes;
     songs_.push_back(std::move(song));
   }

@@ -22,6 +22,7 @@
 #include "compare/findsongs.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
+#include "scan/audiofiles.h"
 #include "text/megabytetext.h"
 
 namespace tunevault::cli {
@@ -131,10 +132,17 @@ bool OpenCatalogueWithLists(CatalogueSide& catalogue, const std::vector<std::str
 
 std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catalogue, const SideLists& side,
                                  const std::vector<size_t>& positions) {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, formats;
+  std::vector<PropertiesView> properties;
   paths.reserve(positions.size());
-  for (const size_t p : positions)
-    paths.push_back(p < catalogue.size() ? SongPath(catalogue.DiskAt(p), catalogue.SongAt(p)) : std::string());
+  formats.reserve(positions.size());
+  properties.reserve(positions.size());
+  for (const size_t p : positions) {
+    const bool ofCatalogue = p < catalogue.size();
+    paths.push_back(ofCatalogue ? SongPath(catalogue.DiskAt(p), catalogue.SongAt(p)) : std::string());
+    formats.push_back(ofCatalogue ? AudioFormatOf(paths.back()) : std::string());
+    properties.push_back(ofCatalogue ? ViewOf(catalogue.SongAt(p).properties) : PropertiesView());
+  }
   std::vector<SongRecord> records;
   records.reserve(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
@@ -145,10 +153,12 @@ std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catal
     if (p < catalogue.size()) {
       record.bytes = catalogue.SongAt(p).Bytes();
       record.path = paths[i];
+      record.format = formats[i];
+      record.properties = &properties[i];
     }
     records.push_back(record);
   }
-  return ExportText(format, records, true, false, true);
+  return ExportText(format, records, true, true, true, true);
 }
 
 int RunFindInCatalogue(const FindOptions& options) {

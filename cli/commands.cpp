@@ -24,6 +24,7 @@
 #include "catalogue/givesongs.h"
 #include "cli/cataloguecommands.h"
 #include "cli/output.h"
+#include "cli/pages.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
@@ -324,8 +325,15 @@ int RunCompare(const CompareOptions& options) {
   // is left in rows 1..k.
   const SideCompareResult result =
       CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
-  if (!WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result, options.catalogue ? &catalogue : nullptr)))
+  if (options.html) {
+    if (const Status status = WritePage(options.output, ComparePage(options, own, friends, result)); !status.ok()) {
+      Report(status.message);
+      return 1;
+    }
+  } else if (!WriteCompareOutputs(
+                 PlanCompareOutputs(options, own, friends, result, options.catalogue ? &catalogue : nullptr))) {
     return 1;
+  }
   std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
   return 0;
 }
@@ -339,8 +347,12 @@ int RunFind(const FindOptions& options) {
   if (!OpenLists(options.lists, lists)) return kTrouble;
   const std::vector<size_t> found = FindSongs(lists, options.text);
   if (found.empty()) return 1;
+  std::string records = ListedText(options.format, lists, found);
   const Status status =
-      WriteToStandardOutput(ListedText(options.format, lists, found), options.format == ExportFormat::kTsv);
+      options.html ? WritePage(std::nullopt, {"Songs holding \u201C" + options.text + "\u201D",
+                                              std::to_string(found.size()) + (found.size() == 1 ? " song found" : " songs found"),
+                                              {{"", std::move(records)}}})
+                   : WriteToStandardOutput(records, options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
     return kTrouble;
@@ -353,8 +365,12 @@ int RunDoubles(const DoublesOptions& options) {
   if (!OpenLists(options.lists, lists)) return 1;
   const Doubles doubles = FindDoubles(lists, options.loose ? Matching::kLoose : Matching::kExact);
   // Written as they are made: the records of millions of doubles are
-  // never held whole.
-  const Status status = WriteListedRecords(options.format, lists, doubles.positions);
+  // never held whole; a page needs them all.
+  const Status status =
+      options.html
+          ? WritePage(std::nullopt, {"Songs held more than once", DoublesSummary(doubles),
+                                     {{"", ListedText(options.format, lists, doubles.positions)}}})
+          : WriteListedRecords(options.format, lists, doubles.positions);
   if (!status.ok()) {
     Report(status.message);
     return 1;
@@ -392,18 +408,21 @@ int RunGroup(const GroupOptions& options) {
   }
   const SongGroup group = GroupSongs(people, options.loose ? Matching::kLoose : Matching::kExact);
   const GroupRecordTable records = GroupRecords(group, people, options.lacking ? std::optional<uint32_t>(0) : std::nullopt);
-  const Status status = WriteMadeText(
-      options.output,
-      [&](const TextWrite& write) { return WriteTableExport(options.format, records.columns, records.rows, write); },
-      options.format == ExportFormat::kTsv);
+  const std::string summary = options.lacking ? LackedSummary(records.songs.size(), DistinctNames({people[0].name})[0])
+                                               : GroupSummary(group, people.size());
+  const Status status =
+      options.html ? WritePage(options.output, GroupPage(options, people, group, records, summary))
+                   : WriteMadeText(
+                         options.output,
+                         [&](const TextWrite& write) {
+                           return WriteTableExport(options.format, records.columns, records.rows, write);
+                         },
+                         options.format == ExportFormat::kTsv);
   if (!status.ok()) {
     Report(status.message);
     return 1;
   }
-  std::fprintf(stderr, "%s\n",
-               ShownMessage(options.lacking ? LackedSummary(records.songs.size(), DistinctNames({people[0].name})[0])
-                                            : GroupSummary(group, people.size()))
-                   .c_str());
+  std::fprintf(stderr, "%s\n", ShownMessage(summary).c_str());
   return 0;
 }
 

@@ -22,11 +22,11 @@ namespace tunevault::cli {
     "                          [--format FORMAT] FOLDER...\n" \
     "       tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]\n" \
     "                             [--own-output FILE] [--friend-output FILE] [--pairs FILE]\n" \
-    "                             [--format FORMAT]\n" \
-    "       tunevault-cli find TEXT LIST... [--format tsv|csv|json]\n" \
-    "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]\n" \
+    "                             [--format FORMAT] [--output FILE]\n" \
+    "       tunevault-cli find TEXT LIST... [--format tsv|csv|json|html]\n" \
+    "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json|html]\n" \
     "       tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]\n" \
-    "                           [--loose] [--output FILE] [--format tsv|csv|json]\n" \
+    "                           [--loose] [--output FILE] [--format tsv|csv|json|html]\n" \
     "       tunevault-cli catalogue add FOLDER [--label TEXT] | list [--format tsv|csv|json]\n" \
     "                             | rescan LABEL | remove LABEL | export [--format FORMAT] [--output FILE]\n" \
     "       tunevault-cli give FRIEND-LIST... --catalogue --to FOLDER [--dry-run] [--m3u FILE] [--loose]\n" \
@@ -60,7 +60,7 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "  -o, --output FILE     write the list to FILE, which is replaced only once the\n"
     "                        whole list is written; without it, or with FILE -, the\n"
     "                        list goes to standard output\n"
-    "      --format FORMAT   list (the default), tsv, csv, json or m3u\n"
+    "      --format FORMAT   list (the default), tsv, csv, json, m3u or html\n"
     "  The number of files and their total size go to standard error, and a note\n"
     "  when a FOLDER searched without --subdirs holds no .mp3 file but has\n"
     "  sub-folders, or how many entries named like songs were passed over as\n"
@@ -79,7 +79,9 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "      --pairs FILE          with --loose, write what the loose pass paired to\n"
     "                            FILE as tsv: own artist, own song, friend artist,\n"
     "                            friend song\n"
-    "      --format FORMAT       list (the default), tsv, csv or json\n"
+    "      --format FORMAT       list (the default), tsv, csv, json or html\n"
+    "  -o, --output FILE         with --format html, write the page of both sides,\n"
+    "                            with what the compare found, to FILE\n"
     "  A side without an output file is not written; FILE - is standard output,\n"
     "  for one output at most. The number of songs left on each side and of pairs\n"
     "  found goes to standard error, and so does the number of lines a plain\n"
@@ -91,14 +93,14 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "find: writes every song of the LISTs whose artist or song name holds TEXT,\n"
     "letter case, accents and punctuation aside, each with its list. Exit status\n"
     "1, and nothing written, when no song holds it; 2 when a LIST cannot be read.\n"
-    "      --format FORMAT       tsv (the default), csv or json\n"
+    "      --format FORMAT       tsv (the default), csv, json or html\n"
     "\n"
     "doubles: writes every song that stands more than once in the LISTs, taken\n"
     "together, its entries one after another, each with its list; the number of\n"
     "such songs and of their entries goes to standard error.\n"
     "  -l, --loose               songs spelled differently count as one, as\n"
     "                            \"Loose match\" pairs them\n"
-    "      --format FORMAT       tsv (the default), csv or json\n"
+    "      --format FORMAT       tsv (the default), csv, json or html\n"
     "\n"
     "group: sets the songs of several people's lists side by side: one record a\n"
     "song with artist, song, holders (how many people hold it) and a field for\n"
@@ -111,7 +113,7 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "  -l, --loose               songs spelled differently count as one, as\n"
     "                            \"Loose match\" pairs them\n"
     "  -o, --output FILE         write the records to FILE; standard output without\n"
-    "      --format FORMAT       tsv (the default), csv or json\n"
+    "      --format FORMAT       tsv (the default), csv, json or html\n"
     "  What the group holds goes to standard error.\n"
     "\n"
     "Formats: list is the song list the windows save. tsv, csv and json give one\n"
@@ -122,6 +124,9 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "does; csv and json write bytes that are not UTF-8 as U+FFFD. With --audio,\n"
     "scan's records also hold format (the file's extension in lower case). m3u is\n"
     "a playlist of the songs found. Every format but list ends its lines with LF.\n"
+    "html is one web page of the tsv records that any browser opens: its columns\n"
+    "sort when their title is clicked, a find box narrows the rows, it prints\n"
+    "without its controls, and it loads nothing from elsewhere.\n"
     "\n"
     "Options may stand before, between or after the operands; a value may follow\n"
     "as --name=VALUE or right after a short option (-oFILE), and short options\n"
@@ -173,7 +178,8 @@ struct ShortOption {
 };
 
 constexpr ShortOption kScanShortOptions[] = {{'s', "--subdirs", false}, {'o', "--output", true}, {'t', "--tag", true}};
-constexpr ShortOption kCompareShortOptions[] = {{'l', "--loose", false}};
+constexpr ShortOption kCompareShortOptions[] = {{'l', "--loose", false}, {'o', "--output", true}};
+constexpr ShortOption kDoublesShortOptions[] = {{'l', "--loose", false}};
 
 // Walks the arguments after the sub-command, splitting options from operands.
 // Short options are read as getopt reads them: "-s -o FILE", "-soFILE" and
@@ -311,10 +317,13 @@ bool ParseFormat(const std::string& value, bool playlists, std::optional<ExportF
   return format && (playlists || *format != ExportFormat::kM3u);
 }
 
-// The records' format of find and doubles: tsv unless told otherwise.
-OptionProblem ParseRecordFormat(const std::string& value, ExportFormat& format) {
-  const std::optional<ExportFormat> parsed = ParseExportFormat(value);
-  if (!parsed || *parsed == ExportFormat::kM3u) return UsageError{"--format takes tsv, csv or json, not '" + value + "'"};
+// The records' format of find, doubles and group: tsv unless told
+// otherwise; html is a web page of the tsv records.
+OptionProblem ParseRecordFormat(const std::string& value, ExportFormat& format, bool& html) {
+  html = value == "html";
+  const std::optional<ExportFormat> parsed = html ? ExportFormat::kTsv : ParseExportFormat(value);
+  if (!parsed || *parsed == ExportFormat::kM3u)
+    return UsageError{"--format takes tsv, csv, json or html, not '" + value + "'"};
   format = *parsed;
   return std::nullopt;
 }
@@ -346,8 +355,9 @@ OptionProblem TakeScanOption(const std::string& name, const std::string& value, 
       return UsageError{"--tag takes at most " + std::to_string(kMaxTagCharacters) + " characters"};
     options.tag = value;
   } else if (name == "--format") {
-    if (!ParseFormat(value, true, options.format))
-      return UsageError{"--format takes list, tsv, csv, json or m3u, not '" + value + "'"};
+    options.html = value == "html";
+    if (!ParseFormat(options.html ? "tsv" : value, true, options.format))
+      return UsageError{"--format takes list, tsv, csv, json, m3u or html, not '" + value + "'"};
   } else if (value.empty()) {  // --output
     return UsageError{"--output needs a file name"};
   } else if (value == kStandardOutput) {
@@ -372,7 +382,8 @@ Command ParseScan(const std::vector<std::string>& args) {
 constexpr OptionName kCompareOptions[] = {
     {"--loose", Takes::kNothing},       {"--format", Takes::kValue}, {"--own-output", Takes::kFileName},
     {"--friend-output", Takes::kFileName}, {"--own", Takes::kFileName}, {"--friend", Takes::kFileName},
-    {"--pairs", Takes::kFileName}, {"--catalogue", Takes::kNothing},
+    {"--pairs", Takes::kFileName},      {"--output", Takes::kFileName},
+    {"--catalogue", Takes::kNothing},
 };
 
 OptionProblem TakeCompareOption(const std::string& name, const std::string& value, CompareOptions& options) {
@@ -381,8 +392,11 @@ OptionProblem TakeCompareOption(const std::string& name, const std::string& valu
   } else if (name == "--catalogue") {
     options.catalogue = true;
   } else if (name == "--format") {
-    if (!ParseFormat(value, false, options.format))
-      return UsageError{"--format takes list, tsv, csv or json for compare, not '" + value + "'"};
+    options.html = value == "html";
+    if (!ParseFormat(options.html ? "tsv" : value, false, options.format))
+      return UsageError{"--format takes list, tsv, csv, json or html for compare, not '" + value + "'"};
+  } else if (name == "--output") {
+    options.output = value;
   } else if (name == "--own") {
     options.moreOwn.push_back(value);
   } else if (name == "--friend") {
@@ -405,6 +419,13 @@ Command ParseCompare(const std::vector<std::string>& args) {
   // With the catalogue as the own side, every list given is the friend's.
   if (options.catalogue && lists.empty()) return UsageError{"compare --catalogue needs at least one FRIEND list"};
   if (!options.catalogue && lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
+  // A page holds both sides and what the compare found: one output.
+  if (options.html && (options.ownOutput || options.friendOutput || options.pairs))
+    return UsageError{"--format html writes one page of both sides: give it --output FILE, not --own-output, "
+                      "--friend-output or --pairs"};
+  if (options.output && !options.html)
+    return UsageError{"--output is for --format html; each side is written with --own-output and --friend-output"};
+  if (options.output == kStandardOutput) options.output.reset();
   const int toStandardOutput = (options.ownOutput == kStandardOutput) + (options.friendOutput == kStandardOutput) +
                                (options.pairs == kStandardOutput);
   if (toStandardOutput > 1)
@@ -439,7 +460,7 @@ Command ParseFind(const std::vector<std::string>& args) {
   std::vector<std::string> operands;
   ArgumentReader reader(args, 1);
   const auto take = [&options](const std::string& name, const std::string& value) -> OptionProblem {
-    if (name != "--catalogue") return ParseRecordFormat(value, options.format);
+    if (name != "--catalogue") return ParseRecordFormat(value, options.format, options.html);
     options.catalogue = true;
     return std::nullopt;
   };
@@ -455,9 +476,9 @@ constexpr OptionName kDoublesOptions[] = {
 
 Command ParseDoubles(const std::vector<std::string>& args) {
   DoublesOptions options;
-  ArgumentReader reader(args, 1, kCompareShortOptions);
+  ArgumentReader reader(args, 1, kDoublesShortOptions);
   const auto take = [&options](const std::string& name, const std::string& value) -> OptionProblem {
-    if (name == "--format") return ParseRecordFormat(value, options.format);
+    if (name == "--format") return ParseRecordFormat(value, options.format, options.html);
     (name == "--loose" ? options.loose : options.catalogue) = true;
     return std::nullopt;
   };
@@ -567,7 +588,7 @@ Command ParseGroup(const std::vector<std::string>& args) {
     if (name == "--loose") {
       options.loose = true;
     } else if (name == "--format") {
-      return ParseRecordFormat(value, options.format);
+      return ParseRecordFormat(value, options.format, options.html);
     } else if (name == "--person") {
       if (value.empty()) return UsageError{"--person needs a NAME"};
       for (const Named& person : named)

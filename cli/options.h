@@ -5,11 +5,11 @@
 //                      [--format FORMAT] FOLDER...
 //   tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]
 //                         [--own-output FILE] [--friend-output FILE] [--pairs FILE]
-//                         [--format FORMAT]
-//   tunevault-cli find TEXT LIST... [--format tsv|csv|json]
-//   tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json]
+//                         [--format FORMAT] [--output FILE]
+//   tunevault-cli find TEXT LIST... [--format tsv|csv|json|html]
+//   tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json|html]
 //   tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]
-//                       [--loose] [--output FILE] [--format tsv|csv|json]
+//                       [--loose] [--output FILE] [--format tsv|csv|json|html]
 //   tunevault-cli --help | --version
 //
 // Options may stand before, between or after the operands, as "--name VALUE"
@@ -47,6 +47,7 @@ struct ScanOptions {
   bool allAudio = false;              // every audio file, not only MP3 files
   std::optional<std::string> output;  // none: standard output
   std::optional<ExportFormat> format;  // none: the song list form
+  bool html = false;                   // a web page of the records (format is then tsv)
   std::vector<std::string> folders;   // at least one
 };
 
@@ -61,6 +62,8 @@ struct CompareOptions {
   std::optional<std::string> friendOutput;  // at most one of the outputs may be kStandardOutput
   std::optional<std::string> pairs;         // the loose pairs, as tsv; only with loose
   std::optional<ExportFormat> format;       // none: the song list form; never m3u
+  bool html = false;                        // one web page of both sides (format is then tsv)
+  std::optional<std::string> output;        // the page; none: standard output
 };
 
 struct FindOptions {
@@ -68,6 +71,7 @@ struct FindOptions {
   bool catalogue = false;          // the whole catalogue first, a list a disk
   std::vector<std::string> lists;  // at least one, but with the catalogue
   ExportFormat format = ExportFormat::kTsv;  // never m3u
+  bool html = false;                         // a web page of the records (format is then tsv)
 };
 
 struct DoublesOptions {
@@ -75,6 +79,7 @@ struct DoublesOptions {
   std::vector<std::string> lists;  // at least one, but with the catalogue
   bool loose = false;
   ExportFormat format = ExportFormat::kTsv;  // never m3u
+  bool html = false;
 };
 
 // tunevault-cli catalogue add FOLDER [--label TEXT] | list [--format F] |
@@ -111,6 +116,7 @@ struct GroupOptions {
   bool loose = false;
   std::optional<std::string> output;  // none: standard output
   ExportFormat format = ExportFormat::kTsv;  // never m3u
+  bool html = false;
 };
 
 struct ShowHelp {};

@@ -10,10 +10,12 @@
 
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
+#include "cli/pages.h"
 #include "cli/terminaltext.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
 #include "scan/audiofiles.h"
+#include "text/megabytetext.h"
 
 namespace tunevault::cli {
 namespace {
@@ -80,7 +82,7 @@ Status WriteExportTo(const std::optional<std::string>& output, ExportFormat form
 
 // The export of the scan's rows, each a record with its file's absolute
 // path, made as it is written so that no copy of the rows is held.
-Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
+Status WriteScanExport(const ScanOptions& options, const SongRows& rows, const std::string& note) {
   std::string workingFolder;
   for (size_t row = 0; row < rows.size() && workingFolder.empty(); ++row) {
     if (rows.Folder(row).starts_with('/')) continue;
@@ -120,14 +122,24 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows) {
       fn(record);
     }
   }};
-  return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty(),
-                       options.namesFromTags);
+  if (!options.html)
+    return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty(),
+                         options.namesFromTags);
+  std::string tsv;
+  WriteExport(ExportFormat::kTsv, records, true, options.allAudio, !options.tag.empty(), options.namesFromTags,
+              [&tsv](std::string_view bytes) {
+                tsv.append(bytes);
+                return 0;
+              });
+  return WritePage(options.output, {"Songs", note, {{"", std::move(tsv)}}});
 }
 
 }  // namespace
 
 Status WriteScanOutput(const ScanOptions& options, MainList& list) {
-  if (options.format) return WriteScanExport(options, list.Rows());
+  if (options.format)
+    return WriteScanExport(options, list.Rows(),
+                           std::to_string(list.SongCount()) + " files, " + MegabyteText(list.TotalBytes()));
   int width = 0;
   if (!options.output && StandardOutputIsATerminal()) {
     // Shown through TerminalText, which takes the list whole.

@@ -3,8 +3,33 @@
 #include <utility>
 
 #include "compare/listname.h"
+#include "listfile/entrylistbuilder.h"
 
 namespace tunevault {
+namespace {
+
+// The lists an export's records name, each of its own entries in their
+// order; an empty name is the file's.
+void AddNamedLists(const std::string& path, SongList& list, std::vector<NamedList>& lists) {
+  const auto nameOf = [&path](const std::string& name) {
+    return name.empty() ? std::string(FileNameOf(path)) : name;
+  };
+  if (list.listOf.empty()) {
+    lists.push_back({nameOf(list.listNames.front()), std::move(list.entries), list.width, path, list.skippedLines});
+    return;
+  }
+  std::vector<EntryListBuilder> parts(list.listNames.size());
+  size_t i = 0;
+  for (const EntryView entry : list.entries) {
+    EntryListBuilder& part = parts[list.listOf[i++]];
+    part.Add(entry.artist, entry.song);
+    part.NoteArtistChars(list.entries.LongestArtist());
+  }
+  for (size_t p = 0; p < parts.size(); ++p)
+    lists.push_back({nameOf(list.listNames[p]), parts[p].Finish(), list.width, path, p == 0 ? list.skippedLines : 0});
+}
+
+}  // namespace
 
 Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std::string& failed) {
   std::vector<NamedList> lists;
@@ -15,6 +40,10 @@ Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std
     if (!status.ok()) {
       failed = path;
       return status;
+    }
+    if (!list.listNames.empty()) {
+      AddNamedLists(path, list, lists);
+      continue;
     }
     std::string name = ListName(path, list);
     lists.push_back({std::move(name), std::move(list.entries), list.width, path, list.skippedLines});

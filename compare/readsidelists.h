@@ -1,5 +1,9 @@
 // ReadSideLists: opens several song list files as one side of a compare
 // (compare/sidelists.h), each list under its name (compare/listname.h).
+// An export whose records name their lists (listfile/songlist.h:
+// SongList::listNames) gives one list for each name, its entries in their
+// order, under that name (the file's name for an empty one), the lists in
+// the order of their first records.
 //
 // Every list is read whole before the side is made; the first that cannot
 // be read ends it with its message, `failed` naming its path, and `side`

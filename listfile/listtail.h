@@ -15,9 +15,8 @@ namespace tunevault {
 // Lines in a list's footer, the width line last.
 constexpr int kFooterLines = 7;
 
-// The end of the file: where its last seven lines begin and
-// what its last line holds, split as the reader splits lines going forward
-// (a line end at the very end opens no line; CR LF is one line end).
+// Finds where the file's last seven lines begin, and what its last line
+// holds.
 class ListTail {
  public:
   ListTail(int fd, uint64_t begin, uint64_t size) : fd_(fd), begin_(begin), start_(size), size_(size) {}
@@ -34,6 +33,17 @@ class ListTail {
   int error() const { return error_; }
 
  private:
+  // The steps of Find, each false when reading failed. Where the last line
+  // ends: before the file's final line end, if any (also false when there
+  // is nothing to read).
+  bool EndOfLastLine(uint64_t& end);
+  // Where the line that ends at `end` begins: just past the line end before
+  // it, or where the list begins.
+  bool StartOfLine(uint64_t end, uint64_t& start);
+  // Where the line before the one that begins at `start` ends: at its line
+  // end, CR LF counted as one.
+  bool EndOfLineBefore(uint64_t start, uint64_t& end);
+
   // Reads back far enough that `offset` is held; blocks double, so a long
   // last line costs no more than reading it once.
   bool Have(uint64_t offset);

@@ -4,6 +4,7 @@
 
 #include "base/linecursor.h"
 #include "base/utf8chars.h"
+#include "scan/audiofiles.h"
 #include "scan/folderscan.h"
 #include "scan/songname.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::string_view kJoin = " - ";
 constexpr std::string_view kPlaylistMark = "#EXTM3U";
+constexpr std::string_view kTitleMark = "#EXTINF:";
 // What separates artist and song on a plain line: " - ", and the en dash
 // and the em dash between spaces.
 constexpr std::string_view kSeparators[] = {kJoin, " \xE2\x80\x93 ", " \xE2\x80\x94 "};
@@ -86,17 +88,42 @@ void FileName(std::string_view line, std::string& name) {
   }
 }
 
-// The entry a saved list of the file name `name` gives.
-void AddName(std::string_view name, EntryListBuilder& entries, std::string& artist) {
-  const SongName split = SplitSongName(name);
-  std::string_view song = split.song.substr(split.song.empty() ? 0 : 1);
+// The entry a saved list of an artist and a song gives: the artist with
+// its trailing spaces as one space, the song without the space after
+// " - " and without trailing spaces.
+void AddEntry(std::string_view kept, std::string_view song, EntryListBuilder& entries, std::string& artist) {
+  if (!song.empty() && song.front() == ' ') song.remove_prefix(1);
   while (!song.empty() && song.back() == ' ') song.remove_suffix(1);
-  std::string_view kept = split.artist;
   while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
   artist.assign(kept);
   artist.push_back(' ');
   entries.Add(artist, song);
   entries.NoteArtistChars(CharCount(artist));
+}
+
+// The entry a saved list of the file name `name` gives, whose extension
+// takes its last `extensionBytes` bytes.
+void AddName(std::string_view name, EntryListBuilder& entries, std::string& artist, size_t extensionBytes = 4) {
+  const SongName split = SplitSongName(name, extensionBytes);
+  AddEntry(split.artist, split.song, entries, artist);
+}
+
+// The title of a playlist's "#EXTINF:" line: what follows the length and
+// its comma, as it stands; empty when the line gives none.
+std::string_view TitleOf(std::string_view line) {
+  const size_t comma = line.find(',');
+  return comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+}
+
+// The entry of a playlist title, "artist - song" as a search's names read:
+// split at its first separator, as a plain list's line is. False, adding
+// nothing, for a title without one, which may be the song alone.
+bool AddTitle(std::string_view title, EntryListBuilder& entries, std::string& artist) {
+  size_t length = 0;
+  const size_t at = FirstSeparator(title, length);
+  if (at == std::string_view::npos) return false;
+  AddEntry(title.substr(0, at + 1), title.substr(at + length - 1), entries, artist);
+  return true;
 }
 
 }  // namespace
@@ -108,17 +135,28 @@ bool ReadPlaylist(std::string_view text, EntryListBuilder& entries) {
     size_t paths = 0;
     const bool allPaths = EveryLine(text, [&paths](std::string_view line) {
       ++paths;
-      return line.front() != '#' && HoldsSeparator(line) && IsMp3Name(line);
+      return line.front() != '#' && HoldsSeparator(line) && IsAudioName(line);
     });
     if (!allPaths || paths == 0) return false;
   }
   std::string name, artist;
-  EveryLine(text, [&](std::string_view line) {
-    if (line.front() == '#') return true;
+  std::string_view title;  // of the "#EXTINF:" line before the path
+  LineCursor lines(text);
+  for (std::string_view whole; lines.Next(whole);) {
+    const std::string_view line = Trimmed(whole);
+    if (line.empty()) continue;
+    if (line.starts_with(kTitleMark)) {
+      // The title as written, blanks at its end included.
+      title = TitleOf(whole.substr(static_cast<size_t>(line.data() - whole.data())));
+      continue;
+    }
+    if (line.front() == '#') continue;
     FileName(line, name);
-    if (IsMp3Name(name)) AddName(name, entries, artist);
-    return true;
-  });
+    if (const size_t extension = AudioExtensionBytes(name); extension != 0) {
+      if (!AddTitle(title, entries, artist)) AddName(name, entries, artist, extension);
+    }
+    title = {};
+  }
   return true;
 }
 

@@ -3,11 +3,16 @@
 // gives.
 //
 // ReadPlaylist reads an M3U or M3U8 playlist: a text whose first line is
-// "#EXTM3U", or whose lines are all paths (holding '/' or '\') that end in
-// ".mp3". Lines that begin with '#' are comments. Every other line names a
-// file by its path, or by a URL whose %XX escapes are decoded; its name,
-// after the last '/' or '\', is one entry when it ends in ".mp3" in any
-// letter case (the other files are not songs Tunevault lists).
+// "#EXTM3U", or whose lines are all paths (holding '/' or '\') of audio
+// files (scan/audiofiles.h). Lines that begin with '#' are comments. Every
+// other line names a file by its path, or by a URL whose %XX escapes are
+// decoded; a file whose name, after the last '/' or '\', is an audio
+// file's (in any letter case) is one entry, and other files are not songs
+// Tunevault lists. The entry is the title of the "#EXTINF:" line just
+// before the path (the text after its first comma, as it stands) when it
+// reads "artist - song", split at its first " - " as a plain list's line
+// is; otherwise (no title, or a title that may be the song alone) it is cut
+// from the file's name, without its own extension, as a search cuts it.
 //
 // ReadPlainList reads a list of song names, one a line, each holding
 // " - " or ending in ".mp3"; ".mp3" may be left off. An en dash or an em

@@ -85,6 +85,12 @@ struct SongList {
   int32_t width = 0;  // P, the number on the width line
   EntryList entries;
   size_t skippedLines = 0;  // lines of a plain list that were no songs
+  // Of an export whose records name their lists (a field "list"): the
+  // names, in the order of each one's first record; and, when there are
+  // two or more, the index in `listNames` of each entry's. Both empty for
+  // every other list.
+  std::vector<std::string> listNames;
+  std::vector<uint32_t> listOf;
 };
 
 // Reads a song list file. On failure `list` is left unchanged.
@@ -104,8 +110,10 @@ struct SongList {
 // spaces past the artist window.
 //
 // A file whose last line is no width line is read in the other shapes
-// people send lists in (a playlist, an aligned list that lost its footer, a
-// plain list of names); one that is none of them gives "Not a song list".
+// people send lists in: an export of Tunevault's own (tsv, csv or json,
+// listfile/exportreader.h), a playlist, an aligned list that lost its
+// footer, a plain list of names. One that is none of them, and an export
+// whose fields hold no artist or no song, gives "Not a song list".
 // `skippedLines` counts the lines of a plain list that were skipped as no
 // songs.
 //

@@ -6,8 +6,8 @@
 //
 // A list whose last line is a width line is read as designed, and one
 // whose footer is there but damaged gives the message for its width line.
-// Other texts are tried, in turn, as a playlist, as an aligned list that
-// lost its footer, and as a plain list of names. A text that is none of
+// Other texts are tried, in turn, as an export, as a playlist, as an
+// aligned list that lost its footer, and as a plain list of names. A text that is none of
 // these is "Not a song list", unless its last seven lines stand where a
 // footer stands, which gives the message for its width line as designed.
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 
 #include "base/bytebuffer.h"
 #include "listfile/entrycutter.h"
+#include "listfile/exportreader.h"
 #include "listfile/longline.h"
 #include "base/ioerror.h"
 #include "base/linecursor.h"
@@ -326,11 +327,15 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   EntryListBuilder entries;
   int32_t width = 0;
   size_t skipped = 0;
+  std::vector<std::string> listNames;
+  std::vector<uint32_t> listOf;
   try {
     contents = DecodeListText(contents, converted, [](std::string_view bytes) {
       int32_t ignored;
       return ParseWidth(LastLines(UpToCtrlZ(bytes)).number, ignored);
     });
+    // An export's names may hold Ctrl-Z, which ends every other shape.
+    const std::string_view whole = contents;
     contents = UpToCtrlZ(contents);
     const LastLines ends(contents);
     const std::string_view number = ends.number, lastFilled = ends.lastFilled;
@@ -348,6 +353,11 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
       if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
         CutEntries(DataLines(contents, count, false, false), width, count, entries);
+    } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf);
+               read != ExportListRead::kNotExport) {
+      // Records, whose last line may begin with "**" as a footer does but
+      // is never a width line.
+      if (read == ExportListRead::kNoSongList) return Status{"Not a song list"};
     } else if (IsWidthLine(lastFilled)) {
       // A footer that is there but damaged, or followed by empty lines.
       return invalid();
@@ -380,6 +390,8 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   list.width = width;
   list.entries = entries.Finish();
   list.skippedLines = skipped;
+  list.listNames = std::move(listNames);
+  list.listOf = std::move(listOf);
   return Status{};
 }
 
@@ -400,7 +412,11 @@ Status ReadSongList(const std::string& path, SongList& list) {
     return ParseSongList(bytes.view(), list);
   }
   close(fd);
-  if (message.empty()) list.skippedLines = 0;
+  if (message.empty()) {
+    list.skippedLines = 0;
+    list.listNames.clear();
+    list.listOf.clear();
+  }
   return Status{std::move(message)};
 }
 

@@ -20,23 +20,23 @@ _tunevault_cli() {
   case $command in
     scan)
       options='--subdirs --sort --inverted --tag --tags --audio --output --format --help -s -t -o -h'
-      formats='list tsv csv json m3u'
+      formats='list tsv csv json m3u html'
       ;;
     compare)
-      options='--own --friend --loose --own-output --friend-output --pairs --format --catalogue --help -l -h'
-      formats='list tsv csv json'
+      options='--own --friend --loose --own-output --friend-output --pairs --output --format --catalogue --help -l -o -h'
+      formats='list tsv csv json html'
       ;;
     find)
       options='--format --catalogue --help -h'
-      formats='tsv csv json'
+      formats='tsv csv json html'
       ;;
     doubles)
       options='--loose --format --catalogue --help -l -h'
-      formats='tsv csv json'
+      formats='tsv csv json html'
       ;;
     group)
       options='--person --for --loose --output --format --help -l -o -h'
-      formats='tsv csv json'
+      formats='tsv csv json html'
       ;;
     catalogue)
       if ((COMP_CWORD == 2)); then

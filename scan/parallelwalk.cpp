@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scan/folderscan.h"
-#include "scan/threadgrowth.h"
+#include "scan/threadcount.h"
 #include "scan/walkdescriptors.h"
 #include "scan/walkpool.h"
 
@@ -22,8 +22,11 @@ namespace tunevault {
 namespace {
 
 // How far the threads may read ahead of the visitor: folders, and bytes of
-// names held in folders read but not yet handed over.
-constexpr size_t kFoldersAhead = 2048;
+// names held in folders read but not yet handed over. The folders ahead are
+// what the threads go on with while the folder the visitor waits for is
+// still being read, or while the walk's own thread waits for a processor
+// on a busy machine: a few thousand last the threads a few milliseconds.
+constexpr size_t kFoldersAhead = 16384;
 constexpr size_t kNamesAhead = size_t{16} << 20;
 
 // The walk's own thread: the queue, which folder is read where, and the
@@ -39,7 +42,8 @@ class Walk {
         visitor_(visitor),
         pool_(WalkThreadsFor(settings.threads > 0 ? settings.threads : DefaultWalkThreads()), DescriptorBudget(), cancel_,
               settings.stop, settings.songNames, settings.namesCache, settings.identities),
-        growth_(settings.threads <= 0, DefaultWalkThreads()) {}
+        tuning_(settings.threads <= 0, WalkThreadsFor(DefaultWalkThreads()), WalkThreadsFor(kMostWalkThreads),
+                WalkThreadsFor(DefaultWalkThreads())) {}
 
   ~Walk() {
     cancel_ = true;
@@ -58,7 +62,7 @@ class Walk {
       if (Stopped()) return false;
       pool_.TakeDone(done, merged_);
       pool_.CheckFailure();
-      growth_.Check(pool_);
+      tuning_.Check(pool_);
       for (FolderWork* work : done) Received(*work);
       done.clear();
       // The visitor may say stop while it takes a folder: no folder is
@@ -224,7 +228,7 @@ class Walk {
   WalkVisitor& visitor_;
   std::atomic<bool> cancel_{false};
   WalkPool pool_;
-  ThreadGrowth growth_;
+  ThreadTuning tuning_;
   std::vector<FolderWork*> sending_;  // sent, to be queued for the threads at once
   std::vector<Node> nodes_;  // 0 the start folder, k the queue's k-th folder of this walk
   size_t sent_ = 0;

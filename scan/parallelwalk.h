@@ -97,7 +97,7 @@ class WalkVisitor {
 struct WalkSettings {
   bool subdirs = false;
   SongFiles files = SongFiles::kMp3;  // the files each folder's `files` holds
-  int threads = 0;  // 0: DefaultWalkThreads() to start with, more while they wait for the disk
+  int threads = 0;  // 0: DefaultWalkThreads() to start with, then as many as read fastest (scan/threadcount.h)
   const std::atomic<bool>* stop = nullptr;
   const SongNamesFn* songNames = nullptr;  // read names from the files when set and callable
   // With names read from the files: looked up before a file is opened,
@@ -121,8 +121,8 @@ bool ParallelWalk(const std::string& start, std::vector<std::string>& queue, con
                   WalkVisitor& visitor);
 
 // Threads a walk starts with when not told: the machine's processors (at
-// least 4, at most 32). While they mostly wait for the disk rather than
-// work, the walk adds that many again, up to 64 threads in all.
+// least 4, at most 32). From there it runs as many as read the tree fastest
+// as it measures them (scan/threadcount.h), from 1 up to 64 threads.
 int DefaultWalkThreads();
 
 }  // namespace tunevault

@@ -1,43 +1,31 @@
-// SearchFolders: the song search, shared by the main window's Search button
-// and the command-line program, so both build the same table.
+// SearchFolders: the song search behind the main window's Search button and
+// tunevault-cli scan, so that both build the same table.
 //
-// Given the current folder and whether sub-folders are included:
-//  1. the current folder gets a trailing '/' (stored back);
-//  2. the folder queue is filled: with sub-folders, every accepted sub-folder
-//     breadth-first and the current folder last (as CollectSubfolders does);
-//     without, the current folder alone;
-//  3. every MP3 file of every queued folder, folder by folder in queue order
-//     and within a folder in listing order, becomes the next entry row of
-//     the table: RowCount = song count + 2, column 0 the artist (AddToRow),
-//     column 1 the song name, column 2 MegabyteText of the size; the song
-//     count and the exact total in bytes follow each file;
-//  4. the found-any flag is cleared and the queue emptied again.
-// Returns true when at least one file was listed; the caller then sorts the
-// table (the window by its sort menu's key). A search that lists nothing
-// changes neither the table nor the counters. An empty current folder names
-// no folder: nothing is searched and false is returned. Folders and files
-// that cannot be read are skipped, and so are entries named like songs that
-// are no files; the options below can count them.
+// What it gives: each MP3 file (every audio file with SongFiles::kAllAudio)
+// of the current folder and, with sub-folders, of every folder below it,
+// becomes the next entry row, after the rows already there (TableRows says
+// which cells), and adds to the song count and the exact total of bytes. Its
+// order: the folders below the current one breadth-first, as
+// CollectSubfolders queues them, then the current folder itself (without
+// sub-folders, the current folder alone); within a folder, the files in the
+// order the system lists them. The rows and their order are those of
+// SequentialSearch (tests/scan/sequentialsearch.h), which reads one folder
+// after another; here a pool of threads reads folders ahead of the queue
+// (scan/walkpool.h) and the calling thread alone takes their files, in queue
+// order, into the queue, the rows and the counters. Each folder is read once,
+// opened relative to its parent, so paths longer than PATH_MAX are searched
+// too.
 //
-// Each folder is read once: the walk that fills the queue also lists each
-// folder's MP3 files as the folder comes up, and the current folder's files,
-// read first, are held back until the end, which gives the same rows in the
-// same order as a walk followed by a listing of every queued folder.
+// The current folder gets a trailing '/' (stored back); an empty one names
+// no folder and nothing is searched. The queue is filled while the search
+// runs and emptied again, and the found-any flag cleared, when it ends. A
+// search that lists nothing changes neither the table nor the counters; the
+// caller sorts the table when the search found something.
 //
-// The folders are read on a pool of threads: listing a folder (opened
-// relative to its parent's descriptor, so paths longer than PATH_MAX are
-// walked too), sizing its MP3 files and reading their names from the files
-// run ahead of the queue on several folders at once, and the results are
-// taken in queue order on the calling thread, which alone touches the queue,
-// the table and the counters. The queue, the rows, their order and the
-// counters are exactly those of SequentialSearch (tests/scan/sequentialsearch.h),
-// which reads one folder after another. A folder's sub-folders are opened
-// only once the folder itself, its files' sizes and names included, has been
-// read.
-//
-// The options below let a caller run the search beside a window: stop it
-// from another thread, follow its progress, read the song names from the
-// files' tags, keep each row's path and learn which folders could not be read.
+// Its errors: a folder or file that cannot be read is skipped, and so is an
+// entry named like a song that is no file; the options can list or count
+// them. Running out of descriptors or memory is no such error: it ends the
+// search (kFailed). SearchResult says how the search ended.
 #pragma once
 
 #include <atomic>
@@ -108,11 +96,20 @@ struct SearchOptions {
   int threads = 0;
 };
 
+// How a search ended:
+//   kNothingFound  it went through every folder and listed no file;
+//   kFound         it went through every folder and listed at least one;
+//   kStopped       `stop` turned true first: the rows of the folders taken
+//                  before are in the table, part of the search;
+//   kFailed        a folder could not be read for want of descriptors or
+//                  memory (`failure` says which): the rows taken before are
+//                  in the table, part of the search, which a caller must not
+//                  show or save as a whole one.
+enum class SearchResult { kNothingFound, kFound, kStopped, kFailed };
+
 // A table with a fourth column gets each row's full path there (the folder
 // path + the file name), which moves with the row when the table is sorted;
 // a fifth column gets its size in bytes, in decimal, in the same way.
-enum class SearchResult { kNothingFound, kFound, kStopped, kFailed };
-
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
                            MainTableState& state, const SearchOptions& options);
 

@@ -34,15 +34,16 @@ int64_t NoPlainFile(int64_t bytes, bool looked) {
 
 }  // namespace
 
-size_t WalkPool::Waiting() {
-  std::lock_guard lock(mutex_);
-  return tasks_.size();
-}
-
-void WalkPool::Grow(int more) {
-  maxThreads_ += more;
-  for (size_t waiting = Waiting(); more > 0 && waiting > 0; --more, --waiting)
-    threads_.emplace_back([this] { Run(); });
+void WalkPool::Allow(int threads) {
+  size_t spawn = 0;
+  {
+    std::lock_guard lock(mutex_);
+    const bool more = threads > allowed_;
+    allowed_ = threads;
+    if (more) taskReady_.notify_all();
+    spawn = Spawnable();
+  }
+  for (; spawn > 0; --spawn) threads_.emplace_back([this] { Run(); });
 }
 
 void WalkPool::Push(std::vector<FolderWork*>& works) {
@@ -52,11 +53,15 @@ void WalkPool::Push(std::vector<FolderWork*>& works) {
     std::lock_guard lock(mutex_);
     for (FolderWork* work : works) tasks_.push_back({work, 0, 0});
     for (size_t k = std::min(idle_, works.size()); k > 0; --k) taskReady_.notify_one();
-    if (tasks_.size() > idle_ && Threads() < maxThreads_)
-      spawn = std::min(tasks_.size() - idle_, static_cast<size_t>(maxThreads_ - Threads()));
+    spawn = Spawnable();
   }
   works.clear();
   for (; spawn > 0; --spawn) threads_.emplace_back([this] { Run(); });
+}
+
+size_t WalkPool::Spawnable() const {
+  if (tasks_.size() <= idle_ || Threads() >= allowed_) return 0;
+  return std::min(tasks_.size() - idle_, static_cast<size_t>(allowed_ - Threads()));
 }
 
 void WalkPool::TakeDone(std::vector<FolderWork*>& done, size_t awaited) {
@@ -85,14 +90,19 @@ void WalkPool::Shutdown() {
 
 void WalkPool::Run() {
   std::vector<char> buffer(size_t{64} << 10);
+  bool ran = false;
   for (;;) {
     WalkTask task;
     {
       std::unique_lock lock(mutex_);
+      if (ran) --running_;
+      if (tasks_.empty() && running_ < allowed_) starved_.store(true, std::memory_order_relaxed);
       ++idle_;
-      taskReady_.wait(lock, [this] { return quit_ || !tasks_.empty(); });
+      taskReady_.wait(lock, [this] { return quit_ || (!tasks_.empty() && running_ < allowed_); });
       --idle_;
       if (quit_) return;
+      ++running_;
+      ran = true;
       task = tasks_.front();
       tasks_.pop_front();
     }
@@ -113,6 +123,7 @@ void WalkPool::Run() {
 
 void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
   if (Cancelled() || !Open(work) || !ReadEntries(work, buffer)) return;
+  read_.fetch_add(1, std::memory_order_relaxed);
   const size_t files = work.read.files.size();
   if (songNames_ != nullptr && *songNames_) work.read.tags.resize(files);
   if (identities_) work.read.identities.resize(files);
@@ -205,6 +216,7 @@ void WalkPool::ShareOut(FolderWork& work) {
 void WalkPool::Size(FolderWork& work, uint32_t begin, uint32_t end) {
   for (uint32_t i = begin; i < end; ++i)
     if (Cancelled() || !SizeFile(work, i)) return;
+  read_.fetch_add(end - begin, std::memory_order_relaxed);
 }
 
 bool WalkPool::SizeFile(FolderWork& work, uint32_t index) {

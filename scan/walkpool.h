@@ -6,7 +6,9 @@
 // takes the next task, lists a folder (opening it relative to a descriptor
 // above it) or sizes a part of a big folder's files, and the last part of a
 // folder to finish hands the folder back. Threads start only while work
-// waits and none is free, up to the most allowed. An exception thrown while
+// waits and none is free, up to the count allowed; when the walk allows
+// fewer, the threads past that count wait, each once it has finished its
+// task, until it allows more again. An exception thrown while
 // a folder is read (by the names reader) is kept and rethrown on the walk's
 // thread by CheckFailure.
 //
@@ -68,9 +70,10 @@ struct WalkTask {
 // and folders read whole.
 class WalkPool {
  public:
-  WalkPool(int maxThreads, size_t budget, const std::atomic<bool>& cancel, const std::atomic<bool>* stop,
+  // Runs at most `threads` threads at once.
+  WalkPool(int threads, size_t budget, const std::atomic<bool>& cancel, const std::atomic<bool>* stop,
        const SongNamesFn* songNames, NamesCache* namesCache = nullptr, bool identities = false)
-      : maxThreads_(maxThreads),
+      : allowed_(threads),
         budget_(budget),
         cancel_(cancel),
         stop_(stop),
@@ -79,11 +82,17 @@ class WalkPool {
         identities_(identities || namesCache_ != nullptr) {}
   ~WalkPool() { Shutdown(); }
 
+  // The threads started, some of which may wait while fewer are allowed.
   int Threads() const { return static_cast<int>(threads_.size()); }
-  int MaxThreads() const { return maxThreads_; }
-  size_t Waiting();
-  // Lets `more` threads more run, and starts them while work waits.
-  void Grow(int more);
+  int Allowed() const { return allowed_; }
+  // Lets `threads` threads run at once: more are started while work waits,
+  // and those past the count wait once their tasks are done.
+  void Allow(int threads);
+
+  // The folders listed and files sized so far.
+  uint64_t Done() const { return read_.load(std::memory_order_relaxed); }
+  // Whether a thread allowed to run found no task since the last call.
+  bool TakeStarved() { return starved_.exchange(false, std::memory_order_relaxed); }
 
   // Queues listings (from the walk's thread only), starting threads while
   // none is free to take them.
@@ -105,6 +114,10 @@ class WalkPool {
 
  private:
   void Run();
+
+  // Threads to start for the tasks waiting, under the lock: as many as
+  // tasks wait past the idle threads, within the count allowed.
+  size_t Spawnable() const;
 
   // Reads a listing task: Open, ReadEntries, then ShareOut the files past
   // the first part and Size the first part on this thread. Nothing is sized
@@ -180,7 +193,7 @@ class WalkPool {
   // The walk ends, or the caller said stop: what is left is not needed.
   bool Cancelled() const;
 
-  int maxThreads_;  // touched by the walk's thread only
+  int allowed_;  // written by the walk's thread only, under the lock
   const size_t budget_;
   std::atomic<size_t> kept_{0};  // descriptors kept for sub-folders
   const std::atomic<bool>& cancel_;
@@ -197,7 +210,10 @@ class WalkPool {
   static constexpr size_t kNoFolder = ~size_t{0};
   size_t awaited_ = kNoFolder;  // the folder the walk waits for
   bool awaitedDone_ = false;
-  size_t idle_ = 0;
+  size_t idle_ = 0;     // threads waiting for a task, or to be allowed to run
+  int running_ = 0;     // threads running a task
+  std::atomic<uint64_t> read_{0};  // folders listed and files sized
+  std::atomic<bool> starved_{false};
   bool quit_ = false;
   std::exception_ptr failure_;
 };

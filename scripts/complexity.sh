@@ -35,14 +35,19 @@ tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
 mapfile -t files < <(find "${paths[@]}" -name '*.cpp' | sort)
 ((${#files[@]})) || { echo "complexity.sh: no .cpp file under ${paths[*]}" >&2; exit 1; }
 
-# Only this check runs, and its notes (which say where each point comes
-# from) are left out; one clang-tidy per core.
-found=$(printf '%s\n' "${files[@]}" |
-  xargs -P "$(nproc)" -n 4 "$tidy" -p "$build" --quiet --header-filter="^$PWD/" \
+# Only this check runs, with the compiler's own warnings off (clang warns
+# of things GCC does not, and -Werror would make them errors), and its notes
+# (which say where each point comes from) are left out; one clang-tidy per
+# core. A file clang cannot compile is named on standard error.
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+printf '%s\n' "${files[@]}" |
+  xargs -P "$(nproc)" -n 4 "$tidy" -p "$build" --quiet --header-filter="^$PWD/" --extra-arg=-w \
     --checks='-*,readability-function-cognitive-complexity' \
     --config="{CheckOptions: [{key: readability-function-cognitive-complexity.Threshold, value: $threshold}, {key: readability-function-cognitive-complexity.DescribeBasicIncrements, value: false}]}" \
-    2>/dev/null |
-  sed -n "s|^$PWD/||; s/^\([^:]*:[0-9]*\):[0-9]*: warning: function '\([^']*\)' has cognitive complexity of \([0-9]*\).*/\3 \1 \2/p" |
+    >"$report" 2>/dev/null || true
+grep ': error: ' "$report" | sed "s|^$PWD/||" >&2 || true
+found=$(sed -n "s|^$PWD/||; s/^\([^:]*:[0-9]*\):[0-9]*: warning: function '\([^']*\)' has cognitive complexity of \([0-9]*\).*/\3 \1 \2/p" "$report" |
   sort -u | sort -k1,1nr -k2,2)
 [[ -z "$found" ]] || printf '%s\n' "$found"
 echo "functions over $threshold: $(grep -c . <<<"$found" || true)"

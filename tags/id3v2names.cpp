@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -122,51 +123,25 @@ class Id3v2Frames {
       : header_(header), end_(end), extras_(extras) {}
 
   // `data` holds the tag's bytes after its header, all that are walked
-  // (`whole`) or the first ones; the frames begin at `start`.
+  // (`whole`) or the first ones; the frames begin at `start`. Walks frame
+  // after frame, each as TakeWhole or Check says, until one of them ends
+  // the walk or the names (and the extras) are found.
   Walk Read(const TagLib::ByteVector& data, bool whole, unsigned int start = 0) {
-    const unsigned int version = header_.majorVersion();
-    const unsigned int frameHeaderBytes = TagLib::ID3v2::Frame::headerSize(version);
+    const unsigned int frameHeaderBytes = TagLib::ID3v2::Frame::headerSize(header_.majorVersion());
     artist_.reset();
     title_.reset();
     album_.reset();
     track_.reset();
-    // As TagLib's reader counts: in unsigned numbers. Once the names are
-    // found, the walk goes on for the extras only through what was read.
-    const Walk more = whole ? Walk::kDone : Walk::kNeedMore;
-    const auto needMore = [&] { return artist_ && title_ ? Walk::kDone : more; };
+    // As TagLib's reader counts: in unsigned numbers.
     for (unsigned int at = start; at < end_ - frameHeaderBytes;) {
-      if (at >= data.size()) return needMore();
+      if (at >= data.size()) return NeedMore(whole);
       if (data.at(at) == 0) return Walk::kDone;  // padding
       const TagLib::ByteVector rest = data.mid(at);
-      if (whole && data.at(at) == 'T' && !TooLarge(rest, header_)) {
-        // A text frame in the whole tag goes to the factory just as TagLib's
-        // reader hands it over: the factory checks its header and makes
-        // nothing where the reader stops.
-        const unsigned int size = Take(rest);
-        if (size == 0 || Satisfied()) return Walk::kDone;
-        at += size + frameHeaderBytes;
-        continue;
-      }
-      const FrameHeader frameHeader(rest, version);
-      const unsigned int size = frameHeader.frameSize();
-      // The frame must lie in what was read, and so must the places where
-      // the header class looks for the next frame to check an ID3v2.4 size
-      // (some taggers wrote plain numbers there). A compressed frame is
-      // inflated from where its data begins up to the end of what TagLib is
-      // given, so it is read from the whole tag.
-      if (!whole && (rest.size() < frameHeaderBytes || size > rest.size() - frameHeaderBytes ||
-                     (version >= 4 && size > 127 && !PeeksInside(rest)) || frameHeader.compression()))
-        return needMore();
-      const TagLib::ByteVector id = frameHeader.frameID();
-      if (id.size() != (version < 3 ? 3u : 4u) || size <= (frameHeader.dataLengthIndicator() ? 4u : 0u) ||
-          size > rest.size())
-        return Walk::kDone;
-      // A version 2.2 name in a version 2.3 tag, as iTunes wrote them.
-      const TagLib::ByteVector name = version == 3 && id.at(3) == '\0' ? id.mid(0, 3) : id;
-      if (!std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
-        return Walk::kDone;
-      if (name.at(0) == 'T' && !whole && Take(rest) == 0) return Walk::kDone;
-      if (Satisfied()) return Walk::kDone;
+      unsigned int size = 0;
+      const std::optional<Walk> end = whole && data.at(at) == 'T' && !TooLarge(rest, header_)
+                                          ? TakeWhole(rest, size)
+                                          : Check(rest, whole, size);
+      if (end) return *end;
       at += size + frameHeaderBytes;
     }
     return Walk::kDone;
@@ -182,6 +157,51 @@ class Id3v2Frames {
   }
 
  private:
+  // How the walk ends where the bytes read run out: done when they are the
+  // whole tag or once the names are found (the walk goes on for the extras
+  // only through what was read), else asking for more.
+  Walk NeedMore(bool whole) const { return whole || (artist_ && title_) ? Walk::kDone : Walk::kNeedMore; }
+
+  // A text frame of the whole tag, handed to the factory just as TagLib's
+  // reader hands it over: the factory checks its header and makes nothing
+  // where the reader stops. Sets `size` to the frame's size, or gives how
+  // the walk ends.
+  std::optional<Walk> TakeWhole(const TagLib::ByteVector& rest, unsigned int& size) {
+    size = Take(rest);
+    if (size == 0 || Satisfied()) return Walk::kDone;
+    return std::nullopt;
+  }
+
+  // Any other frame: its header read with TagLib's frame header class and
+  // checked as the factory checks it, and then, when it is a text frame of
+  // the first bytes, handed to the factory. Sets `size` to the frame's size,
+  // or gives how the walk ends.
+  std::optional<Walk> Check(const TagLib::ByteVector& rest, bool whole, unsigned int& size) {
+    const unsigned int version = header_.majorVersion();
+    const unsigned int frameHeaderBytes = TagLib::ID3v2::Frame::headerSize(version);
+    const FrameHeader frameHeader(rest, version);
+    size = frameHeader.frameSize();
+    // The frame must lie in what was read, and so must the places where
+    // the header class looks for the next frame to check an ID3v2.4 size
+    // (some taggers wrote plain numbers there). A compressed frame is
+    // inflated from where its data begins up to the end of what TagLib is
+    // given, so it is read from the whole tag.
+    if (!whole && (rest.size() < frameHeaderBytes || size > rest.size() - frameHeaderBytes ||
+                   (version >= 4 && size > 127 && !PeeksInside(rest)) || frameHeader.compression()))
+      return NeedMore(whole);
+    const TagLib::ByteVector id = frameHeader.frameID();
+    if (id.size() != (version < 3 ? 3u : 4u) || size <= (frameHeader.dataLengthIndicator() ? 4u : 0u) ||
+        size > rest.size())
+      return Walk::kDone;
+    // A version 2.2 name in a version 2.3 tag, as iTunes wrote them.
+    const TagLib::ByteVector name = version == 3 && id.at(3) == '\0' ? id.mid(0, 3) : id;
+    if (!std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
+      return Walk::kDone;
+    if (name.at(0) == 'T' && !whole && Take(rest) == 0) return Walk::kDone;
+    if (Satisfied()) return Walk::kDone;
+    return std::nullopt;
+  }
+
   // The frame at the start of `frame`, made by the factory, kept when it is
   // the first artist or title frame: its size (as its header gives it, not
   // counting the header), or 0 when TagLib makes nothing of it.

@@ -270,6 +270,28 @@ bool ReadOggProperties(TagFile& file, AudioProperties& properties) {
   return true;
 }
 
+namespace {
+
+// Ogg FLAC's metadata blocks follow as packets, each with its block header;
+// the stream info block is in the first, behind the mapping's header, which
+// `packets` has read 8 bytes of. Moves on to the packet of the comment
+// block, past its block header; false when the blocks end first, or after
+// kMaxItems of them.
+bool ReachFlacComment(OggPackets& packets) {
+  const std::string streamInfo = packets.Read(5 + 4);
+  if (streamInfo.size() < 9 || streamInfo.substr(1, 4) != "fLaC") return false;
+  bool last = (static_cast<unsigned char>(streamInfo[5]) & 0x80) != 0;
+  for (unsigned int block = 1;; ++block) {
+    if (last || block >= kMaxItems || !packets.NextPacket()) return false;
+    const std::string header = packets.Read(4);
+    if (header.size() < 4) return false;
+    if ((static_cast<unsigned char>(header[0]) & 0x7F) == 4) return true;
+    last = (static_cast<unsigned char>(header[0]) & 0x80) != 0;
+  }
+}
+
+}  // namespace
+
 bool ReadOggNames(TagFile& file, std::string& artist, std::string& title) {
   if (!file.StartsWith(0, "OggS")) return false;
   OggPackets packets(file);
@@ -283,18 +305,7 @@ bool ReadOggNames(TagFile& file, std::string& artist, std::string& title) {
   } else if (startsWith("Speex   ")) {
     if (!packets.NextPacket()) return false;
   } else if (startsWith("\x7F" "FLAC")) {
-    // The metadata blocks follow as packets, each with its block header;
-    // the stream info block is in the first, behind the mapping's header.
-    const std::string streamInfo = packets.Read(5 + 4);
-    if (streamInfo.size() < 9 || streamInfo.substr(1, 4) != "fLaC") return false;
-    bool last = (static_cast<unsigned char>(streamInfo[5]) & 0x80) != 0;
-    for (unsigned int block = 1;; ++block) {
-      if (last || block >= kMaxItems || !packets.NextPacket()) return false;
-      const std::string header = packets.Read(4);
-      if (header.size() < 4) return false;
-      if ((static_cast<unsigned char>(header[0]) & 0x7F) == 4) break;
-      last = (static_cast<unsigned char>(header[0]) & 0x80) != 0;
-    }
+    if (!ReachFlacComment(packets)) return false;
   } else {
     return false;
   }

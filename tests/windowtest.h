@@ -2,9 +2,10 @@
 // ShowMainWindow creates the program's windows, shows the main window and
 // waits until it is on screen; a test calls it once, in initTestCase, as
 // QVERIFY(ShowMainWindow()), and DestroyForms() in cleanupTestCase.
-// The main window's controls are its own: a test finds them by their names,
-// as form1::searchButton() and the like, the way a user finds them on
-// screen, and reads the list they work on through Form1->List().
+// The windows' controls are their own: a test finds them by their names,
+// as form1::searchButton(), form5::Edit1() and the like, the way a user
+// finds them on screen, and reads the list the main window works on
+// through Form1->List().
 // FillMainTable shows the given rows in the main window, in the given order
 // and unsorted, as if searches had found them (the size texts as sizes).
 #pragma once
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,6 +26,8 @@
 #include "mainlist/mainlist.h"
 #include "text/megabytetext.h"
 #include "ui/app/forms.h"
+#include "ui/dialogs/tform2.h"
+#include "ui/dialogs/tform5.h"
 #include "ui/mainwindow/tform1.h"
 #include "ui/widgets/drivelist.h"
 #include "ui/widgets/folderlist.h"
@@ -36,14 +40,19 @@ inline bool ShowMainWindow() {
   return QTest::qWaitForWindowExposed(Form1);
 }
 
+// The control of `window` of that name; a test without it cannot go on.
+template <class T>
+T* ControlOf(const QWidget* window, const char* name) {
+  T* control = window->findChild<T*>(QString::fromLatin1(name));
+  if (control == nullptr) qFatal("%s has no control %s", window->metaObject()->className(), name);
+  return control;
+}
+
 namespace form1 {
 
-// The main window's control of that name; a test without it cannot go on.
 template <class T>
 T* Control(const char* name) {
-  T* control = Form1->findChild<T*>(QString::fromLatin1(name));
-  if (control == nullptr) qFatal("the main window has no control %s", name);
-  return control;
+  return ControlOf<T>(Form1, name);
 }
 
 inline DriveList* drive1() { return Control<DriveList>("drive1"); }
@@ -76,6 +85,30 @@ inline const tunevault::MainList& List() { return Form1->List(); }
 inline void OpenFolder(const std::string& folder) { dir1()->OpenFolder(folder); }
 
 }  // namespace form1
+
+namespace form2 {
+
+inline QLabel* Label1() { return ControlOf<QLabel>(Form2, "Label1"); }
+inline QLabel* Label2() { return ControlOf<QLabel>(Form2, "Label2"); }
+inline QLabel* Label3() { return ControlOf<QLabel>(Form2, "Label3"); }
+inline QLabel* Label4() { return ControlOf<QLabel>(Form2, "Label4"); }
+inline QLineEdit* Edit1() { return ControlOf<QLineEdit>(Form2, "Edit1"); }
+inline QPushButton* Button1() { return ControlOf<QPushButton>(Form2, "Button1"); }
+
+}  // namespace form2
+
+namespace form5 {
+
+inline QLabel* Label1() { return ControlOf<QLabel>(Form5, "Label1"); }
+inline QLabel* Label8() { return ControlOf<QLabel>(Form5, "Label8"); }
+inline QLineEdit* Edit1() { return ControlOf<QLineEdit>(Form5, "Edit1"); }
+inline QLineEdit* Edit2() { return ControlOf<QLineEdit>(Form5, "Edit2"); }
+inline QPushButton* Button1() { return ControlOf<QPushButton>(Form5, "Button1"); }
+inline QPushButton* Button2() { return ControlOf<QPushButton>(Form5, "Button2"); }
+inline QCheckBox* NamesFromTagsBox() { return ControlOf<QCheckBox>(Form5, "NamesFromTagsBox"); }
+inline QCheckBox* AllAudioFilesBox() { return ControlOf<QCheckBox>(Form5, "AllAudioFilesBox"); }
+
+}  // namespace form5
 
 // One row of the main table: its artist, song and size texts.
 using MainRow = std::array<std::string, 3>;

@@ -39,32 +39,45 @@ bool InLatinBlock(char32_t c) {
   return false;
 }
 
-const std::vector<LatinSpelling>& LatinSpellings() {
-  static const std::vector<LatinSpelling> table = [] {
-    std::vector<LatinSpelling> spellings;
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::Transliterator> toAscii(
-        icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
-    if (U_FAILURE(status) || !toAscii) return spellings;  // letters then stay as they are
-    for (const auto& [first, last] : kLatinBlocks) {
-      for (char32_t c = first; c <= last; ++c) {
-        if (!u_isalpha(static_cast<UChar32>(c))) continue;
-        icu::UnicodeString text(static_cast<UChar32>(c));
-        toAscii->transliterate(text);
-        std::string ascii;
-        text.toUTF8String(ascii);
-        const bool usable = !ascii.empty() && ascii.size() <= 7 && std::all_of(ascii.begin(), ascii.end(), [](char b) {
-          return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-        });
-        if (!usable) continue;
-        LatinSpelling spelling{c, static_cast<uint8_t>(ascii.size()), {}};
-        for (size_t i = 0; i < ascii.size(); ++i)
-          spelling.ascii[i] = static_cast<char>(ascii[i] >= 'A' && ascii[i] <= 'Z' ? ascii[i] + ('a' - 'A') : ascii[i]);
-        spellings.push_back(spelling);
-      }
+// The spelling of letter c as the transliteration gives it, in lower case;
+// false when it gives none of ASCII letters and digits alone, or more than
+// seven of them.
+bool SpellLatin(const icu::Transliterator& toAscii, char32_t c, LatinSpelling& spelling) {
+  icu::UnicodeString text(static_cast<UChar32>(c));
+  toAscii.transliterate(text);
+  std::string ascii;
+  text.toUTF8String(ascii);
+  const bool usable = !ascii.empty() && ascii.size() <= spelling.ascii.size() &&
+                      std::all_of(ascii.begin(), ascii.end(), [](char b) {
+                        return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+                      });
+  if (!usable) return false;
+  spelling = {c, static_cast<uint8_t>(ascii.size()), {}};
+  for (size_t i = 0; i < ascii.size(); ++i)
+    spelling.ascii[i] = static_cast<char>(ascii[i] >= 'A' && ascii[i] <= 'Z' ? ascii[i] + ('a' - 'A') : ascii[i]);
+  return true;
+}
+
+// Every letter of the Latin blocks that has a spelling, asked of ICU; none
+// when ICU has no Latin-ASCII transliteration, and letters then stay as
+// they are.
+std::vector<LatinSpelling> AskLatinSpellings() {
+  std::vector<LatinSpelling> spellings;
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Transliterator> toAscii(
+      icu::Transliterator::createInstance("Latin-ASCII", UTRANS_FORWARD, status));
+  if (U_FAILURE(status) || !toAscii) return spellings;
+  for (const auto& [first, last] : kLatinBlocks) {
+    for (char32_t c = first; c <= last; ++c) {
+      LatinSpelling spelling{};
+      if (u_isalpha(static_cast<UChar32>(c)) && SpellLatin(*toAscii, c, spelling)) spellings.push_back(spelling);
     }
-    return spellings;
-  }();
+  }
+  return spellings;
+}
+
+const std::vector<LatinSpelling>& LatinSpellings() {
+  static const std::vector<LatinSpelling> table = AskLatinSpellings();
   return table;
 }
 

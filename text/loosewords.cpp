@@ -52,23 +52,60 @@ void CutWords(std::string_view folded, std::vector<Word>& words) {
   }
 }
 
-// Where word w, a word of its own (not joined to either neighbour), is
-// `text`.
-
 bool IsAudioExtension(std::string_view word) {
   static constexpr std::string_view kExtensions[] = {"flac", "m4a", "aac", "ogg", "oga", "opus", "wma",
                                                      "wv",   "ape", "mpc", "aif", "aiff", "wav"};
   return std::find(std::begin(kExtensions), std::end(kExtensions), word) != std::end(kExtensions);
 }
 
-// The first word not dropped, or words.size().
+namespace {
 
-// The last word not dropped, or words.size().
+// The brackets open after the marks before word w, `depth` being those open
+// before them; a bracket that closes none open counts for nothing.
+int DepthAfterMarks(std::string_view folded, const std::vector<Word>& words, size_t w, int depth) {
+  for (const char c : MarksBetween(folded, words, w)) {
+    if (Opens(c)) ++depth;
+    if (Closes(c) && depth > 0) --depth;
+  }
+  return depth;
+}
 
-// Drops the featured artists of one text: "feat", "ft" or "featuring" after
-// another word, with the name after it, up to the bracket that closes the
-// one holding it or, outside brackets, up to the next bracket opened or the
-// end of the text.
+bool IsCredit(std::string_view folded, const std::vector<Word>& words, size_t w) {
+  return IsWord(folded, words, w, "feat") || IsWord(folded, words, w, "ft") || IsWord(folded, words, w, "featuring");
+}
+
+// Where the name after the credit at word w ends (the first word past it),
+// `depth` brackets being open at w: at the bracket that closes the one
+// holding the credit or, outside brackets, at the next bracket opened, or
+// at the end of the text. `nameDepth` gets the brackets open at the name's
+// last word.
+size_t CreditedNameEnd(std::string_view folded, const std::vector<Word>& words, size_t w, int depth,
+                       int& nameDepth) {
+  nameDepth = depth;
+  size_t end = w + 1;
+  for (; end < words.size(); ++end) {
+    int next = nameDepth;
+    bool over = false;
+    for (const char c : MarksBetween(folded, words, end)) {
+      if (Opens(c)) {
+        over = over || depth == 0;
+        ++next;
+      }
+      if (Closes(c) && next > 0) {
+        --next;
+        over = over || next < depth;
+      }
+    }
+    if (over) break;
+    nameDepth = next;
+  }
+  return end;
+}
+
+}  // namespace
+
+// Each credit after a kept word goes with its name (CreditedNameEnd); a
+// credit with no name after it is a word like another.
 void DropFeatured(std::string_view folded, std::vector<Word>& words) {
   if (std::none_of(words.begin() + (words.empty() ? 0 : 1), words.end(),
                    [folded](const Word& w) { return MayBeCredit(folded, w); }))
@@ -76,36 +113,15 @@ void DropFeatured(std::string_view folded, std::vector<Word>& words) {
   int depth = 0;  // brackets open at word w
   bool keptBefore = false;
   for (size_t w = 0; w < words.size(); ++w) {
-    for (const char c : MarksBetween(folded, words, w)) {
-      if (Opens(c)) ++depth;
-      if (Closes(c) && depth > 0) --depth;
-    }
-    const bool credit = keptBefore && !words[w].dropped &&
-                        (IsWord(folded, words, w, "feat") || IsWord(folded, words, w, "ft") ||
-                         IsWord(folded, words, w, "featuring"));
+    depth = DepthAfterMarks(folded, words, w, depth);
+    const bool credit = keptBefore && !words[w].dropped && IsCredit(folded, words, w);
     keptBefore = keptBefore || !words[w].dropped;
     if (!credit) continue;
-    size_t end = w + 1;
-    int at = depth;  // brackets open at word end - 1
-    for (; end < words.size(); ++end) {
-      int next = at;
-      bool over = false;
-      for (const char c : MarksBetween(folded, words, end)) {
-        if (Opens(c)) {
-          over = over || depth == 0;
-          ++next;
-        }
-        if (Closes(c) && next > 0) {
-          --next;
-          over = over || next < depth;
-        }
-      }
-      if (over) break;
-      at = next;
-    }
-    if (end == w + 1) continue;  // "feat" and no name: a word like another
+    int nameDepth = depth;
+    const size_t end = CreditedNameEnd(folded, words, w, depth, nameDepth);
+    if (end == w + 1) continue;
     for (size_t d = w; d < end; ++d) words[d].dropped = true;
-    depth = at;
+    depth = nameDepth;
     w = end - 1;
   }
 }

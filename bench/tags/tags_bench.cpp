@@ -1,6 +1,10 @@
 // Times the scan with "Names from tags" against the same scan without it, on
 // the same generated collection, warm cache, in the same run, and prints the
-// ratio.
+// ratio; the scan with names from tags against the same scan told not to
+// read the files' audio properties; and the scan against its floor,
+// bench/tags/treewalk.h's walk that opens, reads the first 4 KB of and
+// closes every plain file (as build/bin/headfloor does), on 1, 2, 4, 8 and
+// the machine's threads, taken at its fastest.
 //
 // The scan is the work `tunevault-cli scan --subdirs` does: the search, the
 // sort by artist and the list's text; with tags, every MP3 file is opened and
@@ -47,6 +51,7 @@
 #include "table/sortsongs.h"
 #include "tags/songtags.h"
 #include "tests/tags/taggedmp3.h"
+#include "bench/tags/treewalk.h"
 
 namespace {
 
@@ -147,20 +152,28 @@ int main(int argc, char** argv) {
 
   int32_t rows = 0;
   size_t listBytes = 0;
-  auto scan = [&](bool tags) {
+  // The tag reader as the search calls it, and the same reader told to
+  // leave the audio properties: what reading them costs.
+  const tunevault::SongNamesFn namesOnly = [](int dirfd, const char* name, std::string& artist, std::string& title,
+                                              int64_t* bytes, tunevault::AudioProperties*) {
+    return tunevault::ReadSongTags(dirfd, name, artist, title, bytes, nullptr);
+  };
+  enum Names { kFromFileNames, kFromTags, kFromTagsOnly };
+  auto scan = [&](Names from) {
     std::string current = root;
     std::vector<std::string> queue;
     tunevault::SongTable table(3);
     tunevault::MainTableState state;
     tunevault::SearchOptions options;
     options.subdirs = true;
-    if (tags) options.songNames = tunevault::ReadSongTags;
+    if (from == kFromTags) options.songNames = tunevault::ReadSongTags;
+    if (from == kFromTagsOnly) options.songNames = namesOnly;
     if (tunevault::SearchFolders(current, queue, table, state, options) == tunevault::SearchResult::kFound)
       tunevault::SortSongRows(table, state.songCount, 0, false);
     listBytes = tunevault::SongListText(table, state.songCount, "", state.artistWidth).size();
     rows = state.songCount;
   };
-  scan(true);  // warms the cache, the tags' blocks included
+  scan(kFromTags);  // warms the cache, the tags' blocks included
 
   // Every MP3 file's path, from a search that keeps them.
   std::vector<std::string> paths;
@@ -191,26 +204,44 @@ int main(int argc, char** argv) {
     for (std::thread& thread : pool) thread.join();
   };
 
+  const std::vector<unsigned> floorCounts{1, 2, 4, 8, threads};
+  std::vector<std::vector<double>> tFloor(floorCounts.size());
+
   // Interleaved so that a change in the machine's load hits all alike.
-  std::vector<double> tNames, tTags, tOne, tAll;
+  std::vector<double> tNames, tTags, tTagsOnly, tOne, tAll;
   for (int i = 0; i < kRuns; ++i) {
-    tNames.push_back(Seconds([&] { scan(false); }));
-    tTags.push_back(Seconds([&] { scan(true); }));
+    tNames.push_back(Seconds([&] { scan(kFromFileNames); }));
+    tTags.push_back(Seconds([&] { scan(kFromTags); }));
+    tTagsOnly.push_back(Seconds([&] { scan(kFromTagsOnly); }));
     tOne.push_back(Seconds([&] { readTags(1); }));
     tAll.push_back(Seconds([&] { readTags(threads); }));
+    for (size_t c = 0; c < floorCounts.size(); ++c)
+      tFloor[c].push_back(Seconds([&] { treewalk::WalkTree(root, floorCounts[c], treewalk::ReadHead); }));
   }
-  const double names = Median(tNames), tags = Median(tTags);
+  const double names = Median(tNames), tags = Median(tTags), tagsOnly = Median(tTagsOnly);
   std::printf("%d rows, %zu bytes of list (median of %d runs, warm cache, %ld CPUs)\n", rows, listBytes, kRuns,
               ::sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("scan, names from the file names   %8.1f ms   1.00x\n", names * 1e3);
   std::printf("scan, names from tags             %8.1f ms   %.2fx (%.1f us a file more)\n", tags * 1e3, tags / names,
               (tags - names) * 1e6 / std::max(rows, 1));
+  std::printf("  the same without the properties %8.1f ms   %.2fx (the properties add %.0f%%)\n", tagsOnly * 1e3,
+              tagsOnly / names, (tags / tagsOnly - 1) * 100);
   const double one = Median(tOne), all = Median(tAll);
   std::printf("tags alone, 1 thread              %8.1f ms   %.2fx (%d of %zu files named)\n", one * 1e3, one / names,
               named.load(), paths.size());
   std::printf("tags alone, %2u threads            %8.1f ms   %.2fx\n", threads, all * 1e3, all / names);
   std::printf("scan + tags on %2u threads         %8.1f ms   %.2fx (the scan with the reader on the listing threads)\n",
               threads, (names + all) * 1e3, (names + all) / names);
+  size_t best = 0;
+  for (size_t c = 0; c < floorCounts.size(); ++c)
+    if (Median(tFloor[c]) < Median(tFloor[best])) best = c;
+  const double floor = Median(tFloor[best]);
+  std::printf("floor: open + read 4 KB + close  %8.1f ms on %u threads, its fastest (", floor * 1e3, floorCounts[best]);
+  for (size_t c = 0; c < floorCounts.size(); ++c)
+    std::printf("%s%u: %.1f", c == 0 ? "" : ", ", floorCounts[c], Median(tFloor[c]) * 1e3);
+  std::printf(" ms)\n");
+  std::printf("scan, names from tags / floor                 %.2fx (%.2fx without the properties)\n", tags / floor,
+              tagsOnly / floor);
 
   if (kept == nullptr && std::getenv("TAGS_BENCH_KEEP") == nullptr) {
     std::error_code ec;

@@ -88,8 +88,11 @@ TEST_F(DisksCliTest, AddListRescanRemoveAndExport) {
 
   const CliResult exported = Run({"catalogue", "export", "--format", "csv"});
   ASSERT_EQ(exported.status, 0) << exported.err;
-  EXPECT_EQ(exported.out.substr(0, 26), "artist,song,list,size,path");
-  EXPECT_NE(exported.out.find("\nAbba,SOS,Disk 1,2630," + Path("one/Abba/Gold/01.mp3") + "\n"), std::string::npos)
+  EXPECT_EQ(exported.out.substr(0, exported.out.find('\n')),
+            "artist,song,list,size,path,format,codec,lossless,bitrate,samplerate,bits,duration,album,track,problem");
+  // The songs' audio properties are kept with them.
+  EXPECT_NE(exported.out.find("\nAbba,SOS,Disk 1,2630," + Path("one/Abba/Gold/01.mp3") + ",mp3,mp3,0,128,44100,,0.164,,,\n"),
+            std::string::npos)
       << exported.out;
   EXPECT_NE(exported.out.find("\nQueen,Bohemian Rhapsody,Disk 1,2502,"), std::string::npos);
   EXPECT_EQ(exported.err, "5 songs on 2 disks\n");
@@ -162,23 +165,28 @@ TEST_F(DisksCliTest, ADiskIsKnownByItsFileSystemsUuidAndLabel) {
 TEST_F(DisksCliTest, FindDoublesAndCompareOverTheCatalogueNameDiskAndPath) {
   ASSERT_EQ(Run({"catalogue", "add", Path("one"), "--label", "Disk 1"}).status, 0);
   ASSERT_EQ(Run({"catalogue", "add", Path("two"), "--label", "Disk 2"}).status, 0);
+  const std::string head =
+      "artist\tsong\tlist\tsize\tpath\tformat\tcodec\tlossless\tbitrate\tsamplerate\tbits\tduration\talbum\ttrack\tproblem\n";
+  const std::string properties = "\tmp3\tmp3\t0\t128\t44100\t\t0.164\t\t\t\n";
   const CliResult found = Run({"find", "sos", "--catalogue"});
   ASSERT_EQ(found.status, 0) << found.err;
-  EXPECT_EQ(found.out, "artist\tsong\tlist\tsize\tpath\n"
-                       "Abba\tSOS\tDisk 1\t2630\t" + Path("one/Abba/Gold/01.mp3") + "\n"
-                       "Abba\tSOS\tDisk 2\t2630\t" + Path("two/x.mp3") + "\n");
+  EXPECT_EQ(found.out, head + "Abba\tSOS\tDisk 1\t2630\t" + Path("one/Abba/Gold/01.mp3") + properties +
+                           "Abba\tSOS\tDisk 2\t2630\t" + Path("two/x.mp3") + properties);
   EXPECT_EQ(Run({"find", "nothing like it", "--catalogue"}).status, 1);
   // A list beside the catalogue.
   const CliResult withList = Run({"find", "else", "--catalogue", Path("friend.txt")});
-  EXPECT_EQ(withList.out, "artist\tsong\tlist\tsize\tpath\nSomeone\tElse\tfriend.txt\t0\t\n");
+  EXPECT_EQ(withList.out, head + "Someone\tElse\tfriend.txt\t0\t\t\t\t\t\t\t\t\t\t\t\n");
 
   const CliResult doubles = Run({"doubles", "--catalogue", "--format", "json"});
   ASSERT_EQ(doubles.status, 0) << doubles.err;
+  const std::string jsonProperties =
+      "\", \"format\": \"mp3\", \"codec\": \"mp3\", \"lossless\": false, \"bitrate\": 128, \"samplerate\": 44100, "
+      "\"bits\": null, \"duration\": 0.164, \"album\": \"\", \"track\": null, \"problem\": \"\"}";
   EXPECT_EQ(doubles.out, "[\n"
                          "{\"artist\": \"Abba\", \"song\": \"SOS\", \"list\": \"Disk 1\", \"size\": 2630, \"path\": \"" +
-                             Path("one/Abba/Gold/01.mp3") + "\"},\n" +
+                             Path("one/Abba/Gold/01.mp3") + jsonProperties + ",\n" +
                              "{\"artist\": \"Abba\", \"song\": \"SOS\", \"list\": \"Disk 2\", \"size\": 2630, \"path\": \"" +
-                             Path("two/x.mp3") + "\"}\n]\n");
+                             Path("two/x.mp3") + jsonProperties + "\n]\n");
   EXPECT_EQ(doubles.err, "1 song held more than once (2 entries)\n");
 
   const CliResult compared =

@@ -9,6 +9,7 @@
 
 #include "scan/absolutepath.h"
 #include "tests/cli/clirunner.h"
+#include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 
 namespace {
@@ -112,6 +113,59 @@ TEST_F(CliShellTest, ScanFormatsGiveEveryFieldExactly) {
                             Abs("music/Crosby, Stills & Nash - Say \"\"Hi\"\".mp3") + "\"\n"
                         "Intro.mp3,,\"Disk, 1\",20000," + Abs("music/Intro.mp3") + "\n"
                         "Abba,SOS,\"Disk, 1\",3620864," + Abs("music/Abba - SOS.mp3") + "\n");
+}
+
+// What scan writes in any format reads back as the list it was written
+// from: compared with the song list of the same search, every song pairs,
+// but for the name whose byte that is not UTF-8 csv and json write as
+// U+FFFD. A playlist keeps its other audio files and their titles.
+TEST_F(CliShellTest, ExportsReadBackAsTheListsTheyWereWrittenFrom) {
+  tree_.File("music/sub/Blur - Song 2.flac", 3);
+  ASSERT_EQ(RunCli({"scan", "-s", "--audio", "-o", Path("list.txt"), Path("music")}).status, 0);
+  const struct {
+    std::string format, counts;
+  } cases[] = {
+      {"tsv", "own: 0 left, friend: 0 left, 7 paired (0 loosely)\n"},
+      {"m3u", "own: 0 left, friend: 0 left, 7 paired (0 loosely)\n"},
+      {"csv", "own: 1 left, friend: 1 left, 6 paired (0 loosely)\n"},
+      {"json", "own: 1 left, friend: 1 left, 6 paired (0 loosely)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string exported = Path("export." + c.format);
+    ASSERT_EQ(RunCli({"scan", "-s", "--audio", "-t", "Disk 1", "--format", c.format, "-o", exported, Path("music")})
+                  .status,
+              0);
+    const CliResult compared = RunCli({"compare", exported, Path("list.txt"), "--format", "tsv", "--own-output", "-"});
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(compared.err, c.counts);
+    // The records' list is the tag; a playlist goes by its file name.
+    const std::string list = c.format == "m3u" ? "export.m3u" : "Disk 1";
+    EXPECT_EQ(compared.out, c.counts.starts_with("own: 0")
+                                ? "artist\tsong\tlist\n"
+                                : "artist\tsong\tlist\nBad\xEF\xBF\xBD\tSong\t" + list + "\n");
+  }
+
+  // A side of several lists, written as records and read back, is those
+  // lists again.
+  tree_.File("other/Zappa - Peaches.mp3", 1);
+  ASSERT_EQ(RunCli({"scan", "-t", "Disk 2", "-o", Path("disk2.txt"), Path("other")}).status, 0);
+  WriteWholeFile(Path("none.txt"), "Nobody - Nothing\n");
+  const CliResult both = RunCli({"compare", Path("list.txt"), Path("none.txt"), "--own", Path("disk2.txt"),
+                                 "--format", "tsv", "--own-output", Path("both.tsv")});
+  ASSERT_EQ(both.status, 0) << both.err;
+  const CliResult again = RunCli({"compare", Path("both.tsv"), Path("none.txt"), "--format", "tsv", "--own-output", "-"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  const CliResult first = RunCli({"compare", Path("list.txt"), Path("none.txt"), "--own", Path("disk2.txt"),
+                                  "--format", "tsv", "--own-output", "-"});
+  EXPECT_EQ(again.out, first.out);
+  EXPECT_TRUE(again.out.ends_with("\tlist.txt\nZappa\tPeaches\tDisk 2\n")) << again.out;
+
+  // Records that hold no song are no song list.
+  WriteWholeFile(Path("other.csv"), "title,album\nSOS,Arrival\n");
+  const CliResult other = RunCli({"compare", Path("other.csv"), Path("list.txt")});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err, "tunevault-cli: " + Path("other.csv") + ": Not a song list\n");
 }
 
 TEST_F(CliShellTest, ShortOptionsAndDashDashActAsTheLongOnes) {

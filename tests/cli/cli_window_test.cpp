@@ -55,7 +55,7 @@ class CliWindowTest : public QObject {
   static void ChooseTag(const QString& tag) {
     form1::CheckBox2()->setChecked(false);
     form1::CheckBox2()->click();  // opens Extra options
-    Form5->Edit1->setText(tag);
+    form5::Edit1()->setText(tag);
     if (tag.isEmpty())
       Form5->Button2Click();
     else
@@ -374,6 +374,8 @@ class CliWindowTest : public QObject {
     QTest::newRow("mail") << "plain-mail.txt" << 6;
     QTest::newRow("damaged UTF-16 list") << "utf16le-damaged.txt" << 0;
     QTest::newRow("damaged UTF-16 plain list") << "utf16be-plain-damaged.txt" << 1;
+    QTest::newRow("tsv export") << "export.tsv" << 0;
+    QTest::newRow("json export") << "export.json" << 0;
   }
   void listsAsPeopleSendThemOpenAlike() {
     QFETCH(QString, file);
@@ -431,10 +433,10 @@ class CliWindowTest : public QObject {
     form1::CheckBox1()->setChecked(false);
     for (const bool tags : {true, false}) {
       Form1->ClearButtonClick();
-      Form5->NamesFromTagsBox->setChecked(tags);
+      form5::NamesFromTagsBox()->setChecked(tags);
       form1::OpenFolder(tree_.Path("tagged"));
       QVERIFY(SearchAndWait(Form1));
-      Form5->NamesFromTagsBox->setChecked(false);
+      form5::NamesFromTagsBox()->setChecked(false);
       QCOMPARE(Form1->List().SongCount(), 6);
       std::vector<std::string> artists;
       const tunevault::SongTable& table = Form1->List().Table();
@@ -474,12 +476,12 @@ class CliWindowTest : public QObject {
     form1::CheckBox1()->setChecked(true);
     for (const bool tags : {false, true}) {
       Form1->ClearButtonClick();
-      Form5->NamesFromTagsBox->setChecked(tags);
-      Form5->AllAudioFilesBox->setChecked(true);
+      form5::NamesFromTagsBox()->setChecked(tags);
+      form5::AllAudioFilesBox()->setChecked(true);
       form1::OpenFolder(tree_.Path("audio"));
       QVERIFY(SearchAndWait(Form1));
-      Form5->NamesFromTagsBox->setChecked(false);
-      Form5->AllAudioFilesBox->setChecked(false);
+      form5::NamesFromTagsBox()->setChecked(false);
+      form5::AllAudioFilesBox()->setChecked(false);
       QCOMPARE(Form1->List().SongCount(), 4);
       const std::string windowList = tree_.Path("audio.window.txt");
       AnswerDialogsWith(windowList);

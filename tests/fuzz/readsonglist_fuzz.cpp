@@ -9,7 +9,7 @@
 // on threads alike. The writers, which make a list in chunks on threads,
 // must give exactly the bytes of the plain writers kept as the oracle, and
 // so must the exports of the entries; a playlist of them reads back with
-// every song.
+// every song, and so does each export.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -126,6 +126,23 @@ void CheckExports(const SongList& list) {
   Check(tunevault::ParseSongList(tunevault::ExportText(tunevault::ExportFormat::kM3u, records, true), playlist).ok(),
         "a playlist reads back");
   Check(playlist.entries.size() == records.size(), "a playlist reads back with every song");
+  // Each export of the entries reads back with every one; tsv keeps their
+  // bytes, the artist's trailing spaces read as one.
+  std::vector<tunevault::SongRecord> listed;
+  std::vector<tunevault::SongEntry> expected;
+  for (const EntryView entry : list.entries) {
+    listed.push_back(tunevault::ListRecord(entry.artist, entry.song));
+    std::string_view artist = entry.artist;
+    while (!artist.empty() && artist.back() == ' ') artist.remove_suffix(1);
+    expected.emplace_back(std::string(artist) + " ", entry.song);
+  }
+  for (const auto format : {tunevault::ExportFormat::kTsv, tunevault::ExportFormat::kCsv,
+                            tunevault::ExportFormat::kJson}) {
+    SongList back;
+    Check(tunevault::ParseSongList(tunevault::ExportText(format, listed, false), back).ok(), "an export reads back");
+    Check(back.entries.size() == listed.size(), "an export reads back with every song");
+    if (format == tunevault::ExportFormat::kTsv) Check(back.entries == expected, "a tsv export reads back whole");
+  }
 }
 
 }  // namespace

@@ -75,10 +75,10 @@ complete_words() {
 }
 [ "$(complete_words tunevault-cli "")" = "scan compare find doubles group catalogue give --help --version" ] || fail "completion of the command"
 [ "$(complete_words tunevault-cli catalogue "")" = "add list rescan remove export" ] || fail "completion of catalogue"
-[ "$(complete_words tunevault-cli scan --format "")" = "list tsv csv json m3u" ] || fail "completion of scan --format"
-[ "$(complete_words tunevault-cli compare --format = "")" = "list tsv csv json" ] || fail "completion of compare --format="
+[ "$(complete_words tunevault-cli scan --format "")" = "list tsv csv json m3u html" ] || fail "completion of scan --format"
+[ "$(complete_words tunevault-cli compare --format = "")" = "list tsv csv json html" ] || fail "completion of compare --format="
 [ "$(complete_words tunevault-cli compare --f)" = "--friend --friend-output --format" ] || fail "completion of compare's options"
-[ "$(complete_words tunevault-cli doubles --format "")" = "tsv csv json" ] || fail "completion of doubles --format"
+[ "$(complete_words tunevault-cli doubles --format "")" = "tsv csv json html" ] || fail "completion of doubles --format"
 [ "$(complete_words tunevault-cli group --p)" = "--person" ] || fail "completion of group's options"
 
 if [ "$gui" = ON ]; then

@@ -63,6 +63,13 @@ TEST(ListShapes, EveryShapeOpensAndPairsWithTheSameSongsAsATunevaultList) {
       {"utf16le-damaged.txt", 11, 0},
       // The same in a plain list with dashes, the surrogate in its greeting.
       {"utf16be-plain-damaged.txt", 0, 1},
+      // Tunevault's own exports: a tsv scan with sizes, paths and formats;
+      // a csv with CR LF, its fields in another order, some quoted, and
+      // lists; a json with keys in any order and case, and values of every
+      // kind.
+      {"export.tsv", 0, 0},
+      {"export.csv", 0, 0},
+      {"export.json", 0, 0},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.file);
@@ -127,8 +134,9 @@ TEST(ListShapes, EdgesBetweenTheShapes) {
                                                             "B"},
                                                            {"C ", "D\xEF\xBF\xBD"}}));
 
-  // Playlist lines that are not MP3 files are no entries; a plain line
-  // keeps a " - " inside its song.
+  // Playlist lines that are not audio files are no entries, and a title
+  // without " - " leaves the entry to the file's name; a plain line keeps a
+  // " - " inside its song.
   EXPECT_EQ(Parsed("#EXTM3U\r\n#EXTINF:1,x\r\nradio.pls\r\nhttp://host/a%20-%20b.mp3\r\nfile:///c%0D%0A%1a%20-%20d.mp3\n")
                 .entries,
             (std::vector<SongEntry>{{"a ", "b"}, {"c%0D%0A%1a ", "d"}}));
@@ -152,7 +160,7 @@ TEST(ListShapes, EdgesBetweenTheShapes) {
       {"Hi there\r\n" + footer + "##x\r\n", "'x' is not a valid integer value"},
       {"\r\n\r\n\r\n\r\n\r\n\r\n*\r\n", "'' is not a valid integer value"},
       {"hello\nworld\n", "Not a song list"},
-      {"/music/a.ogg\n", "Not a song list"},
+      {"/music/a.txt\n", "Not a song list"},
       {"Abba - SOS\nNo hyphen\nNor here\n", "Not a song list"},  // fewer than half are songs
       {"Abba\t- SOS\nAbba-SOS\nAbba \xE2\x80\x93SOS\n", "Not a song list"},
       {"Sent from my phone\n", "Not a song list"},

@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "base/utf8chars.h"
 #include "listfile/songexport.h"
 #include "listfile/songlist.h"
 #include "scan/absolutepath.h"
@@ -293,16 +294,12 @@ TEST(SongExport, WrittenInPiecesItStopsAtTheFirstFailure) {
   EXPECT_TRUE(ExportText(ExportFormat::kCsv, records, true).starts_with(text));
 }
 
-// The name of a playlist line as the list reader gives it back: a file:
-// address keeps the escapes of bytes no entry can hold (CR, LF, Ctrl-Z).
+// The name of a playlist's title as the list reader gives it back: CR, LF
+// and Ctrl-Z, which the title shows as '?', are '?' as in a saved list.
 std::string NameReadBack(std::string_view name) {
-  std::string back;
-  for (const char c : name) {
-    if (c == '\r') back += "%0D";
-    else if (c == '\n') back += "%0A";
-    else if (c == '\x1a') back += "%1A";
-    else back.push_back(c);
-  }
+  std::string back(name);
+  for (char& c : back)
+    if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
   return back;
 }
 
@@ -352,6 +349,117 @@ TEST(SongExport, EveryPlaylistReadsBackWithAllItsSongs) {
   tunevault::SongList before;
   ASSERT_TRUE(tunevault::ParseSongList(tunevault::oracle::ExportText(ExportFormat::kM3u, records, true), before).ok());
   EXPECT_LT(before.entries.size(), records.size());
+}
+
+// The entry reading a record back gives: what a saved list of the same
+// song gives (one space after the artist, no trailing spaces after the
+// song, '?' for CR, LF and Ctrl-Z), with the bytes csv and json write as
+// U+FFFD read as U+FFFD.
+tunevault::SongEntry EntryOfRecord(const SongRecord& r, bool utf8) {
+  const auto shown = [utf8](std::string_view text) {
+    std::string out;
+    if (utf8)
+      tunevault::oracle::detail::AppendUtf8(out, text, [](std::string& to, char c) { to.push_back(c); });
+    else
+      out.assign(text);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    for (char& c : out)
+      if (c == '\r' || c == '\n' || c == '\x1a') c = '?';
+    return out;
+  };
+  return {shown(r.artist) + " ", shown(r.song)};
+}
+
+// Every export of every record reads back as a song list, whatever its
+// texts hold: the entries in order, each record's list.
+TEST(ExportReader, EveryExportReadsBackAsTheListItWasWrittenFrom) {
+  for (const size_t count : {size_t{0}, size_t{1}, size_t{5000}}) {
+    const std::vector<Named> names = RandomNames(count, static_cast<unsigned>(count + 11));
+    std::vector<SongRecord> records = RecordsOf(names);
+    if (count == 1) records = kTricky;
+    static const char* const kLists[] = {"Disk 1", "Disk, \"2\"\t\\", ""};
+    for (size_t i = 0; i < records.size(); ++i) records[i].list = kLists[i % 3 == 2 ? 0 : i % 3];
+    for (const ExportFormat format : {ExportFormat::kTsv, ExportFormat::kCsv, ExportFormat::kJson}) {
+      for (const bool withFiles : {false, true}) {
+        SCOPED_TRACE(std::to_string(count) + " " + std::to_string(static_cast<int>(format)) + " " +
+                     std::to_string(withFiles));
+        tunevault::SongList list;
+        ASSERT_TRUE(tunevault::ParseSongList(ExportText(format, records, withFiles, withFiles, true), list).ok());
+        ASSERT_EQ(list.entries.size(), records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+          ASSERT_EQ(list.entries[i], EntryOfRecord(records[i], format != ExportFormat::kTsv)) << i;
+        EXPECT_EQ(list.width, 0);
+        if (records.size() > 1) {
+          ASSERT_EQ(list.listNames, (std::vector<std::string>{kLists[0], kLists[1]}));
+          ASSERT_EQ(list.listOf.size(), records.size());
+          for (size_t i = 0; i < records.size(); ++i) ASSERT_EQ(list.listOf[i], i % 3 == 1 ? 1u : 0u) << i;
+        }
+        // Without its list field an export names no lists.
+        tunevault::SongList bare;
+        ASSERT_TRUE(tunevault::ParseSongList(ExportText(format, records, withFiles), bare).ok());
+        EXPECT_EQ(bare.entries, list.entries);
+        EXPECT_TRUE(bare.listNames.empty());
+      }
+    }
+  }
+}
+
+TEST(ExportReader, FieldsByNameAndWhatIsNoSongList) {
+  using Entries = std::vector<tunevault::SongEntry>;
+  struct Case {
+    const char* why;
+    std::string text;
+    std::string message;
+    Entries entries;
+    std::vector<std::string> lists;
+  };
+  const Case cases[] = {
+      {"a header alone", "artist\tsong\n", "", {}, {}},
+      {"an empty array", "[]\n", "", {}, {}},
+      {"fields in any order and case, unknown ones passed over",
+       "Path\tSONG\tcodec\tArtist\n/a\tSOS\tmp3\tAbba\n\n/b\tHelp\t\tBeatles\n",
+       "",
+       {{"Abba ", "SOS"}, {"Beatles ", "Help"}},
+       {}},
+      {"a short line lacks its last fields", "artist\tsong\tlist\nAbba\n", "", {{"Abba ", ""}}, {""}},
+      {"tsv escapes; another backslash stays", "artist\tsong\nA\\\\B\\tC\tx\\qy\\\n", "", {{"A\\B\tC ", "x\\qy\\"}},
+       {}},
+      {"csv quotes, doubled quotes, a line break and a comma inside, CR LF",
+       "artist,song,list\r\n\"Crosby, Stills\",\"Say \"\"Hi\"\"\r\nagain\",\"Disk 1\"\r\nYes,Owner,Disk 2\r\n",
+       "",
+       {{"Crosby, Stills ", "Say \"Hi\"??again"}, {"Yes ", "Owner"}},
+       {"Disk 1", "Disk 2"}},
+      {"json values of every kind",
+       "[{\"artist\": \"A\\u00e9\", \"song\": 12.5, \"list\": null, \"x\": [1, {\"y\": 2}]},\n"
+       " {\"song\": true, \"artist\": \"B\", \"list\": \"L\"}]",
+       "",
+       {{"A\xC3\xA9 ", "12.5"}, {"B ", "true"}},
+       {"", "L"}},
+      {"a header without a song", "artist\ttitle\nAbba\tSOS\n", "Not a song list", {}, {}},
+      {"a header without an artist", "title,song\nA,B\n", "Not a song list", {}, {}},
+      {"a header of other fields alone", "a,b\n", "Not a song list", {}, {}},
+      {"json objects without a song", "[{\"artist\": \"A\"}]", "Not a song list", {}, {}},
+      {"json of other values", "[1, 2]", "Not a song list", {}, {}},
+      {"json broken past its start", "[{\"artist\": \"A\", \"song\": ", "Not a song list", {}, {}},
+      // Texts that only look like the start of an export are read in their
+      // own shape.
+      {"a plain list with a bracketed heading", "[Disc 1]\nAbba - SOS\nYes - Owner\n", "",
+       {{"Abba ", "SOS"}, {"Yes ", "Owner"}}, {}},
+      {"a plain list whose first line has a comma", "Hi Tom, here they are\nAbba - SOS\nYes - Owner\n", "",
+       {{"Abba ", "SOS"}, {"Yes ", "Owner"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    tunevault::SongList list;
+    list.width = 4242;
+    EXPECT_EQ(tunevault::ParseSongList(c.text, list).message, c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(list.width, 4242);
+      continue;
+    }
+    EXPECT_EQ(list.entries, c.entries);
+    EXPECT_EQ(list.listNames, c.lists);
+  }
 }
 
 TEST(AbsolutePath, RelativePathsGoBelowTheWorkingFolderAndDotsGo) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/cataloguewindow/cataloguewindow.h"
 #include "ui/comparewindow/tform3.h"
 #include "ui/dialogs/tform2.h"
 #include "ui/dialogs/tform5.h"
@@ -17,6 +18,12 @@
 void CreateForms();
 // Destroys the windows in the reverse order.
 void DestroyForms();
+
+// The Catalogue window, made with the others and shown from the main
+// window: Ctrl+K, or "Catalogue..." in the folder list's context menu. Its
+// "Add" scans the folder the main window has open.
+extern CatalogueWindow* Catalogue1;
+void ShowCatalogueWindow();
 
 // Shows the compare window and opens the lists given on the command line in
 // it: the first as the own list, the second as the friend's, each as if

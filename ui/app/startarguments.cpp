@@ -1,5 +1,7 @@
 #include "ui/app/startarguments.h"
 
+#include <utility>
+
 namespace tunevault {
 
 const char kStartUsage[] =
@@ -30,41 +32,52 @@ const char kStartHelp[] =
     "Exit status: 0 once the windows are closed or the help or version shown,\n"
     "2 the command line was not understood.\n";
 
+namespace {
+
+StartArguments Usage(std::string reason) {
+  return {StartArguments::Action::UsageError, {}, {}, {}, std::move(reason)};
+}
+
+// Takes the option args[i], which must be --own or --friend, with its list
+// given as "=LIST" or as the next argument (i then moves on to it). Gives
+// the reason it cannot, or "".
+std::string TakeListOption(const std::vector<std::string>& args, size_t& i, StartArguments& result) {
+  const std::string& arg = args[i];
+  const size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  if (name != "--own" && name != "--friend") return "unknown option '" + arg + "'";
+  std::string value;
+  if (equals != std::string::npos)
+    value = arg.substr(equals + 1);
+  else if (i + 1 < args.size())
+    value = args[++i];
+  if (value.empty()) return name + " needs a list";
+  (name == "--own" ? result.moreOwn : result.moreFriends).push_back(value);
+  return "";
+}
+
+}  // namespace
+
 StartArguments ParseStartArguments(const std::vector<std::string>& args) {
-  StartArguments result;
   // --help and --version win over everything else before "--".
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg == "--help") return {StartArguments::Action::ShowHelp, {}, {}, {}, {}};
     if (arg == "--version") return {StartArguments::Action::ShowVersion, {}, {}, {}, {}};
   }
+  StartArguments result;
   bool options = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options && arg == "--") {
       options = false;
-      continue;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      if (std::string reason = TakeListOption(args, i, result); !reason.empty()) return Usage(std::move(reason));
+    } else {
+      result.lists.push_back(arg);
     }
-    if (options && arg.size() > 1 && arg[0] == '-') {
-      const size_t equals = arg.find('=');
-      const std::string name = arg.substr(0, equals);
-      if (name != "--own" && name != "--friend")
-        return {StartArguments::Action::UsageError, {}, {}, {}, "unknown option '" + arg + "'"};
-      std::string value;
-      if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      }
-      if (value.empty()) return {StartArguments::Action::UsageError, {}, {}, {}, name + " needs a list"};
-      (name == "--own" ? result.moreOwn : result.moreFriends).push_back(value);
-      continue;
-    }
-    result.lists.push_back(arg);
   }
-  if (result.lists.size() > 2) {
-    return {StartArguments::Action::UsageError, {}, {}, {}, "at most two lists: your own and your friend's"};
-  }
+  if (result.lists.size() > 2) return Usage("at most two lists: your own and your friend's");
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
@@ -18,6 +19,7 @@
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
+#include "ui/comparewindow/copytofolder.h"
 #include "ui/comparewindow/pairswindow.h"
 #include "ui/widgets/anchoredlayout.h"
 #include "ui/widgets/elidedlabel.h"
@@ -143,7 +145,14 @@ void TForm3::CreateControls() {
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
       QMenu menu(grid);
       QAction* doubles = menu.addAction("Doubles");
-      if (menu.exec(grid->viewport()->mapToGlobal(at)) != doubles) return;
+      menu.addSeparator();
+      QAction* catalogue = menu.addAction("Open the catalogue");
+      QAction* copy = grid == StringGrid1 ? menu.addAction("Copy to folder...") : nullptr;
+      if (copy != nullptr) copy->setEnabled(ownCatalogue_ != nullptr && OwnCount > 1);
+      QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
+      if (chosen != nullptr && chosen == catalogue) return OpenCatalogue(grid == StringGrid1, tunevault::Catalogue::DefaultPath());
+      if (chosen != nullptr && chosen == copy) return CopyToFolderClick();
+      if (chosen != doubles) return;
       if (grid == StringGrid1)
         ShowOwnDoubles();
       else
@@ -249,6 +258,27 @@ void TForm3::OpenPaths(const Side& side, const std::vector<std::string>& paths) 
     ShowError(this, failed, status.message);
     return;
   }
+  if (&side.table == &OwnTable) ownCatalogue_.reset();
+  ShowLists(side, std::move(lists));
+}
+
+void TForm3::OpenCatalogue(bool own, const std::string& path) {
+  auto catalogue = std::make_shared<tunevault::CatalogueSide>();
+  tunevault::Catalogue file;
+  tunevault::Status status = file.Open(path);
+  if (status.ok()) status = catalogue->Open(file);
+  if (!status.ok()) return ShowError(this, status.message);
+  const Side side = own ? Own() : Friend();
+  ShowLists(side, catalogue->Side());
+  if (own) ownCatalogue_ = std::move(catalogue);
+}
+
+void TForm3::CopyToFolderClick() {
+  if (ownCatalogue_ == nullptr) return;
+  CopyToFolder(this, *ownCatalogue_, OwnTable.Lists());
+}
+
+void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
   // The new entries take the place of every row a longer list held before,
   // so none of it shows through or comes back later.
   side.count = static_cast<int32_t>(lists.size()) + 1;
@@ -269,6 +299,7 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
 }
 
 void TForm3::Clear(const Side& side) {
+  if (&side.table == &OwnTable) ownCatalogue_.reset();
   const int columnsBefore = side.table.ColCount();
   side.table.SetLists(side.table.Lists().Cleared());
   side.count = 1;

@@ -26,7 +26,10 @@
 // the files chosen at once in its open dialog, or dropped on it at once,
 // open together. Each entry then shows its list's name in a third column,
 // "Location"; compare and save work on all of them. "Doubles" in a grid's
-// context menu shows what that side holds more than once.
+// context menu shows what that side holds more than once; "Open the
+// catalogue" there opens every disk of the catalogue into that side, and,
+// on the own side, "Copy to folder..." copies its songs from the disks
+// plugged in (ui/comparewindow/copytofolder.h).
 #pragma once
 
 #include <QWidget>
@@ -35,6 +38,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "catalogue/catalogueside.h"
 #include "compare/comparetable.h"
 #include "compare/texttable.h"
 
@@ -93,6 +99,18 @@ class TForm3 : public QWidget {
   void OpenOwnLists(const std::vector<std::string>& paths);
   void OpenFriendLists(const std::vector<std::string>& paths);
 
+  // Opens the whole catalogue (catalogue/catalogue.h) into the own or the
+  // friend's side, a list for each disk, so Location shows each song's
+  // disk. A catalogue that cannot be read shows its message and leaves the
+  // side as it was. `path` is the catalogue file.
+  void OpenCatalogue(bool own, const std::string& path);
+  // The catalogue the own side was opened from; null when it holds lists.
+  const tunevault::CatalogueSide* OwnCatalogue() const { return ownCatalogue_.get(); }
+  // "Copy to folder...": copies the songs the own side holds now (what the
+  // friend lacks, after a compare) from the disks plugged in into a folder
+  // the user chooses, as tunevault-cli give does, with progress and Cancel.
+  void CopyToFolderClick();
+
   // The loose pairs of the last compare, and what a side holds twice, in
   // their windows.
   void ShowPairs();
@@ -128,6 +146,8 @@ class TForm3 : public QWidget {
   void Open(const Side& side, FileDialog* dialog);
   void OpenGiven(const Side& side, FileDialog* dialog, const std::vector<std::string>& paths);
   void OpenPaths(const Side& side, const std::vector<std::string>& paths);
+  // Shows `lists` on the side in place of what it held.
+  void ShowLists(const Side& side, tunevault::SideLists lists);
   void ShowDoubles(const Side& side, const QString& whose);
   void ForgetCompare();
   void Save(const Side& side, FileDialog* dialog);
@@ -138,6 +158,7 @@ class TForm3 : public QWidget {
 
   std::string ownSkipped_;
   std::string friendSkipped_;
+  std::shared_ptr<const tunevault::CatalogueSide> ownCatalogue_;
 
   // What the last loose compare paired, as the texts were then.
   tunevault::TextTable pairs_{{}};

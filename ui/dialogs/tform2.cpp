@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "ui/widgets/look.h"
 
@@ -50,6 +51,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
 
   Button1 = MakeButton(this, "OK", {120, 136, 89, 25}, BookmanFont(13));
   SetTabOrder({Edit1, Button1});
+  const std::pair<QObject*, const char*> names[] = {{Label1, "Label1"}, {Label2, "Label2"}, {Label3, "Label3"},
+                                                    {Label4, "Label4"}, {Edit1, "Edit1"},   {Button1, "Button1"}};
+  for (const auto& [control, name] : names) control->setObjectName(name);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }

@@ -15,18 +15,20 @@ class TForm2 : public QWidget {
  public:
   explicit TForm2(QWidget* parent = nullptr);
 
+ public slots:
+  void Button1Click();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Controls, by their designed names, which are also their object names.
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
   QLabel* Label4;
   QLineEdit* Edit1;
   QPushButton* Button1;
-
- public slots:
-  void Button1Click();
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The program's one About window, made at start-up (ui/app/forms.h).

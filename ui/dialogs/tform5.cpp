@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 #include "listfile/locationtag.h"
 #include "ui/widgets/look.h"
@@ -65,6 +66,12 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   AllAudioFilesBox->setToolTip("Search: list FLAC, AAC, Ogg, Opus, WMA, WAV and the other audio files beside the MP3 files");
 
   SetTabOrder({Button1, Button2, Edit1, NamesFromTagsBox, AllAudioFilesBox});
+  const std::pair<QObject*, const char*> names[] = {
+      {Label1, "Label1"}, {Label2, "Label2"},   {Label3, "Label3"},   {Label4, "Label4"},
+      {Label5, "Label5"}, {Label7, "Label7"},   {Label8, "Label8"},   {Edit1, "Edit1"},
+      {Edit2, "Edit2"},   {Button1, "Button1"}, {Button2, "Button2"}, {NamesFromTagsBox, "NamesFromTagsBox"},
+      {AllAudioFilesBox, "AllAudioFilesBox"}};
+  for (const auto& [control, name] : names) control->setObjectName(name);
 
   connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);

@@ -32,20 +32,6 @@ class TForm5 : public QWidget {
  public:
   explicit TForm5(QWidget* parent = nullptr);
 
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Label5;
-  QLabel* Label7;
-  QLabel* Label8;
-  QLineEdit* Edit1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QLineEdit* Edit2;
-  QCheckBox* NamesFromTagsBox;  // "Names from tags"
-  QCheckBox* AllAudioFilesBox;  // "All audio files"
-
   // The tag as Save List uses it: Edit1's text as bytes when the flag reads
   // exactly "true", otherwise the empty text.
   std::string TagInForce() const;
@@ -71,6 +57,22 @@ class TForm5 : public QWidget {
 
  private:
   void BackToMainWindow();
+
+  // Controls, by their designed names, and the two boxes below them; each
+  // name is also the control's object name.
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label7;
+  QLabel* Label8;
+  QLineEdit* Edit1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QLineEdit* Edit2;
+  QCheckBox* NamesFromTagsBox;  // "Names from tags"
+  QCheckBox* AllAudioFilesBox;  // "All audio files"
 };
 
 // The program's one extra-options window, made at start-up (ui/app/forms.h).

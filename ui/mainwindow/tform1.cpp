@@ -95,10 +95,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
 TForm1::~TForm1() {
   // A search still running reads the list: stop it first; a list being
-  // written reads it too, and is written to its end when the list goes. The
-  // grid reads the list as well, which goes before the window's children:
-  // take the grid down next.
+  // written reads it too, and is written to its end. The grid reads the
+  // list as well, which goes before the window's children: take the grid
+  // down next.
   list_.StopSearch();
+  list_.EndSave();
   delete string1;
   delete SAVE1;
 }

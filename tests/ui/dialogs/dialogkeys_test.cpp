@@ -19,14 +19,14 @@ class DialogKeysTest : public QObject {
  private:
   // Opens Extra options through "Info" with "old" in force, and types `typed`.
   static void OpenExtraOptions(const QString& typed) {
-    Form5->Edit1->setText("old");
-    Form5->Edit2->setText("true");
+    form5::Edit1()->setText("old");
+    form5::Edit2()->setText("true");
     form1::CheckBox2()->setChecked(false);
     form1::CheckBox2()->click();
     QVERIFY(Form5->isVisible());
-    Form5->Edit1->setFocus(Qt::OtherFocusReason);
-    Form5->Edit1->clear();
-    QTest::keyClicks(Form5->Edit1, typed);
+    form5::Edit1()->setFocus(Qt::OtherFocusReason);
+    form5::Edit1()->clear();
+    QTest::keyClicks(form5::Edit1(), typed);
   }
 
  private slots:
@@ -58,30 +58,30 @@ class DialogKeysTest : public QObject {
     QFETCH(QString, box);
     QFETCH(QString, flag);
     OpenExtraOptions(typed);
-    QWidget* target = focus == "ok"       ? static_cast<QWidget*>(Form5->Button1)
-                      : focus == "cancel" ? static_cast<QWidget*>(Form5->Button2)
-                                          : Form5->Edit1;
+    QWidget* target = focus == "ok"       ? static_cast<QWidget*>(form5::Button1())
+                      : focus == "cancel" ? static_cast<QWidget*>(form5::Button2())
+                                          : form5::Edit1();
     target->setFocus(Qt::TabFocusReason);
     QTest::keyClick(target, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
     QVERIFY(!Form5->isVisible());
     QVERIFY(Form1->isVisible());
-    QCOMPARE(Form5->Edit1->text(), box);
-    QCOMPARE(Form5->Edit2->text(), flag);
+    QCOMPARE(form5::Edit1()->text(), box);
+    QCOMPARE(form5::Edit2()->text(), flag);
   }
 
   // Other keys are the box's as before.
   void otherKeysStayInTheBox() {
     OpenExtraOptions("Cd1");
-    QTest::keyClick(Form5->Edit1, Qt::Key_Backspace);
-    QTest::keyClick(Form5->Edit1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(form5::Edit1(), Qt::Key_Backspace);
+    QTest::keyClick(form5::Edit1(), Qt::Key_Return, Qt::ShiftModifier);
     QVERIFY(Form5->isVisible());
-    QCOMPARE(Form5->Edit1->text(), QString("Cd"));
-    Form5->Button2->click();
+    QCOMPARE(form5::Edit1()->text(), QString("Cd"));
+    form5::Button2()->click();
   }
 
   void theButtonsKeepTheirLook() {
-    QVERIFY(!Form5->Button1->isDefault());
-    QVERIFY(!Form5->Button2->isDefault());
+    QVERIFY(!form5::Button1()->isDefault());
+    QVERIFY(!form5::Button2()->isDefault());
   }
 
   void escapeClosesAbout_data() {
@@ -93,7 +93,7 @@ class DialogKeysTest : public QObject {
     QFETCH(bool, onTheAddress);
     Form1->AboutButtonClick();
     QVERIFY(Form2->isVisible());
-    QWidget* target = onTheAddress ? static_cast<QWidget*>(Form2->Edit1) : Form2->Button1;
+    QWidget* target = onTheAddress ? static_cast<QWidget*>(form2::Edit1()) : form2::Button1();
     target->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(target, Qt::Key_Return);
     QVERIFY(Form2->isVisible());  // OK is not the default button

@@ -145,12 +145,12 @@ class MainWindowTest : public QObject {
     QVERIFY(!Form2->isModal());
     QVERIFY(Form1->isEnabled());
     const QPoint where = Form2->pos();
-    Form2->Button1->click();
+    form2::Button1()->click();
     QVERIFY(!Form2->isVisible());
     form1::AboutButton()->click();
     QVERIFY(Form2->isVisible());
     QCOMPARE(Form2->pos(), where);
-    Form2->Button1->click();
+    form2::Button1()->click();
   }
 
   void compareShowsTheCompareWindow() {

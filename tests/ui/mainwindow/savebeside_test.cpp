@@ -199,8 +199,8 @@ class SaveBesideTest : public QObject {
     QFETCH(QString, flag);
     QFETCH(QString, tag);
     FillMainTable(SomeRows(rows));
-    Form5->Edit1->setText(tag);
-    Form5->Edit2->setText(flag);
+    form5::Edit1()->setText(tag);
+    form5::Edit2()->setText(flag);
 
     Form1->saveBesideRows = 1000000;
     QSignalSpy finished(Form1, &TForm1::saveFinished);

@@ -92,8 +92,8 @@ class SaveListTest : public QObject {
     QFETCH(QString, flag);
     QFETCH(QString, tag);
     QFETCH(QString, written);
-    Form5->Edit1->setText(tag);
-    Form5->Edit2->setText(flag);
+    form5::Edit1()->setText(tag);
+    form5::Edit2()->setText(flag);
     const QString name = QString("list-%1.txt").arg(QTest::currentDataTag()).replace(' ', '-');
     Answer(name);
     Form1->SaveButtonClick();

@@ -232,9 +232,9 @@ class ScanWindowTest : public QObject {
     QCOMPARE(Form1->List().Table().CellText(0, 1), std::string("A "));
 
     Form1->ClearButtonClick();
-    Form5->AllAudioFilesBox->setChecked(true);
+    form5::AllAudioFilesBox()->setChecked(true);
     Search(tree_.Path("mixed"), true);
-    Form5->AllAudioFilesBox->setChecked(false);
+    form5::AllAudioFilesBox()->setChecked(false);
     QCOMPARE(Form1->List().SongCount(), 3);
     QCOMPARE(form1::Label3()->text(), QString("3"));
     QCOMPARE(form1::Label4()->text(), QString("1.13 Mb"));

@@ -1,0 +1,29 @@
+// The web pages of tunevault-cli's commands (page/htmlpage.h): what each
+// command's records hold, under a title that says what they are, with the
+// command's own summary as the page's note.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "compare/group.h"
+#include "compare/grouprecords.h"
+#include "compare/sidecompare.h"
+#include "listfile/songlist.h"
+#include "page/htmlpage.h"
+
+namespace tunevault::cli {
+
+// Writes the page to the file, replaced only once it is written whole, or
+// to standard output (none).
+Status WritePage(const std::optional<std::string>& output, const PageContent& page);
+
+// The page of a compare: what is left of each side, and the counts.
+PageContent ComparePage(const CompareOptions& options, const SideLists& own, const SideLists& friends,
+                        const SideCompareResult& result);
+// The page of a group, or of what its first person lacks.
+PageContent GroupPage(const GroupOptions& options, const std::vector<GroupPerson>& people, const SongGroup& group,
+                      const GroupRecordTable& records, const std::string& summary);
+
+}  // namespace tunevault::cli

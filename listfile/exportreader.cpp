@@ -1,0 +1,324 @@
+#include "listfile/exportreader.h"
+
+#include <simdjson.h>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "base/linecursor.h"
+#include "base/utf8chars.h"
+
+namespace tunevault {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsNameByte(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The first line of a text, without its line end.
+std::string_view FirstLine(std::string_view text) {
+  const size_t end = text.find('\n');
+  std::string_view line = end == std::string_view::npos ? text : text.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The names of a header line whose fields `separator` parts, when each is a
+// field name and there are two or more.
+bool HeaderNames(std::string_view line, char separator, std::vector<std::string_view>& names) {
+  names.clear();
+  for (size_t begin = 0;;) {
+    const size_t end = std::min(line.find(separator, begin), line.size());
+    const std::string_view name = line.substr(begin, end - begin);
+    if (name.empty() || !IsLetter(name.front())) return false;
+    for (const char c : name)
+      if (!IsNameByte(c)) return false;
+    names.push_back(name);
+    if (end == line.size()) break;
+    begin = end + 1;
+  }
+  return names.size() >= 2;
+}
+
+// Which wanted field each column of a header is: its index in `wanted`, or
+// -1 for a field not asked for.
+std::vector<int> ColumnsOf(const std::vector<std::string_view>& names, std::span<const std::string_view> wanted,
+                           std::vector<bool>& named) {
+  std::vector<int> columns(names.size(), -1);
+  for (size_t c = 0; c < names.size(); ++c) {
+    for (size_t w = 0; w < wanted.size(); ++w) {
+      if (SameName(names[c], wanted[w]) && !named[w]) {
+        columns[c] = static_cast<int>(w);
+        named[w] = true;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// A tsv field with its escapes read back, into `out`.
+void UnescapeTsv(std::string_view field, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\' || i + 1 == field.size()) {
+      out.push_back(field[i]);
+      continue;
+    }
+    switch (field[i + 1]) {
+      case 't': out.push_back('\t'); break;
+      case 'n': out.push_back('\n'); break;
+      case 'r': out.push_back('\r'); break;
+      case '\\': out.push_back('\\'); break;
+      default: out.push_back('\\'); continue;
+    }
+    ++i;
+  }
+}
+
+bool ReadTsv(std::string_view text, std::span<const std::string_view> wanted, std::vector<bool>& named,
+             const std::function<void(std::span<const std::string_view>)>& record) {
+  std::vector<std::string_view> names;
+  if (!HeaderNames(FirstLine(text), '\t', names)) return false;
+  const std::vector<int> columns = ColumnsOf(names, wanted, named);
+  std::vector<std::string> texts(wanted.size());
+  std::vector<std::string_view> values(wanted.size());
+  LineCursor lines(text);
+  std::string_view line;
+  lines.Next(line);  // the header
+  while (lines.Next(line)) {
+    if (line.empty()) continue;
+    for (std::string_view& value : values) value = {};
+    size_t begin = 0;
+    for (size_t c = 0; c < columns.size() && begin <= line.size(); ++c) {
+      const size_t end = std::min(line.find('\t', begin), line.size());
+      if (columns[c] >= 0) {
+        const auto w = static_cast<size_t>(columns[c]);
+        const std::string_view field = line.substr(begin, end - begin);
+        if (field.find('\\') == std::string_view::npos) {
+          values[w] = field;
+        } else {
+          UnescapeTsv(field, texts[w]);
+          values[w] = texts[w];
+        }
+      }
+      begin = end + 1;
+    }
+    record(values);
+  }
+  return true;
+}
+
+bool ReadCsv(std::string_view text, std::span<const std::string_view> wanted, std::vector<bool>& named,
+             const std::function<void(std::span<const std::string_view>)>& record) {
+  std::vector<std::string_view> names;
+  const std::string_view header = FirstLine(text);
+  if (!HeaderNames(header, ',', names)) return false;
+  const std::vector<int> columns = ColumnsOf(names, wanted, named);
+  std::vector<std::string> texts(wanted.size());
+  std::vector<std::string_view> values(wanted.size());
+  std::string quoted;
+  size_t at = std::min(text.size(), header.size() + (text.size() > header.size() && text[header.size()] == '\r' ? 2 : 1));
+  while (at < text.size()) {
+    // One record: fields up to an unquoted line end.
+    for (std::string_view& value : values) value = {};
+    size_t column = 0;
+    bool any = false;
+    for (;;) {
+      std::string_view field;
+      bool wasQuoted = false;
+      if (at < text.size() && text[at] == '"') {
+        wasQuoted = true;
+        quoted.clear();
+        for (++at; at < text.size();) {
+          if (text[at] != '"') {
+            const size_t next = std::min(text.find('"', at), text.size());
+            quoted.append(text.substr(at, next - at));
+            at = next;
+          } else if (at + 1 < text.size() && text[at + 1] == '"') {
+            quoted.push_back('"');
+            at += 2;
+          } else {
+            ++at;
+            break;
+          }
+        }
+        // Whatever stands between the closing quote and the next comma or
+        // line end belongs to the field too, but for the CR of a CR LF.
+        const size_t end = std::min(text.find_first_of(",\n", at), text.size());
+        std::string_view rest = text.substr(at, end - at);
+        if (!rest.empty() && rest.back() == '\r' && end < text.size() && text[end] == '\n') rest.remove_suffix(1);
+        quoted.append(rest);
+        at = end;
+      } else {
+        const size_t end = std::min(text.find_first_of(",\n", at), text.size());
+        field = text.substr(at, end - at);
+        at = end;
+      }
+      if (!wasQuoted && !field.empty() && field.back() == '\r' && (at == text.size() || text[at] == '\n'))
+        field.remove_suffix(1);
+      any = any || wasQuoted || !field.empty() || (at < text.size() && text[at] == ',');
+      if (column < columns.size() && columns[column] >= 0) {
+        const auto w = static_cast<size_t>(columns[column]);
+        if (wasQuoted) {
+          texts[w] = quoted;
+          values[w] = texts[w];
+        } else {
+          values[w] = field;
+        }
+      }
+      ++column;
+      if (at < text.size() && text[at] == ',') {
+        ++at;
+        continue;
+      }
+      if (at < text.size()) ++at;  // the line end
+      break;
+    }
+    if (any) record(values);
+  }
+  return true;
+}
+
+bool ReadJson(std::string_view text, std::span<const std::string_view> wanted, std::vector<bool>& named,
+              const std::function<void(std::span<const std::string_view>)>& record) {
+  simdjson::ondemand::parser parser;
+  const simdjson::padded_string json(text);
+  simdjson::ondemand::document doc;
+  if (parser.iterate(json).get(doc) != simdjson::SUCCESS) return false;
+  simdjson::ondemand::array array;
+  if (doc.get_array().get(array) != simdjson::SUCCESS) return false;
+  std::vector<std::string_view> values(wanted.size());
+  for (auto element : array) {
+    simdjson::ondemand::object object;
+    if (element.get_object().get(object) != simdjson::SUCCESS) return false;
+    for (std::string_view& value : values) value = {};
+    for (auto result : object) {
+      simdjson::ondemand::field field;
+      std::string_view key;
+      if (std::move(result).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS) return false;
+      size_t w = 0;
+      while (w < wanted.size() && !SameName(key, wanted[w])) ++w;
+      if (w == wanted.size()) continue;  // passed over as the parser goes on
+      named[w] = true;
+      simdjson::ondemand::value& value = field.value();
+      simdjson::ondemand::json_type type;
+      if (value.type().get(type) != simdjson::SUCCESS) return false;
+      std::string_view got;
+      switch (type) {
+        case simdjson::ondemand::json_type::string:
+          if (value.get_string().get(got) != simdjson::SUCCESS) return false;
+          break;
+        case simdjson::ondemand::json_type::null: {
+          bool null = false;
+          if (value.is_null().get(null) != simdjson::SUCCESS || !null) return false;
+          break;
+        }
+        case simdjson::ondemand::json_type::number:
+        case simdjson::ondemand::json_type::boolean:
+          got = value.raw_json_token();
+          while (!got.empty() && IsBlank(got.back())) got.remove_suffix(1);
+          break;
+        default:
+          continue;  // an array or an object is no value of a song
+      }
+      values[w] = got;
+    }
+    record(values);
+  }
+  return true;
+}
+
+// The bytes that end a line of a saved list, or the list, which no entry
+// holds: a saved list shows them as '?'.
+constexpr std::string_view kLineEnds("\r\n\x1a", 3);
+
+void LineEndsShown(std::string& text) {
+  for (char& c : text)
+    if (kLineEnds.find(c) != std::string_view::npos) c = '?';
+}
+
+}  // namespace
+
+ExportShape ExportShapeOf(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  if (i < text.size() && text[i] == '[') {
+    for (++i; i < text.size() && IsBlank(text[i]);) ++i;
+    return i < text.size() && (text[i] == '{' || text[i] == ']') ? ExportShape::kJson : ExportShape::kNone;
+  }
+  std::vector<std::string_view> names;
+  const std::string_view header = FirstLine(text);
+  if (HeaderNames(header, '\t', names)) return ExportShape::kTsv;
+  if (HeaderNames(header, ',', names)) return ExportShape::kCsv;
+  return ExportShape::kNone;
+}
+
+bool ReadExportRecords(std::string_view text, ExportShape shape, std::span<const std::string_view> wanted,
+                       std::vector<bool>& named, const std::function<void(std::span<const std::string_view>)>& record) {
+  named.assign(wanted.size(), false);
+  switch (shape) {
+    case ExportShape::kTsv: return ReadTsv(text, wanted, named, record);
+    case ExportShape::kCsv: return ReadCsv(text, wanted, named, record);
+    case ExportShape::kJson: return ReadJson(text, wanted, named, record);
+    case ExportShape::kNone: break;
+  }
+  return false;
+}
+
+ExportListRead ReadExportList(std::string_view text, EntryListBuilder& entries, std::vector<std::string>& listNames,
+                              std::vector<uint32_t>& listOf) {
+  const ExportShape shape = ExportShapeOf(text);
+  if (shape == ExportShape::kNone) return ExportListRead::kNotExport;
+  constexpr std::string_view kFields[] = {"artist", "song", "list"};
+  std::vector<bool> named;
+  EntryListBuilder read;
+  std::vector<std::string> names;
+  std::unordered_map<std::string, uint32_t> indexOf;
+  std::vector<uint32_t> lists;
+  std::string artist, songText;
+  const bool ok = ReadExportRecords(text, shape, kFields, named, [&](std::span<const std::string_view> values) {
+    // As a saved list of the same song reads: one space after the artist,
+    // no trailing spaces after the song, and '?' for the bytes that would
+    // end its line or the list.
+    std::string_view kept = values[0], song = values[1];
+    while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+    while (!song.empty() && song.back() == ' ') song.remove_suffix(1);
+    artist.assign(kept).push_back(' ');
+    LineEndsShown(artist);
+    if (song.find_first_of(kLineEnds) != std::string_view::npos) {
+      songText.assign(song);
+      LineEndsShown(songText);
+      song = songText;
+    }
+    read.Add(artist, song);
+    read.NoteArtistChars(CharCount(artist));
+    const auto [at, added] = indexOf.try_emplace(std::string(values[2]), static_cast<uint32_t>(names.size()));
+    if (added) names.push_back(at->first);
+    lists.push_back(at->second);
+  });
+  // A JSON array with no objects names no fields, yet is an export of no
+  // songs.
+  const bool noRecords = read.size() == 0 && shape == ExportShape::kJson;
+  if (!ok || (!noRecords && (!named[0] || !named[1]))) return ExportListRead::kNoSongList;
+  entries = std::move(read);
+  if (named[2] && names.size() > 1) {
+    listNames = std::move(names);
+    listOf = std::move(lists);
+  } else if (named[2] && names.size() == 1) {
+    listNames = std::move(names);
+  }
+  return ExportListRead::kRead;
+}
+
+}  // namespace tunevault
