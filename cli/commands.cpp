@@ -31,6 +31,7 @@
 #include "compare/findsongs.h"
 #include "compare/group.h"
 #include "compare/grouprecords.h"
+#include "page/grouppage.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
@@ -408,10 +409,10 @@ int RunGroup(const GroupOptions& options) {
   }
   const SongGroup group = GroupSongs(people, options.loose ? Matching::kLoose : Matching::kExact);
   const GroupRecordTable records = GroupRecords(group, people, options.lacking ? std::optional<uint32_t>(0) : std::nullopt);
-  const std::string summary = options.lacking ? LackedSummary(records.songs.size(), DistinctNames({people[0].name})[0])
-                                               : GroupSummary(group, people.size());
+  const std::optional<uint32_t> lacking = options.lacking ? std::optional<uint32_t>(0) : std::nullopt;
+  const std::string summary = GroupNote(people, group, records, lacking);
   const Status status =
-      options.html ? WritePage(options.output, GroupPage(options, people, group, records, summary))
+      options.html ? WritePage(options.output, GroupPage(people, records, lacking, summary))
                    : WriteMadeText(
                          options.output,
                          [&](const TextWrite& write) {

@@ -23,23 +23,4 @@ PageContent ComparePage(const CompareOptions& options, const SideLists& own, con
   return page;
 }
 
-PageContent GroupPage(const GroupOptions& options, const std::vector<GroupPerson>& people, const SongGroup&,
-                      const GroupRecordTable& records, const std::string& summary) {
-  PageContent page;
-  std::vector<std::string> names;
-  for (const GroupPerson& person : people) names.push_back(person.name);
-  names = DistinctNames(names);
-  if (options.lacking) {
-    page.title = "What " + names.front() + " lacks, and from whom";
-  } else {
-    page.title = "Group:";
-    for (size_t p = 0; p < names.size(); ++p) page.title += (p == 0 ? " " : ", ") + names[p];
-  }
-  page.note = summary;
-  PageSection section{"", TableExportText(ExportFormat::kTsv, records.columns, records.rows)};
-  section.holdingsFrom = options.lacking ? 4 : 3;
-  page.sections.push_back(std::move(section));
-  return page;
-}
-
 }  // namespace tunevault::cli

@@ -7,8 +7,6 @@
 #include <string>
 
 #include "cli/options.h"
-#include "compare/group.h"
-#include "compare/grouprecords.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
 #include "page/htmlpage.h"
@@ -22,8 +20,4 @@ Status WritePage(const std::optional<std::string>& output, const PageContent& pa
 // The page of a compare: what is left of each side, and the counts.
 PageContent ComparePage(const CompareOptions& options, const SideLists& own, const SideLists& friends,
                         const SideCompareResult& result);
-// The page of a group, or of what its first person lacks.
-PageContent GroupPage(const GroupOptions& options, const std::vector<GroupPerson>& people, const SongGroup& group,
-                      const GroupRecordTable& records, const std::string& summary);
-
 }  // namespace tunevault::cli

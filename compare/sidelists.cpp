@@ -97,6 +97,7 @@ SideLists SideLists::Cleared() const {
   std::vector<NamedList> one{*longest};
   one.front().entries = longest->entries.Cleared();
   one.front().width = Width();
+  one.front().path.clear();  // a cleared side holds no list of any file
   return SideLists(std::move(one));
 }
 

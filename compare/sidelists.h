@@ -58,7 +58,7 @@ class SideLists {
   // made from `whole` by EntryList::Kept, and `whole` must be this
   // catalogue's Union().
   SideLists Kept(const EntryList& whole, const EntryList& left) const;
-  // One list with no entries, as a cleared side holds: the width and the
+  // One list with no entries and no file, as a cleared side holds: the width and the
   // longest artist it saves with are the largest of the lists'.
   SideLists Cleared() const;
 

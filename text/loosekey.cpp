@@ -145,7 +145,32 @@ bool AppendAsciiKey(std::string_view text, bool artist, std::string& key, bool& 
   return true;
 }
 
+// Whether a text is nothing but a number of one to three digits, spaces
+// around it aside.
+bool IsShortNumber(std::string_view text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const size_t last = text.find_last_not_of(' ');
+  const std::string_view number = text.substr(first, last - first + 1);
+  return number.size() <= 3 && AllDigits(number);
+}
+
+// An artist that is a track number before another "Artist - Song" (the file
+// "10 - Madonna - Hung Up.mp3") stands for that entry: the song's text is
+// split again at its first " - ", with something before it, for as long as
+// the artist is such a number.
+void SkipTrackNumbers(std::string_view& artist, std::string_view& song) {
+  constexpr std::string_view kJoin = " - ";
+  while (IsShortNumber(artist)) {
+    const size_t at = song.find(kJoin);
+    if (at == std::string_view::npos || song.substr(0, at).find_first_not_of(' ') == std::string_view::npos) return;
+    artist = song.substr(0, at + 1);
+    song = song.substr(at + 2);
+  }
+}
+
 void MakeKey(std::string_view artistText, std::string_view songText, bool throughUnicode, std::string& key) {
+  SkipTrackNumbers(artistText, songText);
   if (!throughUnicode) {
     const size_t mark = key.size();
     bool lastEndsInDigit = false;

@@ -38,8 +38,13 @@
 //    song followed by " - ", ". ", ".", "_" or ") " and another word
 //    ("01 - Intro", "02. Song"), and an artist that is nothing but such a
 //    number written with a leading zero ("01" of the file "01 - Intro.mp3");
-//    "4 Minutes", "1979" and "2 Become 1" keep theirs, and so does a band
-//    named "311" or "112", whose songs would otherwise pair with each other's;
+//    an artist that is nothing but a number of one to three digits, of any
+//    width, before a song that is another "Artist - Song" (the file
+//    "10 - Madonna - Hung Up.mp3") is that entry, split again at the song's
+//    first " - " (before any other rule, and again while the artist is such
+//    a number); "4 Minutes", "1979" and "2 Become 1" keep theirs, and so
+//    does a band named "311" or "112" ("311 - Amber"), whose songs would
+//    otherwise pair with each other's;
 //  - a first word "the" of the artist (as long as the entry has another
 //    word) and of the song (as long as the song has another word), and a
 //    last ", The" of the artist: "Beatles, The" = "The Beatles" = "Beatles";

@@ -117,6 +117,17 @@ const SpellingCase kPair[] = {
     {"a track number before the artist", {"05. Artist Name ", " Song"}, {"Artist Name ", " Song"}},
     {"a file name of a track number and a song", {"01 ", " Intro"}, {"Intro.mp3", ""}},
     {"a track number before a leading The", {"Band ", " 07 - The End"}, {"Band ", " End"}},
+    // A file name of a track number, an artist and a song: numbers of any
+    // width, and the artist's own rules once the number is set aside.
+    {"track 01 of a compilation", {"01 ", " Madonna - Hung Up"}, {"Madonna ", " Hung Up"}},
+    {"track 10 of a compilation", {"10 ", " Madonna - Hung Up"}, {"Madonna ", " Hung Up"}},
+    {"track 7 of a compilation", {"7 ", " Madonna - Hung Up"}, {"Madonna ", " Hung Up"}},
+    {"track 112 of a compilation", {"112 ", " Madonna - Hung Up"}, {"Madonna ", " Hung Up"}},
+    {"a track number against another", {"15 ", " Madonna - Hung Up"}, {"03 ", " Madonna - Hung Up"}},
+    {"a track number before a song that holds a dash", {"12 ", " Abba - SOS - Live"}, {"Abba ", " SOS - Live"}},
+    {"a track number before Beatles, The", {"10 ", " Beatles, The - Help"}, {"The Beatles ", " Help"}},
+    {"a track number before a featured artist", {"10 ", " A feat. B - Song"}, {"A ", " Song"}},
+    {"a disc and a track number", {"1 ", " 05 - Madonna - Hung Up"}, {"Madonna ", " Hung Up"}},
     // Audio files' extensions.
     {".flac against .mp3", {"Song.flac", ""}, {"Song.mp3", ""}},
     {".FLAC against none", {"Artist Song.FLAC", ""}, {"Artist ", " Song"}},
@@ -166,6 +177,8 @@ const SpellingCase kApart[] = {
     {"a number without a word after it", {"Band ", " 01 - "}, {"Band ", ""}},
     {"a decimal number", {"Band ", " 2.5 Degrees"}, {"Band ", " 5 Degrees"}},
     {"track numbers of bands named by numbers", {"311 ", " Amber"}, {"112 ", " Amber"}},
+    {"a band named by a number and its song", {"311 ", " Amber"}, {"Band ", " Amber"}},
+    {"a number of four digits before an artist and song", {"1979 ", " Madonna - Hung Up"}, {"Madonna ", " Hung Up"}},
     {"a band named by a number and another band", {"311 ", " Amber"}, {"Amber.mp3", ""}},
     {"a number of four digits", {"Band ", " 1979 - Song"}, {"Band ", " Song"}},
     // Names.

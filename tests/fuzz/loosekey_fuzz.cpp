@@ -3,7 +3,8 @@
 // Any bytes may come in, split at the first LF into an artist and a song.
 // The key must not crash or misbehave, must be the same each time, must not
 // change when white space is added around either text (the name split and
-// the list reader put spaces there), must be the same through the shortcut
+// the list reader put spaces there) nor with a track number before the
+// entry as a file name holds it, must be the same through the shortcut
 // for ASCII texts as through the Unicode steps, and must not change with
 // the letter case of ASCII texts. The fold of a text that holds a letter or
 // digit must not change when it is folded again, and must hold no capital
@@ -52,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ascii =
       std::all_of(input.begin(), input.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) Check(tunevault::LooseKey(Upper(artist), Upper(song)) == key, "letter case counts");
+  // A track number of any width before the entry as a file name holds it,
+  // "10 - Artist - Song", is set aside.
+  const std::string named = " " + artist + " - " + song;
+  if (named.find(" - ") == artist.size() + 1 && artist.find_first_not_of(' ') != std::string::npos) {
+    const std::string number = std::to_string(size % 1000);
+    Check(tunevault::LooseKey(number + " ", named) == key, "a track number counts");
+  }
 
   for (const std::string& text : {artist, song}) {
     const std::string fold = tunevault::LooseFold(text);

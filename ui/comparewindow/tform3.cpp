@@ -21,6 +21,7 @@
 #include "listfile/songlist.h"
 #include "ui/comparewindow/copytofolder.h"
 #include "ui/comparewindow/pairswindow.h"
+#include "ui/groupwindow/groupwindow.h"
 #include "ui/widgets/anchoredlayout.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/filedialog.h"
@@ -109,6 +110,7 @@ TForm3::~TForm3() {
   delete StringGrid2;
   delete PairsView;
   delete DoublesView;
+  delete GroupView;
   delete OpenDialog1;
   delete OpenDialog2;
   delete Save1;
@@ -149,9 +151,13 @@ void TForm3::CreateControls() {
       QAction* catalogue = menu.addAction("Open the catalogue");
       QAction* copy = grid == StringGrid1 ? menu.addAction("Copy to folder...") : nullptr;
       if (copy != nullptr) copy->setEnabled(ownCatalogue_ != nullptr && OwnCount > 1);
+      menu.addSeparator();
+      QAction* group = menu.addAction("Group\u2026");
+      group->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
       QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
       if (chosen != nullptr && chosen == catalogue) return OpenCatalogue(grid == StringGrid1, tunevault::Catalogue::DefaultPath());
       if (chosen != nullptr && chosen == copy) return CopyToFolderClick();
+      if (chosen != nullptr && chosen == group) return ShowGroup();
       if (chosen != doubles) return;
       if (grid == StringGrid1)
         ShowOwnDoubles();
@@ -184,6 +190,9 @@ void TForm3::CreateControls() {
   connect(PairsButton, &QPushButton::clicked, this, &TForm3::ShowPairs);
   PairsView = new PairsWindow(this);
   DoublesView = new PairsWindow(this);
+  GroupView = new GroupWindow(this);
+  auto* groupKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(groupKey, &QShortcut::activated, this, &TForm3::ShowGroup);
 
   // Keyboard order as designed: the own side's buttons, the friend's, the
   // compare button, then the two grids; the loose-match box last.
@@ -378,4 +387,17 @@ void TForm3::Button3Click() {
   }
 
   for (QPushButton* button : buttons) button->setEnabled(true);
+}
+
+void TForm3::ShowGroup() {
+  // Each side is one person, its lists read again from their files, so
+  // that a compare already made takes nothing away.
+  std::vector<std::vector<std::string>> people;
+  for (const Side& side : {Own(), Friend()}) {
+    std::vector<std::string> paths;
+    for (const tunevault::NamedList& list : side.table.Lists().Lists())
+      if (!list.path.empty()) paths.push_back(list.path);
+    if (!paths.empty()) people.push_back(std::move(paths));
+  }
+  GroupView->OpenPeople(people, LooseMatchBox->isChecked());
 }

@@ -26,7 +26,9 @@
 // the files chosen at once in its open dialog, or dropped on it at once,
 // open together. Each entry then shows its list's name in a third column,
 // "Location"; compare and save work on all of them. "Doubles" in a grid's
-// context menu shows what that side holds more than once; "Open the
+// context menu shows what that side holds more than once; "Group…" there
+// (and Ctrl+G) sets both sides' lists side by side with any others
+// (ui/groupwindow/groupwindow.h); "Open the
 // catalogue" there opens every disk of the catalogue into that side, and,
 // on the own side, "Copy to folder..." copies its songs from the disks
 // plugged in (ui/comparewindow/copytofolder.h).
@@ -45,6 +47,7 @@
 #include "compare/texttable.h"
 
 class FileDialog;
+class GroupWindow;
 class PairsWindow;
 class QCheckBox;
 class QLabel;
@@ -73,6 +76,7 @@ class TForm3 : public QWidget {
   QPushButton* PairsButton;  // "Show pairs", after a loose compare
   PairsWindow* PairsView;    // the loose pairs of the last compare
   PairsWindow* DoublesView;  // what one side holds more than once
+  GroupWindow* GroupView;    // both sides' lists, and more, side by side
   FileDialog* OpenDialog1;
   FileDialog* OpenDialog2;
   FileDialog* Save1;
@@ -116,6 +120,8 @@ class TForm3 : public QWidget {
   void ShowPairs();
   void ShowOwnDoubles();
   void ShowFriendDoubles();
+  // Both sides' lists as two people of a group, in the Group window.
+  void ShowGroup();
 
  public slots:
   void FormCreate();

@@ -1,0 +1,176 @@
+// The Group window: opened from the compare window with both sides' whole
+// lists as two people, more people added, loose match, sorting by a
+// column's title, the find field, and its Save; what it shows and saves is
+// what tunevault-cli group writes for the same lists.
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "listfile/songlist.h"
+#include "table/songtable.h"
+#include "tests/cli/clirunner.h"
+#include "tests/filebytes.h"
+#include "ui/app/forms.h"
+#include "ui/comparewindow/tform3.h"
+#include "ui/groupwindow/groupwindow.h"
+#include "ui/widgets/filedialog.h"
+#include "ui/widgets/messages.h"
+#include "ui/widgets/songgrid.h"
+
+namespace {
+
+using Entries = std::vector<tunevault::SongEntry>;
+
+// The grid's rows as the records' tsv lines: "yes" for a check mark.
+QStringList AsRecords(const tunevault::CellTexts& table) {
+  QStringList rows;
+  for (int row = 0; row + 1 < table.RowCount(); ++row) {
+    QStringList cells;
+    for (int col = 0; col < table.ColCount(); ++col) {
+      const QString cell = QString::fromStdString(std::string(table.Cell(col, row)));
+      cells << (row > 0 && cell == QString::fromUtf8("\u2713") ? "yes" : cell);
+    }
+    rows << cells.join("\t");
+  }
+  return rows;
+}
+
+// The artists of the rows the grid shows, in order.
+QStringList ShownArtists(SongGrid* grid) {
+  QStringList artists;
+  for (int row = 0; row < grid->model()->rowCount() - (grid->Narrowed() ? 0 : 1); ++row)
+    artists << grid->model()->index(row, 0).data().toString();
+  return artists;
+}
+
+}  // namespace
+
+class GroupWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QStringList errors_;
+  std::optional<QString> saveAs_;
+  std::string disk1_, disk2_, friend_, other_;
+
+  std::string Path(const QString& name) const { return dir_.filePath(name).toStdString(); }
+
+  std::string WriteList(const QString& name, const Entries& entries, std::string_view tag) {
+    tunevault::SongTable table(2);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      table.SetCellText(0, static_cast<int>(i + 1), entries[i].artist);
+      table.SetCellText(1, static_cast<int>(i + 1), entries[i].song);
+    }
+    int width = 0;
+    const std::string path = Path(name);
+    if (!tunevault::WriteSongList(path, table, static_cast<int>(entries.size()), tag, width).ok())
+      qWarning("cannot write %s", qPrintable(name));
+    return path;
+  }
+
+  GroupWindow* View() const { return Form3->GroupView; }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    CreateForms();
+    FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) { return saveAs_; };
+    ShowErrorHook() = [this](QWidget*, const std::string& message) { errors_ << QString::fromStdString(message); };
+    disk1_ = WriteList("disk1.txt", {{"Abba ", " SOS"}, {"Björk ", " Jóga"}, {"The Beatles ", " Help!"}}, "Disk 1");
+    disk2_ = WriteList("disk2.txt", {{"Queen ", " Bohemian Rhapsody"}, {"Abba ", " SOS"}}, "");
+    friend_ = WriteList("friend.txt", {{"BJORK ", " joga"}, {"Queen ", " Bohemian Rhapsody"}, {"Yes ", " Owner"}}, "");
+    other_ = WriteList("other.txt", {{"Beatles ", " Help!"}, {"Yes ", " Owner"}, {"Doors ", " Riders"}}, "Cid");
+  }
+  void cleanupTestCase() { DestroyForms(); }
+  void init() { errors_.clear(); }
+
+  void theCompareWindowOpensBothSidesWhole() {
+    Form3->OpenOwnLists({disk1_, disk2_});
+    Form3->OpenFriendList(friend_);
+    Form3->Button3Click();  // a compare leaves only what each side lacks
+    Form3->ShowGroup();
+    QVERIFY(View()->isVisible());
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(AsRecords(View()->Table()),
+             QStringList({"Artist/Group\tSongname\tHolders\tDisk 1+disk2.txt\tfriend.txt", "Abba\tSOS\t1\tyes\t",
+                          "Björk\tJóga\t1\tyes\t", "The Beatles\tHelp!\t1\tyes\t",
+                          "Queen\tBohemian Rhapsody\t2\tyes\tyes", "BJORK\tjoga\t1\t\tyes", "Yes\tOwner\t1\t\tyes"}));
+    // Loose match as the compare window has it, and as the box then says.
+    Form3->LooseMatchBox->setChecked(true);
+    Form3->ShowGroup();
+    QVERIFY(View()->findChild<QCheckBox*>("looseBox")->isChecked());
+    QCOMPARE(View()->Table().RowCount(), 5 + 2);
+    View()->findChild<QCheckBox*>("looseBox")->setChecked(false);
+    QCOMPARE(View()->Table().RowCount(), 6 + 2);
+    Form3->LooseMatchBox->setChecked(false);
+    // A cleared side is no person.
+    Form3->Button5Click();
+    Form3->ShowGroup();
+    QCOMPARE(View()->Table().ColCount(), 4);
+  }
+
+  void agreesWithTheCommandLine() {
+    QVERIFY(View()->OpenPeople({{disk1_, disk2_}, {friend_}}, true));
+    QVERIFY(View()->AddPeople({other_}));
+    // The option after a person's lists ends them.
+    const std::vector<std::string> args = {"group", "--person", "Disk 1+disk2.txt", disk1_, disk2_, "--loose",
+                                           friend_, other_};
+    const CliResult cli = RunCli(args);
+    QCOMPARE(cli.status, 0);
+    QStringList lines = QString::fromStdString(cli.out).split('\n');
+    lines.removeLast();  // after the last line end
+    lines[0] = lines[0].replace("artist\tsong\tholders", "Artist/Group\tSongname\tHolders");
+    QCOMPARE(AsRecords(View()->Table()), lines);
+    // Save writes what the command line writes, in the form the name asks.
+    for (const QString name : {"group.tsv", "group.csv", "group.json", "group.html"}) {
+      saveAs_ = QString::fromStdString(Path(name));
+      View()->SaveClick();
+      QCOMPARE(errors_, QStringList());
+      std::vector<std::string> withFormat = args;
+      withFormat.insert(withFormat.end(), {"--format", QFileInfo(name).suffix().toStdString()});
+      QCOMPARE(ReadWholeFile(Path(name)), RunCli(withFormat).out);
+    }
+    saveAs_ = QString::fromStdString(Path("no folder/group.tsv"));
+    View()->SaveClick();
+    QCOMPARE(errors_.size(), 1);
+  }
+
+  void sortsByAColumnsTitleAndFinds() {
+    QVERIFY(View()->OpenPeople({{disk1_}, {friend_}, {other_}}, true));
+    SongGrid* grid = View()->Grid();
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                               header->height() / 2));
+    };
+    QCOMPARE(ShownArtists(grid), QStringList({"Abba", "Björk", "The Beatles", "Queen", "Yes", "Doors"}));
+    clickTitle(2);  // Holders: most first, the group's order among equals
+    QCOMPARE(ShownArtists(grid), QStringList({"Björk", "The Beatles", "Yes", "Abba", "Queen", "Doors"}));
+    clickTitle(2);
+    QCOMPARE(ShownArtists(grid), QStringList({"Abba", "Queen", "Doors", "Björk", "The Beatles", "Yes"}));
+    clickTitle(0);
+    QCOMPARE(ShownArtists(grid), QStringList({"Abba", "Björk", "Doors", "Queen", "The Beatles", "Yes"}));
+    clickTitle(4);  // friend.txt's holdings first
+    QCOMPARE(ShownArtists(grid), QStringList({"Björk", "Queen", "Yes", "Abba", "The Beatles", "Doors"}));
+    grid->StartFind();
+    QTest::keyClicks(grid->findField(), "bjork");
+    QCOMPARE(ShownArtists(grid), QStringList({"Björk"}));
+    QVERIFY(View()->findChild<QLabel*>("summaryLabel")->text().endsWith("; 1 shown"));
+    grid->ClearFind();
+    QCOMPARE(grid->ShownEntries(), 6);
+    // A list that cannot be read keeps what the window holds.
+    QVERIFY(!View()->AddPeople({Path("none.txt")}));
+    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(View()->Table().ColCount(), 6);
+  }
+};
+
+QTEST_MAIN(GroupWindowTest)
+#include "groupwindow_test.moc"
