@@ -38,6 +38,7 @@
 #include "mainlist/mainlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
+#include "scan/nothingfound.h"
 #include "text/loosekey.h"
 #include "text/megabytetext.h"
 
@@ -82,15 +83,14 @@ class ProgressLine {
   Clock::time_point last_{};
 };
 
-// A search without sub-folders that found nothing in a folder that has some
+// A search that found nothing where another option would have found songs
 // most likely wanted them: says so, as a hint, not as an error.
-void NoteSubfolders(const std::string& folder, bool allAudio) {
-  std::string path = folder;
-  EnsureTrailingSeparator(path);
-  std::vector<std::string> subfolders;
-  if (ScanFolder(path, &subfolders, nullptr) && !subfolders.empty())
-    Report("'" + folder + (allAudio ? "' holds no audio file" : "' holds no .mp3 file") +
-           " but has sub-folders; --subdirs would search them");
+void NoteNothingFound(const std::string& folder, bool subdirs, bool allAudio) {
+  const NothingFound why = WhyNothingFound(folder, subdirs, allAudio);
+  const std::string holds = "'" + folder + (allAudio ? "' holds no audio file" : "' holds no .mp3 file");
+  if (why.subfolders) Report(holds + " but has sub-folders; --subdirs would search them");
+  if (why.otherAudio)
+    Report(holds + (subdirs ? " in it or below it" : "") + " but audio files of other formats; --audio would list them");
 }
 
 // Says which folders could not be read: the first ones each on a line of its
@@ -152,9 +152,9 @@ int RunScan(const ScanOptions& options) {
              "; the search could not go on and nothing was written");
       return 1;
     }
-    if (result != SearchResult::kFound && !options.subdirs) {
+    if (result == SearchResult::kNothingFound) {
       progress.Finish();  // the note takes a line of its own
-      NoteSubfolders(folder, options.allAudio);
+      NoteNothingFound(folder, options.subdirs, options.allAudio);
     }
   }
   progress.Finish();

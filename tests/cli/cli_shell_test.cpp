@@ -214,10 +214,12 @@ TEST_F(CliShellTest, CommandLinesItCannotTakeExit2) {
   }
 }
 
-TEST_F(CliShellTest, AScanWithoutSubdirsThatFindsNothingAboveSubfoldersSaysSo) {
+TEST_F(CliShellTest, AScanThatFindsNothingSaysWhatAnotherOptionWouldFind) {
   tree_.Folder("parent/child");
   tree_.Folder("hidden-only/.cache");
   tree_.Folder("bare");
+  tree_.File("flacs/Abba - SOS.flac", 10);
+  tree_.File("deep/Artist/Abba - SOS.ogg", 10);
   const std::string note = "tunevault-cli: '" + Path("parent") +
                            "' holds no .mp3 file but has sub-folders; --subdirs would search them\n";
   struct Case {
@@ -234,6 +236,19 @@ TEST_F(CliShellTest, AScanWithoutSubdirsThatFindsNothingAboveSubfoldersSaysSo) {
       {{"scan", Path("bare")}, "0 files, 0.00 Mb\n"},
       {{"scan", Path("hidden-only")}, "0 files, 0.00 Mb\n"},
       {{"scan", Path("music")}, "3 files, 3.47 Mb\n"},
+      // Audio files of other formats, in the folder or, with sub-folders,
+      // below it; none to speak of once every audio file is listed.
+      {{"scan", Path("flacs")},
+       "tunevault-cli: '" + Path("flacs") +
+           "' holds no .mp3 file but audio files of other formats; --audio would list them\n0 files, 0.00 Mb\n"},
+      {{"scan", "-s", Path("deep")},
+       "tunevault-cli: '" + Path("deep") +
+           "' holds no .mp3 file in it or below it but audio files of other formats; --audio would list them\n"
+           "0 files, 0.00 Mb\n"},
+      {{"scan", Path("deep")},
+       "tunevault-cli: '" + Path("deep") +
+           "' holds no .mp3 file but has sub-folders; --subdirs would search them\n0 files, 0.00 Mb\n"},
+      {{"scan", "--audio", Path("flacs")}, "1 files, 0.00 Mb\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -11,14 +11,18 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "scan/nothingfound.h"
 #include "text/megabytetext.h"
 #include "ui/comparewindow/tform3.h"
 #include "ui/dialogs/tform2.h"
@@ -99,6 +103,7 @@ TForm1::~TForm1() {
   // list as well, which goes before the window's children: take the grid
   // down next.
   list_.StopSearch();
+  if (explainStop_) *explainStop_ = true;
   list_.EndSave();
   delete string1;
   delete SAVE1;
@@ -304,6 +309,7 @@ void TForm1::ShowFileCount() {
 void TForm1::ClearButtonClick() {
   if (Searching() || Saving()) return;  // the button is disabled; the list is being read
   list_.Clear();
+  ForgetNothingFound();
   ShowCounters();
   string1->TableChanged();
 }
@@ -318,7 +324,10 @@ void TForm1::ClearButtonClick() {
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
 
-void TForm1::dir1Change() { list_.SetCurrentFolder(dir1->directory()); }
+void TForm1::dir1Change() {
+  list_.SetCurrentFolder(dir1->directory());
+  ForgetNothingFound();
+}
 
 void TForm1::CheckBox1Click() {
   // The folder queue lives only while a search runs, and a search reads the
@@ -357,7 +366,10 @@ void TForm1::searchButtonClick() {
   std::string folder = list_.CurrentFolder().empty() ? dir1->directory() : list_.CurrentFolder();
   countBefore_ = Label3->text();
   totalBefore_ = Label4->text();
-  list_.StartSearch(std::move(folder), WindowSearch(), string1->FindText(),
+  const tunevault::ListSearch how = WindowSearch();
+  searchedSubdirs_ = how.subdirs;
+  searchedAllAudio_ = how.allAudio;
+  list_.StartSearch(std::move(folder), how, string1->FindText(),
                     [this] { QMetaObject::invokeMethod(this, &TForm1::SearchEnded, Qt::QueuedConnection); });
   ShowSearching(true);
 }
@@ -376,6 +388,7 @@ void TForm1::SearchEnded() {
   tunevault::RowFilter find;
   const tunevault::SearchResult result = list_.EndSearch(&find);
   ShowSearching(false);
+  if (result == tunevault::SearchResult::kNothingFound) ExplainNothingFound();
   if (result == tunevault::SearchResult::kFound) {
     ShowCounters();
     string1->TableChanged(std::move(find));
@@ -405,12 +418,58 @@ void TForm1::ShowSearchProgress() {
   }
 }
 
+void TForm1::ExplainNothingFound() {
+  // Another look at the folders, beside the window: a tree of thousands of
+  // folders without an MP3 file takes as long to look through again.
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  ForgetNothingFound();
+  explainStop_ = stop;
+  const std::string folder = list_.CurrentFolder();
+  const bool subdirs = searchedSubdirs_, allAudio = searchedAllAudio_;
+  QPointer<TForm1> self(this);
+  QThreadPool::globalInstance()->start([self, stop, folder, subdirs, allAudio] {
+    const tunevault::NothingFound why = tunevault::WhyNothingFound(folder, subdirs, allAudio, stop.get());
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, stop, why, subdirs, allAudio] {
+          if (self && !*stop) self->ShowNothingFound(why, subdirs, allAudio);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+// What the strip under the grid says of a search that found nothing.
+static QString NothingFoundText(const tunevault::NothingFound& why, bool subdirs, bool allAudio) {
+  if (!why.any()) return {};
+  const QString none = QString(allAudio ? "No audio files" : "No MP3 files") + (subdirs ? " here or below" : " here");
+  if (why.subfolders && why.otherAudio)
+    return none + ", but sub-folders and audio files of other formats: tick Sub-dirs, or All audio files under Info.";
+  if (why.subfolders) return none + ", but sub-folders: tick Sub-dirs to search them.";
+  return none + ", but audio files of other formats: tick All audio files under Info to list them.";
+}
+
+void TForm1::ShowNothingFound(const tunevault::NothingFound& why, bool subdirs, bool allAudio) {
+  const QString text = NothingFoundText(why, subdirs, allAudio);
+  if (text.isEmpty() || Searching()) return;
+  searchFolderLabel->setText(
+      searchFolderLabel->fontMetrics().elidedText(text, Qt::ElideRight, searchFolderLabel->width()));
+  searchFolderLabel->setToolTip(text);
+  searchFolderLabel->show();
+}
+
+void TForm1::ForgetNothingFound() {
+  if (explainStop_) *explainStop_ = true;
+  explainStop_.reset();
+  if (!Searching()) searchFolderLabel->hide();
+}
+
 void TForm1::ShowSearching(bool searching) {
   searchButton->setText(searching ? "Stop" : "Search");
   // Nothing that could change the list, the current folder or what the
   // search reads may run while it does; About and Exit stay.
   HoldControls(searching);
   if (searching) {
+    ForgetNothingFound();
     searchFolderLabel->clear();
     searchFolderLabel->setToolTip({});
     searchFolderLabel->show();

@@ -28,15 +28,18 @@
 // searchButton, ClearButton, SaveButton, CompareButton, AboutButton,
 // ExitButton, string1, Label2 to Label5, PopupMenu1, Name1, Size1,
 // Songname1 and Inverstorder1; and searchFolderLabel, the folder a running
-// search reads), so that what drives the window from outside finds them as
-// a user finds them on screen.
+// search reads, or why a search found nothing), so that what drives the
+// window from outside finds them as a user finds them on screen.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "mainlist/mainlist.h"
+#include "scan/nothingfound.h"
 #include "scan/search.h"
 
 class QCheckBox;
@@ -135,6 +138,12 @@ class TForm1 : public QWidget {
   void searchButtonPressed();
   void StopSearch();
   void SearchEnded();
+  // After a search that found nothing: looks, beside the window, for what
+  // Sub-dirs or All audio files would have found, and says so under the
+  // grid until the next search, Clear list or another folder.
+  void ExplainNothingFound();
+  void ShowNothingFound(const tunevault::NothingFound& why, bool subdirs, bool allAudio);
+  void ForgetNothingFound();
   void ShowSearchProgress();
   void ShowSearching(bool searching);
   // The count and the total of the list, under the grid.
@@ -167,7 +176,8 @@ class TForm1 : public QWidget {
   QAction* Songname1;
   QAction* Inverstorder1;
   FileDialog* SAVE1;
-  // The folder a running search reads, under the table; hidden otherwise.
+  // The folder a running search reads, under the table, or why the last
+  // search found nothing; hidden otherwise.
   QLabel* searchFolderLabel;
 
   tunevault::MainList list_;
@@ -182,6 +192,11 @@ class TForm1 : public QWidget {
   // is stopped or finds nothing.
   QString countBefore_;
   QString totalBefore_;
+  // What the last search was asked, for telling why it found nothing.
+  bool searchedSubdirs_ = false;
+  bool searchedAllAudio_ = false;
+  // Set to end the look for why the last search found nothing.
+  std::shared_ptr<std::atomic<bool>> explainStop_;
 };
 
 // The program's main window, made at start-up (ui/app/forms.h).

@@ -144,6 +144,11 @@ class SearchWindowTest : public QObject {
     tree_.File("other/Mika - Summer.mp3", 7340032);
     tree_.File("other/Ottoline - Glass.mp3", 3145728);
     tree_.Folder("nothing/here");
+    tree_.File("flacs/Abba - SOS.flac", 1000);
+    tree_.File("deep/Abba/Abba - SOS.ogg", 1000);
+    tree_.Folder("bare");
+    tree_.File("mixed/Abba - SOS.wav", 1000);
+    tree_.Folder("mixed/more");
   }
   void cleanupTestCase() {
     DestroyForms();  // with the searches Exit stopped still held at their gates
@@ -167,6 +172,43 @@ class SearchWindowTest : public QObject {
     Form1->searchProgressHook = nullptr;
     Form2->hide();
     Form3->hide();
+  }
+
+  void aSearchThatFindsNothingSaysWhy_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("subdirs");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("sub-folders") << "nothing" << false << "No MP3 files here, but sub-folders: tick Sub-dirs to search them.";
+    QTest::newRow("other formats")
+        << "flacs" << false << "No MP3 files here, but audio files of other formats: tick All audio files under Info to list them.";
+    QTest::newRow("other formats below")
+        << "deep" << true
+        << "No MP3 files here or below, but audio files of other formats: tick All audio files under Info to list them.";
+    QTest::newRow("both") << "mixed" << false
+                          << "No MP3 files here, but sub-folders and audio files of other formats: tick Sub-dirs, or "
+                             "All audio files under Info.";
+    QTest::newRow("nothing to say") << "bare" << false << "";
+  }
+  void aSearchThatFindsNothingSaysWhy() {
+    QFETCH(QString, folder);
+    QFETCH(bool, subdirs);
+    QFETCH(QString, said);
+    QLabel* strip = form1::Control<QLabel>("searchFolderLabel");
+    form1::OpenFolder(tree_.Path(folder.toStdString()));
+    form1::CheckBox1()->setChecked(subdirs);
+    QTRY_VERIFY(!Form1->InStopGrace());
+    QVERIFY(SearchAndWait(Form1));
+    if (said.isEmpty()) {
+      QTest::qWait(200);
+      QVERIFY(strip->isHidden());
+      return;
+    }
+    // Said under the grid, whole in the tooltip, and gone with Clear list.
+    QTRY_VERIFY(strip->isVisible());
+    QCOMPARE(strip->toolTip(), said);
+    QTest::mouseClick(form1::ClearButton(), Qt::LeftButton);
+    QVERIFY(strip->isHidden());
+    QCOMPARE(errors_.size(), size_t{0});
   }
 
   void stopLeavesTheTableTheCountersAndTheFolderAsTheyWere() {
