@@ -170,22 +170,30 @@ int main(int argc, char** argv) {
   RunEventsFor(300);
 
   // The freeze as it was: the same search and sort on the window's thread,
-  // into a list the window then shows, and the grid's reset. Run twice, the
-  // first to warm the cache; the second is the peer.
+  // into a list of the window's kind, and the reset of a grid that shows
+  // it. Run twice into the same list, cleared between, as successive
+  // searches of the window ran into its table: the first to warm the cache;
+  // the second is the peer.
   double freeze = 0;
   int32_t songs = 0;
-  for (int run = 0; run < 2; ++run) {
-    Form1->ClearButtonClick();
-    const auto start = std::chrono::steady_clock::now();
+  {
     tunevault::MainList list;
+    SongGrid grid(&list.Cells(), {147, 168, 55});
+    grid.resize(393, 329);
     tunevault::ListSearch how;
     how.subdirs = true;
-    list.Search(tree, how);
-    Form1->ShowList(std::move(list));
-    freeze = MillisSince(start);
-    songs = Form1->List().SongCount();
-    Form1->ClearButtonClick();
-    RunEventsFor(200);
+    for (int run = 0; run < 2; ++run) {
+      list.Clear();
+      grid.TableChanged();
+      const auto start = std::chrono::steady_clock::now();
+      list.Search(tree, how);
+      grid.TableChanged();
+      freeze = MillisSince(start);
+      songs = list.SongCount();
+      RunEventsFor(200);
+    }
+    list.Clear();
+    grid.TableChanged();
   }
   std::printf("tree %s: %d songs, %u CPUs\n\n", tree.c_str(), songs, std::thread::hardware_concurrency());
 
