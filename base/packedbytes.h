@@ -67,6 +67,16 @@ class PackedReader {
     return text;
   }
   bool Bad() const { return bad_; }
+  // Where the next read begins, and a jump there (past the end turns it bad).
+  size_t Offset() const { return at_; }
+  void Skip(size_t bytes) {
+    if (bytes > bytes_.size() - at_) {
+      bad_ = true;
+      at_ = bytes_.size();
+      return;
+    }
+    at_ += bytes;
+  }
   bool AtEnd() const { return at_ >= bytes_.size(); }
 
  private:

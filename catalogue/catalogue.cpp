@@ -57,7 +57,7 @@ Status Catalogue::Open(const std::string& path) {
   const int64_t layout = look.Int(0), application = look.Int(1), objects = look.Int(2);
   look.Reset();
   if (application == kApplicationId && layout == kLayout) {
-    file_.Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
+    file_.Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL; PRAGMA mmap_size=1073741824");
     return {};
   }
   if (objects != 0 || application != 0) return {path_ + " is not a Tunevault catalogue; it was left as it is"};
@@ -186,6 +186,14 @@ Status Catalogue::AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& son
 
 Status Catalogue::ReplaceSongs(const DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
   if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
+  if (Status status = ReplaceWithin(disk, songs); !status.ok()) {
+    file_.Exec("ROLLBACK");
+    return status;
+  }
+  return Commit();
+}
+
+Status Catalogue::ReplaceWithin(const DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
   SqliteStatement put(file_,
                       "UPDATE disks SET label = ?2, uuid = ?3, uuid_is_folder = ?4, folder = ?5, capacity = ?6,"
                       " free = ?7, scanned = ?8, songs = ?9, bytes = ?10 WHERE id = ?1");
@@ -203,12 +211,7 @@ Status Catalogue::ReplaceSongs(const DiskFacts& disk, const std::vector<Catalogu
     put.Bind(10, disk.bytes);
     result = put.Step();
   }
-  Status status = result == SQLITE_DONE ? WriteSongs(disk.id, songs) : Failed(result);
-  if (!status.ok()) {
-    file_.Exec("ROLLBACK");
-    return status;
-  }
-  return Commit();
+  return result == SQLITE_DONE ? WriteSongs(disk.id, songs) : Failed(result);
 }
 
 Status Catalogue::RemoveDisk(int64_t id) {
@@ -229,18 +232,59 @@ Status Catalogue::RemoveDisk(int64_t id) {
   return Commit();
 }
 
-Status Catalogue::Songs(int64_t disk, std::vector<CatalogueSong>& songs) {
-  SqliteStatement rows(file_, "SELECT part, record FROM songs WHERE disk = ?1 ORDER BY part");
+Status Catalogue::RemoveSong(const DiskFacts& disk, std::string_view path) {
+  // Read and written within one write transaction, so no other program's
+  // rescan comes between.
+  if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
+  std::vector<CatalogueSong> songs;
+  Status status = Songs(disk.id, songs);
+  std::vector<DiskFacts> disks;
+  if (status.ok()) status = Disks(disks);
+  const auto at = std::find_if(songs.begin(), songs.end(), [&](const CatalogueSong& song) { return song.path == path; });
+  const auto known = std::find_if(disks.begin(), disks.end(), [&](const DiskFacts& d) { return d.id == disk.id; });
+  if (status.ok() && at != songs.end() && known != disks.end()) {
+    DiskFacts facts = *known;
+    facts.songs -= 1;
+    facts.bytes -= at->Bytes();
+    songs.erase(at);
+    status = ReplaceWithin(facts, songs);
+    if (status.ok()) return Commit();
+  }
+  file_.Exec("ROLLBACK");
+  return status;
+}
+
+Status Catalogue::Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart, int64_t endPart) {
+  SqliteStatement rows(file_,
+                       "SELECT part, record FROM songs WHERE disk = ?1 AND part >= ?2 AND part < ?3 ORDER BY part");
   int result = rows.Prepared();
   if (result != SQLITE_OK) return Failed(result);
   rows.Bind(1, disk);
-  std::vector<CatalogueSong> read;
-  int64_t expected = 0;
+  rows.Bind(2, firstPart);
+  rows.Bind(3, endPart);
+  std::vector<std::string> read;
+  int64_t expected = firstPart;
   while ((result = rows.Step()) == SQLITE_ROW) {
     if (rows.Int(0) != expected++) return Damaged("a part of a disk's songs is missing");
-    if (!UnpackSongs(rows.Blob(1), read)) return Damaged("a record of songs does not hold what was written");
+    read.emplace_back(rows.Blob(1));
   }
   if (result != SQLITE_DONE) return Failed(result);
+  // All of them, or as many as the range holds of those there are.
+  if (endPart == INT64_MAX || expected == endPart) {
+    records = std::move(read);
+    return {};
+  }
+  return Damaged("a part of a disk's songs is missing");
+}
+
+Status Catalogue::DamagedRecord() const { return Damaged("a record of songs does not hold what was written"); }
+
+Status Catalogue::Songs(int64_t disk, std::vector<CatalogueSong>& songs) {
+  std::vector<std::string> records;
+  if (Status status = Records(disk, records); !status.ok()) return status;
+  std::vector<CatalogueSong> read;
+  for (const std::string& record : records)
+    if (!UnpackSongs(record, read)) return DamagedRecord();
   songs = std::move(read);
   return {};
 }

@@ -52,8 +52,18 @@ class Catalogue {
   // Gives the disk new facts (its id stays) and replaces all its songs.
   Status ReplaceSongs(const DiskFacts& disk, const std::vector<CatalogueSong>& songs);
   Status RemoveDisk(int64_t id);
+  // Forgets the song at `path` (below the disk's folder) of the disk, in
+  // one transaction with the disk's song count and size; a path the disk
+  // does not hold changes nothing.
+  Status RemoveSong(const DiskFacts& disk, std::string_view path);
   // The disk's songs, in the order they were kept.
   Status Songs(int64_t disk, std::vector<CatalogueSong>& songs);
+  // The records that hold them, in order, as kept (UnpackSongs reads them):
+  // parts [firstPart, endPart) of them, or all.
+  Status Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart = 0,
+                 int64_t endPart = INT64_MAX);
+  // The message for a record whose checksum does not hold.
+  Status DamagedRecord() const;
 
   // The records packed for a disk's songs hold this many songs at most.
   static constexpr size_t kSongsPerRecord = 4096;
@@ -62,6 +72,8 @@ class Catalogue {
   Status Damaged(const std::string& why) const;
   Status Failed(int result) const;
   Status WriteSongs(int64_t disk, const std::vector<CatalogueSong>& songs);
+  // ReplaceSongs within a transaction begun.
+  Status ReplaceWithin(const DiskFacts& disk, const std::vector<CatalogueSong>& songs);
   Status Commit();
 
   std::string path_;

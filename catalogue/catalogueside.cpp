@@ -1,5 +1,8 @@
 #include "catalogue/catalogueside.h"
 
+#include <algorithm>
+
+#include "base/parallelparts.h"
 #include "base/utf8chars.h"
 #include "scan/audiofiles.h"
 #include "listfile/entrylistbuilder.h"
@@ -30,26 +33,103 @@ NamedList DiskList(const DiskFacts& disk, const std::vector<CatalogueSong>& song
 Status CatalogueSide::Open(Catalogue& catalogue) {
   std::vector<DiskFacts> disks;
   if (Status status = catalogue.Disks(disks); !status.ok()) return status;
-  std::vector<std::vector<CatalogueSong>> songs(disks.size());
-  std::vector<NamedList> lists;
-  std::vector<size_t> firsts;
-  size_t position = 0;
+  // The records, read on threads, each with a connection of its own: as
+  // many as a disk's song count says it has, a share of them each.
+  struct Part {
+    size_t disk;
+    int64_t part;
+  };
+  std::vector<Part> wanted;
+  std::vector<size_t> diskRecords;  // one past each disk's last record
   for (size_t d = 0; d < disks.size(); ++d) {
-    if (Status status = catalogue.Songs(disks[d].id, songs[d]); !status.ok()) return status;
-    lists.push_back(DiskList(disks[d], songs[d]));
-    firsts.push_back(position);
-    position += songs[d].size();
+    const int64_t parts = (disks[d].songs + static_cast<int64_t>(Catalogue::kSongsPerRecord) - 1) /
+                          static_cast<int64_t>(Catalogue::kSongsPerRecord);
+    for (int64_t p = 0; p < parts; ++p) wanted.push_back({d, p});
+    diskRecords.push_back(wanted.size());
+  }
+  std::vector<std::string> records(wanted.size());
+  const int readers = std::clamp<int>(static_cast<int>(wanted.size() / 8), 1, 8);
+  std::vector<Status> failures(static_cast<size_t>(readers));
+  RunParts(readers, [&](int part) {
+    const auto [begin, end] = PartRange(wanted.size(), readers, part);
+    Catalogue own;
+    Catalogue& reading = part == 0 ? catalogue : own;
+    Status& failed = failures[static_cast<size_t>(part)];
+    if (part != 0) failed = own.Open(catalogue.Path());
+    for (size_t k = begin; k < end && failed.ok();) {
+      // The run of this disk's parts within the share, in one query.
+      size_t last = k;
+      while (last + 1 < end && wanted[last + 1].disk == wanted[k].disk) ++last;
+      std::vector<std::string> read;
+      failed = reading.Records(disks[wanted[k].disk].id, read, wanted[k].part, wanted[last].part + 1);
+      for (size_t i = 0; i < read.size() && failed.ok(); ++i) records[k + i] = std::move(read[i]);
+      k = last + 1;
+    }
+  });
+  for (const Status& failed : failures)
+    if (!failed.ok()) return failed;
+  // Each record's songs go into a piece of their disk's list, on threads:
+  // their artists and songs, the longest artist, and where each begins.
+  struct Piece {
+    EntryListBuilder entries;
+    std::vector<uint32_t> offsets;
+    int64_t longest = 0;
+    bool damaged = false;
+  };
+  std::vector<Piece> pieces(records.size());
+  const int parts = std::min<int>(PartsFor(records.size() * Catalogue::kSongsPerRecord), static_cast<int>(records.size()));
+  RunParts(std::max(parts, 1), [&](int part) {
+    const auto [begin, end] = PartRange(records.size(), std::max(parts, 1), part);
+    for (size_t r = begin; r < end; ++r) {
+      Piece& piece = pieces[r];
+      piece.damaged = !ForEachPackedSong(records[r], [&piece](uint32_t offset, const PackedSong& song) {
+        piece.entries.Add(song.artist, song.song);
+        piece.offsets.push_back(offset);
+        const int64_t chars = static_cast<int64_t>(CharCount(song.artist));
+        if (chars > piece.longest) piece.longest = chars;
+      });
+    }
+  });
+  for (const Piece& piece : pieces)
+    if (piece.damaged) return catalogue.DamagedRecord();
+  std::vector<NamedList> lists;
+  std::vector<uint64_t> songs;
+  for (size_t d = 0, r = 0; d < disks.size(); ++d) {
+    EntryListBuilder whole;
+    size_t bytes = 0, count = 0;
+    for (size_t k = r; k < diskRecords[d]; ++k) {
+      bytes += pieces[k].entries.Bytes();
+      count += pieces[k].entries.size();
+    }
+    whole.Reserve(bytes, count);
+    int64_t longest = 0;
+    for (; r < diskRecords[d]; ++r) {
+      EntryListBuilder::PiecePlace place;
+      if (!whole.Place(pieces[r].entries, place)) return catalogue.DamagedRecord();
+      whole.Fill(place, pieces[r].entries);
+      longest = std::max(longest, pieces[r].longest);
+      for (const uint32_t offset : pieces[r].offsets) songs.push_back(uint64_t{r} << 32 | offset);
+      pieces[r] = Piece();
+    }
+    whole.NoteArtistChars(longest);
+    NamedList list;
+    list.name = disks[d].label;
+    list.entries = whole.Finish();
+    // As the width line of the list a search of the disk would have saved.
+    list.width = static_cast<int32_t>(longest);
+    list.path = disks[d].folder;
+    lists.push_back(std::move(list));
   }
   disks_ = std::move(disks);
+  records_ = std::move(records);
   songs_ = std::move(songs);
-  firsts_ = std::move(firsts);
   side_ = SideLists(std::move(lists));
   return {};
 }
 
-const CatalogueSong& CatalogueSide::SongAt(size_t position) const {
-  const size_t list = side_.ListAt(position);
-  return songs_[list][position - firsts_[list]];
+PackedSong CatalogueSide::SongAt(size_t position) const {
+  const uint64_t at = songs_[position];
+  return PackedSongAt(records_[static_cast<size_t>(at >> 32)], static_cast<uint32_t>(at & 0xffffffffu));
 }
 
 std::string CatalogueSide::RecordsText(ExportFormat format, const std::vector<size_t>& positions) const {
@@ -61,14 +141,14 @@ std::string CatalogueSide::RecordsText(ExportFormat format, const std::vector<si
   for (const size_t position : positions) {
     paths.push_back(SongPath(DiskAt(position), SongAt(position)));
     formats.push_back(AudioFormatOf(paths.back()));
-    properties.push_back(ViewOf(SongAt(position).properties));
+    properties.push_back(SongAt(position).properties);
   }
   std::vector<SongRecord> records;
   records.reserve(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
-    const CatalogueSong& song = SongAt(positions[i]);
+    const PackedSong song = SongAt(positions[i]);
     SongRecord record = ListRecord(song.artist, song.song);
-    record.bytes = song.Bytes();
+    record.bytes = song.identity.size;
     record.path = paths[i];
     record.format = formats[i];
     record.list = DiskAt(positions[i]).label;
@@ -82,13 +162,13 @@ int CatalogueSide::WriteAll(ExportFormat format, const std::function<int(std::st
   const RecordSource source{size(), [this](size_t begin, size_t end, const RecordFn& fn) {
                               std::string path, audioFormat;
                               for (size_t p = begin; p < end; ++p) {
-                                const CatalogueSong& song = SongAt(p);
+                                const PackedSong song = SongAt(p);
                                 const DiskFacts& disk = DiskAt(p);
                                 path = SongPath(disk, song);
                                 audioFormat = AudioFormatOf(path);
-                                const PropertiesView properties = ViewOf(song.properties);
+                                const PropertiesView properties = song.properties;
                                 SongRecord record = ListRecord(song.artist, song.song);
-                                record.bytes = song.Bytes();
+                                record.bytes = song.identity.size;
                                 record.path = path;
                                 record.format = audioFormat;
                                 record.list = disk.label;

@@ -4,7 +4,9 @@
 //
 // Entry p of the side is song p of the disks' songs taken disk after disk
 // in the order of their labels, each disk's in the order it keeps them;
-// SongAt and DiskAt give its file. Export records of the side hold its
+// SongAt and DiskAt give its file. The records are read whole and their
+// songs unpacked on several threads; a song's other fields are read from
+// its record when asked for. Export records of the side hold its
 // artist and song, its disk's label as `list`, and its size and absolute
 // path.
 #pragma once
@@ -30,9 +32,8 @@ class CatalogueSide {
   size_t size() const { return side_.size(); }
 
   const DiskFacts& DiskAt(size_t position) const { return disks_[side_.ListAt(position)]; }
-  const CatalogueSong& SongAt(size_t position) const;
-  // The songs of disk `list` (an index into Disks()), in entry order.
-  const std::vector<CatalogueSong>& SongsOf(size_t list) const { return songs_[list]; }
+  // The song's fields, its texts valid as long as the side.
+  PackedSong SongAt(size_t position) const;
 
   // The entries at `positions` as export records, with list, size and
   // path, in `format`.
@@ -42,8 +43,10 @@ class CatalogueSide {
 
  private:
   std::vector<DiskFacts> disks_;
-  std::vector<std::vector<CatalogueSong>> songs_;
-  std::vector<size_t> firsts_;  // the position of each disk's first song
+  std::vector<std::string> records_;  // every disk's, disk after disk
+  // Per entry of the side: its record (high 32 bits) and where its bytes
+  // begin there.
+  std::vector<uint64_t> songs_;
   SideLists side_;
 };
 

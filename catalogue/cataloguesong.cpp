@@ -49,41 +49,72 @@ std::string PackSongs(const std::vector<CatalogueSong>& songs, size_t begin, siz
   return std::move(out.Bytes());
 }
 
-bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs) {
+namespace {
+
+// Reads the next song's fields; the reader turns bad when they are cut short.
+PackedSong ReadSong(PackedReader& in) {
+  PackedSong song;
+  song.path = in.Text();
+  song.artist = in.Text();
+  song.song = in.Text();
+  song.named = in.Number() != 0;
+  song.identity.device = in.Number();
+  song.identity.inode = in.Number();
+  song.identity.size = in.Signed();
+  song.identity.modifiedNs = in.Signed();
+  song.identity.changedNs = in.Signed();
+  PropertiesView& p = song.properties;
+  const uint64_t codec = in.Number();
+  p.codec = codec <= static_cast<uint64_t>(AudioCodec::kMusepack) ? static_cast<AudioCodec>(codec) : AudioCodec::kUnknown;
+  p.lossless = in.Number() != 0;
+  p.bitrate = static_cast<uint32_t>(in.Number());
+  p.sampleRate = static_cast<uint32_t>(in.Number());
+  p.bits = static_cast<uint8_t>(in.Number());
+  p.durationMs = in.Signed();
+  p.track = static_cast<uint32_t>(in.Number());
+  p.album = in.Text();
+  p.problem = in.Text();
+  return song;
+}
+
+}  // namespace
+
+CatalogueSong PackedSong::Copy() const {
+  CatalogueSong copy;
+  copy.path = path;
+  copy.artist = artist;
+  copy.song = song;
+  copy.named = named;
+  copy.identity = identity;
+  copy.properties = properties.Copy();
+  return copy;
+}
+
+bool ForEachPackedSong(std::string_view record, const std::function<void(uint32_t offset, const PackedSong& song)>& song) {
   std::string_view body;
   if (!ChecksumHolds(record, body)) return false;
   PackedReader in(body);
   const uint64_t count = in.Number();
   if (count > body.size()) return false;
-  const size_t before = songs.size();
-  songs.resize(before + count);
-  for (size_t i = before; i < songs.size(); ++i) {
-    CatalogueSong& song = songs[i];
-    song.path = in.Text();
-    song.artist = in.Text();
-    song.song = in.Text();
-    song.named = in.Number() != 0;
-    song.identity.device = in.Number();
-    song.identity.inode = in.Number();
-    song.identity.size = in.Signed();
-    song.identity.modifiedNs = in.Signed();
-    song.identity.changedNs = in.Signed();
-    AudioProperties& p = song.properties;
-    const uint64_t codec = in.Number();
-    p.codec = codec <= static_cast<uint64_t>(AudioCodec::kMusepack) ? static_cast<AudioCodec>(codec) : AudioCodec::kUnknown;
-    p.lossless = in.Number() != 0;
-    p.bitrate = static_cast<uint32_t>(in.Number());
-    p.sampleRate = static_cast<uint32_t>(in.Number());
-    p.bits = static_cast<uint8_t>(in.Number());
-    p.durationMs = in.Signed();
-    p.track = static_cast<uint32_t>(in.Number());
-    p.album = in.Text();
-    p.problem = in.Text();
+  for (uint64_t i = 0; i < count; ++i) {
+    const size_t offset = in.Offset();
+    const PackedSong packed = ReadSong(in);
+    if (in.Bad()) return false;
+    song(static_cast<uint32_t>(offset), packed);
   }
-  if (in.Bad() || !in.AtEnd()) {
-    songs.resize(before);
-    return false;
-  }
+  return !in.Bad() && in.AtEnd();
+}
+
+PackedSong PackedSongAt(std::string_view record, uint32_t offset) {
+  PackedReader in(record.substr(0, record.size() >= 4 ? record.size() - 4 : 0));
+  in.Skip(offset);
+  return ReadSong(in);
+}
+
+bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs) {
+  std::vector<CatalogueSong> read;
+  if (!ForEachPackedSong(record, [&read](uint32_t, const PackedSong& song) { read.push_back(song.Copy()); })) return false;
+  songs.insert(songs.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
   return true;
 }
 
@@ -101,10 +132,10 @@ PropertiesView ViewOf(const AudioProperties& properties) {
   return view;
 }
 
-std::string SongPath(const DiskFacts& disk, const CatalogueSong& song) {
+std::string SongPath(const DiskFacts& disk, std::string_view relative) {
   std::string path = disk.folder;
   if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(song.path);
+  path.append(relative);
   return path;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,23 @@ struct DiskFacts {
   int64_t bytes = 0;     // the songs' sizes added up
 };
 
+// One song of a record, its texts in the record's bytes.
+struct PackedSong {
+  std::string_view path, artist, song;
+  bool named = false;
+  FileIdentity identity;
+  PropertiesView properties;
+
+  CatalogueSong Copy() const;
+};
+
+// Calls song(offset, packed) for every song of the record, in order, where
+// `offset` is where the song's bytes begin in the record; false when the
+// record is damaged (then some songs may have been given already).
+bool ForEachPackedSong(std::string_view record, const std::function<void(uint32_t offset, const PackedSong& song)>& song);
+// The song whose bytes begin at `offset` of a record ForEachPackedSong read.
+PackedSong PackedSongAt(std::string_view record, uint32_t offset);
+
 // The songs [begin, end) packed as one record.
 std::string PackSongs(const std::vector<CatalogueSong>& songs, size_t begin, size_t end);
 // Appends the songs of a record to `songs`; false when it is damaged, with
@@ -63,6 +81,8 @@ bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs);
 PropertiesView ViewOf(const AudioProperties& properties);
 
 // The absolute path of a song of the disk.
-std::string SongPath(const DiskFacts& disk, const CatalogueSong& song);
+std::string SongPath(const DiskFacts& disk, std::string_view path);
+inline std::string SongPath(const DiskFacts& disk, const CatalogueSong& song) { return SongPath(disk, song.path); }
+inline std::string SongPath(const DiskFacts& disk, const PackedSong& song) { return SongPath(disk, song.path); }
 
 }  // namespace tunevault

@@ -116,8 +116,8 @@ GivePlan PlanGive(const CatalogueSide& side, const std::vector<size_t>& position
       at->second.push_back(position);
       continue;
     }
-    const CatalogueSong& song = side.SongAt(position);
-    GiveCopy copy{position, SongPath(disk, song), plan.folder + "/" + song.path, song.Bytes()};
+    const PackedSong song = side.SongAt(position);
+    GiveCopy copy{position, SongPath(disk, song), plan.folder + "/" + std::string(song.path), song.identity.size};
     struct stat info{};
     if (!taken.insert(copy.to).second || ::lstat(copy.to.c_str(), &info) == 0) {
       plan.already.push_back(std::move(copy));
@@ -194,7 +194,7 @@ std::string GivePlaylist(const CatalogueSide& side, const GivePlan& plan) {
   std::vector<SongRecord> records;
   records.reserve(plan.copies.size());
   for (const GiveCopy& copy : plan.copies) {
-    const CatalogueSong& song = side.SongAt(copy.position);
+    const PackedSong song = side.SongAt(copy.position);
     SongRecord record = ListRecord(song.artist, song.song);
     record.bytes = copy.bytes;
     record.path = copy.from;

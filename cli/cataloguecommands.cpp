@@ -141,7 +141,7 @@ std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catal
     const bool ofCatalogue = p < catalogue.size();
     paths.push_back(ofCatalogue ? SongPath(catalogue.DiskAt(p), catalogue.SongAt(p)) : std::string());
     formats.push_back(ofCatalogue ? AudioFormatOf(paths.back()) : std::string());
-    properties.push_back(ofCatalogue ? ViewOf(catalogue.SongAt(p).properties) : PropertiesView());
+    properties.push_back(ofCatalogue ? catalogue.SongAt(p).properties : PropertiesView());
   }
   std::vector<SongRecord> records;
   records.reserve(positions.size());
@@ -151,7 +151,7 @@ std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catal
     SongRecord record = ListRecord(entry.artist, entry.song);
     record.list = side.ListNameAt(p);
     if (p < catalogue.size()) {
-      record.bytes = catalogue.SongAt(p).Bytes();
+      record.bytes = catalogue.SongAt(p).identity.size;
       record.path = paths[i];
       record.format = formats[i];
       record.properties = &properties[i];

@@ -9,7 +9,10 @@
 //  - after edits (tags rewritten with the size and modification time kept,
 //    files added, removed and renamed), the tags scan with the cache kept
 //    must write byte for byte what one with an empty cache writes;
-//  - the bytes the cache takes a file (the goal: at most 300).
+//  - the bytes the cache takes a file (the goal: at most 300);
+//  - `catalogue add` of the tree against `scan --subdirs --tags --audio
+//    --format tsv` of it, with the cache kept and with an empty one: the
+//    goal is at most 1.5x.
 //
 // The collection: 100 artists x 50 albums x 20 songs (100,000 files in
 // 5,101 folders) plus a cover, a text file and a playlist per album; every
@@ -114,6 +117,35 @@ int main(int argc, char** argv) {
   std::printf("scan --tags, empty cache: %.0f ms (empty/plain %.2f; kept/empty %.2f)\n", emptyMs, emptyMs / plainMs,
               keptMs / emptyMs);
   std::printf("the cache takes %.0f bytes a file (goal 300)\n", static_cast<double>(cacheBytes) / 100000.0);
+
+  // Adding the tree as a disk of the catalogue (every audio file, tags and
+  // identities) against the tags scan of every audio file as tsv, with the
+  // cache kept and with an empty one.
+  const std::vector<std::string> audio{cli, "scan", "--subdirs", "--tags", "--audio", "--format", "tsv", "--output", out,
+                                       tree};
+  const std::vector<std::string> add{cli, "catalogue", "add", tree};
+  const std::string data = work + "/data";
+  const auto freshCatalogue = [&] {
+    std::filesystem::remove_all(data);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  };
+  useCache(cache);
+  const double audioKeptMs = MedianMs(runs, audio, [] {});
+  const double addKeptMs = MedianMs(runs, add, freshCatalogue);
+  const auto emptyCache = [&] {
+    std::filesystem::remove_all(empty);
+    useCache(empty);
+  };
+  const double audioEmptyMs = MedianMs(runs, audio, emptyCache);
+  const double addEmptyMs = MedianMs(runs, add, [&] {
+    emptyCache();
+    freshCatalogue();
+  });
+  useCache(cache);
+  std::printf("catalogue add, cache kept: %.0f ms; scan --tags --audio --format tsv: %.0f ms (add/scan %.2f, goal 1.5)\n",
+              addKeptMs, audioKeptMs, addKeptMs / audioKeptMs);
+  std::printf("catalogue add, empty cache: %.0f ms; scan --tags --audio --format tsv: %.0f ms (add/scan %.2f)\n",
+              addEmptyMs, audioEmptyMs, addEmptyMs / audioEmptyMs);
 
   // Edits: tags rewritten with size and times kept, files added, removed
   // and renamed; then a scan with the cache kept and one with none.

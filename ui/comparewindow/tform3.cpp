@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/diskplace.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
@@ -19,6 +20,7 @@
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
+#include "ui/comparewindow/cataloguedoubles.h"
 #include "ui/comparewindow/copytofolder.h"
 #include "ui/comparewindow/pairswindow.h"
 #include "ui/groupwindow/groupwindow.h"
@@ -190,6 +192,22 @@ void TForm3::CreateControls() {
   connect(PairsButton, &QPushButton::clicked, this, &TForm3::ShowPairs);
   PairsView = new PairsWindow(this);
   DoublesView = new PairsWindow(this);
+  // Over the catalogue, a copy's folder opens and a copy goes to the trash.
+  DoublesView->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(DoublesView->Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = DoublesView->Grid->indexAt(at);
+    if (!index.isValid() || ownCatalogue_ == nullptr) return;
+    const size_t row = static_cast<size_t>(DoublesView->Grid->songModel()->TableRow(index.row()) - 1);
+    if (row >= doublesPositions_.size()) return;
+    QMenu menu(DoublesView->Grid);
+    QAction* open = menu.addAction("Open folder");
+    QAction* trash = menu.addAction("Move to trash");
+    const tunevault::DiskFacts& disk = ownCatalogue_->DiskAt(doublesPositions_[row]);
+    trash->setEnabled(tunevault::IsPluggedIn(disk, tunevault::DiskRoot()));
+    QAction* chosen = menu.exec(DoublesView->Grid->viewport()->mapToGlobal(at));
+    if (chosen == open) OpenDoubleFolder(row);
+    if (chosen == trash) TrashDouble(row);
+  });
   GroupView = new GroupWindow(this);
   auto* groupKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
   connect(groupKey, &QShortcut::activated, this, &TForm3::ShowGroup);
@@ -279,7 +297,10 @@ void TForm3::OpenCatalogue(bool own, const std::string& path) {
   if (!status.ok()) return ShowError(this, status.message);
   const Side side = own ? Own() : Friend();
   ShowLists(side, catalogue->Side());
-  if (own) ownCatalogue_ = std::move(catalogue);
+  if (own) {
+    ownCatalogue_ = std::move(catalogue);
+    cataloguePath_ = path;
+  }
 }
 
 void TForm3::CopyToFolderClick() {
@@ -347,8 +368,40 @@ void TForm3::ShowDoubles(const Side& side, const QString& whose) {
   const tunevault::SideLists& lists = side.table.Lists();
   const tunevault::Doubles doubles = tunevault::FindDoubles(
       lists, LooseMatchBox->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  doublesPositions_.clear();
+  if (&side.table == &OwnTable && ownCatalogue_ != nullptr) {
+    // Over the catalogue, each copy with its disk and path.
+    DoublesView->ShowTable("Doubles", whose + ": " + QString::fromStdString(tunevault::DoublesSummary(doubles)),
+                           CatalogueDoublesTable(*ownCatalogue_, lists, doubles, doublesPositions_), {160, 160, 90, 240});
+    return;
+  }
   DoublesView->ShowTable("Doubles", whose + ": " + QString::fromStdString(tunevault::DoublesSummary(doubles)),
                          tunevault::DoublesTable(lists, doubles), {200, 200, 140});
+}
+
+void TForm3::OpenDoubleFolder(size_t row) {
+  if (ownCatalogue_ == nullptr || row >= doublesPositions_.size()) return;
+  const size_t at = doublesPositions_[row];
+  const std::string path = tunevault::SongPath(ownCatalogue_->DiskAt(at), ownCatalogue_->SongAt(at));
+  CatalogueDoublesHooks().openFolder(QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absolutePath());
+}
+
+void TForm3::TrashDouble(size_t row) {
+  if (ownCatalogue_ == nullptr || row >= doublesPositions_.size()) return;
+  const size_t at = doublesPositions_[row];
+  const tunevault::DiskFacts disk = ownCatalogue_->DiskAt(at);
+  const std::string relative(ownCatalogue_->SongAt(at).path);
+  const QString path = QFile::decodeName(QByteArray::fromStdString(tunevault::SongPath(disk, relative)));
+  if (!tunevault::IsPluggedIn(disk, tunevault::DiskRoot())) return;
+  if (!CatalogueDoublesHooks().confirm(this, "Move " + path + " to the trash?")) return;
+  if (!CatalogueDoublesHooks().trash(path)) return ShowError(this, path.toStdString(), "cannot be moved to the trash");
+  // The catalogue follows, and so do the own side and the view.
+  tunevault::Catalogue file;
+  tunevault::Status status = file.Open(cataloguePath_);
+  if (status.ok()) status = file.RemoveSong(disk, relative);
+  if (!status.ok()) return ShowError(this, status.message);
+  OpenCatalogue(true, cataloguePath_);
+  ShowOwnDoubles();
 }
 
 void TForm3::Button3Click() {

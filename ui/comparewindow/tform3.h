@@ -114,6 +114,11 @@ class TForm3 : public QWidget {
   // friend lacks, after a compare) from the disks plugged in into a folder
   // the user chooses, as tunevault-cli give does, with progress and Cancel.
   void CopyToFolderClick();
+  // In the Doubles view over the catalogue: the folder of the copy in row
+  // `row` (from 0), and the copy moved to the trash, asked first, the
+  // catalogue following (ui/comparewindow/cataloguedoubles.h).
+  void OpenDoubleFolder(size_t row);
+  void TrashDouble(size_t row);
 
   // The loose pairs of the last compare, and what a side holds twice, in
   // their windows.
@@ -165,6 +170,8 @@ class TForm3 : public QWidget {
   std::string ownSkipped_;
   std::string friendSkipped_;
   std::shared_ptr<const tunevault::CatalogueSide> ownCatalogue_;
+  std::string cataloguePath_;
+  std::vector<size_t> doublesPositions_;  // the catalogue position of each row of the Doubles view
 
   // What the last loose compare paired, as the texts were then.
   tunevault::TextTable pairs_{{}};

@@ -12,7 +12,10 @@
 #include "tests/filebytes.h"
 #include "ui/cataloguewindow/cataloguewindow.h"
 #include "ui/cataloguewindow/disktablemodel.h"
+#include "ui/comparewindow/cataloguedoubles.h"
 #include "ui/comparewindow/copytofolder.h"
+#include "ui/comparewindow/pairswindow.h"
+#include "ui/widgets/songgrid.h"
 #include "ui/comparewindow/tform3.h"
 #include "ui/widgets/messages.h"
 
@@ -148,6 +151,46 @@ class CatalogueWindowTest : public QObject {
         if (entry.is_regular_file())
           QCOMPARE(ReadWholeFile(entry.path().string()),
                    ReadWholeFile(Path("disk1/") + entry.path().string().substr(Path("stick/").size())));
+  }
+
+  // Doubles over the catalogue show each copy's disk and path; a copy's
+  // folder opens, and a copy on a disk plugged in goes to the trash, asked
+  // first, and the catalogue forgets it.
+  void doublesOpenFolderAndMoveToTrash() {
+    std::filesystem::remove_all(Path("disk2"));
+    Song(Path("disk2/Abba - SOS.mp3"));
+    CatalogueWindow window;
+    window.cataloguePath = Path("data/catalogue.sqlite");
+    QSignalSpy finished(&window, &CatalogueWindow::scanFinished);
+    for (const char* disk : {"disk1", "disk2"}) {
+      window.currentFolder = [this, disk] { return Path(disk); };
+      window.AddClick();
+      QVERIFY(finished.wait(10000));
+    }
+    TForm3 form;
+    form.OpenCatalogue(true, Path("data/catalogue.sqlite"));
+    form.ShowOwnDoubles();
+    const tunevault::CellTexts& shown = form.DoublesView->Grid->table();
+    QCOMPARE(shown.ColCount(), 4);
+    QCOMPARE(shown.RowCount(), 4);  // header, two copies, spare row
+    QCOMPARE(std::string(shown.Cell(2, 2)), std::string("disk2"));
+    QCOMPARE(std::string(shown.Cell(3, 2)), Path("disk2/Abba - SOS.mp3"));
+
+    QString opened, asked;
+    CatalogueDoublesHooks().openFolder = [&opened](const QString& folder) { opened = folder; };
+    CatalogueDoublesHooks().confirm = [&asked](QWidget*, const QString& question) {
+      asked = question;
+      return true;
+    };
+    CatalogueDoublesHooks().trash = [](const QString& path) { return std::filesystem::remove(path.toStdString()); };
+    form.OpenDoubleFolder(1);
+    QCOMPARE(opened, QString::fromStdString(Path("disk2")));
+    form.TrashDouble(1);
+    QVERIFY(asked.contains("disk2/Abba - SOS.mp3"));
+    QVERIFY(!std::filesystem::exists(Path("disk2/Abba - SOS.mp3")));
+    QVERIFY(std::filesystem::exists(Path("disk1/Abba - SOS.mp3")));
+    QCOMPARE(form.OwnCount, 3);  // the catalogue followed
+    QCOMPARE(form.DoublesView->Grid->table().RowCount(), 2);
   }
 };
 
