@@ -136,6 +136,16 @@ class Id3v2Frames {
     for (unsigned int at = start; at < end_ - frameHeaderBytes;) {
       if (at >= data.size()) return NeedMore(whole);
       if (data.at(at) == 0) return Walk::kDone;  // padding
+      if (whole) {
+        // The album and track, which only the extras want, are taken
+        // without the factory where their frames are plain.
+        const unsigned int size = TakeExtra(std::string_view(data.data() + at, data.size() - at));
+        if (size != 0) {
+          if (Satisfied()) return Walk::kDone;
+          at += size + frameHeaderBytes;
+          continue;
+        }
+      }
       const TagLib::ByteVector rest = data.mid(at);
       unsigned int size = 0;
       const std::optional<Walk> end = whole && data.at(at) == 'T' && !TooLarge(rest, header_)
@@ -152,8 +162,8 @@ class Id3v2Frames {
   }
 
   void KeepExtras(TagFile& file) const {
-    if (album_) KeepAlbum(file, album_->toString());
-    if (track_) KeepTrack(file, track_->toString());
+    if (album_) KeepAlbum(file, std::string_view(*album_));
+    if (track_) KeepTrack(file, std::string_view(*track_));
   }
 
  private:
@@ -197,7 +207,9 @@ class Id3v2Frames {
     const TagLib::ByteVector name = version == 3 && id.at(3) == '\0' ? id.mid(0, 3) : id;
     if (!std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
       return Walk::kDone;
-    if (name.at(0) == 'T' && !whole && Take(rest) == 0) return Walk::kDone;
+    if (name.at(0) == 'T' && !whole && TakeExtra(std::string_view(rest.data(), rest.size())) == 0 &&
+        Take(rest) == 0)
+      return Walk::kDone;
     if (Satisfied()) return Walk::kDone;
     return std::nullopt;
   }
@@ -212,9 +224,48 @@ class Id3v2Frames {
     const TagLib::ByteVector id = made->frameID();
     if (id == "TPE1" && !artist_) artist_ = std::move(made);
     else if (id == "TIT2" && !title_) title_ = std::move(made);
-    else if (id == "TALB" && !album_) album_ = std::move(made);
-    else if (id == "TRCK" && !track_) track_ = std::move(made);
+    else if (id == "TALB" && !album_) album_ = made->toString().to8Bit(true);
+    else if (id == "TRCK" && !track_) track_ = made->toString().to8Bit(true);
     return size;
+  }
+
+  // With the extras, an album or track frame at the start of `frame` in a
+  // version 2.3 or 2.4 tag whose header is plain (a size TagLib reads the
+  // same either way; no compression, encryption, grouping,
+  // unsynchronisation or data length), whose text is taken here without the
+  // factory making a frame of it: its size, or 0 when it is no such frame.
+  unsigned int TakeExtra(std::string_view frame) {
+    const unsigned int version = header_.majorVersion();
+    if (!extras_ || version < 3 || version > 4 || frame.size() < 10) return 0;
+    const std::string_view id = frame.substr(0, 4);
+    if (id != "TALB" && id != "TRCK") return 0;
+    const unsigned int size = BigEndian32(frame, 4);
+    if (version == 4 && (size > 127 || header_.unsynchronisation())) return 0;
+    const auto flags = static_cast<unsigned char>(frame[9]);
+    if ((version == 3 ? flags & 0xE0 : flags & 0x4F) != 0) return 0;
+    if (size == 0 || size > frame.size() - 10) return 0;
+    std::optional<std::string>& kept = id == "TALB" ? album_ : track_;
+    if (!kept) kept = FirstText(frame.substr(10, size));
+    return size;
+  }
+
+  // The first text of a text frame's data (its encoding, then its texts
+  // ended by a zero), as UTF-8.
+  static std::string FirstText(std::string_view data) {
+    if (data.empty()) return {};
+    const auto encoding = static_cast<unsigned char>(data[0]);
+    const std::string_view bytes = data.substr(1);
+    if (encoding == 0 || encoding == 3) {
+      const std::string_view text = bytes.substr(0, bytes.find('\0'));
+      if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+      const TagLib::ByteVector raw(text.data(), static_cast<unsigned int>(text.size()));
+      return TagLib::String(raw, encoding == 0 ? TagLib::String::Latin1 : TagLib::String::UTF8).to8Bit(true);
+    }
+    size_t end = 0;
+    while (end + 1 < bytes.size() && !(bytes[end] == '\0' && bytes[end + 1] == '\0')) end += 2;
+    const TagLib::ByteVector raw(bytes.data(), static_cast<unsigned int>(std::min(end, bytes.size())));
+    return TagLib::String(raw, encoding == 1 ? TagLib::String::UTF16 : TagLib::String::UTF16BE).to8Bit(true);
   }
 
   bool Satisfied() const { return artist_ && title_ && (!extras_ || (album_ && track_)); }
@@ -231,7 +282,8 @@ class Id3v2Frames {
   const TagLib::ID3v2::Header& header_;
   const unsigned int end_;
   const bool extras_;
-  std::unique_ptr<TagLib::ID3v2::Frame> artist_, title_, album_, track_;
+  std::unique_ptr<TagLib::ID3v2::Frame> artist_, title_;
+  std::optional<std::string> album_, track_;  // as UTF-8
 };
 
 // Where the frames of a tag of `bytes` bytes after its header end.

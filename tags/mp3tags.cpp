@@ -96,6 +96,15 @@ bool OnlyTags(TagFile& file, const std::optional<TagLib::ID3v2::Header>& id3v2, 
   return true;
 }
 
+// The streams whose first frame a TagFile keeps for the properties.
+constexpr int kMpegFrames = 1, kAdtsFrames = 2;
+
+long AudioStartOf(TagFile& file) {
+  std::optional<TagLib::ID3v2::Header> id3v2;
+  ReadId3v2Header(file, 0, id3v2);
+  return AudioStart(file, id3v2);
+}
+
 constexpr uint32_t kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
 
 }  // namespace
@@ -103,24 +112,28 @@ constexpr uint32_t kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 240
 bool ReadMp3Names(TagFile& file, std::string& artist, std::string& title) {
   std::optional<TagLib::ID3v2::Header> id3v2;
   ReadId3v2Header(file, 0, id3v2);
-  if (FindMpegFrame(file, AudioStart(file, id3v2)) < 0) return false;
+  const long frame = FindMpegFrame(file, AudioStart(file, id3v2));
+  file.KeepFirstFrame(kMpegFrames, frame);
+  if (frame < 0) return false;
   return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
 }
 
 bool ReadAacNames(TagFile& file, std::string& artist, std::string& title) {
   std::optional<TagLib::ID3v2::Header> id3v2;
   ReadId3v2Header(file, 0, id3v2);
-  if (FindAdtsFrame(file, AudioStart(file, id3v2)) < 0) return false;
+  const long frame = FindAdtsFrame(file, AudioStart(file, id3v2));
+  file.KeepFirstFrame(kAdtsFrames, frame);
+  if (frame < 0) return false;
   return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
 }
 
 bool ReadMp3Properties(TagFile& file, AudioProperties& properties) {
-  std::optional<TagLib::ID3v2::Header> id3v2;
-  ReadId3v2Header(file, 0, id3v2);
-  const long audio = AudioStart(file, id3v2);
-  const long frame = FindMpegFrame(file, audio);
+  long frame = -1;
+  if (!file.FirstFrame(kMpegFrames, frame)) frame = FindMpegFrame(file, AudioStartOf(file));
   if (frame < 0) {
-    if (!OnlyTags(file, id3v2, audio)) return false;
+    std::optional<TagLib::ID3v2::Header> id3v2;
+    ReadId3v2Header(file, 0, id3v2);
+    if (!OnlyTags(file, id3v2, AudioStart(file, id3v2))) return false;
     properties.codec = AudioCodec::kMp3;
     properties.problem = kNoAudioFrames;
     return true;
@@ -167,9 +180,8 @@ bool ReadMp3Properties(TagFile& file, AudioProperties& properties) {
 }
 
 bool ReadAacProperties(TagFile& file, AudioProperties& properties) {
-  std::optional<TagLib::ID3v2::Header> id3v2;
-  ReadId3v2Header(file, 0, id3v2);
-  const long frame = FindAdtsFrame(file, AudioStart(file, id3v2));
+  long frame = -1;
+  if (!file.FirstFrame(kAdtsFrames, frame)) frame = FindAdtsFrame(file, AudioStartOf(file));
   if (frame < 0) return false;
   properties.codec = AudioCodec::kAac;
   properties.lossless = false;

@@ -156,21 +156,39 @@ bool PageAt(std::string_view bytes, size_t at, long offset, long length, Page& p
   return true;
 }
 
-// The last whole page of the stream `serial` in the bytes at the file's
-// end, and the page after it that the file holds only part of, if any.
-bool LastPage(std::string_view tail, long offset, long length, uint32_t serial, Page& last, Page& partial) {
-  for (size_t at = tail.size(); at-- > 0;) {
-    if (tail[at] != 'O') continue;
-    Page page;
-    if (!PageAt(tail, at, offset, length, page) || page.serial != serial) continue;
-    if (!page.whole) {
-      partial = page;
-      continue;
+// The page whose header begins at `at` in the file, read through the
+// file's windows.
+bool PageIn(TagFile& file, long at, Page& page) {
+  const std::string_view header = file.Peek(at, kPageHeaderBytes + 255);
+  return PageAt(header, 0, at, file.length(), page);
+}
+
+// Looking back from `end` (no further than kMaxPageBytes), the last whole
+// page of the stream `serial` that has a granule position, and the page
+// after it that the file holds only part of, if any. The bytes are looked
+// through a window's worth at a time, from the end, which are mostly the
+// windows already read.
+bool LastPage(TagFile& file, long end, uint32_t serial, Page& last, Page& partial) {
+  const long from = std::max(0L, end - kMaxPageBytes - 4096);
+  for (long chunkEnd = end; chunkEnd > from;) {
+    const long chunkStart = std::max(from, chunkEnd - 4093);
+    // Three bytes more, for a mark across the chunk's end.
+    const std::string_view chunk = file.Peek(chunkStart, static_cast<unsigned int>(std::min(chunkEnd + 3, end) - chunkStart));
+    for (size_t at = chunk.size(); at-- > 0;) {
+      if (chunk[at] != 'O' || chunk.compare(at, 4, "OggS") != 0) continue;
+      Page page;
+      if (!PageIn(file, chunkStart + static_cast<long>(at), page) || page.serial != serial) continue;
+      if (!page.whole) {
+        partial = page;
+        continue;
+      }
+      // A page with no packet ending on it has no granule position.
+      if (page.granule == ~uint64_t{0}) continue;
+      last = page;
+      return true;
     }
-    // A page with no packet ending on it has no granule position.
-    if (page.granule == ~uint64_t{0}) continue;
-    last = page;
-    return true;
+    if (chunk.empty()) break;
+    chunkEnd = chunkStart;
   }
   return false;
 }
@@ -223,20 +241,12 @@ bool ReadOggProperties(TagFile& file, AudioProperties& properties) {
   // The length: the last page's granule position. A last page that does
   // not end the stream, or one the file holds only part of, is a cut file.
   Page last, partial;
-  const long near = std::min(length, 4096L);
-  bool found = LastPage(file.Peek(length - near, static_cast<unsigned int>(near)), length - near, length, first.serial, last, partial);
-  if (!found && length > near) {
-    const long far = std::min(length, kMaxPageBytes + 4096);
-    const TagLib::ByteVector tail = file.ReadAt(length - far, static_cast<unsigned int>(far));
-    found = LastPage(std::string_view(tail.data(), tail.size()), length - far, length, first.serial, last, partial);
-  }
+  bool found = LastPage(file, length, first.serial, last, partial);
   if (!found && partial.at > 0) {
     // A large page the file holds only part of: the whole one before it
     // ends where it begins.
-    const long far = std::min(partial.at, kMaxPageBytes);
-    const TagLib::ByteVector before = file.ReadAt(partial.at - far, static_cast<unsigned int>(far));
     Page ignored;
-    found = LastPage(std::string_view(before.data(), before.size()), partial.at - far, length, first.serial, last, ignored);
+    found = LastPage(file, partial.at, first.serial, last, ignored);
   }
   // A stream cut inside a page holds part of that page too: of the samples
   // up to its granule position, as many as the part of its bytes there, or

@@ -222,6 +222,24 @@ void KeepAlbum(TagFile& file, const TagLib::String& album) {
   extras->album = stripped.to8Bit(true);
 }
 
+void KeepAlbum(TagFile& file, std::string_view utf8) {
+  AlbumTrack* extras = file.Extras();
+  if (extras == nullptr || !extras->album.empty()) return;
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!utf8.empty() && blank(utf8.front())) utf8.remove_prefix(1);
+  while (!utf8.empty() && blank(utf8.back())) utf8.remove_suffix(1);
+  if (utf8.size() <= kMaxTextBytes) extras->album = utf8;
+}
+
+void KeepTrack(TagFile& file, std::string_view text) {
+  if (file.Extras() == nullptr || file.Extras()->track != 0) return;
+  while (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))) text.remove_prefix(1);
+  uint32_t number = 0;
+  for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 100000; ++i)
+    number = number * 10 + static_cast<uint32_t>(text[i] - '0');
+  KeepTrack(file, number);
+}
+
 void KeepTrack(TagFile& file, uint32_t track) {
   AlbumTrack* extras = file.Extras();
   if (extras != nullptr && extras->track == 0) extras->track = track;
@@ -229,11 +247,7 @@ void KeepTrack(TagFile& file, uint32_t track) {
 
 void KeepTrack(TagFile& file, const TagLib::String& track) {
   if (file.Extras() == nullptr || file.Extras()->track != 0) return;
-  const std::string text = track.stripWhiteSpace().to8Bit(true);
-  uint32_t number = 0;
-  for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 100000; ++i)
-    number = number * 10 + static_cast<uint32_t>(text[i] - '0');
-  KeepTrack(file, number);
+  KeepTrack(file, std::string_view(track.to8Bit(true)));
 }
 
 bool KeyIs(std::string_view key, const char* upper) {

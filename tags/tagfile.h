@@ -72,15 +72,29 @@ class TagFile final : public TagLib::File {
   AlbumTrack* Extras() const { return extras_; }
   void WantExtras(AlbumTrack* extras) { extras_ = extras; }
 
+  // Where a reader found the first audio frame of a stream of frames (MP3,
+  // AAC), so that the properties read from the same file need not look for
+  // it again: `kind` names the stream, -1 where none was found.
+  void KeepFirstFrame(int kind, long at) { frameKind_ = kind, firstFrame_ = at; }
+  bool FirstFrame(int kind, long& at) const {
+    if (frameKind_ != kind) return false;
+    at = firstFrame_;
+    return true;
+  }
+
  private:
   PeekStream* stream_;
   AlbumTrack* extras_ = nullptr;
+  int frameKind_ = 0;
+  long firstFrame_ = -1;
 };
 
 // Keeps a tag's album text, or its track number given as a text ("3",
 // "03/12"), where the file's extras are wanted and none is kept yet.
 void KeepAlbum(TagFile& file, const TagLib::String& album);
 void KeepTrack(TagFile& file, const TagLib::String& track);
+void KeepAlbum(TagFile& file, std::string_view utf8);
+void KeepTrack(TagFile& file, std::string_view text);
 void KeepTrack(TagFile& file, uint32_t track);
 
 // Numbers in bytes shown by Peek, zero where they fall short.

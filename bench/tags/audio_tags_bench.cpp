@@ -218,11 +218,13 @@ int main(int argc, char** argv) {
   if (cores > 8) counts.push_back(cores);
   std::atomic<long> files{0}, named{0};
   auto floor = [&](unsigned threads) { treewalk::WalkTree(root, threads, treewalk::ReadHead); };
-  auto tags = [&](unsigned threads) {
+  // The names alone, or with the audio properties, as a tags scan reads them.
+  auto tags = [&](unsigned threads, bool properties = false) {
     named = 0;
     treewalk::WalkTree(root, threads, [&](int dirfd, const char* name) {
       std::string artist, title;
-      if (tunevault::ReadAudioTags(dirfd, name, artist, title)) ++named;
+      tunevault::AudioProperties read;
+      if (tunevault::ReadAudioTags(dirfd, name, artist, title, nullptr, properties ? &read : nullptr)) ++named;
     });
   };
   // Warms the cache, the tags' blocks included, and counts the files.
@@ -233,11 +235,12 @@ int main(int argc, char** argv) {
   tags(cores);
 
   // Interleaved so that a change in the machine's load hits both alike.
-  std::map<unsigned, std::vector<double>> tFloor, tTags;
+  std::map<unsigned, std::vector<double>> tFloor, tTags, tProps;
   for (int run = 0; run < kRuns; ++run) {
     for (const unsigned count : counts) {
       tFloor[count].push_back(benchtools::Seconds([&] { floor(count); }));
       tTags[count].push_back(benchtools::Seconds([&] { tags(count); }));
+      tProps[count].push_back(benchtools::Seconds([&] { tags(count, true); }));
     }
   }
   double load = 0;
@@ -249,10 +252,12 @@ int main(int argc, char** argv) {
               named.load(), kRuns, cores, load);
   double bestFloor = 0, bestTags = 0;
   unsigned bestFloorCount = 0, bestTagsCount = 0;
-  std::printf("threads   floor (open, read 4 KB, close)   tags            tags/floor\n");
+  std::printf("threads   floor (open, read 4 KB, close)   tags            tags/floor   tags + properties\n");
   for (const unsigned count : counts) {
     const double f = benchtools::Median(tFloor[count]), t = benchtools::Median(tTags[count]);
-    std::printf("%5u     %8.1f ms                      %8.1f ms     %.2fx\n", count, f * 1e3, t * 1e3, t / f);
+    const double p = benchtools::Median(tProps[count]);
+    std::printf("%5u     %8.1f ms                      %8.1f ms     %.2fx        %8.1f ms (%.2fx the tags)\n", count,
+                f * 1e3, t * 1e3, t / f, p * 1e3, p / t);
     if (bestFloorCount == 0 || f < bestFloor) bestFloor = f, bestFloorCount = count;
     if (bestTagsCount == 0 || t < bestTags) bestTags = t, bestTagsCount = count;
   }
