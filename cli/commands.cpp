@@ -332,7 +332,7 @@ int RunCompare(const CompareOptions& options) {
   const SideCompareResult result =
       CompareSides(own, friends, options.loose ? Matching::kLoose : Matching::kExact, options.pairs.has_value());
   if (options.html) {
-    if (const Status status = WritePage(options.output, ComparePage(options, own, friends, result)); !status.ok()) {
+    if (const Status status = WritePage(options.output, ComparePage(result)); !status.ok()) {
       Report(status.message);
       return 1;
     }

@@ -18,6 +18,5 @@ namespace tunevault::cli {
 Status WritePage(const std::optional<std::string>& output, const PageContent& page);
 
 // The page of a compare: what is left of each side, and the counts.
-PageContent ComparePage(const CompareOptions& options, const SideLists& own, const SideLists& friends,
-                        const SideCompareResult& result);
+PageContent ComparePage(const SideCompareResult& result);
 }  // namespace tunevault::cli

@@ -7,25 +7,25 @@
 #include <vector>
 
 #include "base/parallelparts.h"
+#include "text/loosefind.h"
 #include "text/loosekey.h"
 
 namespace tunevault {
 namespace {
 
-// The prefilter: a field's fold holds a folded text only if the letters
-// and digits of the field's fold, run together, hold the text's letters and
-// digits run together (spaces dropped from both). For a field of ASCII and
-// of the characters of two UTF-8 bytes (U+0080 to U+07FF, the accented
-// letters of Latin, Greek and Cyrillic) those letters are found byte by
-// byte from tables made once by folding each character between two letters:
-// most fields do not hold the text, and are never folded. A field with any
-// other byte, or with a character whose fold the tables cannot tell ("&"
-// and "+", which make a word; a combining mark, whose fold depends on what
-// stands before it; bytes that are not UTF-8), is always folded.
+// The letters: a find looks for its words in each field's LooseLetters
+// (text/loosefind.h). For a field of ASCII and of the characters of two
+// UTF-8 bytes (U+0080 to U+07FF, the accented letters of Latin, Greek and
+// Cyrillic) those letters are written out byte by byte from tables made
+// once by folding each character between two letters, so that most fields
+// are never folded. A field with any other byte, or with a character whose
+// fold the tables cannot tell ("&" and "+", which make a word; a combining
+// mark, whose fold depends on what stands before it; bytes that are not
+// UTF-8), is folded.
 
 // What a character gives that run of letters: nothing (it folds to a
 // separator), its letters (ASCII bytes, every other byte as 0x80, which no
-// text the prefilter looks for holds), or kUnknown.
+// ASCII word holds), or kUnknown.
 struct CharFold {
   enum Kind : unsigned char { kUnknown, kSeparator, kLetters };
   Kind kind = kUnknown;
@@ -101,23 +101,10 @@ const FoldTables* Tables() {
   return tables.get();
 }
 
-// A folded text's letters and digits run together, when it holds only
-// ASCII letters, digits and spaces and the tables are there; empty when
-// the prefilter cannot be used.
-std::string PrefilterNeedle(std::string_view folded) {
-  std::string needle;
-  for (const char c : folded) {
-    if (c == ' ') continue;
-    if (!IsAsciiLetterOrDigit(c) || (c >= 'A' && c <= 'Z')) return {};
-    needle.push_back(c);
-  }
-  if (needle.empty() || Tables() == nullptr) return {};
-  return needle;
-}
-
-// Whether a field may hold a folded text whose letters and digits run
-// together are `needle`; `letters` is room to write the field's out.
-bool MayHold(const FoldTables& tables, std::string_view field, std::string_view needle, std::string& letters) {
+// A field's LooseLetters, written out from the tables into `letters`; false
+// when the tables cannot tell them. Non-ASCII letters come out as 0x80
+// bytes, which no ASCII word holds.
+bool TableLetters(const FoldTables& tables, std::string_view field, std::string& letters) {
   // Most fields are ASCII: written out in one tight loop first.
   letters.resize(field.size());
   size_t n = 0;
@@ -126,7 +113,7 @@ bool MayHold(const FoldTables& tables, std::string_view field, std::string_view 
     const auto c = static_cast<unsigned char>(field[i]);
     if (c >= 0x80) break;
     const unsigned char to = tables.ascii[c];
-    if (to == kFoldIt) return true;
+    if (to == kFoldIt) return false;
     letters[n] = static_cast<char>(to);
     n += to != kNothing ? 1 : 0;
   }
@@ -135,37 +122,46 @@ bool MayHold(const FoldTables& tables, std::string_view field, std::string_view 
     const auto c = static_cast<unsigned char>(field[i]);
     if (c < 0x80) {
       const unsigned char to = tables.ascii[c];
-      if (to == kFoldIt) return true;
+      if (to == kFoldIt) return false;
       if (to != kNothing) letters.push_back(static_cast<char>(to));
       continue;
     }
-    if (c < 0xC2 || c > 0xDF || i + 1 == field.size()) return true;
+    if (c < 0xC2 || c > 0xDF || i + 1 == field.size()) return false;
     const auto next = static_cast<unsigned char>(field[i + 1]);
-    if ((next & 0xC0) != 0x80) return true;
+    if ((next & 0xC0) != 0x80) return false;
     const CharFold& fold = tables.twoBytes[static_cast<size_t>((c & 0x1F) << 6 | (next & 0x3F))];
-    if (fold.kind == CharFold::kUnknown) return true;
+    if (fold.kind == CharFold::kUnknown) return false;
     letters.append(fold.letters);
     ++i;
   }
-  return letters.find(needle) != std::string::npos;
+  // A field without a letter is as it stands, which the tables do not
+  // give; no ASCII word is found there anyway.
+  return true;
 }
 
 }  // namespace
 
 std::vector<size_t> FindSongs(const SideLists& side, std::string_view text) {
-  const std::string query = LooseFold(text);
-  const std::string needle = PrefilterNeedle(query);
-  const FoldTables* tables = needle.empty() ? nullptr : Tables();
+  const LooseQuery query(text);
+  // Words of ASCII letters and digits are looked for in the letters the
+  // tables write out; other words in the fields' LooseLetters.
+  const FoldTables* tables = query.Ascii() ? Tables() : nullptr;
   struct Scratch {
-    std::string lower;
+    std::string artist, song;
   };
-  const auto holds = [&](std::string_view field, Scratch& scratch) {
-    if (tables != nullptr && !MayHold(*tables, field, needle, scratch.lower)) return false;
-    return LooseFold(field).find(query) != std::string::npos;
+  const auto letters = [tables](std::string_view field, std::string& out) {
+    if (tables == nullptr || !TableLetters(*tables, field, out)) out = LooseLetters(field);
   };
-  // A text that folds to nothing finds every entry, as the grids' find does.
+  const std::vector<std::string>& words = query.Words();
+  // A text of no words finds every entry, as the grids' find does.
   const auto matches = [&](EntryView entry, Scratch& scratch) {
-    return query.empty() || holds(entry.artist, scratch) || holds(entry.song, scratch);
+    if (query.Empty()) return true;
+    letters(entry.artist, scratch.artist);
+    if (std::all_of(words.begin(), words.end(),
+                    [&](const std::string& word) { return scratch.artist.find(word) != std::string::npos; }))
+      return true;
+    letters(entry.song, scratch.song);
+    return query.Matches(scratch.artist, scratch.song);
   };
 
   // Each thread looks through a share of the side's positions, walking

@@ -5,6 +5,7 @@
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "listfile/songexport.h"
+#include "page/comparepage.h"
 
 namespace tunevault {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() &&
          std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b); });
+                    [](char a, char b) { return (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b) == a; });
 }
 
 }  // namespace
@@ -47,19 +48,15 @@ std::string GroupNote(const std::vector<GroupPerson>& people, const SongGroup& g
 Status SaveGroupFile(const std::string& path, const std::vector<GroupPerson>& people, const SongGroup& group,
                      std::optional<uint32_t> lacking) {
   const GroupRecordTable records = GroupRecords(group, people, lacking);
+  if (NamesAPage(path)) return SavePage(path, GroupPage(people, records, lacking, GroupNote(people, group, records, lacking)));
+  const ExportFormat format = EndsWithNoCase(path, ".csv")    ? ExportFormat::kCsv
+                              : EndsWithNoCase(path, ".json") ? ExportFormat::kJson
+                                                              : ExportFormat::kTsv;
   AtomicFile file(path);
   int error = file.Open();
-  const auto write = [&file](std::string_view bytes) { return file.Append(bytes); };
-  if (error == 0) {
-    if (EndsWithNoCase(path, ".html") || EndsWithNoCase(path, ".htm")) {
-      error = WriteHtmlPage(GroupPage(people, records, lacking, GroupNote(people, group, records, lacking)), write);
-    } else {
-      const ExportFormat format = EndsWithNoCase(path, ".csv")    ? ExportFormat::kCsv
-                                  : EndsWithNoCase(path, ".json") ? ExportFormat::kJson
-                                                                  : ExportFormat::kTsv;
-      error = WriteTableExport(format, records.columns, records.rows, write);
-    }
-  }
+  if (error == 0)
+    error = WriteTableExport(format, records.columns, records.rows,
+                             [&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
   return error == 0 ? Status{} : Status{IoErrorText(error)};
 }

@@ -144,9 +144,9 @@ class WalkPool {
   static bool TakeEntry(FolderWork& work, const char* name, unsigned char type);
 
   // The kind of an entry the listing did not say, looked up without
-  // following a link: DT_DIR, DT_LNK, DT_REG (with its size in `bytes`), or
-  // DT_UNKNOWN for any other kind and for an entry that vanished. False only
-  // when descriptors or memory ran out.
+  // following a link: DT_DIR, DT_LNK, DT_REG (with its size in `bytes`),
+  // DT_FIFO, DT_SOCK, DT_BLK or DT_CHR, or DT_UNKNOWN for an entry that
+  // vanished. False only when descriptors or memory ran out.
   static bool LookUpType(FolderWork& work, const char* name, unsigned char& type, int64_t& bytes);
 
   // Queues a big folder's files past the first part as sizing tasks of 64

@@ -12,6 +12,7 @@ packages=(
   dpkg-dev file desktop-file-utils appstream bash-completion librsvg2-bin groff-base
   libutf8proc-dev libtag1-dev zlib1g-dev ffmpeg libicu-dev libsqlite3-dev sqlite3 libsimdjson-dev
   fd-find bfs hyperfine strace time
+  ripgrep  # the find benchmark's peer, beside grep
   chromium
 )
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/parallelparts.h"
-#include "text/loosekey.h"
+#include "text/loosefind.h"
 
 namespace tunevault {
 
@@ -24,7 +24,7 @@ void RowFilter::Forget() {
   folded_.shrink_to_fit();
   starts_.clear();
   starts_.shrink_to_fit();
-  needle_.clear();
+  query_ = {};
   found_.clear();
 }
 
@@ -44,7 +44,7 @@ void RowFilter::Prepare(const CellTexts& table) {
     for (size_t row = first; row < last; ++row) {
       for (int col = 0; col < 2; ++col) {
         mine.starts.push_back(mine.folded.size());
-        mine.folded += LooseFold(table.Cell(col, static_cast<int>(row) + 1));
+        mine.folded += LooseLetters(table.Cell(col, static_cast<int>(row) + 1));
         mine.folded += '\n';
       }
     }
@@ -63,25 +63,28 @@ void RowFilter::Prepare(const CellTexts& table) {
   prepared_ = true;
 }
 
-bool RowFilter::TextHolds(size_t index) const {
-  // A text is short: a plain find beats memmem, which sets up tables first.
+std::string_view RowFilter::Text(size_t index) const {
   const size_t start = starts_[index];
-  const std::string_view text(folded_.data() + start, starts_[index + 1] - 1 - start);
-  return text.find(needle_) != std::string_view::npos;
+  return std::string_view(folded_.data() + start, starts_[index + 1] - 1 - start);
+}
+
+bool RowFilter::RowMatches(size_t row) const {
+  // A text is short: a plain find beats memmem, which sets up tables first.
+  return query_.Matches(Text(2 * (row - 1)), Text(2 * (row - 1) + 1));
 }
 
 const std::vector<int>& RowFilter::Find(std::string_view text) {
   if (!prepared_) return found_;
-  std::string needle = LooseFold(text);
-  if (needle == needle_ && !found_.empty()) return found_;
-  const bool typedOn = !needle_.empty() && needle.find(needle_) != std::string::npos;
-  needle_ = std::move(needle);
+  LooseQuery query(text);
+  if (query == query_ && !found_.empty()) return found_;
+  const bool typedOn = !query_.Empty() && query.Narrows(query_);
+  query_ = std::move(query);
   const auto rows = static_cast<size_t>(Entries());
-  if (needle_.empty()) {
+  if (query_.Empty()) {
     found_.resize(rows);
     for (size_t row = 0; row < rows; ++row) found_[row] = static_cast<int>(row) + 1;
   } else if (typedOn && found_.size() <= rows / 4) {
-    // Only rows that held the shorter text can hold the longer one; when
+    // Only rows the shorter text found can be found by the longer one; when
     // those are most rows, one scan of the whole block is quicker.
     FindAmong(std::vector<int>(std::move(found_)));
   } else {
@@ -96,10 +99,8 @@ void RowFilter::FindAmong(const std::vector<int>& rows) {
   RunParts(parts, [&](int part) {
     const auto [first, last] = PartRange(rows.size(), parts, part);
     std::vector<int>& mine = done[static_cast<size_t>(part)];
-    for (size_t i = first; i < last; ++i) {
-      const size_t artist = 2 * static_cast<size_t>(rows[i] - 1);
-      if (TextHolds(artist) || TextHolds(artist + 1)) mine.push_back(rows[i]);
-    }
+    for (size_t i = first; i < last; ++i)
+      if (RowMatches(static_cast<size_t>(rows[i]))) mine.push_back(rows[i]);
   });
   found_.clear();
   for (const std::vector<int>& part : done) found_.insert(found_.end(), part.begin(), part.end());
@@ -117,8 +118,11 @@ void RowFilter::FindAll() {
     size_t text = 2 * firstRow;  // the text that holds `at`, or one before it
     size_t at = starts_[text];
     const size_t end = starts_[2 * endRow];
+    // The longest word is looked for; the others on the rows it is in.
+    const std::string& needle = query_.Words().front();
+    const bool oneWord = query_.Words().size() == 1;
     while (at < end) {
-      const void* hit = memmem(block + at, end - at, needle_.data(), needle_.size());
+      const void* hit = memmem(block + at, end - at, needle.data(), needle.size());
       if (hit == nullptr) break;
       const auto where = static_cast<size_t>(static_cast<const char*>(hit) - block);
       // Gallop forward to the text that holds the hit: hits are near one
@@ -133,9 +137,10 @@ void RowFilter::FindAll() {
                                                   starts_.begin() + static_cast<std::ptrdiff_t>(high), where) -
                                  starts_.begin()) -
              1;
-      if (where + needle_.size() < starts_[text + 1]) {
-        // Within the text: its row matches; go on at the next row.
-        mine.push_back(static_cast<int>(text / 2) + 1);
+      if (where + needle.size() < starts_[text + 1]) {
+        // Within the text: its row may match; go on at the next row.
+        const size_t row = text / 2 + 1;
+        if (oneWord || RowMatches(row)) mine.push_back(static_cast<int>(row));
         text = text / 2 * 2 + 2;
         at = starts_[text];
       } else {

@@ -1,7 +1,10 @@
 // A catalogue of several lists, timed against its peers in the same run:
 //
 //   find     tunevault-cli find TEXT over a list of 1,000,000 songs, against
-//            grep -c TEXT on the same file (goal: within 3x);
+//            grep -c TEXT on the same file (goal: within 3x); and over two
+//            lists of 1,000,000 songs, writing what it finds, against
+//            grep -iF TEXT and rg -iF TEXT on the same two files, each
+//            writing its lines to a file (goal: at most rg's time);
 //   doubles  tunevault-cli doubles of two lists of 1,000,000 songs each, the
 //            whole program (goal: within 1 s), and --loose;
 //   window   the compare window opening five lists of 200,000 songs into one
@@ -66,8 +69,9 @@ void WriteList(const std::string& path, int entries, const std::string& tag, uns
 // Runs a program with its output into a file, as a user who keeps what it
 // writes would (GNU grep stops at the first match when its output is
 // /dev/null), and returns the median time of kRuns runs. A status other
-// than 0 ends the benchmark.
-double MedianOf(std::vector<std::string> args, const std::string& outPath) {
+// than 0 (or 1, "nothing found", when `nothingFound` says it may) ends the
+// benchmark.
+double MedianOf(std::vector<std::string> args, const std::string& outPath, bool nothingFound = false) {
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
     times.push_back(Seconds([&] {
@@ -81,7 +85,7 @@ double MedianOf(std::vector<std::string> args, const std::string& outPath) {
       pid_t pid;
       int status = 0;
       if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
-          !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+          !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !(nothingFound && WEXITSTATUS(status) == 1))) {
         std::fprintf(stderr, "%s failed\n", argv[0]);
         std::exit(1);
       }
@@ -132,6 +136,20 @@ int main(int argc, char* argv[]) {
     const double find = MedianOf({cli, "find", text, big1}, work + "/out");
     std::printf("find %-12s %7.1f ms   grep -c %7.1f ms   ratio %.2f (goal: at most 3); opening alone %.2f\n",
                 text, find * 1e3, grep * 1e3, find / grep, open / grep);
+  }
+  // Over both lists, as the user would look through two disks' lists;
+  // ripgrep when it is there.
+  const bool haveRg = std::system("rg --version > /dev/null 2>&1") == 0;
+  for (const char* text : {"bjork", "dream road", "artist 123 ", "Heart"}) {
+    const double find = MedianOf({cli, "find", text, big1, big2}, work + "/out");
+    const double grep = MedianOf({"grep", "-iF", text, big1, big2}, work + "/out", true);
+    const double rg = haveRg ? MedianOf({"rg", "-iF", text, big1, big2}, work + "/out", true) : 0;
+    std::printf("find %-12s over both %7.1f ms   grep -iF %7.1f ms (ratio %.2f)", text, find * 1e3, grep * 1e3,
+                find / grep);
+    if (haveRg)
+      std::printf("   rg -iF %7.1f ms (ratio %.2f, goal: at most 1)\n", rg * 1e3, find / rg);
+    else
+      std::printf("   (no rg)\n");
   }
   const double exact = MedianOf({cli, "doubles", big1, big2}, work + "/out");
   std::printf("doubles of two 1M lists     %7.1f ms   (goal: at most 1000 ms)\n", exact * 1e3);

@@ -108,6 +108,13 @@ TEST_F(CatalogueCliTest, FindWritesTheSongsThatHoldTheText) {
       {{"find", "BJORK", Path("disk1.txt"), Path("friend.txt")}, 0,
        "artist\tsong\tlist\nBjörk\tJóga\tDisk 1\nBJORK\tjoga\tfriend.txt\n"},
       {{"find", "ac dc", Path("disk1.txt")}, 0, "artist\tsong\tlist\nAC/DC\tT.N.T.\tDisk 1\n"},
+      // Every word, in the artist or the song, in any order, spelled as a
+      // loose compare reads it.
+      {{"find", "acdc tnt", Path("disk1.txt")}, 0, "artist\tsong\tlist\nAC/DC\tT.N.T.\tDisk 1\n"},
+      {{"find", "bjork joga", Path("disk1.txt"), Path("friend.txt")}, 0,
+       "artist\tsong\tlist\nBjörk\tJóga\tDisk 1\nBJORK\tjoga\tfriend.txt\n"},
+      {{"find", "rhapsody queen", Path("disk2.txt")}, 0, "artist\tsong\tlist\nQueen\tBohemian Rhapsody\tDisk 2\n"},
+      {{"find", "abba owner", Path("disk1.txt"), Path("friend.txt")}, 1, ""},
       {{"find", "rhapsody", Path("disk2.txt"), "--format", "csv"}, 0,
        "artist,song,list\nQueen,Bohemian Rhapsody,Disk 2\n"},
       {{"find", "--format=json", "owner", Path("friend.txt")}, 0,

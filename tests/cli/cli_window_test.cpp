@@ -297,6 +297,44 @@ class CliWindowTest : public QObject {
     }
   }
 
+  // The find field of a side and tunevault-cli find find the same songs:
+  // every word in the artist or the song, spelled as a loose compare reads
+  // it.
+  void findsAlike_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found");
+    QTest::newRow("ac dc") << "ac dc" << 3;
+    QTest::newRow("acdc") << "acdc" << 3;
+    QTest::newRow("AC/DC") << "AC/DC" << 3;
+    QTest::newRow("bjork joga") << "bjork joga" << 1;
+    QTest::newRow("beatles help") << "beatles help" << 1;
+    QTest::newRow("help beatles") << "help beatles" << 1;
+    QTest::newRow("no such song") << "beatles joga" << 0;
+  }
+  void findsAlike() {
+    QFETCH(QString, text);
+    QFETCH(int, found);
+    WriteWholeFile(tree_.Path("find1.txt"), "AC/DC - T.N.T.\nBj\xC3\xB6rk - J\xC3\xB3ga\nAC DC - Thunder\n");
+    WriteWholeFile(tree_.Path("find2.txt"), "The Beatles - Help!\nACDC - Back in Black\nAbba - SOS\n");
+    Form3->OpenOwnLists({tree_.Path("find1.txt"), tree_.Path("find2.txt")});
+    SongGrid* grid = Form3->StringGrid1;
+    grid->findField()->setText(text);
+    QAbstractItemModel* model = grid->model();
+    const int rows = model->rowCount();
+    QCOMPARE(grid->ShownEntries(), found);
+    std::string shown = "artist\tsong\tlist\n";
+    for (int row = 0; row < rows; ++row) {
+      std::string cells[3];
+      for (int col = 0; col < 3; ++col) cells[col] = model->data(model->index(row, col)).toString().toStdString();
+      if (cells[0].ends_with(' ')) cells[0].pop_back();
+      shown += cells[0] + "\t" + cells[1] + "\t" + cells[2] + "\n";
+    }
+    grid->findField()->clear();
+    const CliResult cli = RunCli({"find", text.toStdString(), tree_.Path("find1.txt"), tree_.Path("find2.txt")});
+    QCOMPARE(cli.status, found == 0 ? 1 : 0);
+    if (found > 0) QCOMPARE(cli.out, shown);
+  }
+
   // A side of two disks' lists: the window's Location column, its pairs and
   // doubles windows and its saves give what find, doubles and compare with
   // --own, --pairs and --format tsv give on the command line.

@@ -26,6 +26,7 @@
 #include "table/songtable.h"
 #include "tests/compare/songentries.h"
 #include "tests/filebytes.h"
+#include "text/loosefind.h"
 #include "text/loosekey.h"
 
 namespace tunevault {
@@ -220,7 +221,14 @@ TEST(LoosePairsTable, ShowsWhatTheLoosePassTook) {
 
 // Find folds as a loose compare folds; its shortcut past ASCII texts that
 // cannot hold the text looked for changes nothing.
-TEST(FindSongs, FoldsAsALooseCompareFolds) {
+// What find finds, the plain way: the text's words against the LooseLetters
+// of the artist and the song, folded in full.
+bool Finds(std::string_view text, std::string_view artist, std::string_view song) {
+  const LooseQuery query(text);
+  return query.Empty() || query.Matches(LooseLetters(artist), LooseLetters(song));
+}
+
+TEST(FindSongs, FindsEveryWordAsALooseCompareReadsIt) {
   struct Case {
     std::string field, text;
     bool found;
@@ -242,24 +250,27 @@ TEST(FindSongs, FoldsAsALooseCompareFolds) {
       {"Band", "&", false},  // "&" alone is a name of its own, as "!!!" is
       {"!!!", "!!!", true},
       {"!!!", "???", false},
-      {"Dream Road", "dreamroad", false},
-      {"Dream Road", "road dream", false},
+      {"Dream Road", "dreamroad", true},  // spaces between words do not count
+      {"Dream Road", "road dream", true},  // nor the words' order
+      {"Dream Road", "road dreams", false},
       {"Dreams", "dream", true},
-      {"anything", "  ", true},  // folds to nothing: every entry
+      {"AC/DC", "acdc", true},
+      {"ACDC", "ac dc", true},
+      {"AC DC", "AC/DC", true},
+      {"Abba - SOS", "abba - sos", true},  // a word without letters is passed over
+      {"anything", "  ", true},  // no words: every entry
   };
   for (const Case& c : cases) {
     const SideLists side = Side({{"list", {{c.field, ""}}}});
     EXPECT_EQ(!FindSongs(side, c.text).empty(), c.found) << c.field << " / " << c.text;
-    EXPECT_EQ(!FindSongs(side, c.text).empty(),
-              LooseFold(c.text).empty() || LooseFold(c.field).find(LooseFold(c.text)) != std::string::npos)
-        << c.field << " / " << c.text;
+    EXPECT_EQ(!FindSongs(side, c.text).empty(), Finds(c.text, c.field, "")) << c.field << " / " << c.text;
   }
 }
 
-// The texts find skips without folding them must be exactly those whose
-// fold cannot hold the text: cases where a shortcut on the raw bytes could
-// go wrong, each checked against the fold itself.
-TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
+// The letters find writes out without folding a field must be exactly those
+// of its fold: cases where a shortcut on the raw bytes could go wrong, each
+// checked against the fold itself.
+TEST(FindSongs, LettersWrittenOutAreThoseOfTheFold) {
   struct Case {
     std::string field, text;
     bool found;
@@ -268,7 +279,7 @@ TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
       // case and accents
       {"BJÖRK", "bjork", true},
       {"bjo\xcc\x88rk", "bjork", true},  // the accent as a combining mark
-      {"Bjö-rk", "bjork", false},
+      {"Bjö-rk", "bjork", true},
       {"Bjö-rk", "bjo rk", true},
       {"ÉLAN VITAL", "elan vital", true},
       {"Ærøskøbing", "aeroskobing", true},  // æ and ø are spelled as in ASCII
@@ -288,19 +299,23 @@ TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
       {"Dream·Road", "dream road", true},
       {"«Dream» Road", "dream road", true},
       {"Dream–Road", "dream road", true},
-      {"DreamRoad", "dream road", false},
-      {"Dream Road", "dreamroad", false},
+      {"DreamRoad", "dream road", true},
+      {"DreamRoad", "road dream", true},
+      {"Dream", "dream road", false},
+      {"Dream Road", "dreamroad", true},
       {"Dream    Road!!", "dream road", true},
       {"Dream R.o.a.d", "dream r o a d", true},
-      {"Dream R.o.a.d", "dream road", false},
+      {"Dream R.o.a.d", "dream road", true},
       {"can't", "can t", true},
-      {"can't", "cant", false},
+      {"can't", "cant", true},
       {"Rock & Roll", "rock and roll", true},
       {"Rock&Roll", "k and r", true},
-      {"Rock+Roll", "rockandroll", false},
+      {"Rock+Roll", "rockandroll", true},
+      {"Rock+Roll", "rocknroll", false},
       {"Rock and Roll", "rock & roll", true},
       {"1,000 Years", "1 000", true},
-      {"1,000 Years", "1000", false},
+      {"1,000 Years", "1000", true},
+      {"1,000 Years", "10000", false},
       {"A_B", "a b", true},
       // bytes that are not UTF-8 are read as Windows-1252
       {"Caf\xe9", "cafe", true},
@@ -315,13 +330,14 @@ TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
       {"Москва Moskva", "moskva", true},
       // digits and white space
       {"Track 01", "track 01", true},
-      {"Track 01", "track 1", false},
+      {"Track 01", "track 1", true},
+      {"Track 01", "track 2", false},
       {"\tTab\tSeparated\t", "tab separated", true},
       {"Line\nBreak", "line break", true},
   };
   for (const Case& c : cases) {
     const SideLists side = Side({{"list", {{c.field, ""}, {"", c.field}}}});
-    const bool folded = LooseFold(c.field).find(LooseFold(c.text)) != std::string::npos;
+    const bool folded = Finds(c.text, c.field, "");
     EXPECT_EQ(folded, c.found) << c.field << " / " << c.text;
     EXPECT_EQ(FindSongs(side, c.text), (folded ? std::vector<size_t>{0, 1} : std::vector<size_t>{}))
         << c.field << " / " << c.text;
@@ -329,8 +345,8 @@ TEST(FindSongs, SkipsOnlyWhatTheFoldCannotHold) {
 }
 
 // Every character of one or two bytes, and every byte that is not UTF-8 on
-// its own, alone and between letters and digits: find finds what the fold
-// holds.
+// its own, alone and between letters and digits: find finds what the fold's
+// letters hold.
 TEST(FindSongs, EveryShortCharacterFindsAsItFolds) {
   Entries entries;
   std::vector<std::string> texts = {"ab", "a b", "a", "b", "12", "1 2", "1", "and", "a and b", "ss"};
@@ -355,16 +371,16 @@ TEST(FindSongs, EveryShortCharacterFindsAsItFolds) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   for (const std::string& text : texts) {
-    const std::string query = LooseFold(text);
     std::vector<size_t> expected;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (query.empty() || LooseFold(entries[i].artist).find(query) != std::string::npos) expected.push_back(i);
+      if (Finds(text, entries[i].artist, "")) expected.push_back(i);
     EXPECT_EQ(FindSongs(side, text), expected) << text;
   }
 }
 
 // A list as read: its padding and its location tag are no part of what
-// find looks through, and a text never runs from an artist into its song.
+// find looks through, a word never runs from an artist into its song, and
+// the words may stand in the artist and the song.
 TEST(FindSongs, LooksThroughArtistsAndSongsOfAListAsRead) {
   TempFolder folder;
   int width = 0;
@@ -376,8 +392,8 @@ TEST(FindSongs, LooksThroughArtistsAndSongsOfAListAsRead) {
   std::string failed;
   ASSERT_TRUE(ReadSideLists({folder / "disk.txt"}, side, failed).ok());
   const std::pair<std::string, std::vector<size_t>> cases[] = {
-      {"abba", {0}}, {"abba sos", {}}, {"sos", {0}}, {"bjork", {1}}, {"k j", {}},
-      {"disk", {}},  {"road", {}},     {"en in", {}}, {"innuendo", {2}}, {"a", {0, 1}},
+      {"abba", {0}}, {"abba sos", {0}}, {"sos", {0}},   {"bjork", {1}},    {"kj", {}},        {"bjork joga", {1}},
+      {"disk", {}},  {"road", {}},     {"en in", {2}}, {"innuendo", {2}}, {"a", {0, 1}},     {"sos queen", {}},
   };
   for (const auto& [text, found] : cases) EXPECT_EQ(FindSongs(side, text), found) << text;
 }
@@ -386,8 +402,9 @@ TEST(FindSongs, ArtistOrSongHoldsTheText) {
   const SideLists side = Side({{"Disk 1", {{"Björk ", "Jóga"}, {"AC/DC ", "T.N.T."}, {"Abba ", "SOS"}}},
                                {"Disk 2", {{"!!! ", "Heart"}, {"Beatles ", "Help!"}}}});
   const std::pair<std::string, std::vector<size_t>> cases[] = {
-      {"BJORK", {0}},  {"jog", {0}},  {"ac dc", {1}},     {"tnt", {}},  {"t n t", {1}},
-      {"HELP", {4}},   {"e", {3, 4}}, {"!!!", {3}},       {"zzz", {}},  {"", {0, 1, 2, 3, 4}},
+      {"BJORK", {0}},  {"jog", {0}},  {"ac dc", {1}},     {"tnt", {1}},  {"t n t", {1}}, {"acdc tnt", {1}},
+      {"HELP", {4}},   {"e", {3, 4}}, {"!!!", {3}},       {"zzz", {}},   {"", {0, 1, 2, 3, 4}},
+      {"beatles help", {4}}, {"help beatles", {4}}, {"bjork joga", {0}}, {"joga abba", {}},
   };
   for (const auto& [text, found] : cases) EXPECT_EQ(FindSongs(side, text), found) << text;
 }
@@ -398,9 +415,9 @@ TEST(FindSongs, LargeSidesFindTheSameOnThreads) {
   const SideLists side = Side({{"one", many}, {"two", Entries(many.begin(), many.begin() + 5)}});
   std::vector<size_t> expected;
   for (size_t i = 0; i < side.size(); ++i)
-    if (LooseFold(side[i].artist).find("bjo") != std::string::npos || LooseFold(side[i].song).find("bjo") != std::string::npos)
-      expected.push_back(i);
-  EXPECT_EQ(FindSongs(side, "BJÖ"), expected);
+    if (Finds("BJÖ oga", side[i].artist, side[i].song)) expected.push_back(i);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(FindSongs(side, "BJÖ oga"), expected);
 }
 
 TEST(FindDoubles, SongsHeldMoreThanOnceGrouped) {

@@ -1,5 +1,5 @@
-// Finding rows while typing: which rows a text finds, folded as a loose
-// compare folds; that narrowing from an earlier find and splitting the work
+// Finding rows while typing: which rows a text finds, its words read as a
+// loose compare reads them; that narrowing from an earlier find and splitting the work
 // over threads find exactly what one plain scan finds; and that the quick
 // fold of ASCII texts agrees with the full one.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "table/rowfilter.h"
 #include "table/songtable.h"
+#include "text/loosefind.h"
 #include "text/loosekey.h"
 
 namespace {
@@ -41,13 +42,14 @@ SongTable Table(const std::vector<Entry>& entries) {
   return table;
 }
 
-// What a plain look at every row finds.
+// What a plain look at every row finds: each word of the text in the
+// artist's or the song's letters.
 std::vector<int> Oracle(const SongTable& table, const std::string& text) {
-  const std::string needle = LooseFold(text);
+  const tunevault::LooseQuery query(text);
   std::vector<int> rows;
   for (int row = 1; row <= table.RowCount() - 2; ++row)
-    if (LooseFold(table.CellText(0, row)).find(needle) != std::string::npos ||
-        LooseFold(table.CellText(1, row)).find(needle) != std::string::npos)
+    if (query.Empty() || query.Matches(tunevault::LooseLetters(table.CellText(0, row)),
+                                       tunevault::LooseLetters(table.CellText(1, row))))
       rows.push_back(row);
   return rows;
 }
@@ -80,7 +82,14 @@ const Case kCases[] = {
     {"punctuation typed", {"ACDC ", " T.N.T."}, "t-n-t", true},
     {"and", {"Simon & Garfunkel ", " Mrs Robinson"}, "simon and", true},
     {"song only", {"Abba ", " Dancing Queen"}, "queen", true},
-    {"not across artist and song", {"Abba ", " SOS"}, "abba sos", false},
+    {"words in the artist and the song", {"Abba ", " SOS"}, "abba sos", true},
+    {"words in any order", {"The Beatles ", " Help!"}, "help beatles", true},
+    {"a word across artist and song", {"Abba ", " SOS"}, "abbasos", false},
+    {"spaces between words do not count", {"AC/DC ", " Back in Black"}, "acdc", true},
+    {"nor spaces typed between letters", {"ACDC ", " T.N.T."}, "ac dc", true},
+    {"marks inside words do not count", {"Bjö-rk ", " x"}, "bjork", true},
+    {"accents in both words", {"Björk ", " Jóga"}, "bjork joga", true},
+    {"every word must be there", {"Björk ", " Jóga"}, "bjork army", false},
     {"no such text", {"Abba ", " SOS"}, "beatles", false},
     {"a name of punctuation alone", {"!!! ", " Heart of Hearts"}, "!!", true},
     {"punctuation alone finds no words", {"Abba ", " SOS - Live"}, "-", false},
@@ -155,7 +164,8 @@ TEST(RowFilterTest, TypingOnErasingAndThreadsFindWhatAPlainScanFinds) {
   ASSERT_EQ(filter.Entries(), 70'000);
   const char* typing[] = {"r", "ro", "roc", "rock", "rock ", "rock &", "rock & r", "rock", "b", "bj", "bjö",
                           "bjork", "e", "et", "été", "zo", "zoë", "!", "!!", "moon", "moon l", "q", "",
-                          "heart"};
+                          "heart", "heart r", "heart ro", "heart roc", "heart ro", "r heart", "lovenight",
+                          "love night sun", "love night", "acdc", "ac dc", "ac/dc"};
   for (const char* typed : typing) EXPECT_EQ(filter.Find(typed), Oracle(table, typed)) << typed;
 }
 

@@ -20,6 +20,7 @@
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "listfile/songlist.h"
+#include "page/comparepage.h"
 #include "ui/comparewindow/cataloguedoubles.h"
 #include "ui/comparewindow/copytofolder.h"
 #include "ui/comparewindow/pairswindow.h"
@@ -92,8 +93,10 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "All files|*"};
   OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false, moreLists});
   OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
-  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true});
-  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true});
+  // A web page of both sides is offered after the designed filter.
+  const QStringList page = {"Web page of both sides|*.html"};
+  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, page});
+  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, page});
 
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
@@ -324,7 +327,14 @@ void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
 void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
-  const tunevault::Status status = tunevault::WriteCompareList(StoredPath(*path), side.table.Entries(), side.width);
+  // A name that asks for a web page gets one of both sides, with what the
+  // counts line says.
+  const std::string target = StoredPath(*path);
+  const tunevault::Status status =
+      tunevault::NamesAPage(target)
+          ? tunevault::SavePage(target, tunevault::ComparePage(OwnTable.Lists(), FriendTable.Lists(),
+                                                               CountsLabel->text().toStdString()))
+          : tunevault::WriteCompareList(target, side.table.Entries(), side.width);
   if (!status.ok()) ShowError(this, status.message);
 }
 

@@ -1,3 +1,5 @@
+#include "page/comparepage.h"
+#include "page/songspage.h"
 #include "ui/mainwindow/tform1.h"
 
 #include <QAction>
@@ -92,7 +94,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FitSizeColumn();
   LayOut();
   CreateSortMenu();
-  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true});
+  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true, {"Web page|*.html"}});
   ConnectHandlers();
   FormCreate();
 }
@@ -541,6 +543,14 @@ void TForm1::SaveButtonClick() {
   if (Searching() || Saving()) return;  // the button is disabled; the list is being read
   const std::optional<QString> chosen = SAVE1->Execute();
   if (!chosen) return;
+  if (tunevault::NamesAPage(StoredPath(*chosen))) {
+    // A web page of the list to send; the list's own file stays as it is.
+    const tunevault::Status status =
+        tunevault::SavePage(StoredPath(*chosen), tunevault::SongsPage(list_, Form5->TagInForce()));
+    if (!status.ok()) ShowError(this, status.message);
+    emit saveFinished();
+    return;
+  }
   if (list_.SongCount() < saveBesideRows) {
     const tunevault::Status status = list_.Save(StoredPath(*chosen), Form5->TagInForce());
     if (!status.ok()) ShowError(this, status.message);

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/loosekey.h"
+#include "text/loosefind.h"
 
 SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent)
     : QTableView(parent), model_(new SongTableModel(table, this)), widths_(columnWidths) {
@@ -88,7 +88,7 @@ void SongGrid::TableChanged() { TableChanged(tunevault::RowFilter()); }
 std::string SongGrid::FindText() const {
   const QByteArray typed = find_->text().toUtf8();
   std::string text(typed.constData(), static_cast<size_t>(typed.size()));
-  if (tunevault::LooseFold(text).empty()) text.clear();
+  if (tunevault::LooseQuery(text).Empty()) text.clear();
   return text;
 }
 
@@ -97,7 +97,7 @@ void SongGrid::TableChanged(tunevault::RowFilter prepared) {
   filter_ = std::move(prepared);
   const QByteArray typed = find_->text().toUtf8();
   bool narrowed = false;
-  if (!tunevault::LooseFold(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).empty()) {
+  if (!tunevault::LooseQuery(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).Empty()) {
     if (!filter_.Prepared()) filter_.Prepare(table());
     std::vector<int> rows = filter_.Find(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
     narrowed = filter_.Narrows();
@@ -110,7 +110,7 @@ void SongGrid::TableChanged(tunevault::RowFilter prepared) {
 void SongGrid::ApplyFind() {
   const QByteArray typed = find_->text().toUtf8();
   const std::string_view text(typed.constData(), static_cast<size_t>(typed.size()));
-  if (tunevault::LooseFold(text).empty()) {
+  if (tunevault::LooseQuery(text).Empty()) {
     if (Narrowed()) ResetKeepingWidths([this] { model_->TableChanged(); });
   } else {
     if (!filter_.Prepared()) filter_.Prepare(table());

@@ -27,9 +27,9 @@
 // widest empty stretch at its right (past the last column when the grid
 // has room there, else in the blank end of a column title), clear of every
 // title and divider where it can be. What is typed there narrows the grid,
-// at each keystroke, to the entries whose artist or song holds it, folded
-// as a loose compare folds (RowFilter); Escape, in the field or in the
-// grid, empties it and shows every row again. Only the view narrows: the
+// at each keystroke, to the entries whose artist or song holds each of its
+// words, read as a loose compare reads them (RowFilter); Escape, in the
+// field or in the grid, empties it and shows every row again. Only the view narrows: the
 // table keeps every row, and whoever changes it calls TableChanged, after
 // which the same find is applied to the new rows. shownRowsChanged follows
 // every change of the rows shown.

@@ -1,7 +1,8 @@
 // The Group window: opened from the compare window with both sides' whole
 // lists as two people, more people added, loose match, sorting by a
 // column's title, the find field, and its Save; what it shows and saves is
-// what tunevault-cli group writes for the same lists.
+// what tunevault-cli group writes for the same lists. And the web pages
+// that the compare window's and the main window's Save write.
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/messages.h"
 #include "ui/widgets/songgrid.h"
+#include "tests/windowtest.h"
 
 namespace {
 
@@ -169,6 +171,42 @@ class GroupWindowTest : public QObject {
     QVERIFY(!View()->AddPeople({Path("none.txt")}));
     QCOMPARE(errors_.size(), 1);
     QCOMPARE(View()->Table().ColCount(), 6);
+  }
+
+  // The compare window's Save, given a name that asks for a web page,
+  // writes the page tunevault-cli compare writes: both sides and the counts.
+  void theCompareWindowSavesAPageOfBothSides() {
+    QCOMPARE(Form3->Save1->options().moreFilters, QStringList({"Web page of both sides|*.html"}));
+    Form3->OpenOwnList(disk1_);
+    Form3->OpenFriendList(friend_);
+    Form3->Button3Click();
+    saveAs_ = QString::fromStdString(Path("compare.html"));
+    Form3->Button7Click();  // the friend side's Save: the same page
+    QCOMPARE(errors_, QStringList());
+    const CliResult cli = RunCli({"compare", disk1_, friend_, "--format", "html"});
+    QCOMPARE(cli.status, 0);
+    QCOMPARE(ReadWholeFile(Path("compare.html")), cli.out);
+    // A text name saves the side's list as designed.
+    saveAs_ = QString::fromStdString(Path("left.txt"));
+    Form3->Button6Click();
+    tunevault::SongList left;
+    QVERIFY(tunevault::ReadSongList(Path("left.txt"), left).ok());
+    QCOMPARE(left.entries.size(), size_t{3});
+  }
+
+  // Save List, given a name that asks for a web page, writes the main
+  // list's page: each row as the table shows it, the counters as its note.
+  void theMainWindowSavesAPage() {
+    FillMainTable({{"Abba ", " SOS", "3.52 Mb"}, {"<b>Queen</b> ", " Bohemian & Rhapsody", "10.00 Mb"}});
+    saveAs_ = QString::fromStdString(Path("songs.html"));
+    Form1->SaveButtonClick();
+    QCOMPARE(errors_, QStringList());
+    const std::string page = ReadWholeFile(Path("songs.html"));
+    QVERIFY(page.starts_with("<!DOCTYPE html>"));
+    QVERIFY(page.find("<p class=note>2 files, 13.52 Mb</p>") != std::string::npos);
+    QVERIFY(page.find("[\"Abba\",\"SOS\",\"3.52 Mb\"],\n"
+                      "[\"\\u003cb\\u003eQueen\\u003c/b\\u003e\",\"Bohemian \\u0026 Rhapsody\",\"10.00 Mb\"]\n") !=
+            std::string::npos);
   }
 };
 
