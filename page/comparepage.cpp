@@ -9,7 +9,7 @@
 
 namespace tunevault {
 
-std::string SideRecordsTsv(const SideLists& side) {
+std::string SideRecordsText(ExportFormat format, const SideLists& side) {
   std::vector<SongRecord> records;
   records.reserve(side.size());
   for (const NamedList& list : side.Lists()) {
@@ -18,7 +18,7 @@ std::string SideRecordsTsv(const SideLists& side) {
       records.back().list = list.name;
     }
   }
-  return ExportText(ExportFormat::kTsv, records, false, false, true);
+  return ExportText(format, records, false, false, true);
 }
 
 PageContent ComparePage(const SideLists& ownLeft, const SideLists& friendLeft, const std::string& note) {
@@ -27,8 +27,8 @@ PageContent ComparePage(const SideLists& ownLeft, const SideLists& friendLeft, c
   const std::string friendName = friendLeft.ListCount() > 0 ? friendLeft.Lists().front().name : "your friend's list";
   page.title = "Compare: " + ownName + " and " + friendName;
   page.note = note;
-  page.sections.push_back({"Your songs your friend lacks", SideRecordsTsv(ownLeft)});
-  page.sections.push_back({"Your friend's songs you lack", SideRecordsTsv(friendLeft)});
+  page.sections.push_back({"Your songs your friend lacks", SideRecordsText(ExportFormat::kTsv, ownLeft)});
+  page.sections.push_back({"Your friend's songs you lack", SideRecordsText(ExportFormat::kTsv, friendLeft)});
   return page;
 }
 

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "compare/sidelists.h"
+#include "listfile/songexport.h"
 #include "listfile/songlist.h"
 #include "page/htmlpage.h"
 
 namespace tunevault {
 
-// The records of a side, each with its list's name, as tsv.
-std::string SideRecordsTsv(const SideLists& side);
+// The records of a side, each with its list's name, in `format`.
+std::string SideRecordsText(ExportFormat format, const SideLists& side);
 
 PageContent ComparePage(const SideLists& ownLeft, const SideLists& friendLeft, const std::string& note);
 
