@@ -11,6 +11,12 @@
 // the song, nothing after it; width line V - 1, where V is at least the
 // longest artist). ReadSongList reads either.
 //
+// An artist or song of more than 255 characters (never a name cut from a
+// file name) is not padded to: its line is a long line of its own form
+// (listfile/longline.h) and the columns are those of the other lines, so
+// that one damaged tag of 60,000 characters cannot pad every line of a list
+// to it. Lists whose texts all fit are written exactly as above.
+//
 // Widths count characters: a complete UTF-8 sequence is one character, and
 // so is any byte that is not part of one (base/utf8chars.h). The bytes
 // LF, CR and Ctrl-Z, which would end a line or the file early, are written

@@ -23,6 +23,7 @@
 #include "base/bytebuffer.h"
 #include "listfile/entrycutter.h"
 #include "listfile/exportreader.h"
+#include "listfile/longline.h"
 #include "base/ioerror.h"
 #include "base/linecursor.h"
 #include "listfile/namelists.h"
@@ -167,13 +168,14 @@ bool CutEntries(DataLines lines, int32_t width, size_t count, EntryListBuilder& 
 
 // Whether the tabs in a list's data lines stand where spaces were: our
 // writers put a space just before the songs' column, after the first
-// P + 10 characters, and a tab inside a name leaves it there, while an
-// editor that turns runs of spaces into tabs moves it.
+// P + 10 characters (but on long lines, which have no columns), and a tab
+// inside a name leaves it there, while an editor that turns runs of spaces
+// into tabs moves it.
 bool TabsReplaceSpaces(std::string_view text, size_t count, int32_t width) {
   if (text.find('\t') == std::string_view::npos) return false;
   DataLines lines(text, count, false, false);
   for (std::string_view line; lines.Next(line);) {
-    if (line.find('\t') == std::string_view::npos) continue;
+    if (line.find('\t') == std::string_view::npos || IsLongLine(line, width)) continue;
     const size_t column = ArtistEnd(line, width);
     if (column >= line.size() || line[column] != ' ') return true;
   }

@@ -9,18 +9,6 @@
 
 namespace tunevault {
 
-std::string SideRecordsText(ExportFormat format, const SideLists& side) {
-  std::vector<SongRecord> records;
-  records.reserve(side.size());
-  for (const NamedList& list : side.Lists()) {
-    for (const EntryView entry : list.entries) {
-      records.push_back(ListRecord(entry.artist, entry.song));
-      records.back().list = list.name;
-    }
-  }
-  return ExportText(format, records, false, false, true);
-}
-
 PageContent ComparePage(const SideLists& ownLeft, const SideLists& friendLeft, const std::string& note) {
   PageContent page;
   const std::string ownName = ownLeft.ListCount() > 0 ? ownLeft.Lists().front().name : "your list";

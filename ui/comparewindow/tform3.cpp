@@ -8,9 +8,12 @@
 #include <QShortcut>
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/diskplace.h"
 #include "compare/comparelists.h"
@@ -19,6 +22,7 @@
 #include "compare/listname.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
+#include "compare/siderecords.h"
 #include "listfile/songlist.h"
 #include "page/comparepage.h"
 #include "ui/comparewindow/cataloguedoubles.h"
@@ -90,13 +94,14 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   CreateControls();
   // Lists also come as playlists or under other names; the designed filter
   // stays the first.
-  const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "All files|*"};
+  const QStringList moreLists = {"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"};
   OpenDialog1 = new FileDialog(this, {"OpenDialog1", "Text|*.txt", "txt", false, false, moreLists});
   OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
-  // A web page of both sides is offered after the designed filter.
-  const QStringList page = {"Web page of both sides|*.html"};
-  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, page});
-  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, page});
+  // A web page of both sides, and records that keep each song's list, are
+  // offered after the designed filter.
+  const QStringList saved = {"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"};
+  Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, saved});
+  Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, saved});
 
   connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
@@ -327,9 +332,17 @@ void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
 void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
-  // A name that asks for a web page gets one of both sides, with what the
-  // counts line says.
   const std::string target = StoredPath(*path);
+  // A name of records (.tsv, .csv, .json) keeps each song's list.
+  if (const std::optional<tunevault::ExportFormat> format = tunevault::RecordsFormatOf(target)) {
+    const std::string text = tunevault::SideRecordsText(*format, side.table.Lists());
+    size_t failed = 0;
+    if (const int error = tunevault::WriteFilesTogether({{target, text}}, failed); error != 0)
+      ShowError(this, tunevault::IoErrorText(error));
+    return;
+  }
+  // A name that asks for a web page gets one of both sides, with what the
+  // counts line says; any other, the designed song list.
   const tunevault::Status status =
       tunevault::NamesAPage(target)
           ? tunevault::SavePage(target, tunevault::ComparePage(OwnTable.Lists(), FriendTable.Lists(),

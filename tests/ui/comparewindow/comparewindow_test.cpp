@@ -580,10 +580,15 @@ class CompareWindowTest : public QObject {
   }
 
   // A playlist and a plain list of names open like a saved list, and the
-  // open dialogs offer them after the designed filter.
+  // open dialogs offer them, and records, after the designed filter; the
+  // save dialogs offer records after it.
   void playlistsAndPlainListsOpenAndPair() {
     for (const FileDialog* dialog : {Form3->OpenDialog1, Form3->OpenDialog2})
-      QCOMPARE(dialog->options().moreFilters, QStringList({"Playlists|*.m3u *.m3u8", "All files|*"}));
+      QCOMPARE(dialog->options().moreFilters,
+               QStringList({"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"}));
+    for (const FileDialog* dialog : {Form3->Save1, Form3->Save2})
+      QCOMPARE(dialog->options().moreFilters,
+               QStringList({"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"}));
     QFile playlist(Path("mix.m3u8"));
     QVERIFY(playlist.open(QIODevice::WriteOnly));
     playlist.write("#EXTM3U\n#EXTINF:200,Beatles - Help\n/music/Beatles - Help.mp3\nC:\\music\\Yes - Owner.mp3\n");
