@@ -55,6 +55,7 @@ class SongRows;
 
 struct Status {
   std::string message;  // empty on success
+  int error = 0;        // the system's error number when a file failed, else 0
   bool ok() const { return message.empty(); }
 };
 

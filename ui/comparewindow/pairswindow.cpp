@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <utility>
 
+#include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/songgrid.h"
 
@@ -36,6 +37,8 @@ PairsWindow::~PairsWindow() {
   // The grid reads the table: take it down first.
   delete Grid;
 }
+
+void PairsWindow::KeepPlace(const QString& key) { placed_ = KeepWindowPlace(this, key) || placed_; }
 
 void PairsWindow::ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
                             std::initializer_list<int> widths) {

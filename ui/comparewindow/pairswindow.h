@@ -9,7 +9,8 @@
 // compare window owns one such window for the pairs and one for the
 // doubles; closing one only hides it, and so does Escape (once the grid's
 // find field, if it holds a text, has been emptied by the first press). It
-// first opens over the middle of the window that owns it.
+// first opens over the middle of the window that owns it, or where it stood
+// in the last run (KeepPlace). Made larger, the grid takes the new room.
 #pragma once
 
 #include <QWidget>
@@ -33,6 +34,10 @@ class PairsWindow : public QWidget {
   // columns `widths` wide, and brings the window to the front.
   void ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
                  std::initializer_list<int> widths);
+
+  // Keeps the window's size and place under `key` from run to run
+  // (ui/widgets/keptsettings.h).
+  void KeepPlace(const QString& key);
 
   SongGrid* Grid;
   QLabel* Summary;

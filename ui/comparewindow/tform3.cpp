@@ -32,6 +32,7 @@
 #include "ui/widgets/anchoredlayout.h"
 #include "ui/widgets/elidedlabel.h"
 #include "ui/widgets/filedialog.h"
+#include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/messages.h"
 #include "ui/widgets/songgrid.h"
@@ -111,6 +112,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   connect(Button6, &QPushButton::clicked, this, &TForm3::Button6Click);
   connect(Button7, &QPushButton::clicked, this, &TForm3::Button7Click);
   FormCreate();
+  KeepWindowPlace(this, "compare");
 }
 
 TForm3::~TForm3() {
@@ -183,6 +185,10 @@ void TForm3::CreateControls() {
       "Also pair songs spelled differently: case, accents, punctuation, spacing, a leading \"The\", \"&\" for "
       "\"and\"");
   PaintWhiteOnNavy(LooseMatchBox);
+  // After a compare, the box compares the opened lists again its way.
+  connect(LooseMatchBox, &QCheckBox::toggled, this, [this] {
+    if (compared_) Button3Click();
+  });
   // Long counts or file names keep their start in view.
   CountsLabel = new ElidedLabel(this);
   CountsLabel->setGeometry(kLabelLeft, kDesignedHeight + 3, kLabelRight - kLabelLeft, 18);
@@ -200,6 +206,8 @@ void TForm3::CreateControls() {
   connect(PairsButton, &QPushButton::clicked, this, &TForm3::ShowPairs);
   PairsView = new PairsWindow(this);
   DoublesView = new PairsWindow(this);
+  PairsView->KeepPlace("pairs");
+  DoublesView->KeepPlace("doubles");
   // Over the catalogue, a copy's folder opens and a copy goes to the trash.
   DoublesView->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(DoublesView->Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -322,6 +330,7 @@ void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
   side.count = static_cast<int32_t>(lists.size()) + 1;
   side.width = lists.Width();
   const int columnsBefore = side.table.ColCount();
+  side.opened = lists;  // the texts are shared, not copied
   side.table.SetLists(std::move(lists));
   side.grid->TableChanged();
   FitColumns(side.grid, columnsBefore, side.designedWidths);
@@ -348,13 +357,14 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
           ? tunevault::SavePage(target, tunevault::ComparePage(OwnTable.Lists(), FriendTable.Lists(),
                                                                CountsLabel->text().toStdString()))
           : tunevault::WriteCompareList(target, side.table.Entries(), side.width);
-  if (!status.ok()) ShowError(this, status.message);
+  if (!status.ok()) ShowFileError(this, target, status);
 }
 
 void TForm3::Clear(const Side& side) {
   if (&side.table == &OwnTable) ownCatalogue_.reset();
   const int columnsBefore = side.table.ColCount();
   side.table.SetLists(side.table.Lists().Cleared());
+  side.opened = side.table.Lists();
   side.count = 1;
   side.grid->TableChanged();
   FitColumns(side.grid, columnsBefore, side.designedWidths);
@@ -363,6 +373,7 @@ void TForm3::Clear(const Side& side) {
 }
 
 void TForm3::ForgetCompare() {
+  compared_ = false;
   PairsButton->hide();
   CountsLabel->setContentsMargins(0, 0, 0, 0);
   ShowSkipped();
@@ -431,13 +442,14 @@ void TForm3::Button3Click() {
   QPushButton* buttons[] = {Button1, Button2, Button3, Button4, Button5, Button6, Button7};
   for (QPushButton* button : buttons) button->setEnabled(false);
 
+  // Always the lists as they were opened, so that a compare after a
+  // compare, loose or exact, starts from every song again.
   const bool loose = LooseMatchBox->isChecked();
   tunevault::SideCompareResult result = tunevault::CompareSides(
-      OwnTable.Lists(), FriendTable.Lists(), loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+      ownOpened_, friendOpened_, loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts));
-  // The pairs are kept as texts: the lists they came from change now.
   if (loose) {
-    pairs_ = tunevault::LoosePairsTable(OwnTable.Lists(), FriendTable.Lists(), result.loosePairs);
+    pairs_ = tunevault::LoosePairsTable(ownOpened_, friendOpened_, result.loosePairs);
     pairsSummary_ = QString::number(result.loosePairs.size()) +
                     (result.loosePairs.size() == 1 ? " song paired loosely" : " songs paired loosely");
   }
@@ -461,6 +473,7 @@ void TForm3::Button3Click() {
     CountsLabel->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
     PairsButton->show();
   }
+  compared_ = true;
 
   for (QPushButton* button : buttons) button->setEnabled(true);
 }

@@ -3,7 +3,11 @@
 //
 // The own list is on the left (StringGrid1), the friend's on the right
 // (StringGrid2). Each side has an open, a clear and a save button; "Compare
-// lists" leaves each side with what the other lacks. Each grid shows one of
+// lists" leaves each side with what the other lacks. The lists as they were
+// opened are kept: a further compare, or ticking or unticking "Loose match"
+// after a compare, compares them again, so nothing has to be opened twice;
+// Clear empties its side, and Save writes what the side shows. Each grid
+// shows one of
 // the window's two song tables; its counter is the row just below its last
 // entry (N + 1 for N entries, 0 before anything was opened or cleared), so
 // the entries are always rows 1 to counter - 1, and its width is the number
@@ -145,13 +149,16 @@ class TForm3 : public QWidget {
     tunevault::CompareTable& table;
     int32_t& count;
     int32_t& width;
+    tunevault::SideLists& opened;  // the lists as opened, which a compare starts from
     std::string& skipped;  // what the label says of the lines skipped
     std::initializer_list<int> designedWidths;  // of the grid's two columns
   };
   static constexpr std::initializer_list<int> kOwnWidths = {142, 118};
   static constexpr std::initializer_list<int> kFriendWidths = {129, 130};
-  Side Own() { return {StringGrid1, OwnTable, OwnCount, OwnWidth, ownSkipped_, kOwnWidths}; }
-  Side Friend() { return {StringGrid2, FriendTable, FriendCount, FriendWidth, friendSkipped_, kFriendWidths}; }
+  Side Own() { return {StringGrid1, OwnTable, OwnCount, OwnWidth, ownOpened_, ownSkipped_, kOwnWidths}; }
+  Side Friend() {
+    return {StringGrid2, FriendTable, FriendCount, FriendWidth, friendOpened_, friendSkipped_, kFriendWidths};
+  }
 
   void CreateControls();
   void Open(const Side& side, FileDialog* dialog);
@@ -167,8 +174,13 @@ class TForm3 : public QWidget {
   void ShowSkipped();
   QString Skipped() const;
 
+  tunevault::SideLists ownOpened_;
+  tunevault::SideLists friendOpened_;
   std::string ownSkipped_;
   std::string friendSkipped_;
+  // True from a compare until a side is opened or cleared: ticking or
+  // unticking "Loose match" then compares again.
+  bool compared_ = false;
   std::shared_ptr<const tunevault::CatalogueSide> ownCatalogue_;
   std::string cataloguePath_;
   std::vector<size_t> doublesPositions_;  // the catalogue position of each row of the Doubles view

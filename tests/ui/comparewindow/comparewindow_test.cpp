@@ -635,7 +635,7 @@ class CompareWindowTest : public QObject {
     Form3->Button5Click();
     QCOMPARE(Form3->CountsLabel->text(), QString());
     Form3->Button3Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 2 left, friend: 0 left, 0 paired (0 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 3 left, friend: 0 left, 0 paired (0 loosely)"));
     Open(kFriend, WriteList("friend.txt", {{"Yes ", " Owner"}}));
     QCOMPARE(Form3->CountsLabel->text(), QString());
     Form3->Button3Click();
@@ -679,6 +679,48 @@ class CompareWindowTest : public QObject {
     Call(&TForm3::Button6Click, Path("own-left.txt"));
     Open(kOwn, Path("own-left.txt"));
     QCOMPARE(Rows(kOwn), ownLeft);
+  }
+
+  // A compare works on the lists as they were opened: another compare,
+  // and ticking or unticking "Loose match" after one, start from every song
+  // again; Clear empties its side for good; Save writes what a side shows.
+  void compareKeepsWhatWasOpened() {
+    Open(kOwn, WriteList("own.txt", {{"Beyonc\xC3\xA9 ", " Halo"}, {"Abba ", " SOS"}, {"Queen ", " One Vision"}}));
+    Open(kFriend, WriteList("friend.txt", {{"BEYONCE ", " HALO"}, {"Abba ", " SOS"}, {"Yes ", " Owner"}}));
+    const Entries ownExact = {{"Beyonc\xC3\xA9 ", "Halo"}, {"Queen ", "One Vision"}};
+    const Entries ownLoose = {{"Queen ", "One Vision"}};
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Rows(kFriend), Entries({{"BEYONCE ", "HALO"}, {"Yes ", "Owner"}}));
+
+    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);  // compares again, loosely
+    QCOMPARE(Rows(kOwn), ownLoose);
+    QCOMPARE(Rows(kFriend), Entries({{"Yes ", "Owner"}}));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 1 left, friend: 1 left, 2 paired (1 loosely)"));
+    QVERIFY(!Form3->PairsButton->isHidden());
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), ownLoose);
+    QCOMPARE(Form3->OwnCount, 2);
+
+    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);  // and exactly again
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Form3->OwnCount, 3);
+    QVERIFY(Form3->PairsButton->isHidden());
+    Call(&TForm3::Button6Click, Path("shown.txt"));
+    Open(kOwn, Path("shown.txt"));
+    QCOMPARE(Rows(kOwn), ownExact);
+
+    // Without a compare since the last open, the box compares nothing.
+    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Form3->CountsLabel->text(), QString());
+
+    Form3->Button3Click();
+    Form3->Button5Click();  // the friend's side is emptied, and stays so
+    QCOMPARE(Rows(kFriend), Entries());
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Rows(kFriend), Entries());
   }
 
   // The close box only hides the window; it comes back as it was.

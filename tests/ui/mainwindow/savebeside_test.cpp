@@ -223,22 +223,25 @@ class SaveBesideTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
+  // The message names the file, and a disk mounted read-only says so
+  // under the designed text.
   void aFailureShowsItsMessageOnceTheWindowIsBack_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<int>("writeError");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing folder") << "missing-folder/list.txt" << false << "File not found";
-    QTest::newRow("disk full") << "full.txt" << true << "Disk full";
+    QTest::newRow("missing folder") << "missing-folder/list.txt" << 0 << "File not found";
+    QTest::newRow("disk full") << "full.txt" << ENOSPC << "Disk full";
+    QTest::newRow("read-only disk") << "full.txt" << EROFS << "File access denied\nThe disk is read-only.";
   }
   void aFailureShowsItsMessageOnceTheWindowIsBack() {
     QFETCH(QString, name);
-    QFETCH(bool, diskFull);
+    QFETCH(int, writeError);
     QFETCH(QString, message);
     WriteWholeFile(Path("full.txt"), "the previous list\r\n");
     const QStringList filesBefore = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    if (diskFull) {
-      AtomicFileCalls::Current().write = [](int, const void*, size_t) -> ssize_t {
-        errno = ENOSPC;
+    if (writeError != 0) {
+      AtomicFileCalls::Current().write = [writeError](int, const void*, size_t) -> ssize_t {
+        errno = writeError;
         return -1;
       };
     }
@@ -247,7 +250,7 @@ class SaveBesideTest : public QObject {
     Form1->SaveButtonClick();
     QVERIFY(Form1->Saving());
     QVERIFY(finished.wait(30000));
-    QCOMPARE(errors_, std::vector<std::string>{message.toStdString()});
+    QCOMPARE(errors_, std::vector<std::string>{Path(name.toStdString()) + "\n" + message.toStdString()});
     QCOMPARE(backAtError_, std::vector<bool>{true});
     QCOMPARE(Form1->List().ArtistWidth(), 3);
     for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
@@ -318,7 +321,7 @@ class SaveBesideTest : public QObject {
     hang.start(10000);
     const int ended = QApplication::exec();
     QCOMPARE(ended, 42);
-    QCOMPARE(errors_, std::vector<std::string>{"Disk full"});
+    QCOMPARE(errors_, std::vector<std::string>{Path("full.txt") + "\nDisk full"});
     QVERIFY(Form1->isVisible());
     QCOMPARE(Form1->List().SongCount(), songs);
     for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
