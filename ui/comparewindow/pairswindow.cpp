@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <utility>
 
+#include "ui/widgets/anchoredlayout.h"
 #include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/songgrid.h"
@@ -32,6 +33,12 @@ PairsWindow::PairsWindow(QWidget* parent)
   PaintWhiteOnNavy(Summary);
   Grid = new SongGrid(table_.get(), {}, this);
   Grid->setGeometry(0, kLabelHeight, kWidth, kGridHeight);
+  // Made larger, the grid takes the room and its columns share the width.
+  setMinimumSize(size());
+  auto* layout = new AnchoredLayout(this, size());
+  layout->Add(Summary, AnchoredLayout::kTopWide);
+  layout->Add(Grid, AnchoredLayout::kGrow);
+  Grid->ShareGrowth();
 }
 
 PairsWindow::~PairsWindow() {
@@ -64,8 +71,7 @@ void PairsWindow::ShowTable(const QString& caption, const QString& summary, tune
   setWindowTitle(caption);
   Summary->setText(summary);
   Grid->TableChanged();
-  int col = 0;
-  for (const int width : widths) Grid->setColumnWidth(col++, width);
+  Grid->SetSharedWidths(QList<int>(widths));
   if (!placed_ && parentWidget() != nullptr) {
     // Over the middle of the compare window, not wherever the system puts a
     // new window (the screen's corner, without a window manager).

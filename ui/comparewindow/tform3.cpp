@@ -52,20 +52,23 @@ constexpr int kLabelRight = 567;
 constexpr int kPairsButtonWidth = 90;
 constexpr int kBetterButtonWidth = 106;
 // A side of several lists shares the grid's width among three columns, so
-// that the Location column shows beside the designed two.
-constexpr int kListedWidths[] = {100, 94, 70};
+// that the Location column shows beside the designed two, each title whole
+// and the song title with room for the find field after it.
+constexpr int kListedWidths[] = {92, 118, 54};
 
 // Sets the grid's column widths when its side goes from one list to several
 // or back; widths the user dragged stay otherwise.
 void FitColumns(SongGrid* grid, int columnsBefore, std::initializer_list<int> designed) {
   const int columns = grid->model()->columnCount();
   if (columns == columnsBefore) return;
-  int col = 0;
+  // Widths at the designed size; a grown window shares its growth out.
+  QList<int> widths;
   if (columns > 2) {
-    for (const int width : kListedWidths) grid->setColumnWidth(col++, width);
+    for (const int width : kListedWidths) widths.append(width);
   } else {
-    for (const int width : designed) grid->setColumnWidth(col++, width);
+    for (const int width : designed) widths.append(width);
   }
+  grid->SetSharedWidths(widths);
 }
 
 // What the counts line says of the lines a side's plain lists skipped, each
@@ -144,6 +147,9 @@ void TForm3::CreateControls() {
   StringGrid1->setGeometry(0, 0, 281, 297);
   StringGrid2 = new SongGrid(&FriendTable, kFriendWidths, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
+  // Made wider, each grid's columns share the new room.
+  StringGrid1->ShareGrowth();
+  StringGrid2->ShareGrowth();
   // A list dropped on a grid opens on that side.
   StringGrid1->AcceptListDrops();
   StringGrid2->AcceptListDrops();

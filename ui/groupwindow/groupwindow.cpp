@@ -43,6 +43,9 @@ GroupWindow::GroupWindow(QWidget* parent)
   saveDialog_ = new FileDialog(this, {"GroupSave", "Tab-separated|*.tsv", "tsv", true, true,
                                       {"Comma-separated|*.csv", "JSON|*.json", "Web page|*.html"}});
   resize(720, 400);
+  // Laid out now, so the columns share what the window grows from here.
+  layout()->activate();
+  grid_->ShareGrowth({0, 1});
   placed_ = KeepWindowPlace(this, "group");
 }
 
@@ -164,8 +167,10 @@ void GroupWindow::SaveClick() {
 void GroupWindow::Regroup(std::vector<tunevault::GroupPerson> people) {
   table_->SetPeople(std::move(people), looseBox_->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   grid_->TableChanged();
+  QList<int> widths;
   for (int column = 0; column < table_->ColCount(); ++column)
-    grid_->setColumnWidth(column, column < 2 ? kTextColumn : column == 2 ? kHoldersColumn : kPersonColumn);
+    widths.append(column < 2 ? kTextColumn : column == 2 ? kHoldersColumn : kPersonColumn);
+  grid_->SetSharedWidths(widths);
   ShowSummary();
 }
 

@@ -188,6 +188,9 @@ void TForm1::FitSizeColumn() {
   const int songWidth = std::min(168, room - 147 - sizeWidth);
   string1->setColumnWidth(1, songWidth);
   string1->setColumnWidth(2, sizeWidth);
+  // Made wider, the artist and song columns share the new room; the size
+  // column needs none.
+  string1->ShareGrowth({0, 1});
 }
 
 void TForm1::LayOut() {
