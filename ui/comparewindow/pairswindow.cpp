@@ -1,5 +1,6 @@
 #include "ui/comparewindow/pairswindow.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <utility>
@@ -47,9 +48,26 @@ PairsWindow::~PairsWindow() {
 
 void PairsWindow::KeepPlace(const QString& key) { placed_ = KeepWindowPlace(this, key) || placed_; }
 
+void PairsWindow::MakeSortable() {
+  connect(Grid, &SongGrid::mousePressed, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button != Qt::LeftButton || y >= Grid->horizontalHeader()->height()) return;
+    const int column = Grid->horizontalHeader()->logicalIndexAt(x);
+    if (column >= 0) SortBy(column);
+  });
+}
+
+void PairsWindow::SortBy(int column) {
+  inverted_ = column == sortColumn_ && !inverted_;
+  sortColumn_ = column;
+  table_->Sort(column, inverted_);
+  Grid->TableChanged();
+}
+
 void PairsWindow::ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
                             std::initializer_list<int> widths) {
   *table_ = std::move(table);
+  sortColumn_ = -1;
+  inverted_ = false;
   setWindowTitle(caption);
   Summary->setText(summary);
   Grid->TableChanged();

@@ -17,6 +17,7 @@
 #include "base/ioerror.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/diskplace.h"
+#include "compare/bettercopies.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
@@ -51,6 +52,7 @@ constexpr int kStripHeight = 24;
 constexpr int kLabelLeft = 124;
 constexpr int kLabelRight = 567;
 constexpr int kPairsButtonWidth = 90;
+constexpr int kBetterButtonWidth = 106;
 // A side of several lists shares the grid's width among three columns, so
 // that the Location column shows beside the designed two, each title whole
 // and the song title with room for the find field after it.
@@ -216,6 +218,17 @@ void TForm3::CreateControls() {
   // to the first button; Alt+P presses it.
   PairsButton->setFocusPolicy(Qt::ClickFocus);
   connect(PairsButton, &QPushButton::clicked, this, &TForm3::ShowPairs);
+  BetterButton = MakeButton(this, "&Better copies",
+                            {kLabelRight + 2 - kPairsButtonWidth - 4 - kBetterButtonWidth, kDesignedHeight + 1,
+                             kBetterButtonWidth, 22},
+                            BookmanFont(kButtonFont));
+  BetterButton->setObjectName("BetterButton");
+  BetterButton->hide();
+  BetterButton->setFocusPolicy(Qt::ClickFocus);
+  connect(BetterButton, &QPushButton::clicked, this, &TForm3::ShowBetterCopies);
+  BetterView = new PairsWindow(this);
+  BetterView->KeepPlace("better");
+  BetterView->MakeSortable();
   PairsView = new PairsWindow(this);
   DoublesView = new PairsWindow(this);
   PairsView->KeepPlace("pairs");
@@ -257,6 +270,7 @@ void TForm3::CreateControls() {
   layout->Add(LooseMatchBox, AnchoredLayout::kBottomLeft);
   layout->Add(CountsLabel, AnchoredLayout::kBottomWide);
   layout->Add(PairsButton, AnchoredLayout::kBottomRight);
+  layout->Add(BetterButton, AnchoredLayout::kBottomRight);
 
   // Ctrl+F finds in the grid that has the keyboard, else in the own list.
   auto* find = new QShortcut(QKeySequence::Find, this);
@@ -417,6 +431,7 @@ void TForm3::Clear(const Side& side) {
 void TForm3::ForgetCompare() {
   compared_ = false;
   PairsButton->hide();
+  BetterButton->hide();
   CountsLabel->setContentsMargins(0, 0, 0, 0);
   ShowSkipped();
 }
@@ -436,6 +451,10 @@ void TForm3::ShowSkipped() {
 }
 
 void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_, {142, 128, 142, 128}); }
+
+void TForm3::ShowBetterCopies() {
+  BetterView->ShowTable("Better copies", betterSummary_, better_, {110, 110, 58, 58, 50, 64, 48, 50, 64, 48});
+}
 
 void TForm3::ShowOwnDoubles() { ShowDoubles(Own(), "Your list"); }
 void TForm3::ShowFriendDoubles() { ShowDoubles(Friend(), "Your friend's list"); }
@@ -489,7 +508,14 @@ void TForm3::Button3Click() {
   const bool loose = LooseMatchBox->isChecked();
   tunevault::SideCompareResult result = tunevault::CompareSides(
       ownOpened_, friendOpened_, loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
-  const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts));
+  const tunevault::BetterCopies better = tunevault::FindBetterCopies(
+      ownOpened_, friendOpened_, loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts) +
+                                                tunevault::BetterCopiesSummary(better));
+  better_ = tunevault::BetterCopiesTable(ownOpened_, friendOpened_, better);
+  betterSummary_ = QString::number(better.copies.size()) +
+                   (better.copies.size() == 1 ? " song with a better copy" : " songs with a better copy") +
+                   (better.notJudged > 0 ? QString(", %1 not judged").arg(better.notJudged) : QString());
   if (loose) {
     pairs_ = tunevault::LoosePairsTable(ownOpened_, friendOpened_, result.loosePairs);
     pairsSummary_ = QString::number(result.loosePairs.size()) +
@@ -510,11 +536,18 @@ void TForm3::Button3Click() {
   // The counts fill the line; what the lists skipped stays at hand.
   const QString skipped = Skipped();
   CountsLabel->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
+  // "Show pairs" takes the right end of the counts line, "Better copies"
+  // the place before it.
+  int besideCounts = 0;
   if (loose) {
-    // "Show pairs" takes the right end of the counts line.
-    CountsLabel->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
+    besideCounts = kPairsButtonWidth + 4;
     PairsButton->show();
   }
+  if (!better.copies.empty()) {
+    besideCounts = kPairsButtonWidth + 4 + kBetterButtonWidth + 4;
+    BetterButton->show();
+  }
+  CountsLabel->setContentsMargins(0, 0, besideCounts, 0);
   compared_ = true;
 
   for (QPushButton* button : buttons) button->setEnabled(true);
