@@ -22,7 +22,7 @@ namespace tunevault::cli {
     "                          [--format FORMAT] FOLDER...\n" \
     "       tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]\n" \
     "                             [--own-output FILE] [--friend-output FILE] [--pairs FILE]\n" \
-    "                             [--format FORMAT] [--output FILE]\n" \
+    "                             [--better FILE] [--format FORMAT] [--output FILE]\n" \
     "       tunevault-cli find TEXT LIST... [--format tsv|csv|json|html]\n" \
     "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json|html]\n" \
     "       tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]\n" \
@@ -79,6 +79,11 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "      --pairs FILE          with --loose, write what the loose pass paired to\n"
     "                            FILE as tsv: own artist, own song, friend artist,\n"
     "                            friend song\n"
+    "      --better FILE         write, as tsv, every paired song whose two copies\n"
+    "                            differ and which is better: the lossless one, else\n"
+    "                            the one of at least 1.25 times the bitrate, else\n"
+    "                            the longer by over 3 s and 2%; judged from lists\n"
+    "                            that scan --tags wrote as tsv, csv or json\n"
     "      --format FORMAT       list (the default), tsv, csv, json or html\n"
     "  -o, --output FILE         with --format html, write the page of both sides,\n"
     "                            with what the compare found, to FILE\n"
@@ -383,7 +388,7 @@ constexpr OptionName kCompareOptions[] = {
     {"--loose", Takes::kNothing},       {"--format", Takes::kValue}, {"--own-output", Takes::kFileName},
     {"--friend-output", Takes::kFileName}, {"--own", Takes::kFileName}, {"--friend", Takes::kFileName},
     {"--pairs", Takes::kFileName},      {"--output", Takes::kFileName},
-    {"--catalogue", Takes::kNothing},
+    {"--catalogue", Takes::kNothing},   {"--better", Takes::kFileName},
 };
 
 OptionProblem TakeCompareOption(const std::string& name, const std::string& value, CompareOptions& options) {
@@ -401,6 +406,8 @@ OptionProblem TakeCompareOption(const std::string& name, const std::string& valu
     options.moreOwn.push_back(value);
   } else if (name == "--friend") {
     options.moreFriends.push_back(value);
+  } else if (name == "--better") {
+    options.better = value;
   } else {
     (name == "--own-output" ? options.ownOutput : name == "--friend-output" ? options.friendOutput : options.pairs) =
         value;
@@ -420,21 +427,22 @@ Command ParseCompare(const std::vector<std::string>& args) {
   if (options.catalogue && lists.empty()) return UsageError{"compare --catalogue needs at least one FRIEND list"};
   if (!options.catalogue && lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
   // A page holds both sides and what the compare found: one output.
-  if (options.html && (options.ownOutput || options.friendOutput || options.pairs))
+  if (options.html && (options.ownOutput || options.friendOutput || options.pairs || options.better))
     return UsageError{"--format html writes one page of both sides: give it --output FILE, not --own-output, "
-                      "--friend-output or --pairs"};
+                      "--friend-output, --pairs or --better"};
   if (options.output && !options.html)
     return UsageError{"--output is for --format html; each side is written with --own-output and --friend-output"};
   if (options.output == kStandardOutput) options.output.reset();
   const int toStandardOutput = (options.ownOutput == kStandardOutput) + (options.friendOutput == kStandardOutput) +
-                               (options.pairs == kStandardOutput);
+                               (options.pairs == kStandardOutput) + (options.better == kStandardOutput);
   if (toStandardOutput > 1)
-    return UsageError{"only one of --own-output, --friend-output and --pairs can be - (standard output)"};
+    return UsageError{"only one of --own-output, --friend-output, --pairs and --better can be - (standard output)"};
   if (options.pairs && !options.loose) return UsageError{"--pairs needs --loose: only a loose compare pairs loosely"};
   // Each output replaces its file: two for one file would leave only the
   // last one's.
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--own-output", &options.ownOutput}, {"--friend-output", &options.friendOutput}, {"--pairs", &options.pairs}};
+      {"--own-output", &options.ownOutput}, {"--friend-output", &options.friendOutput}, {"--pairs", &options.pairs},
+      {"--better", &options.better}};
   for (size_t i = 0; i < std::size(outputs); ++i) {
     for (size_t j = i + 1; j < std::size(outputs); ++j) {
       const std::optional<std::string>&first = *outputs[i].second, &second = *outputs[j].second;

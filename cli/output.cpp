@@ -13,6 +13,7 @@
 #include "cli/pages.h"
 #include "page/comparepage.h"
 #include "cli/terminaltext.h"
+#include "compare/siderecords.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
 #include "scan/audiofiles.h"

@@ -76,6 +76,12 @@ class CliWindowTest : public QObject {
   }
   // Opens both lists in the compare window, presses Compare lists with Loose
   // match ticked for it when `loose`, and saves each side with its Save.
+  // Unticking the box after a compare would compare again; the tests untick
+  // it quietly, for the next one.
+  static void UntickLooseMatch() {
+    const QSignalBlocker quiet(Form3->LooseMatchBox);
+    Form3->LooseMatchBox->setChecked(false);
+  }
   static void CompareInWindow(const std::string& own, const std::string& friends, bool loose,
                               const std::string& ownLeft, const std::string& friendLeft) {
     AnswerDialogsWith(own);
@@ -84,7 +90,7 @@ class CliWindowTest : public QObject {
     Form3->Button2Click();
     if (loose) Form3->LooseMatchBox->setChecked(true);
     Form3->Button3Click();
-    if (loose) Form3->LooseMatchBox->setChecked(false);
+    if (loose) UntickLooseMatch();
     AnswerDialogsWith(ownLeft);
     Form3->Button6Click();
     AnswerDialogsWith(friendLeft);
@@ -278,7 +284,7 @@ class CliWindowTest : public QObject {
     Form3->OpenFriendLists(paths(friends));
     Form3->LooseMatchBox->setChecked(loose);
     Form3->Button3Click();
-    Form3->LooseMatchBox->setChecked(false);
+    UntickLooseMatch();
     QCOMPARE(Form3->CountsLabel->text().toStdString(), counts);
     QCOMPARE(records(Form3->OwnTable, own.front()), ownLeft);
     QCOMPARE(records(Form3->FriendTable, friends.front()), friendLeft);
@@ -382,7 +388,7 @@ class CliWindowTest : public QObject {
     Form3->ShowPairs();
     AnswerDialogsWith(tree_.Path("own.window.txt"));
     Form3->Button6Click();
-    Form3->LooseMatchBox->setChecked(false);
+    UntickLooseMatch();
     QCOMPARE(errors_, std::vector<std::string>{});
 
     const CliResult cli = RunCli({"compare", "--loose", disk1, friends, "--own", disk2, "--pairs",

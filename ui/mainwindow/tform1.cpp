@@ -2,6 +2,9 @@
 #include "page/songspage.h"
 #include "ui/mainwindow/tform1.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +36,7 @@
 #include "ui/widgets/drivelist.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/folderlist.h"
+#include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/messages.h"
 #include "ui/widgets/songgrid.h"
@@ -97,6 +101,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true, {"Web page|*.html"}});
   ConnectHandlers();
   FormCreate();
+  KeepSettings();
 }
 
 TForm1::~TForm1() {
@@ -183,6 +188,9 @@ void TForm1::FitSizeColumn() {
   const int songWidth = std::min(168, room - 147 - sizeWidth);
   string1->setColumnWidth(1, songWidth);
   string1->setColumnWidth(2, sizeWidth);
+  // Made wider, the artist and song columns share the new room; the size
+  // column needs none.
+  string1->ShareGrowth({0, 1});
 }
 
 void TForm1::LayOut() {
@@ -326,7 +334,24 @@ void TForm1::ClearButtonClick() {
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
 
+void TForm1::KeepSettings() {
+  // Sub-dirs, the folder last opened and the window's place, as the last
+  // run left them. A folder that is gone, or can no longer be read, is let
+  // go: the folder list stays on the folder the program was started in.
+  KeepCheckMark(CheckBox1, "search/subdirs");
+  const QByteArray folder = KeptValue("search/folder").toByteArray();
+  if (!folder.isEmpty() && folder.startsWith('/') && ::access(folder.constData(), R_OK | X_OK) == 0) {
+    struct stat info{};
+    if (::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && dir1->directory() != folder.toStdString()) {
+      drive1->SetRoots(DriveList::MountedRoots(), folder.toStdString());
+      dir1->OpenFolder(folder.toStdString());
+    }
+  }
+  KeepWindowPlace(this, "main");
+}
+
 void TForm1::dir1Change() {
+  KeepValue("search/folder", QByteArray::fromStdString(dir1->directory()));
   list_.SetCurrentFolder(dir1->directory());
   ForgetNothingFound();
 }
@@ -553,11 +578,12 @@ void TForm1::SaveButtonClick() {
   }
   if (list_.SongCount() < saveBesideRows) {
     const tunevault::Status status = list_.Save(StoredPath(*chosen), Form5->TagInForce());
-    if (!status.ok()) ShowError(this, status.message);
+    if (!status.ok()) ShowFileError(this, StoredPath(*chosen), status);
     emit saveFinished();
     return;
   }
-  list_.StartSave(StoredPath(*chosen), Form5->TagInForce(),
+  savingPath_ = StoredPath(*chosen);
+  list_.StartSave(savingPath_, Form5->TagInForce(),
                   [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); });
   searchButton->setEnabled(false);
   HoldControls(true);
@@ -572,7 +598,7 @@ void TForm1::SaveEnded() {
   // a failure the window stays, with its list, to be saved elsewhere.
   const bool quit = quitAfterSave_ && status.ok();
   quitAfterSave_ = false;
-  if (!status.ok()) ShowError(this, status.message);
+  if (!status.ok()) ShowFileError(this, savingPath_, status);
   emit saveFinished();
   if (quit) close();
 }

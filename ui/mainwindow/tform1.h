@@ -17,6 +17,9 @@
 // same controls are disabled, and Search with them; About and Exit stay,
 // and Exit waits for the list to be written before the program ends.
 //
+// "Sub-dirs", the folder last opened and the window's size and place are
+// kept from one run to the next (ui/widgets/keptsettings.h).
+//
 // The window opens at its designed size, which is also its least; made
 // larger, the grid and the folder list take the new room and every other
 // control keeps its place to the corner it stands nearest. Ctrl+F puts the
@@ -123,6 +126,8 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
+  // Takes what the last run kept (ui/widgets/keptsettings.h).
+  void KeepSettings();
   void FitSizeColumn();
   void LayOut();
   void CreateSortMenu();
@@ -184,6 +189,8 @@ class TForm1 : public QWidget {
   // Exit was pressed while a list was being written: the program ends once
   // it is.
   bool quitAfterSave_ = false;
+  // The file a save beside the window writes, for its message.
+  std::string savingPath_;
   AnchoredLayout* layout_ = nullptr;
   // Since the last search ended or was stopped.
   QElapsedTimer sinceSearchEnded_;

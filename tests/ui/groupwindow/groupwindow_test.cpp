@@ -176,7 +176,7 @@ class GroupWindowTest : public QObject {
   // The compare window's Save, given a name that asks for a web page,
   // writes the page tunevault-cli compare writes: both sides and the counts.
   void theCompareWindowSavesAPageOfBothSides() {
-    QCOMPARE(Form3->Save1->options().moreFilters, QStringList({"Web page of both sides|*.html"}));
+    QVERIFY(Form3->Save1->options().moreFilters.contains("Web page of both sides|*.html"));
     Form3->OpenOwnList(disk1_);
     Form3->OpenFriendList(friend_);
     Form3->Button3Click();

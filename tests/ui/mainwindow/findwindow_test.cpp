@@ -229,7 +229,8 @@ class FindWindowTest : public QObject {
   }
 
   // At the designed size the field covers no column title and no divider
-  // of any grid; in a grown window it stands right of the last column.
+  // of any grid; in a grown window, whose columns take the new room, it
+  // has more room, still clear of the titles.
   void theFindFieldCoversNoTitleNorDivider() {
     Form3->show();
     for (SongGrid* grid : {form1::string1(), Form3->StringGrid1, Form3->StringGrid2}) {
@@ -253,8 +254,10 @@ class FindWindowTest : public QObject {
     Form1->resize(556 + 300, 366);
     QTRY_COMPARE(Form1->width(), 556 + 300);
     const QHeaderView* header = form1::string1()->horizontalHeader();
-    const int last = header->sectionViewportPosition(2) + header->sectionSize(2);
-    QVERIFY(form1::string1()->findField()->x() > last);
+    const int songStart = header->sectionViewportPosition(1);
+    const int songTitle = header->fontMetrics().horizontalAdvance("Songname");
+    QVERIFY(form1::string1()->findField()->x() > songStart + songTitle);
+    QVERIFY(form1::string1()->findField()->geometry().right() < header->sectionViewportPosition(2));
     QVERIFY(form1::string1()->findField()->width() >= 120);
     Form1->resize(556, 366);
     QTRY_COMPARE(Form1->width(), 556);
