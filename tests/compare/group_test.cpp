@@ -72,6 +72,8 @@ TEST(GroupSongs, LooseMatchJoinsSpellingsAndJoinedTextsPairExactly) {
       {"leading The", {"The Beatles ", "Help!"}, {"Beatles ", "Help!"}, false, true},
       {"track number", {"Madonna ", "Hung Up"}, {"Madonna ", "01. Hung Up"}, false, true},
       {"joined text", {"A - B", "C"}, {"A", "B - C"}, true, true},
+      // One joined text, but only the second song begins with "The".
+      {"joined text split before The", {"A - The B", "C"}, {"A", "The B - C"}, true, false},
       {"other songs", {"Nirvana ", "Lithium"}, {"Nirvana ", "Lithium (Live)"}, false, false},
       {"blank keys by their texts", {" ", " "}, {"  ", ""}, false, false},
       {"blank keys alike", {" ", " "}, {" ", " "}, true, true},
