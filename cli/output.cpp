@@ -11,7 +11,9 @@
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "cli/pages.h"
+#include "page/comparepage.h"
 #include "cli/terminaltext.h"
+#include "compare/siderecords.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
 #include "scan/audiofiles.h"
@@ -155,15 +157,7 @@ Status WriteScanOutput(const ScanOptions& options, MainList& list) {
 
 std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width) {
   if (!options.format) return CompareListText(left.Union(), width);
-  std::vector<SongRecord> records;
-  records.reserve(left.size());
-  for (const NamedList& list : left.Lists()) {
-    for (const EntryView entry : list.entries) {
-      records.push_back(ListRecord(entry.artist, entry.song));
-      records.back().list = list.name;
-    }
-  }
-  return ExportText(*options.format, records, false, false, true);
+  return SideRecordsText(*options.format, left);
 }
 
 namespace {

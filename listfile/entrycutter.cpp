@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/utf8chars.h"
+#include "listfile/longline.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -82,7 +83,7 @@ EntryCutter::EntryCutter(int32_t width, size_t tagBytes, EntryListBuilder& entri
 
 EntryCutter::EntryCutter(int32_t width, std::string_view first, bool ascii, EntryListBuilder& entries)
     : EntryCutter(width, entries) {
-  LearnTag(first, ascii, ArtistEnd(first, ascii));
+  if (!IsLong(first, ascii)) LearnTag(first, ascii, ArtistEnd(first, ascii));
 }
 
 size_t EntryCutter::ArtistEnd(std::string_view line, bool ascii) const {
@@ -93,13 +94,45 @@ size_t EntryCutter::ArtistEnd(std::string_view line, bool ascii) const {
 
 void EntryCutter::Cut(std::string_view line) { Cut(line, IsAscii(line)); }
 
+bool EntryCutter::IsLong(std::string_view line, size_t artistEnd, size_t trimmed) const {
+  // A line laid out in the columns ends its artist window in at least
+  // kColumnSpaces spaces, which the fast path sees without a second look.
+  if (artistChars_ < kColumnSpaces || artistEnd - trimmed >= kColumnSpaces ||
+      static_cast<int64_t>(line.size()) < kLongLineChars)
+    return false;
+  return IsLongLine(line, width_);
+}
+
+bool EntryCutter::IsLong(std::string_view line, bool ascii) const {
+  const size_t artistEnd = ArtistEnd(line, ascii);
+  return IsLong(line, artistEnd, SpacesStart(line, 0, artistEnd));
+}
+
+void EntryCutter::CutLong(std::string_view line, bool ascii) {
+  size_t gapBegin = 0, gapEnd = 0, songEnd = 0;
+  LongLineGap(line, gapBegin, gapEnd);
+  LongLineSong(line, gapEnd, songEnd);
+  // The artist up to the gap with one space; the song after it, without
+  // trailing spaces.
+  const std::string_view artist = line.substr(0, gapBegin + 1);
+  songEnd = SpacesStart(line, gapEnd, songEnd);
+  entries_.Add(artist, line.substr(gapEnd, songEnd - gapEnd));
+  entries_.NoteArtistChars(ascii ? static_cast<int64_t>(artist.size()) : CharCount(artist));
+  ++linesCut_;
+}
+
 void EntryCutter::Cut(std::string_view line, bool ascii) {
   const size_t artistEnd = ArtistEnd(line, ascii);
+  // Where the artist's padding begins.
+  const size_t trimmed = SpacesStart(line, 0, artistEnd);
+  if (IsLong(line, artistEnd, trimmed)) {
+    CutLong(line, ascii);
+    return;
+  }
   if (learning_) LearnTag(line, ascii, artistEnd);
 
   // The artist and its padding, with the padding shortened to one space:
   // the first of its spaces.
-  const size_t trimmed = SpacesStart(line, 0, artistEnd);
   const std::string_view artist = line.substr(0, trimmed < artistEnd ? trimmed + 1 : artistEnd);
 
   // The song: after the first P + 11 characters, up to the tag, without

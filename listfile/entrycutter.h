@@ -4,6 +4,9 @@
 // The artist is the first P + 10 characters with any trailing spaces
 // replaced by exactly one; the song is what follows the first P + 11
 // characters, without the list's location tag and without trailing spaces.
+// A long line (listfile/longline.h) is cut at its gap instead, its song
+// ending at its tail whatever the other lines say of the tag, and is left
+// out of what follows about the tag.
 // A list has a tag only when all its data lines have the same length in
 // characters; the tag is then the longest text of 0 to 10 characters that
 // ends every line and is preceded on every line by two spaces past the
@@ -18,8 +21,8 @@
 // tag found: SecondRun() says so, and a cutter made with that tag does it.
 //
 // The lines may also be cut in pieces, each by a cutter of its own that
-// learns from the list's first line (without cutting it) and then from the
-// lines of its piece. What the pieces learnt (TagFacts), taken together,
+// learns from the list's first line that is not long (without cutting it)
+// and then from the lines of its piece. What the pieces learnt (TagFacts), taken together,
 // gives the tag of the whole list and whether it is cut again
 // (CombinedTag).
 #pragma once
@@ -64,12 +67,18 @@ class EntryCutter {
   // The same for a line known to be ASCII, or not (`ascii` false).
   void Cut(std::string_view line, bool ascii);
 
+  // Whether `line` is a long line (listfile/longline.h), which is cut at
+  // its gap and teaches nothing of the tag.
+  bool IsLong(std::string_view line, bool ascii) const;
+
   // Whether the lines must be cut again with TagBytes().
   bool SecondRun() const { return secondRun_; }
   // The tag of the lines cut so far, in bytes.
   size_t TagBytes() const;
 
  private:
+  bool IsLong(std::string_view line, size_t artistEnd, size_t trimmed) const;
+  void CutLong(std::string_view line, bool ascii);
   void LearnTag(std::string_view line, bool ascii, size_t artistEnd);
   // Where the line's artist window ends: after its first P + 10 characters.
   size_t ArtistEnd(std::string_view line, bool ascii) const;

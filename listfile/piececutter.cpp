@@ -18,26 +18,32 @@
 namespace tunevault {
 namespace {
 
-// The first of the data lines, which every piece learns the tag from.
+// The first of the data lines that is not long, which every piece learns
+// the tag from.
 struct FirstLine {
   std::string text;
   bool ascii = false;
 };
 
-// Reads the first of the data lines [begin, end) into `first`. False when
-// there is none; `failed` then says whether reading failed (`stop` says
-// why) or there are no lines.
-bool ReadFirstLine(int fd, uint64_t begin, uint64_t end, LineStop& stop, FirstLine& first, bool& failed) {
+// Reads the first of the data lines [begin, end) into `first`, passing over
+// long lines; the last line when all are long. False when there is none;
+// `failed` then says whether reading failed (`stop` says why) or there are
+// no lines.
+bool ReadFirstLine(int fd, uint64_t begin, uint64_t end, int32_t width, LineStop& stop, FirstLine& first,
+                   bool& failed) {
   ByteBuffer buffer;
-  FileLines lines(fd, begin, begin, begin + 1, end, stop, buffer);
-  std::string_view line;
-  if (!lines.Next(line)) {
-    failed = lines.Failed();
-    return false;
+  EntryListBuilder none;
+  const EntryCutter cutter(width, none);
+  FileLines lines(fd, begin, end, stop, buffer);
+  bool any = false;
+  for (std::string_view line; lines.Next(line);) {
+    first.text.assign(line);
+    first.ascii = lines.Ascii();
+    any = true;
+    if (!cutter.IsLong(line, first.ascii)) return true;
   }
-  first.text.assign(line);
-  first.ascii = lines.Ascii();
-  return true;
+  failed = lines.Failed();
+  return any && !failed;
 }
 
 // The pieces of one list and the threads that cut them, as the header
@@ -247,7 +253,7 @@ bool CutInPieces(int fd, uint64_t begin, uint64_t end, int32_t width, const Save
                  EntryListBuilder& entries, LineStop& stop) {
   FirstLine first;
   bool failed = false;
-  if (!ReadFirstLine(fd, begin, end, stop, first, failed)) return !failed;
+  if (!ReadFirstLine(fd, begin, end, width, stop, first, failed)) return !failed;
   EntryListBuilder none;
   const EntryCutter learnt(width, first.text, first.ascii, none);
   PieceCutter pieces(fd, begin, end, width, split, first, entries, stop);

@@ -11,6 +11,12 @@
 // the song, nothing after it; width line V - 1, where V is at least the
 // longest artist). ReadSongList reads either.
 //
+// An artist or song of more than 255 characters (never a name cut from a
+// file name) is not padded to: its line is a long line of its own form
+// (listfile/longline.h) and the columns are those of the other lines, so
+// that one damaged tag of 60,000 characters cannot pad every line of a list
+// to it. Lists whose texts all fit are written exactly as above.
+//
 // Widths count characters: a complete UTF-8 sequence is one character, and
 // so is any byte that is not part of one (base/utf8chars.h). The bytes
 // LF, CR and Ctrl-Z, which would end a line or the file early, are written
@@ -32,11 +38,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/bytebuffer.h"
+#include "listfile/entryfacts.h"
 #include "listfile/entrylist.h"
 #include "table/songtable.h"
 
@@ -47,6 +55,7 @@ class SongRows;
 
 struct Status {
   std::string message;  // empty on success
+  int error = 0;        // the system's error number when a file failed, else 0
   bool ok() const { return message.empty(); }
 };
 
@@ -85,6 +94,10 @@ struct SongList {
   // every other list.
   std::vector<std::string> listNames;
   std::vector<uint32_t> listOf;
+  // Of an export of a scan: each entry's size and audio properties, where
+  // its records give them (listfile/entryfacts.h); null for every other
+  // list.
+  std::shared_ptr<const EntryFacts> facts;
 };
 
 // Reads a song list file. On failure `list` is left unchanged.

@@ -23,6 +23,7 @@
 #include "base/bytebuffer.h"
 #include "listfile/entrycutter.h"
 #include "listfile/exportreader.h"
+#include "listfile/longline.h"
 #include "base/ioerror.h"
 #include "base/linecursor.h"
 #include "listfile/namelists.h"
@@ -167,13 +168,14 @@ bool CutEntries(DataLines lines, int32_t width, size_t count, EntryListBuilder& 
 
 // Whether the tabs in a list's data lines stand where spaces were: our
 // writers put a space just before the songs' column, after the first
-// P + 10 characters, and a tab inside a name leaves it there, while an
-// editor that turns runs of spaces into tabs moves it.
+// P + 10 characters (but on long lines, which have no columns), and a tab
+// inside a name leaves it there, while an editor that turns runs of spaces
+// into tabs moves it.
 bool TabsReplaceSpaces(std::string_view text, size_t count, int32_t width) {
   if (text.find('\t') == std::string_view::npos) return false;
   DataLines lines(text, count, false, false);
   for (std::string_view line; lines.Next(line);) {
-    if (line.find('\t') == std::string_view::npos) continue;
+    if (line.find('\t') == std::string_view::npos || IsLongLine(line, width)) continue;
     const size_t column = ArtistEnd(line, width);
     if (column >= line.size() || line[column] != ' ') return true;
   }
@@ -327,6 +329,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   size_t skipped = 0;
   std::vector<std::string> listNames;
   std::vector<uint32_t> listOf;
+  EntryFacts facts;
   try {
     contents = DecodeListText(contents, converted, [](std::string_view bytes) {
       int32_t ignored;
@@ -351,7 +354,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
       if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
         CutEntries(DataLines(contents, count, false, false), width, count, entries);
-    } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf);
+    } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf, &facts);
                read != ExportListRead::kNotExport) {
       // Records, whose last line may begin with "**" as a footer does but
       // is never a width line.
@@ -390,6 +393,9 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   list.skippedLines = skipped;
   list.listNames = std::move(listNames);
   list.listOf = std::move(listOf);
+  list.facts = facts.size() != 0 || facts.hasBytes || facts.hasProperties
+                   ? std::make_shared<const EntryFacts>(std::move(facts))
+                   : nullptr;
   return Status{};
 }
 

@@ -18,6 +18,7 @@
 #include "base/chunkedtext.h"
 #include "base/parallelparts.h"
 #include "base/ioerror.h"
+#include "listfile/longline.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
 #include "table/songrows.h"
@@ -158,11 +159,20 @@ struct BlockMeasure {
   int64_t artistChars = 0, songChars = 0;  // the longest
   int64_t artistExtra = 0, songExtra = 0;  // bytes beyond characters, summed
   int64_t songBytes = 0;                   // summed
+  // The longest texts of the rows whose artist and song both fit the
+  // columns (kLongText), how many rows those are; the longest artist that
+  // fits, and how many rows have an artist too long for them.
+  int64_t fittingArtistChars = 0, fittingSongChars = 0, fittingRows = 0;
+  int64_t shortArtistChars = 0, longArtists = 0;
 };
 
 struct Measures {
   std::vector<BlockMeasure> blocks;
   int64_t artistChars = 0, songChars = 0;  // the longest of all
+  int64_t fittingArtistChars = 0, fittingSongChars = 0, fittingRows = 0;
+  int64_t shortArtistChars = 0, longArtists = 0;
+  // Whether a text is too long for the columns: some lines are long lines.
+  bool AnyLong(size_t rows) const { return static_cast<size_t>(fittingRows) < rows; }
 };
 
 template <class Source>
@@ -181,12 +191,24 @@ Measures Measure(const Source& source, int threads) {
                      block.artistExtra += static_cast<int64_t>(artist.size()) - a;
                      block.songExtra += static_cast<int64_t>(song.size()) - s;
                      block.songBytes += static_cast<int64_t>(song.size());
+                     if (a <= kLongText && s <= kLongText) {
+                       block.fittingArtistChars = std::max(block.fittingArtistChars, a);
+                       block.fittingSongChars = std::max(block.fittingSongChars, s);
+                       ++block.fittingRows;
+                     }
+                     if (a <= kLongText) block.shortArtistChars = std::max(block.shortArtistChars, a);
+                     block.longArtists += a > kLongText;
                    });
     }
   });
   for (const BlockMeasure& block : m.blocks) {
     m.artistChars = std::max(m.artistChars, block.artistChars);
     m.songChars = std::max(m.songChars, block.songChars);
+    m.fittingArtistChars = std::max(m.fittingArtistChars, block.fittingArtistChars);
+    m.fittingSongChars = std::max(m.fittingSongChars, block.fittingSongChars);
+    m.fittingRows += block.fittingRows;
+    m.shortArtistChars = std::max(m.shortArtistChars, block.shortArtistChars);
+    m.longArtists += block.longArtists;
   }
   return m;
 }
@@ -200,7 +222,57 @@ struct LineLayout {
   int64_t songWidth = 0;
   std::string_view tag;
   int64_t footerWidth = 0;
+  // Rows whose texts do not fit the widths are long lines
+  // (listfile/longline.h).
+  bool longLines = false;
+  bool IsLong(int64_t artistChars, int64_t songChars) const {
+    return longLines && (artistChars > artistWidth || (songPadded && songChars > songWidth));
+  }
 };
+
+// Calls fn(artist, song) for the rows that are long lines with `layout`'s
+// widths, while it returns true; false when it stopped.
+template <class Source, class Fn>
+bool ForLongRows(const Source& source, const Measures& measures, const LineLayout& layout, const Fn& fn) {
+  bool going = true;
+  for (size_t b = 0; b < measures.blocks.size() && going; ++b) {
+    const BlockMeasure& block = measures.blocks[b];
+    const int64_t rows = static_cast<int64_t>(std::min(source.size() - b * kBlockRows, kBlockRows));
+    if (block.fittingRows == rows && block.longArtists == 0) continue;
+    source.Range(b * kBlockRows, b * kBlockRows + static_cast<size_t>(rows),
+                 [&](std::string_view artist, std::string_view song) {
+                   if (going && layout.IsLong(Chars(artist), Chars(song))) going = fn(artist, song);
+                 });
+  }
+  return going;
+}
+
+// Makes `layout` (whose artist width is that of the rows that fit) the one
+// for long lines: its artist column as it is, or else widened by `widen` so
+// that the songs of long lines can begin inside the first P + 10
+// characters, whichever first gives every long line a gap that makes it
+// one. False when neither does, or the widening would go past a long text.
+template <class Source, class Widen>
+bool FitLongLines(const Source& source, const Measures& measures, LineLayout& layout, const Widen& widen) {
+  const auto allFit = [&](const LineLayout& l) {
+    return ForLongRows(source, measures, l, [&l](std::string_view artist, std::string_view song) {
+      return LongLineGapFor(artist, song, l.tag, l.footerWidth) > 0;
+    });
+  };
+  if (allFit(layout)) return true;
+  int64_t room = 0;
+  ForLongRows(source, measures, layout, [&room](std::string_view artist, std::string_view song) {
+    const size_t leading = std::min(song.find_first_not_of(' '), song.size());
+    room = std::max(room, LongLineRuns(artist, song) + static_cast<int64_t>(leading) + 2);
+    return true;
+  });
+  if (room > kLongText) return false;
+  LineLayout widened = layout;
+  widen(widened, room);
+  if (!allFit(widened)) return false;
+  layout = widened;
+  return true;
+}
 
 // A list's text as chunks: the data lines in chunks of rows, then the
 // footer as the last chunk.
@@ -225,7 +297,7 @@ class ListChunks {
 
   // Every chunk's size, when chunks are of whole blocks; empty otherwise.
   std::vector<size_t> Sizes() const {
-    if (chunkRows_ % kBlockRows != 0) return {};
+    if (chunkRows_ % kBlockRows != 0 || layout_.longLines) return {};
     std::vector<size_t> sizes(count(), 0);
     const int64_t perRow = layout_.artistWidth + kArtistGap + static_cast<int64_t>(kLineEnd.size()) +
                            (layout_.songPadded ? layout_.songWidth + kSongGap + static_cast<int64_t>(layout_.tag.size())
@@ -248,8 +320,19 @@ class ListChunks {
     const LineLayout& l = layout_;
     source_.Range(chunk * chunkRows_, std::min(source_.size(), (chunk + 1) * chunkRows_),
                   [&](std::string_view artist, std::string_view song) {
-                    const int64_t artistPad = l.artistWidth - Chars(artist) + kArtistGap;
-                    const int64_t songPad = l.songPadded ? l.songWidth - Chars(song) + kSongGap : 0;
+                    const int64_t artistChars = Chars(artist), songChars = Chars(song);
+                    if (l.IsLong(artistChars, songChars)) {
+                      // Artist, gap, song, the tail's spaces and the tag.
+                      const int64_t gap = LongLineGapFor(artist, song, l.tag, l.footerWidth);
+                      char* at = out.Grow(artist.size() + static_cast<size_t>(gap) + song.size() +
+                                          static_cast<size_t>(kLongLineTail) + l.tag.size() + kLineEnd.size());
+                      at = PutSpaces(PutCell(at, artist), gap);
+                      at = PutCell(PutSpaces(PutCell(at, song), kLongLineTail), l.tag);
+                      memcpy(at, kLineEnd.data(), kLineEnd.size());
+                      return;
+                    }
+                    const int64_t artistPad = l.artistWidth - artistChars + kArtistGap;
+                    const int64_t songPad = l.songPadded ? l.songWidth - songChars + kSongGap : 0;
                     const size_t bytes = artist.size() + static_cast<size_t>(artistPad) + song.size() +
                                          static_cast<size_t>(songPad) + (l.songPadded ? l.tag.size() : 0) +
                                          kLineEnd.size();
@@ -272,6 +355,11 @@ class ListChunks {
 
 // The Save List form of the source: W, the longest artist, returned in
 // `width`; `emit(chunks)` writes them.
+//
+// An artist or song too long for the columns (listfile/longline.h) is
+// written on a long line, and the columns are those of the other rows; as
+// long as those rows are there to show the tag, and every long line has a
+// gap that makes it one. Otherwise every row is laid out in the columns.
 template <class Source, class Emit>
 auto SongListForm(const Source& source, std::string_view tag, int& width, const Emit& emit) {
   const int threads = PartsFor(source.size());
@@ -281,8 +369,20 @@ auto SongListForm(const Source& source, std::string_view tag, int& width, const 
   layout.songPadded = true;
   layout.songWidth = measures.songChars;
   layout.tag = tag;
-  layout.footerWidth = measures.artistChars;
-  width = static_cast<int>(std::min<int64_t>(measures.artistChars, INT_MAX));
+  if (measures.AnyLong(source.size()) && (tag.empty() || measures.fittingRows > 0)) {
+    LineLayout fitting = layout;
+    fitting.artistWidth = measures.fittingArtistChars;
+    fitting.songWidth = measures.fittingSongChars;
+    fitting.footerWidth = fitting.artistWidth;
+    fitting.longLines = true;
+    if (FitLongLines(source, measures, fitting, [](LineLayout& l, int64_t room) {
+          l.artistWidth += room;
+          l.footerWidth = l.artistWidth;
+        }))
+      layout = fitting;
+  }
+  layout.footerWidth = layout.artistWidth;
+  width = static_cast<int>(std::min<int64_t>(layout.artistWidth, INT_MAX));
   return emit(ListChunks<Source>(source, measures, layout), threads);
 }
 
@@ -294,14 +394,30 @@ constexpr int64_t kMaxExtraPad = 255;
 // one, and the reader takes the artist from the first (width line + 10)
 // characters: padding to at least the longest artist keeps every artist
 // whole inside that window, followed by at least nine of its padding spaces.
+//
+// An artist too long for the columns (listfile/longline.h) is written on a
+// long line and padded to by none of the others, as long as every long line
+// has a gap that makes it one.
 template <class Source, class Pad, class Emit>
 auto CompareForm(const Source& source, const Pad& pad, const Emit& emit) {
   const int threads = PartsFor(source.size());
   const Measures measures = Measure(source, threads);
+  // The width line must stay readable as a 32-bit number.
+  const auto widthLine = [](int64_t artistWidth) { return std::max<int64_t>(artistWidth - 1, INT32_MIN); };
   LineLayout layout;
   layout.artistWidth = pad(measures.artistChars);
-  // The width line must stay readable as a 32-bit number.
-  layout.footerWidth = std::max<int64_t>(layout.artistWidth - 1, INT32_MIN);
+  if (measures.longArtists > 0) {
+    LineLayout fitting;
+    fitting.artistWidth = pad(measures.shortArtistChars);
+    fitting.footerWidth = widthLine(fitting.artistWidth);
+    fitting.longLines = true;
+    if (FitLongLines(source, measures, fitting, [&widthLine](LineLayout& l, int64_t room) {
+          l.artistWidth += room;
+          l.footerWidth = widthLine(l.artistWidth);
+        }))
+      layout = fitting;
+  }
+  layout.footerWidth = widthLine(layout.artistWidth);
   return emit(ListChunks<Source>(source, measures, layout), threads);
 }
 
@@ -389,10 +505,10 @@ size_t EntryCount(int entryCount) { return entryCount > 0 ? static_cast<size_t>(
 template <class Form>
 Status WriteListFile(const std::string& path, const Form& form) {
   AtomicFile file(path);
-  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
+  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error), error};
   int error = form(ToFile{file});
   if (error == 0) error = file.Commit();
-  if (error != 0) return Status{IoErrorText(error)};
+  if (error != 0) return Status{IoErrorText(error), error};
   return Status{};
 }
 
@@ -419,7 +535,7 @@ Status WriteSongList(const std::string& path, const SongRows& rows, std::string_
 Status StreamSongList(int fd, const SongRows& rows, std::string_view tag, int& width) {
   int written = 0;
   if (const int error = SongListForm(RowsSource{rows, RowCount(rows)}, tag, written, ToDescriptor{fd}); error != 0)
-    return Status{IoErrorText(error)};
+    return Status{IoErrorText(error), error};
   width = written;
   return Status{};
 }

@@ -9,26 +9,14 @@
 
 namespace tunevault {
 
-std::string SideRecordsTsv(const SideLists& side) {
-  std::vector<SongRecord> records;
-  records.reserve(side.size());
-  for (const NamedList& list : side.Lists()) {
-    for (const EntryView entry : list.entries) {
-      records.push_back(ListRecord(entry.artist, entry.song));
-      records.back().list = list.name;
-    }
-  }
-  return ExportText(ExportFormat::kTsv, records, false, false, true);
-}
-
 PageContent ComparePage(const SideLists& ownLeft, const SideLists& friendLeft, const std::string& note) {
   PageContent page;
   const std::string ownName = ownLeft.ListCount() > 0 ? ownLeft.Lists().front().name : "your list";
   const std::string friendName = friendLeft.ListCount() > 0 ? friendLeft.Lists().front().name : "your friend's list";
   page.title = "Compare: " + ownName + " and " + friendName;
   page.note = note;
-  page.sections.push_back({"Your songs your friend lacks", SideRecordsTsv(ownLeft)});
-  page.sections.push_back({"Your friend's songs you lack", SideRecordsTsv(friendLeft)});
+  page.sections.push_back({"Your songs your friend lacks", SideRecordsText(ExportFormat::kTsv, ownLeft)});
+  page.sections.push_back({"Your friend's songs you lack", SideRecordsText(ExportFormat::kTsv, friendLeft)});
   return page;
 }
 
@@ -37,7 +25,7 @@ Status SavePage(const std::string& path, const PageContent& page) {
   int error = file.Open();
   if (error == 0) error = WriteHtmlPage(page, [&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
-  return error == 0 ? Status{} : Status{IoErrorText(error)};
+  return error == 0 ? Status{} : Status{IoErrorText(error), error};
 }
 
 bool NamesAPage(const std::string& path) {

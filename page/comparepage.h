@@ -10,14 +10,13 @@
 
 #include <string>
 
+#include "compare/siderecords.h"
 #include "compare/sidelists.h"
+#include "listfile/songexport.h"
 #include "listfile/songlist.h"
 #include "page/htmlpage.h"
 
 namespace tunevault {
-
-// The records of a side, each with its list's name, as tsv.
-std::string SideRecordsTsv(const SideLists& side);
 
 PageContent ComparePage(const SideLists& ownLeft, const SideLists& friendLeft, const std::string& note);
 

@@ -284,7 +284,8 @@ void WriteCounts(PageWriter& page, const Records& records) {
   for (size_t i = 0; i < held.size(); ++i) {
     page.Raw(i == 0 ? ": " : ", ");
     page.Text(held[i].first);
-    page.Raw(" " + std::to_string(held[i].second));
+    page.Raw(" ");
+    page.Raw(std::to_string(held[i].second));
   }
   page.Raw("</p>\n");
 }

@@ -296,15 +296,24 @@ TEST(SongListCells, LineBreakingBytesAreWrittenAsQuestionMarks) {
   EXPECT_EQ(LinesOf(CompareListText(TableOf(written), 2, 0)).size(), 9u);
 }
 
-TEST(SongListWidths, ArtistsLongerThan255CharactersStillAlign) {
-  const std::string longArtist(300, 'a');
+// Texts of up to 255 characters (any name cut from a file name) are laid
+// out in the columns; a longer one goes on a line of its own form, which the
+// columns of the others do not pad to, and reads back whole.
+TEST(SongListWidths, TextsLongerThan255CharactersGoOnLongLines) {
+  const std::string fits(254, 'f');
   int width = 0;
+  EXPECT_EQ(LinesOf(SaveList({{fits + " ", " Song"}, {"B ", " Other"}}, "", &width))[8], "**255");
+  EXPECT_EQ(width, 255);
+
+  const std::string longArtist(300, 'a');
   const std::string text = SaveList({{longArtist + " ", " Song"}, {"B ", " Other"}}, "", &width);
-  EXPECT_EQ(width, 301);
-  EXPECT_EQ(LinesOf(text)[8], "**301");
+  EXPECT_EQ(width, 2);
+  EXPECT_EQ(LinesOf(text)[1], "B            Other  ");
+  EXPECT_EQ(LinesOf(text)[8], "**2");
   EXPECT_EQ(Parsed(text).entries, (std::vector<SongEntry>{{longArtist + " ", "Song"}, {"B ", "Other"}}));
   const std::string longSong(400, 's');
-  EXPECT_EQ(Parsed(SaveList({{"A ", " " + longSong}, {"B ", " x"}}, "Cd1")).entries[1].song, "x");
+  EXPECT_EQ(Parsed(SaveList({{"A ", " " + longSong}, {"B ", " x"}, {longArtist + " ", " y"}}, "Cd1")).entries,
+            (std::vector<SongEntry>{{"A ", longSong}, {"B ", "x"}, {longArtist + " ", "y"}}));
 }
 
 TEST(SongListWidths, CountUtf8CharactersAndStrayBytesAsOneEach) {

@@ -581,6 +581,75 @@ TEST_F(SongListFile, FailedReadLeavesTheListAsItWas) {
   rmdir(Path("folder").c_str());
 }
 
+// One name of 60,000 characters (a damaged tag) among ten thousand: the
+// saved list stays within a small multiple of its names' bytes, Save List's
+// form with a tag or without, the compare window's form of the table and of
+// the list read back; and every reader gives back every entry, the long one
+// whole: the whole reader, the one that cuts as it reads, and that one on
+// threads in pieces.
+TEST_F(SongListFile, OneLongNameDoesNotPadEveryLine) {
+  constexpr int kEntries = 10000;
+  const std::string words = "Very long name made of words  with   odd spacing ";
+  std::string huge;
+  while (huge.size() < 60000) huge += words;
+  struct Case {
+    const char* what;
+    int row;
+    bool artist;  // else the song is long
+    std::string tag;
+  };
+  const Case cases[] = {
+      {"a long artist", 5000, true, ""},
+      {"a long artist, tagged", 5000, true, "Cd1"},
+      {"a long song, tagged", 7, false, "Disk 2"},
+      {"a long artist first", 1, true, "Cd1"},
+      {"a long artist last", kEntries, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SongTable table = BigTable(kEntries);
+    table.SetCellText(c.artist ? 0 : 1, c.row, c.artist ? huge + " " : " " + huge);
+    std::vector<SongEntry> expected;
+    size_t nameBytes = 0;
+    for (int row = 1; row <= kEntries; ++row) {
+      std::string artist(table.CellText(0, row)), song(table.CellText(1, row));
+      nameBytes += artist.size() + song.size();
+      artist.erase(artist.find_last_not_of(' ') + 1);
+      song.erase(0, song.find_first_not_of(' '));
+      song.erase(song.find_last_not_of(' ') + 1);
+      expected.emplace_back(artist + " ", song);
+    }
+    int width = 0;
+    ASSERT_TRUE(WriteSongList(Path("list.txt"), table, kEntries, c.tag, width).ok());
+    const std::string text = Contents(Path("list.txt"));
+    EXPECT_LT(text.size(), 3 * nameBytes) << text.size() << " bytes for " << nameBytes << " bytes of names";
+    EXPECT_LE(width, 255);
+
+    SongList whole;
+    ASSERT_TRUE(ParseSongList(text, whole).ok());
+    EXPECT_TRUE(whole.entries == expected) << "the whole reader";
+    const int fd = open(Path("list.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    for (const auto& [piece, threads] : {std::pair{size_t{0}, 1}, std::pair{size_t{4096}, 3}}) {
+      SongList cut;
+      std::string message;
+      ASSERT_EQ(ReadSavedList(fd, text.size(), cut, message, {piece, threads}), SavedListRead::kRead) << message;
+      EXPECT_TRUE(cut.entries == expected) << "cut as read on " << threads << " threads";
+      EXPECT_EQ(cut.width, whole.width);
+    }
+    close(fd);
+
+    // The compare window's saves: the list read, and the table.
+    ASSERT_TRUE(WriteCompareList(Path("left.txt"), whole.entries, whole.width).ok());
+    const std::string left = Contents(Path("left.txt"));
+    EXPECT_LT(left.size(), 3 * nameBytes);
+    SongList again;
+    ASSERT_TRUE(ReadSongList(Path("left.txt"), again).ok());
+    EXPECT_TRUE(again.entries == expected) << "the compare window's save read back";
+    EXPECT_LT(CompareListText(table, kEntries, 12).size(), 3 * nameBytes);
+  }
+}
+
 // A list cut short between the moment its size was taken and its reading
 // says so, rather than giving an error number: at its footer, found from
 // the size it had, or in its data lines, read up to where they ended.
@@ -621,6 +690,23 @@ TEST(IoErrorText, GivesTheRunTimeTexts) {
       {EIO, "I/O error 5"},            {ENXIO, "I/O error " + std::to_string(ENXIO)},
   };
   for (const Case& c : cases) EXPECT_EQ(IoErrorText(c.error), c.text) << c.error;
+}
+
+// The cause stands beside the text only where the text leaves the user
+// guessing; a failed write keeps the error number for it.
+TEST_F(SongListFile, IoErrorCauseSaysWhatTheTextLeavesOut) {
+  EXPECT_EQ(IoErrorCause(EROFS), "The disk is read-only.");
+  EXPECT_FALSE(IoErrorCause(EDQUOT).empty());
+  EXPECT_FALSE(IoErrorCause(EFBIG).empty());
+  for (const int error : {0, ENOENT, EACCES, ENOSPC, EIO}) EXPECT_EQ(IoErrorCause(error), "") << error;
+  AtomicFileCalls::Current().write = [](int, const void*, size_t) -> ssize_t {
+    errno = EROFS;
+    return -1;
+  };
+  int width = 0;
+  const Status status = WriteSongList(Path("ro.txt"), TableOf({{"A ", " b"}}), 1, "", width);
+  EXPECT_EQ(status.message, "File access denied");
+  EXPECT_EQ(status.error, EROFS);
 }
 
 }  // namespace

@@ -98,6 +98,66 @@ struct RowCells {
   std::string_view Song(int row) const { return rows.Song(static_cast<size_t>(row) - 1); }
 };
 
+// Long lines: an artist or song of more than 255 characters is not laid
+// out in the columns. Its line is the artist, a gap, the song, ten spaces
+// and the tag. The gap is one space more than the longest other run of
+// spaces the line would hold (the artist's but for its trailing spaces,
+// the song's but for its leading ones, and the song's trailing spaces with
+// the ten after them), or up to eleven more: the fewest with which the
+// line's first width + 10 characters end in fewer than nine spaces. 0 when
+// none does.
+constexpr int64_t kLongText = 255;
+
+inline int64_t Trailing(std::string_view text) {
+  int64_t n = 0;
+  while (n < static_cast<int64_t>(text.size()) && text[text.size() - 1 - static_cast<size_t>(n)] == ' ') ++n;
+  return n;
+}
+
+inline int64_t Runs(std::string_view text, bool withStart, bool withEnd) {
+  int64_t longest = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ') continue;
+    size_t j = i;
+    while (j < text.size() && text[j] == ' ') ++j;
+    if ((i > 0 || withStart) && (j < text.size() || withEnd)) longest = std::max(longest, static_cast<int64_t>(j - i));
+    i = j;
+  }
+  return longest;
+}
+
+inline int64_t LongGap(std::string_view artist, std::string_view song, std::string_view tag, int64_t width) {
+  const int64_t others = std::max({Runs(artist, true, false), Runs(song, false, true), Trailing(song) + 10, int64_t{2}});
+  for (int64_t gap = others + 1; gap <= others + 11; ++gap) {
+    const std::string line =
+        std::string(artist) + std::string(static_cast<size_t>(gap), ' ') + std::string(song) + std::string(10, ' ') +
+        std::string(tag);
+    if (width + 10 < 9 || CharCount(line) < width + 10) return 0;
+    if (Trailing(line.substr(0, SkipChars(line, width + 10))) < 9) return gap;
+  }
+  return 0;
+}
+
+// What the artist column is widened by for a long line's song to begin
+// inside the first width + 10 characters: its runs, the song's leading
+// spaces and two.
+inline int64_t Room(std::string_view artist, std::string_view song) {
+  int64_t leading = 0;
+  while (leading < static_cast<int64_t>(song.size()) && song[static_cast<size_t>(leading)] == ' ') ++leading;
+  return std::max({Runs(artist, true, false), Runs(song, false, true), Trailing(song) + 10, int64_t{2}}) + leading + 2;
+}
+
+template <class Output>
+void AppendLongLine(Output& out, std::string_view artist, std::string_view song, std::string_view tag,
+                    int64_t gap) {
+  AppendCell(out, artist);
+  out.AppendSpaces(gap);
+  AppendCell(out, song);
+  out.AppendSpaces(10);
+  AppendCell(out, tag);
+  out.Append(kLineEnd);
+}
+
 template <class Output, class Cells>
 int FormatSongList(Output& out, const Cells& cells, int entryCount, std::string_view tag, int& width) {
   int64_t artistWidth = 0;
@@ -106,9 +166,54 @@ int FormatSongList(Output& out, const Cells& cells, int entryCount, std::string_
     artistWidth = std::max(artistWidth, CharCount(cells.Artist(row)));
     songWidth = std::max(songWidth, CharCount(cells.Song(row)));
   }
+  // With a text too long for the columns, the columns of the other rows,
+  // as long as there are some to show the tag and every long line has a
+  // gap.
+  bool longLines = false;
+  if (artistWidth > kLongText || songWidth > kLongText) {
+    int64_t fittingArtist = 0, fittingSong = 0, fitting = 0;
+    for (int row = 1; row <= entryCount; ++row) {
+      const int64_t a = CharCount(cells.Artist(row)), s = CharCount(cells.Song(row));
+      if (a > kLongText || s > kLongText) continue;
+      fittingArtist = std::max(fittingArtist, a);
+      fittingSong = std::max(fittingSong, s);
+      ++fitting;
+    }
+    // The artist column as it is, or widened by the room the long lines'
+    // songs need to begin inside the first width + 10 characters.
+    const auto allFit = [&](int64_t columnWidth) {
+      for (int row = 1; row <= entryCount; ++row) {
+        const int64_t a = CharCount(cells.Artist(row)), s = CharCount(cells.Song(row));
+        if ((a > columnWidth || s > fittingSong) && LongGap(cells.Artist(row), cells.Song(row), tag, columnWidth) == 0)
+          return false;
+      }
+      return true;
+    };
+    int64_t room = 0;
+    for (int row = 1; row <= entryCount; ++row) {
+      const int64_t a = CharCount(cells.Artist(row)), s = CharCount(cells.Song(row));
+      if (a > fittingArtist || s > fittingSong) room = std::max(room, Room(cells.Artist(row), cells.Song(row)));
+    }
+    if (tag.empty() || fitting > 0) {
+      if (allFit(fittingArtist)) {
+        longLines = true;
+      } else if (room <= kLongText && allFit(fittingArtist + room)) {
+        longLines = true;
+        fittingArtist += room;
+      }
+    }
+    if (longLines) {
+      artistWidth = fittingArtist;
+      songWidth = fittingSong;
+    }
+  }
   for (int row = 1; row <= entryCount && out.error() == 0; ++row) {
     const std::string_view artist = cells.Artist(row);
     const std::string_view song = cells.Song(row);
+    if (longLines && (CharCount(artist) > artistWidth || CharCount(song) > songWidth)) {
+      AppendLongLine(out, artist, song, tag, LongGap(artist, song, tag, artistWidth));
+      continue;
+    }
     AppendCell(out, artist);
     out.AppendSpaces(artistWidth - CharCount(artist) + kArtistGap);
     AppendCell(out, song);
@@ -128,9 +233,13 @@ int FormatSongList(Output& out, const Cells& cells, int entryCount, std::string_
 // the longest artist keeps every artist whole inside that window, followed
 // by at least nine of its padding spaces.
 template <class Output, class ForEach>
-int FormatCompareRows(Output& out, const ForEach& forEach, int64_t pad) {
+int FormatCompareRows(Output& out, const ForEach& forEach, int64_t pad, bool longLines = false) {
   forEach([&](std::string_view artist, std::string_view song) {
     if (out.error() != 0) return;
+    if (longLines && CharCount(artist) > pad) {
+      AppendLongLine(out, artist, song, "", LongGap(artist, song, "", pad - 1));
+      return;
+    }
     AppendCell(out, artist);
     out.AppendSpaces(pad - CharCount(artist) + kArtistGap);
     AppendCell(out, song);
@@ -148,6 +257,36 @@ int64_t LongestArtist(const ForEach& forEach) {
   return longest;
 }
 
+// The compare window's form padded to `pad(longest)`; with an artist too
+// long for the columns, to `pad` of the longest artist that fits, the
+// others on long lines, as long as each has a gap.
+template <class Output, class ForEach, class Pad>
+int FormatCompareWithLongLines(Output& out, const ForEach& forEach, const Pad& pad) {
+  int64_t longest = 0, fitting = 0;
+  forEach([&](std::string_view artist, std::string_view) {
+    const int64_t a = CharCount(artist);
+    longest = std::max(longest, a);
+    if (a <= kLongText) fitting = std::max(fitting, a);
+  });
+  if (longest > kLongText) {
+    const auto allFit = [&](int64_t columnPad) {
+      bool all = true;
+      forEach([&](std::string_view artist, std::string_view song) {
+        if (all && CharCount(artist) > columnPad) all = LongGap(artist, song, "", columnPad - 1) > 0;
+      });
+      return all;
+    };
+    const int64_t fittingPad = pad(fitting);
+    if (allFit(fittingPad)) return FormatCompareRows(out, forEach, fittingPad, true);
+    int64_t room = 0;
+    forEach([&](std::string_view artist, std::string_view song) {
+      if (CharCount(artist) > fittingPad) room = std::max(room, Room(artist, song));
+    });
+    if (room <= kLongText && allFit(fittingPad + room)) return FormatCompareRows(out, forEach, fittingPad + room, true);
+  }
+  return FormatCompareRows(out, forEach, pad(longest));
+}
+
 // How far past the longest artist a table's padding may reach.
 constexpr int64_t kMaxExtraPad = 255;
 
@@ -160,8 +299,9 @@ int FormatCompareList(Output& out, const SongTable& table, int entryCount, int32
   // line (lists made from file names stay within 255 characters of it);
   // padding to it would write gigabytes of spaces. Keep the held width only
   // while it is within that reach of the longest artist.
-  const int64_t longest = LongestArtist(rows);
-  return FormatCompareRows(out, rows, std::max(longest, std::min<int64_t>(width, longest + kMaxExtraPad)));
+  return FormatCompareWithLongLines(out, rows, [width](int64_t longest) {
+    return std::max(longest, std::min<int64_t>(width, longest + kMaxExtraPad));
+  });
 }
 
 template <class Output>
@@ -173,8 +313,9 @@ int FormatCompareList(Output& out, const EntryList& entries, int32_t width) {
   // longest artist of the list the entries were read from: no list written
   // by either writer has a wider one, and a damaged width line cannot make
   // the save pad further.
-  return FormatCompareRows(
-      out, rows, std::max(LongestArtist(rows), std::min<int64_t>(width, entries.LongestArtist() + kArtistGap)));
+  const int64_t reach = entries.LongestArtist() + kArtistGap;
+  return FormatCompareWithLongLines(
+      out, rows, [width, reach](int64_t longest) { return std::max(longest, std::min<int64_t>(width, reach)); });
 }
 
 

@@ -70,18 +70,6 @@ void CopyToFolder(QWidget* owner, const tunevault::CatalogueSide& catalogue, con
     tunevault::Status status;
     tunevault::GiveOutcome outcome;
   } shared;
-  std::thread copier([&shared, &plan] {
-    tunevault::GiveOutcome outcome;
-    tunevault::Status status = tunevault::CopySongs(plan, &shared.stop, [&shared](const tunevault::GiveProgress& now) {
-      std::lock_guard lock(shared.mutex);
-      shared.now = now;
-      shared.current.assign(now.current);
-    }, outcome);
-    std::lock_guard lock(shared.mutex);
-    shared.status = std::move(status);
-    shared.outcome = std::move(outcome);
-    shared.done = true;
-  });
   QProgressDialog progress("Copying…", "Cancel", 0, static_cast<int>(plan.copies.size()), owner);
   progress.setObjectName("copyProgress");
   progress.setWindowTitle("Copy to folder");
@@ -105,6 +93,21 @@ void CopyToFolder(QWidget* owner, const tunevault::CatalogueSide& catalogue, con
   follow.start(100);
   progress.show();
   if (CopyHooks().copying) CopyHooks().copying(&progress);
+  // Once the dialog is up, so that a Cancel pressed as it shows is seen
+  // before the first file.
+  if (progress.wasCanceled()) shared.stop = true;
+  std::thread copier([&shared, &plan] {
+    tunevault::GiveOutcome outcome;
+    tunevault::Status status = tunevault::CopySongs(plan, &shared.stop, [&shared](const tunevault::GiveProgress& now) {
+      std::lock_guard lock(shared.mutex);
+      shared.now = now;
+      shared.current.assign(now.current);
+    }, outcome);
+    std::lock_guard lock(shared.mutex);
+    shared.status = std::move(status);
+    shared.outcome = std::move(outcome);
+    shared.done = true;
+  });
   while (!shared.done) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (progress.wasCanceled()) shared.stop = true;

@@ -154,6 +154,22 @@ class CatalogueWindowTest : public QObject {
         {{"Abba ", "SOS"}, {"Björk ", "Jóga"}, {"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}, {"Longest Artist ", "X"}});
     QCOMPARE(ReadWholeFile(Path("saved.txt")), tunevault::CompareListText(all, 15));
 
+    // Saved as records, every song keeps its list, and opens again so.
+    const QStringList before = Shown(Form3->OwnTable);
+    for (const char* name : {"saved.tsv", "saved.CSV", "saved.json"}) {
+      FileDialog::Ask() = [this, name](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
+        return QString::fromStdString(Path(name));
+      };
+      Form3->Button6Click();
+      Form3->OpenOwnList(Path(name));
+      QCOMPARE(errors_, QStringList());
+      QCOMPARE(Shown(Form3->OwnTable), before);
+      Form3->OpenOwnLists({disk1_, disk2_});
+    }
+    FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
+      return QString::fromStdString(Path("saved.txt"));
+    };
+
     tunevault::SongList one;
     QVERIFY(tunevault::ReadSongList(disk2_, one).ok());
     Form3->OpenOwnList(disk2_);
