@@ -13,8 +13,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/bytebuffer.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguesong.h"
 #include "compare/sidelists.h"
@@ -42,8 +44,13 @@ class CatalogueSide {
   int WriteAll(ExportFormat format, const std::function<int(std::string_view bytes)>& write) const;
 
  private:
+  // One read of every disk's songs; `changed` says another process wrote
+  // meanwhile, and then nothing was kept.
+  Status Read(Catalogue& catalogue, bool& changed);
+
   std::vector<DiskFacts> disks_;
-  std::vector<std::string> records_;  // every disk's, disk after disk
+  std::vector<ByteBuffer> held_;            // the records' bytes, a reader's share each
+  std::vector<std::string_view> records_;  // every disk's, disk after disk, in held_
   // Per entry of the side: its record (high 32 bits) and where its bytes
   // begin there.
   std::vector<uint64_t> songs_;
