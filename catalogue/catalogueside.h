@@ -6,7 +6,9 @@
 // in the order of their labels, each disk's in the order it keeps them;
 // SongAt and DiskAt give its file. The records are read whole and their
 // songs unpacked on several threads; a song's other fields are read from
-// its record when asked for. Export records of the side hold its
+// its record when asked for. Each thread reads within one read of the
+// file; when another process rescanned or removed a disk meanwhile, the
+// side is read again (three times at most, then Open fails and says so). Export records of the side hold its
 // artist and song, its disk's label as `list`, and its size and absolute
 // path.
 #pragma once
