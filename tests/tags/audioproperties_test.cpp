@@ -360,6 +360,12 @@ TEST_F(AudioPropertiesTest, NamesTheProblemOfABadFile) {
        "cut short: 0.0 of 2.0 s", AudioCodec::kPcm},
       {"fmt.wav", ReadWholeFile(Path("cd.wav")).substr(0, 40), "no audio frames", AudioCodec::kPcm},
       {"metadata.flac", ReadWholeFile(Path("cd.flac")).substr(0, 200), "cut short: 0.0 of 2.0 s", AudioCodec::kFlac},
+      // An Ogg page cut inside its own header: no end to judge its part by.
+      {"page.oga",
+       std::string("OggS\x00\x02\x00\x00ID3\x04\x00\x00\x00\x00\x00ITP\xc1\xce\xff\xff\xff\xf6\xff\xff\x00\x00\x00"
+                   "\x00\x00\x00X\x00S",
+                   37),
+       "cut short", AudioCodec::kUnknown},
   };
   for (const Bad& bad : bads) {
     SCOPED_TRACE(bad.name);
