@@ -576,67 +576,91 @@ constexpr OptionName kGroupOptions[] = {{"--loose", Takes::kNothing}, {"--format
                                        {"--person", Takes::kValue}, {"--for", Takes::kValue},
                                        {"--output", Takes::kFileName}};
 
+// A group's command line as it is read: the operands, each --person with
+// the operands that follow it up to the next option, and --for's value.
+struct GroupArguments {
+  struct Named {
+    std::string name;
+    size_t begin, end;  // the operands it takes
+  };
+  std::vector<std::string> operands;
+  std::vector<Named> named;
+  bool joining = false;  // the last --person still takes the operands read
+  std::optional<std::string> lacking;
+};
+
+// Takes one option of group into `options` and `read`: the problem with
+// it, or none.
+OptionProblem TakeGroupOption(const std::string& name, const std::string& value, GroupArguments& read,
+                              GroupOptions& options) {
+  if (read.joining) read.named.back().end = read.operands.size();
+  read.joining = false;
+  if (name == "--loose") {
+    options.loose = true;
+  } else if (name == "--format") {
+    return ParseRecordFormat(value, options.format, options.html);
+  } else if (name == "--person") {
+    if (value.empty()) return UsageError{"--person needs a NAME"};
+    const bool given = std::any_of(read.named.begin(), read.named.end(),
+                                   [&](const GroupArguments::Named& person) { return person.name == value; });
+    if (given) return UsageError{"--person " + value + " is given twice"};
+    read.named.push_back({value, read.operands.size(), read.operands.size()});
+    read.joining = true;
+  } else if (name == "--for") {
+    if (value.empty()) return UsageError{"--for needs a LIST or a NAME"};
+    if (read.lacking) return UsageError{"--for is given twice"};
+    read.lacking = value;
+  } else if (value == kStandardOutput) {
+    options.output.reset();
+  } else {
+    options.output = value;
+  }
+  return std::nullopt;
+}
+
+// The people in the order they stand: each operand outside a --person is
+// one, each --person where it stands, with the operands it takes; a
+// --person that takes none is a problem.
+OptionProblem GroupPeople(const GroupArguments& read, std::vector<GroupMember>& people) {
+  auto nextNamed = read.named.begin();
+  for (size_t i = 0; i <= read.operands.size(); ++i) {
+    for (; nextNamed != read.named.end() && nextNamed->begin == i; ++nextNamed) {
+      if (nextNamed->end == nextNamed->begin) return UsageError{"--person " + nextNamed->name + " needs at least one LIST"};
+      people.push_back({nextNamed->name, {read.operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->begin),
+                                          read.operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->end)}});
+      i = nextNamed->end;
+    }
+    if (i < read.operands.size()) people.push_back({std::nullopt, {read.operands[i]}});
+  }
+  return std::nullopt;
+}
+
+// --for LIST|NAME: that person first, the NAME of a --person, else a list
+// of its own (taken out of the others where it stands among them).
+OptionProblem PutLackingFirst(const std::string& lacking, std::vector<GroupMember>& people) {
+  const auto person =
+      std::find_if(people.begin(), people.end(), [&](const GroupMember& member) { return member.name == lacking; });
+  GroupMember first = person != people.end() ? *person : GroupMember{std::nullopt, {lacking}};
+  if (person != people.end()) people.erase(person);
+  people.insert(people.begin(), std::move(first));
+  if (people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
+  return std::nullopt;
+}
+
 Command ParseGroup(const std::vector<std::string>& args) {
   constexpr ShortOption kGroupShortOptions[] = {{'l', "--loose", false}, {'o', "--output", true}};
   GroupOptions options;
-  std::optional<std::string> lackingPerson;
-  // Each --person takes the operands that follow it up to the next option:
-  // its name and the range of operands it takes.
-  struct Named {
-    std::string name;
-    size_t begin, end;
-  };
-  std::vector<Named> named;
-  bool joining = false;
-  std::vector<std::string> operands;
+  GroupArguments read;
   ArgumentReader reader(args, 1, kGroupShortOptions);
-  const auto take = [&](const std::string& name, const std::string& value) -> OptionProblem {
-    if (joining) named.back().end = operands.size();
-    joining = false;
-    if (name == "--loose") {
-      options.loose = true;
-    } else if (name == "--format") {
-      return ParseRecordFormat(value, options.format, options.html);
-    } else if (name == "--person") {
-      if (value.empty()) return UsageError{"--person needs a NAME"};
-      for (const Named& person : named)
-        if (person.name == value) return UsageError{"--person " + value + " is given twice"};
-      named.push_back({value, operands.size(), operands.size()});
-      joining = true;
-    } else if (name == "--for") {
-      if (value.empty()) return UsageError{"--for needs a LIST or a NAME"};
-      if (lackingPerson) return UsageError{"--for is given twice"};
-      lackingPerson = value;
-    } else if (value == kStandardOutput) {
-      options.output.reset();
-    } else {
-      options.output = value;
-    }
-    return std::nullopt;
+  const auto take = [&](const std::string& name, const std::string& value) {
+    return TakeGroupOption(name, value, read, options);
   };
-  if (OptionProblem problem = ReadArguments(reader, "group", kGroupOptions, operands, take)) return *problem;
-  if (joining) named.back().end = operands.size();
-  // The people in the order they stand: each operand outside a --person is
-  // one, each --person where it stands.
-  auto nextNamed = named.begin();
-  for (size_t i = 0; i <= operands.size(); ++i) {
-    for (; nextNamed != named.end() && nextNamed->begin == i; ++nextNamed) {
-      if (nextNamed->end == nextNamed->begin) return UsageError{"--person " + nextNamed->name + " needs at least one LIST"};
-      options.people.push_back({nextNamed->name, {operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->begin),
-                                                  operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->end)}});
-      i = nextNamed->end;
-    }
-    if (i < operands.size()) options.people.push_back({std::nullopt, {operands[i]}});
-  }
-  if (lackingPerson) {
-    // The NAME of a --person, else a list of its own; either way the first.
-    const auto person = std::find_if(options.people.begin(), options.people.end(),
-                                     [&](const GroupMember& member) { return member.name == *lackingPerson; });
-    GroupMember first = person != options.people.end() ? *person : GroupMember{std::nullopt, {*lackingPerson}};
-    if (person != options.people.end()) options.people.erase(person);
-    options.people.insert(options.people.begin(), std::move(first));
+  if (OptionProblem problem = ReadArguments(reader, "group", kGroupOptions, read.operands, take)) return *problem;
+  if (read.joining) read.named.back().end = read.operands.size();
+  if (OptionProblem problem = GroupPeople(read, options.people)) return *problem;
+  if (read.lacking) {
     options.lacking = true;
-    if (options.people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
+    if (OptionProblem problem = PutLackingFirst(*read.lacking, options.people)) return *problem;
   }
   if (options.people.empty()) return UsageError{"group needs at least one LIST"};
   return options;

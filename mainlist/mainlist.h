@@ -25,11 +25,13 @@
 // rows, their order and every byte written are the same in both:
 //  - kTable: a SongTable that a grid reads in place (Cells): row 0 the
 //    header "Artist/Group", "Songname", "Size", rows 1 to N the entries,
-//    column 2 the size text, and an empty spare row N + 1; beside those
-//    three columns the table keeps each file's path, size and audio
-//    properties (table/listcolumns.h), which Cells shows as the optional
-//    columns chosen with ShowColumns (none at first), and which the sort
-//    orders by too (ListOrder's column the key of an optional column);
+//    column 2 the size text, and an empty spare row N + 1; out of view,
+//    column 3 holds each row's file (its folder and name), column 4 its
+//    size in bytes, as decimal text, for the exports, and column 5 its audio
+//    properties (table/listcolumns.h), all empty for a row added by Add.
+//    Cells shows the three designed columns, then the optional columns
+//    chosen with ShowColumns (none at first), which the sort orders by too
+//    (ListOrder's column the key of an optional column);
 //  - kCompact: SongRows, the texts in blocks, for lists of millions of
 //    songs; kCompactWithFiles also keeps each row's folder and file name,
 //    which the exports need (Rows).
@@ -55,6 +57,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/songexport.h"
 #include "listfile/songlist.h"
 #include "scan/backgroundsearch.h"
 #include "scan/folderscan.h"
@@ -158,6 +161,17 @@ class MainList {
   void StopSearch();
 
   void StartSave(std::string path, std::string tag, std::function<void()> finished);
+  // Any other writing of the list beside the caller (an export, a web
+  // page), under the same rules as StartSave; EndSave gives its status and
+  // leaves the artist width alone.
+  void StartWrite(std::function<Status()> write, std::function<void()> finished);
+
+  // Writes the rows (kTable) as records in `format` (listfile/songexport.h),
+  // each with its size and its file's path, as tunevault-cli scan --format
+  // writes them: with `tag` as each record's list when it is not empty, and
+  // with the file's format when `withFormat`. The file is replaced only once
+  // it is written whole.
+  Status Export(const std::string& path, ExportFormat format, std::string_view tag, bool withFormat) const;
   bool Saving() const { return save_ != nullptr; }
   bool SaveReady() const;
   // Waits for the save, ends it and gives its status.
@@ -193,6 +207,7 @@ class MainList {
   // rows they read go.
   std::unique_ptr<BackgroundSearch> search_;
   std::unique_ptr<BackgroundSave> save_;
+  bool writesWidth_ = false;  // the save running is Save List's, which keeps the artist width
 };
 
 }  // namespace tunevault

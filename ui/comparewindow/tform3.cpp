@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "compare/siderecords.h"
+#include "listfile/backgroundsave.h"
 #include "listfile/songlist.h"
 #include "page/comparepage.h"
 #include "ui/comparewindow/cataloguedoubles.h"
@@ -105,7 +107,9 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
   // A web page of both sides, and records that keep each song's list, are
   // offered after the designed filter.
-  const QStringList saved = {"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"};
+  const QStringList saved = {"Tab-separated values, each song with its list|*.tsv",
+                             "Comma-separated values, each song with its list|*.csv",
+                             "JSON, each song with its list|*.json", "Web page of both sides|*.html"};
   Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, saved});
   Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, saved});
 
@@ -121,6 +125,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
 }
 
 TForm3::~TForm3() {
+  // Every save beside the window is written to its end first.
+  saves_.clear();
   // The grids read the tables, which are destroyed before the window's
   // children: take the grids down first.
   delete StringGrid1;
@@ -362,22 +368,52 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
   const std::string target = StoredPath(*path);
-  // A name of records (.tsv, .csv, .json) keeps each song's list.
+  // What is written is taken now, as the side shows it (its texts are
+  // shared, not copied); the writing itself may then run beside the window
+  // while the sides change.
+  const tunevault::SideLists lists = side.table.Lists();
+  std::function<tunevault::Status()> write;
   if (const std::optional<tunevault::ExportFormat> format = tunevault::RecordsFormatOf(target)) {
-    const std::string text = tunevault::SideRecordsText(*format, side.table.Lists());
-    size_t failed = 0;
-    if (const int error = tunevault::WriteFilesTogether({{target, text}}, failed); error != 0)
-      ShowError(this, tunevault::IoErrorText(error));
+    // A name of records (.tsv, .csv, .json) keeps each song's list.
+    write = [target, format = *format, lists] {
+      const std::string text = tunevault::SideRecordsText(format, lists);
+      size_t failed = 0;
+      const int error = tunevault::WriteFilesTogether({{target, text}}, failed);
+      return error == 0 ? tunevault::Status{} : tunevault::Status{tunevault::IoErrorText(error), error};
+    };
+  } else if (tunevault::NamesAPage(target)) {
+    // A web page of both sides, with what the counts line says.
+    write = [target, own = OwnTable.Lists(), friends = FriendTable.Lists(), counts = CountsLabel->text().toStdString()] {
+      return tunevault::SavePage(target, tunevault::ComparePage(own, friends, counts));
+    };
+  } else {
+    write = [target, lists, width = side.width] { return tunevault::WriteCompareList(target, lists.Union(), width); };
+  }
+  if (lists.size() < static_cast<size_t>(saveBesideRows)) {
+    const tunevault::Status status = write();
+    if (!status.ok()) ShowFileError(this, target, status);
+    emit saveFinished();
     return;
   }
-  // A name that asks for a web page gets one of both sides, with what the
-  // counts line says; any other, the designed song list.
-  const tunevault::Status status =
-      tunevault::NamesAPage(target)
-          ? tunevault::SavePage(target, tunevault::ComparePage(OwnTable.Lists(), FriendTable.Lists(),
-                                                               CountsLabel->text().toStdString()))
-          : tunevault::WriteCompareList(target, side.table.Entries(), side.width);
-  if (!status.ok()) ShowFileError(this, target, status);
+  saves_.push_back({target, std::make_unique<tunevault::BackgroundSave>(
+                                [write = std::move(write)](int&) { return write(); },
+                                [this] { QMetaObject::invokeMethod(this, &TForm3::SaveEnded, Qt::QueuedConnection); })});
+}
+
+void TForm3::SaveEnded() {
+  // Each save that has ended says how it went; the others go on.
+  for (auto save = saves_.begin(); save != saves_.end();) {
+    if (!save->writing->Ready()) {
+      ++save;
+      continue;
+    }
+    int width = 0;
+    const tunevault::Status status = save->writing->Wait(width);
+    const std::string target = save->path;
+    save = saves_.erase(save);
+    if (!status.ok()) ShowFileError(this, target, status);
+    emit saveFinished();
+  }
 }
 
 void TForm3::Clear(const Side& side) {

@@ -52,6 +52,7 @@
 #include <memory>
 
 #include "catalogue/catalogueside.h"
+#include "listfile/backgroundsave.h"
 #include "compare/comparetable.h"
 #include "compare/texttable.h"
 
@@ -140,6 +141,17 @@ class TForm3 : public QWidget {
   // Both sides' lists as two people of a group, in the Group window.
   void ShowGroup();
 
+  // Save of a side of at least this many entries is written beside the
+  // window, which meanwhile goes on answering; a smaller one within the
+  // click. Tests lower it. Closing the program waits for every save.
+  int saveBesideRows = 50000;
+  // True while a save written beside the window runs.
+  bool Saving() const { return !saves_.empty(); }
+
+ signals:
+  // A Save has written its file or failed, and the window has said so.
+  void saveFinished();
+
  public slots:
   void FormCreate();
   void Button1Click();
@@ -184,6 +196,12 @@ class TForm3 : public QWidget {
 
   tunevault::SideLists ownOpened_;
   tunevault::SideLists friendOpened_;
+  void SaveEnded();
+  struct SaveBeside {
+    std::string path;
+    std::unique_ptr<tunevault::BackgroundSave> writing;
+  };
+  std::vector<SaveBeside> saves_;
   std::string ownSkipped_;
   std::string friendSkipped_;
   // True from a compare until a side is opened or cleared: ticking or

@@ -21,12 +21,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "compare/siderecords.h"
 #include "scan/nothingfound.h"
 #include "text/megabytetext.h"
 #include "ui/comparewindow/tform3.h"
@@ -78,6 +80,15 @@ bool CheckedBeforeClick(const QObject* sender, const QAction* item) {
   return sender == item ? !item->isChecked() : item->isChecked();
 }
 
+// The records form a saved name asks for: .tsv, .csv, .json, or .m3u and
+// .m3u8 for a playlist, in any letter case; none for any other name.
+std::optional<tunevault::ExportFormat> ExportFormatOfName(const std::string& path) {
+  if (const std::optional<tunevault::ExportFormat> records = tunevault::RecordsFormatOf(path)) return records;
+  const QString name = QString::fromStdString(path).toLower();
+  if (name.endsWith(".m3u") || name.endsWith(".m3u8")) return tunevault::ExportFormat::kM3u;
+  return std::nullopt;
+}
+
 // Shows a secondary window without making it modal; one already open is only
 // brought to the front.
 void ShowInFront(QWidget* window) {
@@ -98,7 +109,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FitSizeColumn();
   LayOut();
   CreateSortMenu();
-  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true, {"Web page|*.html"}});
+  // The song list stays the first type; each form tunevault-cli scan
+  // writes follows it, and the name's ending chooses the form.
+  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true,
+                                {"Tab-separated values (*.tsv)|*.tsv", "Comma-separated values (*.csv)|*.csv",
+                                 "JSON (*.json)|*.json", "Playlist (*.m3u)|*.m3u *.m3u8", "Web page (*.html)|*.html"}});
   ConnectHandlers();
   FormCreate();
   KeepSettings();
@@ -628,23 +643,29 @@ void TForm1::SaveButtonClick() {
   if (Searching() || Saving()) return;  // the button is disabled; the list is being read
   const std::optional<QString> chosen = SAVE1->Execute();
   if (!chosen) return;
-  if (tunevault::NamesAPage(StoredPath(*chosen))) {
-    // A web page of the list to send; the list's own file stays as it is.
-    const tunevault::Status status =
-        tunevault::SavePage(StoredPath(*chosen), tunevault::SongsPage(list_, Form5->TagInForce()));
-    if (!status.ok()) ShowError(this, status.message);
-    emit saveFinished();
-    return;
+  const std::string target = StoredPath(*chosen);
+  const std::string tag = Form5->TagInForce();
+  // The name's ending chooses the form: a web page, records or a playlist,
+  // else the song list.
+  std::function<tunevault::Status()> write;
+  if (tunevault::NamesAPage(target)) {
+    write = [this, target, tag] { return tunevault::SavePage(target, tunevault::SongsPage(list_, tag)); };
+  } else if (const std::optional<tunevault::ExportFormat> format = ExportFormatOfName(target)) {
+    const bool withFormat = Form5->AllAudioFiles();
+    write = [this, target, tag, format = *format, withFormat] { return list_.Export(target, format, tag, withFormat); };
   }
+  savingPath_ = target;
   if (list_.SongCount() < saveBesideRows) {
-    const tunevault::Status status = list_.Save(StoredPath(*chosen), Form5->TagInForce());
-    if (!status.ok()) ShowFileError(this, StoredPath(*chosen), status);
+    const tunevault::Status status = write ? write() : list_.Save(target, tag);
+    if (!status.ok()) ShowFileError(this, target, status);
     emit saveFinished();
     return;
   }
-  savingPath_ = StoredPath(*chosen);
-  list_.StartSave(savingPath_, Form5->TagInForce(),
-                  [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); });
+  const auto finished = [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); };
+  if (write)
+    list_.StartWrite(std::move(write), finished);
+  else
+    list_.StartSave(target, tag, finished);
   searchButton->setEnabled(false);
   HoldControls(true);
 }
