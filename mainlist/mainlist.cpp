@@ -9,6 +9,7 @@
 #include "base/ioerror.h"
 #include "cache/scancache.h"
 #include "listfile/backgroundsave.h"
+#include "table/backgroundsort.h"
 #include "scan/audiofiles.h"
 #include "scan/songtagreader.h"
 #include "table/sortsongs.h"
@@ -61,6 +62,7 @@ MainList& MainList::operator=(MainList&& other) noexcept {
   cache_ = std::move(other.cache_);
   search_ = std::move(other.search_);
   save_ = std::move(other.save_);
+  sort_ = std::move(other.sort_);
   writesWidth_ = other.writesWidth_;
   return *this;
 }
@@ -177,6 +179,23 @@ void MainList::StartSave(std::string path, std::string tag, std::function<void()
   save_ = std::make_unique<BackgroundSave>(std::move(path), table_, state_.songCount, std::move(tag),
                                            std::move(finished));
   writesWidth_ = true;
+}
+
+void MainList::StartSort(ListOrder order, std::string findText, std::function<void()> finished) {
+  sort_ = std::make_unique<BackgroundSort>(table_, state_.songCount, order.column, order.inverted, std::move(findText),
+                                           std::move(finished));
+}
+
+bool MainList::SortReady() const { return sort_ != nullptr && sort_->Ready(); }
+
+void MainList::EndSort(RowFilter* find) {
+  if (sort_ == nullptr) return;
+  sort_->Take(table_, find);
+  sort_.reset();
+}
+
+void MainList::SetSearchFindText(std::string text) {
+  if (search_ != nullptr) search_->SetFindText(std::move(text));
 }
 
 void MainList::StartWrite(std::function<Status()> write, std::function<void()> finished) {

@@ -72,6 +72,7 @@
 namespace tunevault {
 
 class BackgroundSave;
+class BackgroundSort;
 class ScanCache;
 
 // The order a list is kept in: the key column (0 the artist, 1 the song
@@ -160,6 +161,18 @@ class MainList {
   SearchResult EndSearch(RowFilter* find = nullptr);
   void StopSearch();
 
+  // Sort beside the caller (kTable only): the rows are sorted on a copy,
+  // and with a `findText` the outcome comes prepared for finding it; the
+  // list is only read meanwhile. EndSort takes the sorted rows in (and, given
+  // `find`, the prepared filter). Neither a search nor a save may overlap it.
+  void StartSort(ListOrder order, std::string findText, std::function<void()> finished);
+  bool Sorting() const { return sort_ != nullptr; }
+  bool SortReady() const;
+  void EndSort(RowFilter* find = nullptr);
+  // The find text typed while a search runs, which the outcome is then
+  // prepared for.
+  void SetSearchFindText(std::string text);
+
   void StartSave(std::string path, std::string tag, std::function<void()> finished);
   // Any other writing of the list beside the caller (an export, a web
   // page), under the same rules as StartSave; EndSave gives its status and
@@ -207,6 +220,7 @@ class MainList {
   // rows they read go.
   std::unique_ptr<BackgroundSearch> search_;
   std::unique_ptr<BackgroundSave> save_;
+  std::unique_ptr<BackgroundSort> sort_;
   bool writesWidth_ = false;  // the save running is Save List's, which keeps the artist width
 };
 

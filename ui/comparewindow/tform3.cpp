@@ -153,9 +153,12 @@ void TForm3::CreateControls() {
   StringGrid1->setGeometry(0, 0, 281, 297);
   StringGrid2 = new SongGrid(&FriendTable, kFriendWidths, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
-  // Made wider, each grid's columns share the new room.
-  StringGrid1->ShareGrowth();
-  StringGrid2->ShareGrowth();
+  // Made wider, each grid's columns share the new room; a big side's texts
+  // are folded for a find beside the window.
+  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
+    grid->ShareGrowth();
+    grid->FindBeside();
+  }
   // A list dropped on a grid opens on that side.
   StringGrid1->AcceptListDrops();
   StringGrid2->AcceptListDrops();
@@ -356,6 +359,7 @@ void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
   side.count = static_cast<int32_t>(lists.size()) + 1;
   side.width = lists.Width();
   const int columnsBefore = side.table.ColCount();
+  side.grid->BeforeTableChange();
   side.opened = lists;  // the texts are shared, not copied
   side.table.SetLists(std::move(lists));
   side.grid->TableChanged();
@@ -419,6 +423,7 @@ void TForm3::SaveEnded() {
 void TForm3::Clear(const Side& side) {
   if (&side.table == &OwnTable) ownCatalogue_.reset();
   const int columnsBefore = side.table.ColCount();
+  side.grid->BeforeTableChange();
   side.table.SetLists(side.table.Lists().Cleared());
   side.opened = side.table.Lists();
   side.count = 1;
@@ -526,6 +531,7 @@ void TForm3::Button3Click() {
   // from, each with its own artist and song texts.
   auto refill = [](const Side& side, tunevault::SideLists& left) {
     side.count = static_cast<int32_t>(left.size()) + 1;
+    side.grid->BeforeTableChange();
     side.table.SetLists(std::move(left));
     side.grid->TableChanged();
   };

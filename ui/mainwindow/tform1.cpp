@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -206,6 +207,8 @@ void TForm1::FitSizeColumn() {
   // Made wider, the artist and song columns share the new room; the size
   // column needs none.
   string1->ShareGrowth({0, 1});
+  // A big list's texts are folded for a find beside the window.
+  string1->FindBeside();
 }
 
 void TForm1::LayOut() {
@@ -305,6 +308,11 @@ void TForm1::ConnectHandlers() {
     ShowFileCount();
   });
   connect(string1, &SongGrid::shownRowsChanged, this, &TForm1::ShowFileCount);
+  // A find typed while a search runs is the one its outcome is made ready
+  // for.
+  connect(string1->findField(), &QLineEdit::textChanged, this, [this] {
+    if (Searching()) list_.SetSearchFindText(string1->FindText());
+  });
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, string1, &SongGrid::StartFind);
   connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
@@ -361,7 +369,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowList(tunevault::MainList list) {
-  if (Searching() || Saving()) return;
+  if (Searching() || Saving() || Sorting()) return;
+  string1->BeforeTableChange();
   list_ = std::move(list);
   ShowCounters();
   string1->TableChanged();
@@ -383,7 +392,8 @@ void TForm1::ShowFileCount() {
 }
 
 void TForm1::ClearButtonClick() {
-  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  if (Searching() || Saving() || Sorting()) return;  // the button is disabled; the list is being read
+  string1->BeforeTableChange();
   list_.Clear();
   ForgetNothingFound();
   ShowCounters();
@@ -454,7 +464,7 @@ void TForm1::searchButtonClick() {
     StopSearch();
     return;
   }
-  if (Saving()) return;  // the button is disabled while a list is written
+  if (Saving() || Sorting()) return;  // the button is disabled while a list is written or sorted
   // Until the user opens a folder, search the one the folder list shows.
   std::string folder = list_.CurrentFolder().empty() ? dir1->directory() : list_.CurrentFolder();
   countBefore_ = Label3->text();
@@ -479,6 +489,7 @@ void TForm1::SearchEnded() {
   // The word of a search that was stopped after it had finished comes late.
   if (!list_.SearchReady()) return;
   tunevault::RowFilter find;
+  string1->BeforeTableChange();
   const tunevault::SearchResult result = list_.EndSearch(&find);
   ShowSearching(false);
   if (result == tunevault::SearchResult::kNothingFound) ExplainNothingFound();
@@ -579,6 +590,7 @@ void TForm1::mouse(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
   if (y >= kSortMenuBand) return;
   if (Searching()) return;  // the search sorts its outcome by the marks it began with
   if (Saving()) return;     // the list being written is read from the table
+  if (Sorting()) return;    // the rows are being put in the order chosen
   PopupCentred(PopupMenu1, SortMenuPoint(pos(), string1->pos(), x, y));
 }
 
@@ -618,11 +630,46 @@ tunevault::ListOrder TForm1::MenuOrder() const {
 }
 
 void TForm1::SortSongs() {
+  if (Sorting()) {  // the marks changed meanwhile: sorted by them once the rows are back
+    sortAgain_ = true;
+    return;
+  }
   QPushButton* const buttons[] = {searchButton, SaveButton, ClearButton, CompareButton, AboutButton, ExitButton};
   for (QPushButton* button : buttons) button->setEnabled(false);
+  if (list_.SongCount() >= sortBesideRows) {
+    // Sorted beside the window, on a copy, as a search's outcome is; until
+    // the rows come back nothing can change them. About and Exit stay.
+    AboutButton->setEnabled(true);
+    ExitButton->setEnabled(true);
+    HoldControls(true);
+    list_.StartSort(MenuOrder(), string1->FindText(),
+                    [this] { QMetaObject::invokeMethod(this, &TForm1::SortEnded, Qt::QueuedConnection); });
+    return;
+  }
+  string1->BeforeTableChange();
   list_.Sort(MenuOrder());
   for (QPushButton* button : buttons) button->setEnabled(true);
   string1->TableChanged();
+}
+
+void TForm1::SortEnded() {
+  if (!list_.SortReady()) return;
+  string1->BeforeTableChange();
+  tunevault::RowFilter find;
+  list_.EndSort(&find);
+  HoldControls(false);
+  for (QPushButton* button : {searchButton, SaveButton, ClearButton, CompareButton})
+    button->setEnabled(true);
+  string1->TableChanged(std::move(find));
+  if (quitAfterSort_) {
+    quitAfterSort_ = false;
+    close();
+    return;
+  }
+  if (sortAgain_) {
+    sortAgain_ = false;
+    SortSongs();
+  }
 }
 
 // ---- Save List ------------------------------------------------------------
@@ -640,7 +687,7 @@ void TForm1::SortSongs() {
 // written; a failure shows its message and leaves the previous file as it
 // was.
 void TForm1::SaveButtonClick() {
-  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  if (Searching() || Saving() || Sorting()) return;  // the button is disabled; the list is being read
   const std::optional<QString> chosen = SAVE1->Execute();
   if (!chosen) return;
   const std::string target = StoredPath(*chosen);
@@ -706,6 +753,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // is shown and the window stays open with its list.
   if (Saving()) {
     quitAfterSave_ = true;
+    event->ignore();
+    return;
+  }
+  if (Sorting()) {  // the rows being sorted are read until then: a moment
+    quitAfterSort_ = true;
     event->ignore();
     return;
   }

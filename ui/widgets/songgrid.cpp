@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -80,6 +82,48 @@ SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int>
   PlaceFindField();
 }
 
+// The folding of a table's texts on a thread of its own.
+struct SongGrid::FoldJob {
+  std::atomic<bool> stop{false};
+  tunevault::RowFilter filter;
+  std::thread thread;
+};
+
+SongGrid::~SongGrid() { BeforeTableChange(); }
+
+void SongGrid::BeforeTableChange() {
+  if (folding_ == nullptr) return;
+  folding_->stop = true;
+  if (folding_->thread.joinable()) folding_->thread.join();
+  folding_.reset();
+}
+
+bool SongGrid::PrepareFilter() {
+  if (filter_.Prepared()) return true;
+  if (!findBeside_ || table().RowCount() - 2 < kFoldBesideRows) {
+    filter_.Prepare(table());
+    return true;
+  }
+  if (folding_ != nullptr) return false;  // on its way
+  auto job = std::make_shared<FoldJob>();
+  folding_ = job;
+  job->thread = std::thread([this, job, texts = &table()] {
+    job->filter.Prepare(*texts, &job->stop);
+    QMetaObject::invokeMethod(
+        this,
+        [this, job] {
+          if (job != folding_) return;  // ended by a change of the table
+          job->thread.join();
+          folding_.reset();
+          if (!job->filter.Prepared()) return;
+          filter_ = std::move(job->filter);
+          ApplyFind();
+        },
+        Qt::QueuedConnection);
+  });
+  return false;
+}
+
 template <typename Reset>
 void SongGrid::ResetKeepingWidths(const Reset& reset) {
   // A reset forgets column widths the user dragged; keep them across it.
@@ -100,11 +144,12 @@ std::string SongGrid::FindText() const {
 
 void SongGrid::TableChanged(tunevault::RowFilter prepared) {
   // The folded texts were those of the old rows.
+  BeforeTableChange();
   filter_ = std::move(prepared);
   const QByteArray typed = find_->text().toUtf8();
   bool narrowed = false;
-  if (!tunevault::LooseQuery(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).Empty()) {
-    if (!filter_.Prepared()) filter_.Prepare(table());
+  if (!tunevault::LooseQuery(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).Empty() &&
+      PrepareFilter()) {
     std::vector<int> rows = filter_.Find(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
     narrowed = filter_.Narrows();
     if (narrowed) ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });
@@ -118,8 +163,7 @@ void SongGrid::ApplyFind() {
   const std::string_view text(typed.constData(), static_cast<size_t>(typed.size()));
   if (tunevault::LooseQuery(text).Empty()) {
     if (Narrowed()) ResetKeepingWidths([this] { model_->TableChanged(); });
-  } else {
-    if (!filter_.Prepared()) filter_.Prepare(table());
+  } else if (PrepareFilter()) {
     std::vector<int> rows = filter_.Find(text);
     ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });
   }
@@ -412,7 +456,7 @@ bool SongGrid::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) return FilterDrag(event);
     if (event->type() == QEvent::FocusIn && !filter_.Prepared()) {
       // Fold the texts now, so the first key typed answers at once.
-      filter_.Prepare(table());
+      PrepareFilter();
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Escape) {

@@ -40,12 +40,19 @@
 // table keeps every row, and whoever changes it calls TableChanged, after
 // which the same find is applied to the new rows. shownRowsChanged follows
 // every change of the rows shown.
+//
+// Folding beside the grid (FindBeside): the texts of a big table (from
+// kFoldBesideRows rows) are folded for finding on a thread of their own,
+// so that the first key typed does not hold the window; the grid narrows
+// once they are folded. Its owner then calls BeforeTableChange before it
+// changes the table, which ends any folding of the rows there were.
 #pragma once
 
 #include <QByteArray>
 #include <QTableView>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +69,13 @@ class SongGrid : public QTableView {
 
  public:
   SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent = nullptr);
+  ~SongGrid() override;
+
+  void FindBeside() { findBeside_ = true; }
+  void BeforeTableChange();
+  // True while the rows are being folded beside the grid.
+  bool FoldingBeside() const { return folding_ != nullptr; }
+  static constexpr int kFoldBesideRows = 100000;
 
   const tunevault::CellTexts& table() const { return model_->table(); }
   SongTableModel* songModel() const { return model_; }
@@ -130,6 +144,9 @@ class SongGrid : public QTableView {
   template <typename Reset>
   void ResetKeepingWidths(const Reset& reset);
   void ApplyFind();
+  // Makes the filter ready over the table's rows: at once, or for a big
+  // table of an owner that allows it, beside the grid (false until then).
+  bool PrepareFilter();
   void PlaceFindField();
   // Gives the columns their share of the grid's growth past the anchor.
   void ShareWidths();
@@ -139,6 +156,9 @@ class SongGrid : public QTableView {
   QList<int> widths_;
   QLineEdit* find_ = nullptr;
   tunevault::RowFilter filter_;
+  struct FoldJob;
+  std::shared_ptr<FoldJob> folding_;
+  bool findBeside_ = false;
   // Growth sharing: on, the columns that stretch (all when empty), and the
   // grid's width and the columns' widths it is shared from.
   bool sharing_ = false;
