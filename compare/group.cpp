@@ -43,23 +43,10 @@ void ForEachItem(size_t count, int threads, const Work& work) {
   });
 }
 
-// An entry's texts, kept as plainly as can be: arrays of them are filled
-// on several threads without being cleared first.
-struct Flat {
-  const char* artist;
-  const char* song;
-  uint32_t artistSize;
-  uint32_t songSize;
-
-  static Flat Of(EntryView entry) {
-    return {entry.artist.data(), entry.song.data(), static_cast<uint32_t>(entry.artist.size()),
-            static_cast<uint32_t>(entry.song.size())};
-  }
-  EntryView View() const { return {{artist, artistSize}, {song, songSize}}; }
-};
-
 // Every list of every person, end to end, and the blocks of their entries.
-// An entry is known by its number: its place among all the entries.
+// An entry is known by its number: its place among all the entries; its
+// texts are found by its list and the offset of its bytes there
+// (EntryList::AtOffset), which the steps keep rather than the texts.
 struct Layout {
   struct List {
     const EntryList* entries;
@@ -77,14 +64,18 @@ struct Layout {
   std::vector<size_t> personStarts;  // each person's first entry's number, then the count
   size_t count = 0;
 
-  // Calls visit(number, entry) for each entry of block `b`, in order.
+  // Calls visit(number, entry, offset) for each entry of block `b`, in
+  // order.
   template <typename Visit>
   void ForEachEntry(size_t b, const Visit& visit) const {
     const Block& block = blocks[b];
     const List& list = lists[block.list];
     auto it = list.entries->IteratorAt(block.begin - list.from);
-    for (size_t i = block.begin; i < block.begin + block.count; ++i, ++it) visit(i, *it);
+    for (size_t i = block.begin; i < block.begin + block.count; ++i, ++it) visit(i, *it, it.offset());
   }
+  EntryView Text(uint32_t list, uint64_t offset) const { return lists[list].entries->AtOffset(offset); }
+  // Asks for the memory of an entry's texts ahead of time.
+  void Prefetch(uint32_t list, uint64_t offset) const { __builtin_prefetch(lists[list].entries->BytesAt(offset)); }
 };
 
 Layout LayOut(const std::vector<GroupPerson>& people) {
@@ -127,7 +118,7 @@ void PartCursors(std::vector<size_t>& counts, size_t sources, std::vector<size_t
 // An entry in its part, with what finding its song needs.
 struct Placed {
   uint64_t hash;  // of its joined text
-  Flat text;
+  uint64_t offset;
   uint32_t entry;  // its number
   uint32_t list;   // in Layout::lists
 };
@@ -139,18 +130,16 @@ struct Placement {
 };
 
 // Hashes every entry's joined text and places it in its part: hashing and
-// placing are each shared out among threads block by block.
+// placing are each shared out among threads block by block. The second
+// pass hashes the texts again rather than keep a hash an entry between
+// the passes: hashing a text costs less than the memory would.
 Placement PlaceEntries(const Layout& layout) {
   const size_t blocks = layout.blocks.size();
   const int threads = PartsFor(layout.count);
-  const auto hashes = Uncleared<uint64_t>(layout.count);
   std::vector<size_t> cursors(blocks * kParts, 0);
   ForEachItem(blocks, threads, [&](size_t b) {
     size_t* counts = cursors.data() + b * kParts;
-    layout.ForEachEntry(b, [&](size_t i, EntryView entry) {
-      hashes[i] = JoinedHash(entry);
-      ++counts[PartOf(hashes[i])];
-    });
+    layout.ForEachEntry(b, [&](size_t, EntryView entry, uint64_t) { ++counts[PartOf(JoinedHash(entry))]; });
   });
   Placement placement;
   PartCursors(cursors, blocks, placement.starts);
@@ -158,8 +147,9 @@ Placement PlaceEntries(const Layout& layout) {
   ForEachItem(blocks, threads, [&](size_t b) {
     size_t* cursor = cursors.data() + b * kParts;
     const uint32_t list = layout.blocks[b].list;
-    layout.ForEachEntry(b, [&](size_t i, EntryView entry) {
-      placement.entries[cursor[PartOf(hashes[i])]++] = {hashes[i], Flat::Of(entry), static_cast<uint32_t>(i), list};
+    layout.ForEachEntry(b, [&](size_t i, EntryView entry, uint64_t offset) {
+      const uint64_t hash = JoinedHash(entry);
+      placement.entries[cursor[PartOf(hash)]++] = {hash, offset, static_cast<uint32_t>(i), list};
     });
   });
   return placement;
@@ -167,7 +157,8 @@ Placement PlaceEntries(const Layout& layout) {
 
 // A song found in one part: its first entry and how many people hold it.
 struct Found {
-  Flat text;       // its first entry's
+  uint64_t offset;  // its first entry's texts, in its list
+  uint32_t list;
   uint32_t first;  // its first entry's number
   uint32_t holders;
   uint32_t lastPerson;  // while finding: the last person met holding it
@@ -263,17 +254,18 @@ std::vector<Part> FindSongs(const Layout& layout, const Placement& placement, co
       // and of the songs they likely join, are asked for while this one is
       // found.
       if (end - placed > kAhead) {
-        __builtin_prefetch(placed[kAhead].text.artist);
+        layout.Prefetch(placed[kAhead].list, placed[kAhead].offset);
         slots.Prefetch(placed[kAhead].hash);
       }
       if (end - placed > kAhead / 2)
         if (const std::optional<uint32_t> likely = slots.Likely(placed[kAhead / 2].hash))
-          __builtin_prefetch(part.songs[*likely].text.artist);
+          layout.Prefetch(part.songs[*likely].list, part.songs[*likely].offset);
       const auto added = static_cast<uint32_t>(part.songs.size());
       const uint32_t s = slots.Find(placed->hash, added, [&](uint32_t song) {
-        return same(part.songs[song].text.View(), placed->text.View());
+        const Found& found = part.songs[song];
+        return same(layout.Text(found.list, found.offset), layout.Text(placed->list, placed->offset));
       });
-      if (s == added) part.songs.push_back({placed->text, placed->entry, 0, kNobody});
+      if (s == added) part.songs.push_back({placed->offset, placed->list, placed->entry, 0, kNobody});
       Found& song = part.songs[s];
       const uint32_t person = layout.lists[placed->list].person;
       if (song.lastPerson != person) {
@@ -286,15 +278,15 @@ std::vector<Part> FindSongs(const Layout& layout, const Placement& placement, co
   return parts;
 }
 
-// The texts of a loose group's parts (each found by its artist and song
-// bytes as they stand) with their loose keys: each part's keys end to end,
-// where each ends, and each text's holdings one after another.
+// The loose keys of the texts of a loose group's part (each text found by
+// its artist and song bytes as they stand): the keys end to end, where each
+// ends, and where each text's holdings begin among the part's, once they
+// stand text after text.
 struct KeyedPart {
   std::string keys;
   std::vector<uint32_t> keyEnds;
   std::vector<uint64_t> hashes;         // SongHash of each text
-  std::vector<uint32_t> holdingStarts;  // where each text's holdings begin, then the count
-  std::vector<FoundHolding> holdings;   // text after text
+  std::vector<uint32_t> holdingStarts;  // then the count
 
   std::string_view Key(size_t text) const {
     const uint32_t begin = text == 0 ? 0 : keyEnds[text - 1];
@@ -303,14 +295,14 @@ struct KeyedPart {
 };
 
 // Makes the loose key of each text of a part, its hash, and how many of the
-// part's texts fall in each part of the spellings; and sets the part's
-// holdings text by text.
-void KeyTexts(const Part& part, KeyedPart& keyed, size_t* counts) {
+// part's texts fall in each part of the spellings; and puts the part's
+// holdings text after text, each text's still in the people's order.
+void KeyTexts(const Layout& layout, Part& part, KeyedPart& keyed, size_t* counts) {
   const size_t texts = part.songs.size();
   keyed.keyEnds.resize(texts);
   keyed.hashes.resize(texts);
   for (size_t t = 0; t < texts; ++t) {
-    const EntryView text = part.songs[t].text.View();
+    const EntryView text = layout.Text(part.songs[t].list, part.songs[t].offset);
     const size_t before = keyed.keys.size();
     AppendLooseKey(text.artist, text.song, keyed.keys);
     keyed.keyEnds[t] = static_cast<uint32_t>(keyed.keys.size());
@@ -320,21 +312,24 @@ void KeyTexts(const Part& part, KeyedPart& keyed, size_t* counts) {
   keyed.holdingStarts.assign(texts + 1, 0);
   for (const FoundHolding& holding : part.holdings) ++keyed.holdingStarts[holding.song + 1];
   for (size_t t = 0; t < texts; ++t) keyed.holdingStarts[t + 1] += keyed.holdingStarts[t];
-  keyed.holdings.resize(part.holdings.size());
+  thread_local std::vector<FoundHolding> inEntryOrder;
+  inEntryOrder.assign(part.holdings.begin(), part.holdings.end());
   std::vector<uint32_t> fill(keyed.holdingStarts.begin(), keyed.holdingStarts.end() - 1);
-  for (const FoundHolding& holding : part.holdings) keyed.holdings[fill[holding.song]++] = holding;
+  for (const FoundHolding& holding : inEntryOrder) part.holdings[fill[holding.song]++] = holding;
 }
 
 // A text of a loose group in its part of the spellings, with what joining
-// it to the others needs: its texts, first entry, key and holdings (those
-// two in the keyed part of the text).
+// it to the others needs: where its texts are, its first entry, its key
+// (in the keyed part of the text) and its holdings (in the part of the
+// text).
 struct Spelling {
   uint64_t hash;  // SongHash
-  Flat text;
+  uint64_t offset;
   const char* key;
+  const FoundHolding* holdings;
+  uint32_t list;
   uint32_t keySize;
   uint32_t first;  // its first entry's number
-  const FoundHolding* holdings;
   uint32_t holdingCount;
 
   std::string_view Key() const { return {key, keySize}; }
@@ -350,7 +345,7 @@ struct Spellings {
 
 // Keys every text on every hardware thread (a key costs some hundred
 // nanoseconds), then places the texts.
-Spellings PlaceSpellings(const std::vector<Part>& parts) {
+Spellings PlaceSpellings(const Layout& layout, std::vector<Part>& parts) {
   static const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   size_t total = 0;
   for (const Part& part : parts) total += part.songs.size();
@@ -358,21 +353,25 @@ Spellings PlaceSpellings(const std::vector<Part>& parts) {
   spellings.keyed.resize(kParts);
   std::vector<size_t> cursors(kParts * kParts, 0);
   ForEachItem(kParts, std::clamp(static_cast<int>(total / 4096), 1, machine),
-              [&](size_t p) { KeyTexts(parts[p], spellings.keyed[p], cursors.data() + p * kParts); });
+              [&](size_t p) { KeyTexts(layout, parts[p], spellings.keyed[p], cursors.data() + p * kParts); });
   PartCursors(cursors, kParts, spellings.starts);
   spellings.texts = Uncleared<Spelling>(total);
   ForEachItem(kParts, PartsFor(total), [&](size_t p) {
     size_t* cursor = cursors.data() + p * kParts;
     const KeyedPart& keyed = spellings.keyed[p];
-    const std::vector<Found>& texts = parts[p].songs;
-    for (uint32_t t = 0; t < texts.size(); ++t) {
+    const Part& part = parts[p];
+    for (uint32_t t = 0; t < part.songs.size(); ++t) {
+      const Found& text = part.songs[t];
       const std::string_view key = keyed.Key(t);
       const uint32_t holdings = keyed.holdingStarts[t];
-      spellings.texts[cursor[PartOf(keyed.hashes[t])]++] = {
-          keyed.hashes[t],          texts[t].text,
-          key.data(),               static_cast<uint32_t>(key.size()),
-          texts[t].first,           keyed.holdings.data() + holdings,
-          keyed.holdingStarts[t + 1] - holdings};
+      spellings.texts[cursor[PartOf(keyed.hashes[t])]++] = {keyed.hashes[t],
+                                                            text.offset,
+                                                            key.data(),
+                                                            part.holdings.data() + holdings,
+                                                            text.list,
+                                                            static_cast<uint32_t>(key.size()),
+                                                            text.first,
+                                                            keyed.holdingStarts[t + 1] - holdings};
     }
   });
   return spellings;
@@ -382,7 +381,8 @@ Spellings PlaceSpellings(const std::vector<Part>& parts) {
 // the song of the texts before it of the same loose key (or, both keys
 // empty, of the same joined text). `first` becomes each song's earliest
 // text (of the earliest first entry).
-void JoinTexts(const Spelling* texts, size_t count, std::vector<uint32_t>& songOf, std::vector<uint32_t>& first) {
+void JoinTexts(const Layout& layout, const Spelling* texts, size_t count, std::vector<uint32_t>& songOf,
+               std::vector<uint32_t>& first) {
   songOf.resize(count);
   first.clear();
   SongSlots& slots = SongSlots::OfThisThread();
@@ -399,7 +399,8 @@ void JoinTexts(const Spelling* texts, size_t count, std::vector<uint32_t>& songO
     const auto added = static_cast<uint32_t>(first.size());
     const uint32_t s = slots.Find(text.hash, added, [&](uint32_t song) {
       const Spelling& other = texts[first[song]];
-      return SameSong(other.text.View(), other.Key(), text.text.View(), text.Key());
+      return SameSong(layout.Text(other.list, other.offset), other.Key(), layout.Text(text.list, text.offset),
+                      text.Key());
     });
     if (s == added)
       first.push_back(k);
@@ -415,7 +416,7 @@ Part JoinSpellings(const Layout& layout, const Spellings& spellings, size_t p) {
   const Spelling* const texts = spellings.texts.get() + spellings.starts[p];
   const size_t count = spellings.starts[p + 1] - spellings.starts[p];
   std::vector<uint32_t> songOf, first;
-  JoinTexts(texts, count, songOf, first);
+  JoinTexts(layout, texts, count, songOf, first);
   const auto songs = static_cast<uint32_t>(first.size());
 
   // Each song's texts together, in the order they were placed.
@@ -451,15 +452,16 @@ Part JoinSpellings(const Layout& layout, const Spellings& spellings, size_t p) {
       part.holdings.push_back({s, holding.entry, holding.list});
     }
     const Spelling& earliest = texts[first[s]];
-    part.songs[s] = {earliest.text, earliest.first, holders, kNobody};
+    part.songs[s] = {earliest.offset, earliest.list, earliest.first, holders, kNobody};
   }
   return part;
 }
 
 // A loose group's songs from its texts: the texts of one loose key are one
 // song, as are texts of an empty key and the same joined text.
-std::vector<Part> JoinAllSpellings(const Layout& layout, const std::vector<Part>& parts) {
-  const Spellings spellings = PlaceSpellings(parts);
+// The texts' parts keep the holdings the songs are made from.
+std::vector<Part> JoinAllSpellings(const Layout& layout, std::vector<Part>& parts) {
+  const Spellings spellings = PlaceSpellings(layout, parts);
   std::vector<Part> joined(kParts);
   ForEachItem(kParts, PartsFor(spellings.starts[kParts]),
               [&](size_t p) { joined[p] = JoinSpellings(layout, spellings, p); });
@@ -505,7 +507,7 @@ SongGroup Gather(const Layout& layout, const std::vector<Part>& parts, size_t pe
   ForEachItem(kParts, threads, [&](size_t p) {
     for (const Found& song : parts[p].songs) {
       const uint32_t number = firsts.NumberOf(song.first);
-      group.songs[number] = song.text.View();
+      group.songs[number] = layout.Text(song.list, song.offset);
       group.holdingEnds[number] = song.holders;
     }
   });
@@ -538,12 +540,11 @@ bool SongGroup::HeldBy(size_t song, uint32_t person) const {
 
 SongGroup GroupSongs(const std::vector<GroupPerson>& people, Matching matching) {
   const Layout layout = LayOut(people);
-  const Placement placement = PlaceEntries(layout);
-  if (matching == Matching::kExact)
-    return Gather(layout, FindSongs(layout, placement, SameJoined), people.size());
+  if (matching == Matching::kExact) return Gather(layout, FindSongs(layout, PlaceEntries(layout), SameJoined), people.size());
   // Loosely, the texts as they stand first, then their spellings joined:
   // one loose key for each text rather than for each entry.
-  const std::vector<Part> texts = FindSongs(layout, placement, [](EntryView a, EntryView b) { return a == b; });
+  std::vector<Part> texts =
+      FindSongs(layout, PlaceEntries(layout), [](EntryView a, EntryView b) { return a == b; });
   return Gather(layout, JoinAllSpellings(layout, texts), people.size());
 }
 

@@ -1,13 +1,13 @@
 #include "ui/comparewindow/pairswindow.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <utility>
 
 #include "ui/widgets/anchoredlayout.h"
 #include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
+#include "ui/widgets/ownedview.h"
 #include "ui/widgets/songgrid.h"
 
 namespace {
@@ -72,25 +72,9 @@ void PairsWindow::ShowTable(const QString& caption, const QString& summary, tune
   Summary->setText(summary);
   Grid->TableChanged();
   Grid->SetSharedWidths(QList<int>(widths));
-  if (!placed_ && parentWidget() != nullptr) {
-    // Over the middle of the compare window, not wherever the system puts a
-    // new window (the screen's corner, without a window manager).
-    const QRect owner = parentWidget()->window()->frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
-    placed_ = true;
-  }
-  show();
-  raise();
-  activateWindow();
+  ShowOverOwner(this, placed_);
 }
 
 void PairsWindow::keyPressEvent(QKeyEvent* event) {
-  // The grid takes Escape itself while its find field holds a text; what
-  // reaches the window closes it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!HideOnEscape(this, event)) QWidget::keyPressEvent(event);
 }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,6 +17,7 @@
 #include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/messages.h"
+#include "ui/widgets/ownedview.h"
 #include "ui/widgets/songgrid.h"
 #include "ui/widgets/textbytes.h"
 
@@ -121,15 +121,7 @@ bool GroupWindow::OpenPeople(const std::vector<std::vector<std::string>>& paths,
     looseBox_->setChecked(loose);
   }
   Regroup(std::move(people));
-  if (!placed_ && parentWidget() != nullptr) {
-    // Over the middle of the window that opens it.
-    const QRect owner = parentWidget()->window()->frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
-    placed_ = true;
-  }
-  show();
-  raise();
-  activateWindow();
+  ShowOverOwner(this, placed_);
   return true;
 }
 
@@ -183,11 +175,5 @@ void GroupWindow::ShowSummary() {
 }
 
 void GroupWindow::keyPressEvent(QKeyEvent* event) {
-  // The grid takes Escape itself while its find field holds a text.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!HideOnEscape(this, event)) QWidget::keyPressEvent(event);
 }

@@ -114,6 +114,8 @@ class GroupWindowTest : public QObject {
     Form3->Button3Click();  // a compare leaves only what each side lacks
     Form3->ShowGroup();
     QVERIFY(View()->isVisible());
+    // The first time, over the middle of the compare window.
+    QVERIFY((View()->frameGeometry().center() - Form3->frameGeometry().center()).manhattanLength() <= 2);
     QCOMPARE(errors_, QStringList());
     QCOMPARE(AsRecords(View()->Table()),
              QStringList({"Artist/Group\tSongname\tHolders\tDisk 1+disk2.txt\tfriend.txt", "Abba\tSOS\t1\tyes\t",
@@ -183,8 +185,12 @@ class GroupWindowTest : public QObject {
     QTest::keyClicks(grid->findField(), "bjork");
     QCOMPARE(ShownArtists(grid), QStringList({"Björk"}));
     QVERIFY(View()->findChild<QLabel*>("summaryLabel")->text().endsWith("; 1 shown"));
-    grid->ClearFind();
+    // Escape first empties the find field, then hides the window.
+    QTest::keyClick(grid->findField(), Qt::Key_Escape);
     QCOMPARE(grid->ShownEntries(), 6);
+    QVERIFY(View()->isVisible());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QVERIFY(!View()->isVisible());
     // A list that cannot be read keeps what the window holds.
     QVERIFY(!View()->AddPeople({Path("none.txt")}));
     QCOMPARE(errors_.size(), 1);
