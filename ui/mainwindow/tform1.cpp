@@ -493,6 +493,7 @@ void TForm1::SearchEnded() {
   const tunevault::SearchResult result = list_.EndSearch(&find);
   ShowSearching(false);
   if (result == tunevault::SearchResult::kNothingFound) ExplainNothingFound();
+  ShowCacheWarning(list_.CacheWarning());
   if (result == tunevault::SearchResult::kFound) {
     ShowCounters();
     string1->TableChanged(std::move(find));
@@ -555,15 +556,32 @@ static QString NothingFoundText(const tunevault::NothingFound& why, bool subdirs
 void TForm1::ShowNothingFound(const tunevault::NothingFound& why, bool subdirs, bool allAudio) {
   const QString text = NothingFoundText(why, subdirs, allAudio);
   if (text.isEmpty() || Searching()) return;
+  // A word on the cache shown after the same search stays in front.
+  ShowNote(cacheNote_.isEmpty() ? text : cacheNote_ + " " + text,
+           cacheNote_.isEmpty() ? text : searchFolderLabel->toolTip() + "\n" + text);
+}
+
+void TForm1::ShowCacheWarning(const std::string& warning) {
+  if (warning.empty()) return;
+  // The strip is short: it says what happened; the whole text, with the
+  // file's names, is its tool tip.
+  cacheNote_ = "The scan cache was damaged: it was set aside and made anew.";
+  QString whole = ShownText(warning);
+  if (!whole.isEmpty()) whole[0] = whole[0].toUpper();
+  ShowNote(cacheNote_, whole + ".");
+}
+
+void TForm1::ShowNote(const QString& text, const QString& whole) {
   searchFolderLabel->setText(
       searchFolderLabel->fontMetrics().elidedText(text, Qt::ElideRight, searchFolderLabel->width()));
-  searchFolderLabel->setToolTip(text);
+  searchFolderLabel->setToolTip(whole);
   searchFolderLabel->show();
 }
 
 void TForm1::ForgetNothingFound() {
   if (explainStop_) *explainStop_ = true;
   explainStop_.reset();
+  cacheNote_.clear();
   if (!Searching()) searchFolderLabel->hide();
 }
 

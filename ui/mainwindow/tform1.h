@@ -31,8 +31,9 @@
 // searchButton, ClearButton, SaveButton, CompareButton, AboutButton,
 // ExitButton, string1, Label2 to Label5, PopupMenu1, Name1, Size1,
 // Songname1 and Inverstorder1; and searchFolderLabel, the folder a running
-// search reads, or why a search found nothing), so that what drives the
-// window from outside finds them as a user finds them on screen.
+// search reads, why a search found nothing, or that the scan cache was
+// found damaged), so that what drives the window from outside finds them as
+// a user finds them on screen.
 #pragma once
 
 #include <QElapsedTimer>
@@ -161,6 +162,11 @@ class TForm1 : public QWidget {
   void ExplainNothingFound();
   void ShowNothingFound(const tunevault::NothingFound& why, bool subdirs, bool allAudio);
   void ForgetNothingFound();
+  // After a tags search that found the scan cache damaged (and set it
+  // aside), says so under the grid until the same events as above.
+  void ShowCacheWarning(const std::string& warning);
+  // `text` in the strip under the grid, shortened to fit; `whole` its tip.
+  void ShowNote(const QString& text, const QString& whole);
   void ShowSearchProgress();
   void ShowSearching(bool searching);
   // The count and the total of the list, under the grid.
@@ -224,6 +230,7 @@ class TForm1 : public QWidget {
   bool searchedAllAudio_ = false;
   // Set to end the look for why the last search found nothing.
   std::shared_ptr<std::atomic<bool>> explainStop_;
+  QString cacheNote_;  // what the strip says of the last search's cache
 };
 
 // The program's main window, made at start-up (ui/app/forms.h).
