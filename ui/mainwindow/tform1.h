@@ -43,6 +43,7 @@
 #include <memory>
 
 #include "mainlist/mainlist.h"
+#include "table/listcolumns.h"
 #include "scan/nothingfound.h"
 #include "scan/search.h"
 
@@ -120,6 +121,8 @@ class TForm1 : public QWidget {
   void Size1Click();
   void Songname1Click();
   void Inverstorder1Click();
+  // A key item of an optional column, chosen.
+  void ColumnKeyClick();
   void SortSongs();
   void SaveButtonClick();
   void CheckBox2Click();
@@ -143,6 +146,9 @@ class TForm1 : public QWidget {
   // Makes `chosen` the only checked key item and sorts, unless it was the
   // checked one already.
   void ChooseKey(QAction* chosen);
+  // Shows the optional columns whose items are checked, at their widths;
+  // a key item of a column hidden gives its key back to Artist.
+  void ShowChosenColumns();
   // The order the sort menu's marks choose.
   tunevault::ListOrder MenuOrder() const;
   // What a press of Search searches with, from the window's controls.
@@ -193,6 +199,11 @@ class TForm1 : public QWidget {
   QAction* Size1;
   QAction* Songname1;
   QAction* Inverstorder1;
+  // Below the designed items: a key item for each optional column shown
+  // (after Songname), and "Columns", whose items show and hide them.
+  QMenu* columnsMenu;
+  QAction* columnItems[tunevault::kListColumnCount];
+  QAction* columnKeyItems[tunevault::kListColumnCount];
   FileDialog* SAVE1;
   // The folder a running search reads, under the table, or why the last
   // search found nothing; hidden otherwise.
