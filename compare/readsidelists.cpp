@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "compare/linetags.h"
 #include "compare/listname.h"
 #include "listfile/entrylistbuilder.h"
 
@@ -50,7 +51,8 @@ Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std
       failed = path;
       return status;
     }
-    if (!list.listNames.empty()) {
+    // A side of several lists saved as one plain list names each line's.
+    if (SplitLineTags(list) || !list.listNames.empty()) {
       AddNamedLists(path, list, lists);
       continue;
     }
