@@ -13,6 +13,7 @@
 #include "cli/pages.h"
 #include "page/comparepage.h"
 #include "cli/terminaltext.h"
+#include "compare/linetags.h"
 #include "compare/siderecords.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
@@ -156,7 +157,8 @@ Status WriteScanOutput(const ScanOptions& options, MainList& list) {
 }
 
 std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width) {
-  if (!options.format) return CompareListText(left.Union(), width);
+  // A side of several lists keeps each song's list as its line's tag.
+  if (!options.format) return SideListText(left, width);
   return SideRecordsText(*options.format, left);
 }
 
