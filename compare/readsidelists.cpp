@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "compare/linetags.h"
 #include "compare/listname.h"
 #include "listfile/entrylistbuilder.h"
 
@@ -51,8 +50,7 @@ Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std
       failed = path;
       return status;
     }
-    // A side of several lists saved as one plain list names each line's.
-    if (SplitLineTags(list) || !list.listNames.empty()) {
+    if (!list.listNames.empty()) {
       AddNamedLists(path, list, lists);
       continue;
     }

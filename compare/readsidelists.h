@@ -4,7 +4,7 @@
 // SongList::listNames) gives one list for each name, its entries in their
 // order, under that name (the file's name for an empty one), the lists in
 // the order of their first records. So does a plain list whose every line
-// carries the tag of its own list (compare/linetags.h), one list a tag.
+// carries the tag of its own list (listfile/linetags.h), one list a tag.
 //
 // Every list is read whole before the side is made; the first that cannot
 // be read ends it with its message, `failed` naming its path, and `side`

@@ -21,7 +21,7 @@
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
-#include "compare/linetags.h"
+#include "compare/sidelisttext.h"
 #include "compare/listname.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"

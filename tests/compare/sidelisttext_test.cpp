@@ -1,7 +1,6 @@
 // A side of several lists saved as one plain list: each line carries its
 // list's tag, and the list opens again as those lists; a side of one list,
-// and a side whose lists give no tags, is written as it always was; lists
-// without such tags read as before.
+// and a side whose lists give no tags, is written as it always was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "compare/linetags.h"
+#include "compare/sidelisttext.h"
 #include "compare/readsidelists.h"
 #include "compare/sidelists.h"
 #include "listfile/songlist.h"
@@ -50,7 +49,7 @@ class TempFolder {
 };
 
 // Saved and read back, each entry keeps its list's tag.
-TEST(LineTags, EachEntryOpensAgainWithItsOwnList) {
+TEST(SideListText, EachEntryOpensAgainWithItsOwnList) {
   struct Case {
     const char* name;
     SideLists side;
@@ -88,7 +87,7 @@ TEST(LineTags, EachEntryOpensAgainWithItsOwnList) {
 
 // The tag stands two spaces past the longest line, after the compare
 // window's form of each line.
-TEST(LineTags, TheTagsStandInOneColumnAfterTheCompareForm) {
+TEST(SideListText, TheTagsStandInOneColumnAfterTheCompareForm) {
   const SideLists side = Side({{"Cd1", {{"Abba ", "SOS"}}}, {"Disk 2", {{"Queen ", "Bohemian Rhapsody"}}}}, 6);
   const std::string plain = CompareListText(side.Union(), 6);
   const std::string tagged = SideListText(side, 6);
@@ -100,7 +99,7 @@ TEST(LineTags, TheTagsStandInOneColumnAfterTheCompareForm) {
 
 // A side of one list, and one whose lists give no tags or whose texts
 // are too long for the columns, writes the compare window's form as it is.
-TEST(LineTags, WithoutTagsTheBytesStayAsTheyWere) {
+TEST(SideListText, WithoutTagsTheBytesStayAsTheyWere) {
   const std::string tooLong(300, 's');
   const SideLists sides[] = {
       Side({{"Cd1", {{"Abba ", "SOS"}, {"Yes ", "Owner"}}}}),
@@ -115,24 +114,6 @@ TEST(LineTags, WithoutTagsTheBytesStayAsTheyWere) {
     EXPECT_EQ(SideListText(side, side.Width()), expected);
     ASSERT_TRUE(WriteSideList(folder / "saved.txt", side, side.Width()).ok());
     EXPECT_EQ(ReadWholeFile(folder / "saved.txt"), expected);
-  }
-}
-
-TEST(LineTags, ListsWithoutThemStayAsRead) {
-  const std::vector<Entries> lists = {
-      {{"Abba ", "SOS"}, {"Yes ", "Owner"}},                           // no tags
-      {{"Abba ", "SOS  x"}, {"Yes ", "Owner  y"}},                     // not in one column
-      {{"Abba ", "SOS  Cd1"}, {"Yes ", "Own  Cd1"}},                   // one text on every line
-      {{"Abba ", "SOS  12345678901"}, {"Yes ", "Own  12345678902"}},   // longer than a tag
-      {{"Abba ", "SOS"}},                                              // one entry
-  };
-  for (const Entries& entries : lists) {
-    SongList list;
-    list.entries = EntryList(entries);
-    EXPECT_FALSE(SplitLineTags(list));
-    EXPECT_TRUE(list.listNames.empty());
-    EXPECT_EQ(list.entries.size(), entries.size());
-    EXPECT_EQ(list.entries[0].song, entries[0].song);
   }
 }
 
