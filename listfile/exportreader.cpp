@@ -122,7 +122,9 @@ bool ReadTsv(std::string_view text, std::span<const std::string_view> wanted, st
 
 // The records of a CSV text, one at a time from the line after the header.
 // A record's fields run up to an unquoted line end; a quoted field may hold
-// commas, doubled quotes and line ends.
+// commas, doubled quotes and line ends. (The steps work on a copy of the
+// text and the position in locals, which the stores of the values cannot
+// touch.)
 class CsvRecords {
  public:
   CsvRecords(std::string_view text, size_t at) : text_(text), at_(at) {}
@@ -134,12 +136,14 @@ class CsvRecords {
   // into `texts`; whether the record holds anything: a line with no byte
   // but its line end holds no record.
   bool Next(const std::vector<int>& columns, std::vector<std::string>& texts, std::vector<std::string_view>& values) {
+    const std::string_view text = text_;
+    size_t at = at_;
     for (std::string_view& value : values) value = {};
     bool any = false;
     for (size_t column = 0;; ++column) {
       std::string_view field;
-      const bool wasQuoted = NextField(field);
-      any = any || wasQuoted || !field.empty() || At(',');
+      const bool wasQuoted = NextField(text, at, quoted_, field);
+      any = any || wasQuoted || !field.empty() || At(text, at, ',');
       if (column < columns.size() && columns[column] >= 0) {
         const auto w = static_cast<size_t>(columns[column]);
         if (wasQuoted) {
@@ -149,59 +153,60 @@ class CsvRecords {
           values[w] = field;
         }
       }
-      if (!At(',')) break;
-      ++at_;
+      if (!At(text, at, ',')) break;
+      ++at;
     }
-    if (More()) ++at_;  // the line end
+    if (at < text.size()) ++at;  // the line end
+    at_ = at;
     return any;
   }
 
  private:
-  bool At(char c) const { return at_ < text_.size() && text_[at_] == c; }
+  static bool At(std::string_view text, size_t at, char c) { return at < text.size() && text[at] == c; }
+  static size_t FieldEnd(std::string_view text, size_t at) {
+    return std::min(text.find_first_of(",\n", at), text.size());
+  }
 
-  // The field from here to the next comma or line end, which is left to
-  // read: whether it is quoted (its text then in quoted_); an unquoted
+  // The field from `at` to the next comma or line end, which is left to
+  // read: whether it is quoted (its text then in `quoted`); an unquoted
   // one, in `field`, without the CR of a CR LF.
-  bool NextField(std::string_view& field) {
-    if (At('"')) {
-      ++at_;
-      QuotedField();
+  static bool NextField(std::string_view text, size_t& at, std::string& quoted, std::string_view& field) {
+    if (At(text, at, '"')) {
+      QuotedField(text, ++at, quoted);
       return true;
     }
-    const size_t end = FieldEnd();
-    field = text_.substr(at_, end - at_);
-    at_ = end;
-    if (!field.empty() && field.back() == '\r' && (!More() || At('\n'))) field.remove_suffix(1);
+    const size_t end = FieldEnd(text, at);
+    field = text.substr(at, end - at);
+    at = end;
+    if (!field.empty() && field.back() == '\r' && (at == text.size() || text[at] == '\n')) field.remove_suffix(1);
     return false;
   }
 
-  // A quoted field from past its opening quote, into quoted_: up to its
+  // A quoted field from past its opening quote, into `quoted`: up to its
   // closing quote, with "" read as one quote, and then whatever stands
   // between the closing quote and the next comma or line end, but for the
   // CR of a CR LF.
-  void QuotedField() {
-    quoted_.clear();
-    while (More()) {
-      if (text_[at_] != '"') {
-        const size_t next = std::min(text_.find('"', at_), text_.size());
-        quoted_.append(text_.substr(at_, next - at_));
-        at_ = next;
-      } else if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
-        quoted_.push_back('"');
-        at_ += 2;
+  static void QuotedField(std::string_view text, size_t& at, std::string& quoted) {
+    quoted.clear();
+    while (at < text.size()) {
+      if (text[at] != '"') {
+        const size_t next = std::min(text.find('"', at), text.size());
+        quoted.append(text.substr(at, next - at));
+        at = next;
+      } else if (at + 1 < text.size() && text[at + 1] == '"') {
+        quoted.push_back('"');
+        at += 2;
       } else {
-        ++at_;
+        ++at;
         break;
       }
     }
-    const size_t end = FieldEnd();
-    std::string_view rest = text_.substr(at_, end - at_);
-    if (!rest.empty() && rest.back() == '\r' && end < text_.size() && text_[end] == '\n') rest.remove_suffix(1);
-    quoted_.append(rest);
-    at_ = end;
+    const size_t end = FieldEnd(text, at);
+    std::string_view rest = text.substr(at, end - at);
+    if (!rest.empty() && rest.back() == '\r' && end < text.size() && text[end] == '\n') rest.remove_suffix(1);
+    quoted.append(rest);
+    at = end;
   }
-
-  size_t FieldEnd() const { return std::min(text_.find_first_of(",\n", at_), text_.size()); }
 
   std::string_view text_;
   size_t at_;
