@@ -212,7 +212,6 @@ void ScanCache::ListFolders() {
     past.back() = static_cast<char>('/' + 1);
     paths.Bind(1, key_);
     if (subdirs_) paths.Bind(2, past);
-    std::string_view last;
     while ((result = paths.Step()) == SQLITE_ROW) {
       const std::string_view path = paths.Blob(0);
       if (!path.starts_with(key_) || keys_.size() + path.size() > UINT32_MAX) continue;
