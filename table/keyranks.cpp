@@ -370,14 +370,42 @@ struct RowSizes {
 
 }  // namespace
 
+// The artists' ranks, found from one row of each run of rows that share
+// their artist's text: a run's rows have one key, and a list has far
+// fewer runs than rows (about one a folder).
+std::vector<int> ArtistRanks(const SongRows& rows, bool inverted, int threads) {
+  const size_t n = rows.size();
+  const int parts = threads > 0 ? threads : PartsFor(n);
+  // The first row of each run, found in parts and joined in order.
+  std::vector<std::vector<std::uint32_t>> partFirsts(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    std::vector<std::uint32_t>& firsts = partFirsts[static_cast<size_t>(part)];
+    for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
+      if (!rows.SharesArtist(k)) firsts.push_back(static_cast<std::uint32_t>(k));
+  });
+  std::vector<std::uint32_t> firsts;
+  for (std::vector<std::uint32_t>& some : partFirsts) {
+    firsts.insert(firsts.end(), some.begin(), some.end());
+    some = std::vector<std::uint32_t>();
+  }
+  const auto cell = [&](size_t run) { return rows.Artist(firsts[run]); };
+  const std::vector<int> runRanks = KeyRanking(firsts.size(), cell, 0, threads).Ranks(inverted);
+  std::vector<int> ranks(n);
+  const int fillParts = std::max(1, std::min(parts, static_cast<int>(firsts.size())));
+  RunParts(fillParts, [&](int part) {
+    for (auto [run, end] = PartRange(firsts.size(), fillParts, part); run < end; ++run) {
+      const size_t last = run + 1 < firsts.size() ? firsts[run + 1] : n;
+      std::fill(ranks.begin() + firsts[run], ranks.begin() + static_cast<std::ptrdiff_t>(last), runRanks[run]);
+    }
+  });
+  return ranks;
+}
+
 std::vector<int> KeyRanks(const SongRows& rows, int column, bool inverted, int threads) {
   if (column == 2) return KeyRanking(rows.size(), RowSizes{rows}, column, threads).Ranks(inverted);
   // The texts lie in the rows' blocks in the order they were found, in one
   // piece already.
-  if (column == 0) {
-    const auto cell = [&](size_t k) { return rows.Artist(k); };
-    return KeyRanking(rows.size(), cell, column, threads, false).Ranks(inverted);
-  }
+  if (column == 0) return ArtistRanks(rows, inverted, threads);
   const auto cell = [&](size_t k) { return rows.Song(k); };
   return KeyRanking(rows.size(), cell, column, threads, false).Ranks(inverted);
 }

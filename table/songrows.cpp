@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/parallelparts.h"
 #include "table/exchangeorder.h"
 #include "table/keyranks.h"
 
@@ -45,7 +46,11 @@ int64_t Unzigzag(uint64_t value) {
 template <class T>
 void ReorderValues(std::vector<T>& values, const std::vector<int>& order) {
   std::vector<T> sorted(order.size());
-  for (size_t k = 0; k < order.size(); ++k) sorted[k] = values[static_cast<size_t>(order[k])];
+  const int parts = PartsFor(order.size());
+  RunParts(parts, [&](int part) {
+    for (auto [k, end] = PartRange(order.size(), parts, part); k < end; ++k)
+      sorted[k] = values[static_cast<size_t>(order[k])];
+  });
   values.swap(sorted);
 }
 

@@ -34,6 +34,9 @@ class SongRows {
  public:
   size_t size() const { return songs_.size(); }
   std::string_view Artist(size_t row) const { return store_.Text(artists_[row]); }
+  // True when the row's artist is the very text of the row before's, as
+  // the rows of one folder mostly share it: a run of rows with one artist.
+  bool SharesArtist(size_t row) const { return row != 0 && artists_[row] == artists_[row - 1]; }
   std::string_view Song(size_t row) const { return store_.Text(songs_[row]); }
   int64_t Bytes(size_t row) const { return store_.NumberAfter(songs_[row]); }
 
