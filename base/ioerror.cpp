@@ -34,4 +34,17 @@ std::string IoErrorText(int error) {
   }
 }
 
+std::string IoErrorCause(int error) {
+  switch (error) {
+    case EROFS:
+      return "The disk is read-only.";
+    case EDQUOT:
+      return "Your quota on the disk is used up.";
+    case EFBIG:
+      return "The file is larger than the disk can hold in one file.";
+    default:
+      return {};
+  }
+}
+
 }  // namespace tunevault

@@ -7,6 +7,11 @@
 // "I/O error N" with the error number. A file that ended before the size
 // it had when it was opened was changed while it was read
 // (kChangedWhileRead): "File changed while it was read".
+//
+// IoErrorCause adds, for the few errors whose text leaves the user
+// guessing, the cause in a sentence of its own: "The disk is read-only."
+// for a file system mounted read-only, which the text counts as access
+// denied. Empty for every other error.
 #pragma once
 
 #include <string>
@@ -17,5 +22,6 @@ namespace tunevault {
 inline constexpr int kChangedWhileRead = -1;
 
 std::string IoErrorText(int error);
+std::string IoErrorCause(int error);
 
 }  // namespace tunevault

@@ -7,7 +7,7 @@ function(tunevault_core_test name)
   target_compile_options(${name} PRIVATE ${TUNEVAULT_WARNINGS})
   # The cache and the catalogue of a test's runs stay in the build.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
-    ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data")
+    ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/xdg-config")
 endfunction()
 
 # tunevault_window_test(NAME SOURCES...): a QtTest program over the windows,
@@ -16,7 +16,8 @@ function(tunevault_window_test name)
   if(NOT TUNEVAULT_GUI)
     return()
   endif()
-  add_executable(${name} ${ARGN})
+  # With a config folder of its own (tests/ownconfigfolder.cpp).
+  add_executable(${name} ${ARGN} ${CMAKE_SOURCE_DIR}/tests/ownconfigfolder.cpp)
   target_link_libraries(${name} PRIVATE tunevault_ui Qt6::Test)
   target_compile_options(${name} PRIVATE ${TUNEVAULT_WARNINGS})
   add_test(NAME ${name} COMMAND ${name})

@@ -8,20 +8,28 @@
 namespace tunevault {
 namespace {
 
-// The longest run of spaces in `text`, leaving out a run at its start or
-// its end when asked (those join the gap beside them).
-int64_t LongestRun(std::string_view text, bool withStart, bool withEnd) {
-  int64_t longest = 0;
-  for (size_t i = 0; i < text.size();) {
+// Calls fn(start, end) for every run of spaces in text[from, size), in order.
+template <class Fn>
+void ForEachRun(std::string_view text, size_t from, const Fn& fn) {
+  for (size_t i = from; i < text.size();) {
     if (text[i] != ' ') {
       ++i;
       continue;
     }
     const size_t start = i;
     while (i < text.size() && text[i] == ' ') ++i;
-    if ((start == 0 && !withStart) || (i == text.size() && !withEnd)) continue;
-    longest = std::max(longest, static_cast<int64_t>(i - start));
+    fn(start, i);
   }
+}
+
+// The longest run of spaces in `text`, leaving out a run at its start or
+// its end when asked (those join the gap beside them).
+int64_t LongestRun(std::string_view text, bool withStart, bool withEnd) {
+  int64_t longest = 0;
+  ForEachRun(text, 0, [&](size_t start, size_t end) {
+    if ((start > 0 || withStart) && (end < text.size() || withEnd))
+      longest = std::max(longest, static_cast<int64_t>(end - start));
+  });
   return longest;
 }
 
@@ -34,40 +42,24 @@ int64_t TrailingSpaces(std::string_view text) {
 
 bool LongLineGap(std::string_view line, size_t& begin, size_t& end) {
   size_t longest = 0;
-  for (size_t i = 0; i < line.size();) {
-    if (line[i] != ' ') {
-      ++i;
-      continue;
-    }
-    const size_t start = i;
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i - start > longest) {
-      longest = i - start;
-      begin = start;
-      end = i;
-    }
-  }
+  ForEachRun(line, 0, [&](size_t start, size_t stop) {
+    if (stop - start <= longest) return;
+    longest = stop - start;
+    begin = start;
+    end = stop;
+  });
   return longest > 0;
 }
 
 void LongLineSong(std::string_view line, size_t gapEnd, size_t& songEnd) {
   songEnd = line.size();
   size_t tail = std::string_view::npos;
-  for (size_t i = gapEnd; i < line.size();) {
-    if (line[i] != ' ') {
-      ++i;
-      continue;
-    }
-    const size_t start = i;
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (static_cast<int64_t>(i - start) >= kLongLineTail) tail = start;
-  }
+  ForEachRun(line, gapEnd, [&](size_t start, size_t end) {
+    if (static_cast<int64_t>(end - start) >= kLongLineTail) tail = start;
+  });
   if (tail == std::string_view::npos) return;
-  const std::string_view after = line.substr(tail);
-  if (CharCount(after.substr(after.find_first_not_of(' ') == std::string_view::npos ? after.size()
-                                                                                   : after.find_first_not_of(' '))) <=
-      kMaxTagCharacters)
-    songEnd = tail;
+  const size_t tag = std::min(line.find_first_not_of(' ', tail), line.size());
+  if (CharCount(line.substr(tag)) <= kMaxTagCharacters) songEnd = tail;
 }
 
 bool IsLongLine(std::string_view line, int32_t width) {

@@ -518,10 +518,10 @@ size_t EntryCount(int entryCount) { return entryCount > 0 ? static_cast<size_t>(
 template <class Form>
 Status WriteListFile(const std::string& path, const Form& form) {
   AtomicFile file(path);
-  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error)};
+  if (const int error = file.Open(); error != 0) return Status{IoErrorText(error), error};
   int error = form(ToFile{file});
   if (error == 0) error = file.Commit();
-  if (error != 0) return Status{IoErrorText(error)};
+  if (error != 0) return Status{IoErrorText(error), error};
   return Status{};
 }
 
@@ -548,7 +548,7 @@ Status WriteSongList(const std::string& path, const SongRows& rows, std::string_
 Status StreamSongList(int fd, const SongRows& rows, std::string_view tag, int& width) {
   int written = 0;
   if (const int error = SongListForm(RowsSource{rows, RowCount(rows)}, tag, written, ToDescriptor{fd}); error != 0)
-    return Status{IoErrorText(error)};
+    return Status{IoErrorText(error), error};
   width = written;
   return Status{};
 }

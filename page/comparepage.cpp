@@ -25,7 +25,7 @@ Status SavePage(const std::string& path, const PageContent& page) {
   int error = file.Open();
   if (error == 0) error = WriteHtmlPage(page, [&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
-  return error == 0 ? Status{} : Status{IoErrorText(error)};
+  return error == 0 ? Status{} : Status{IoErrorText(error), error};
 }
 
 bool NamesAPage(const std::string& path) {

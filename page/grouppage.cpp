@@ -58,7 +58,7 @@ Status SaveGroupFile(const std::string& path, const std::vector<GroupPerson>& pe
     error = WriteTableExport(format, records.columns, records.rows,
                              [&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
-  return error == 0 ? Status{} : Status{IoErrorText(error)};
+  return error == 0 ? Status{} : Status{IoErrorText(error), error};
 }
 
 }  // namespace tunevault

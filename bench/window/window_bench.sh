@@ -20,4 +20,4 @@ echo "window_bench: making $((artists * 500)) songs in $work ..." >&2
 
 runtime=$work/xdg-runtime
 mkdir -m 700 "$runtime"
-QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} XDG_RUNTIME_DIR=$runtime "$bench" "$work/tree"
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} XDG_RUNTIME_DIR=$runtime XDG_CONFIG_HOME=$work/config "$bench" "$work/tree"

@@ -65,6 +65,23 @@ header_dividers() {
   convert "$E2E_DIR/header.png" -crop 390x1+161+3 +repage -colorspace gray -depth 8 gray:- | od -An -tu1 -v |
     awk '{ for (i = 1; i <= NF; ++i) if ($i < 230) { printf "%s%d", sep, x + i; sep = " " } x += NF } END { print "" }'
 }
+# loose_match_ticked: whether the compare window's Loose match box shows its
+# check mark, read from the inside of the box on a screenshot.
+loose_match_ticked() {
+  e2e_shot "$E2E_DIR/loose-box.png" "$COMPARE" || return 1
+  local dark
+  dark=$(convert "$E2E_DIR/loose-box.png" -crop 10x10+6+369 +repage -colorspace gray -depth 8 gray:- | od -An -tu1 -v |
+    awk '{ for (i = 1; i <= NF; ++i) if ($i < 128) ++d } END { print d + 0 }')
+  [ "$dark" -gt 5 ]
+}
+tick_loose_match() {
+  local try
+  for try in 1 2 3; do
+    e2e_click "$COMPARE" 40 374 || return 1
+    _e2e_until 2 loose_match_ticked && return 0
+  done
+  return 1
+}
 # drag_on_main X1 X2 Y: a left-button drag in the main window's client area.
 drag_on_main() {
   local o; o=$(e2e_origin "$MAIN") || return 1
@@ -311,7 +328,10 @@ e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
 e2e_click "$COMPARE" 368 316 || fail "Open your friends file not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$loose_friend" || fail "the open dialog did not take the friend's list"
-e2e_click "$COMPARE" 40 374 || fail "Loose match not clickable"
+# A click that comes while the open dialog's modal session is still ending
+# is dropped, as it would be for a person: click again until the box shows
+# its check mark.
+tick_loose_match || fail "Loose match does not take the click"
 e2e_click "$COMPARE" 284 348 || fail "Compare lists not clickable"
 sleep 0.2
 shot compare-loose "$COMPARE"

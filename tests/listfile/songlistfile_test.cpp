@@ -692,5 +692,22 @@ TEST(IoErrorText, GivesTheRunTimeTexts) {
   for (const Case& c : cases) EXPECT_EQ(IoErrorText(c.error), c.text) << c.error;
 }
 
+// The cause stands beside the text only where the text leaves the user
+// guessing; a failed write keeps the error number for it.
+TEST_F(SongListFile, IoErrorCauseSaysWhatTheTextLeavesOut) {
+  EXPECT_EQ(IoErrorCause(EROFS), "The disk is read-only.");
+  EXPECT_FALSE(IoErrorCause(EDQUOT).empty());
+  EXPECT_FALSE(IoErrorCause(EFBIG).empty());
+  for (const int error : {0, ENOENT, EACCES, ENOSPC, EIO}) EXPECT_EQ(IoErrorCause(error), "") << error;
+  AtomicFileCalls::Current().write = [](int, const void*, size_t) -> ssize_t {
+    errno = EROFS;
+    return -1;
+  };
+  int width = 0;
+  const Status status = WriteSongList(Path("ro.txt"), TableOf({{"A ", " b"}}), 1, "", width);
+  EXPECT_EQ(status.message, "File access denied");
+  EXPECT_EQ(status.error, EROFS);
+}
+
 }  // namespace
 }  // namespace tunevault

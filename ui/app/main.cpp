@@ -12,6 +12,7 @@
 #include "ui/app/forms.h"
 #include "ui/app/startarguments.h"
 #include "ui/mainwindow/tform1.h"
+#include "ui/widgets/keptsettings.h"
 
 int main(int argc, char* argv[]) {
   using tunevault::StartArguments;
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
   const std::vector<std::string> own = tunevault::OwnLists(start), friends = tunevault::FriendLists(start);
   if (!own.empty() || !friends.empty()) QTimer::singleShot(0, [&own, &friends] { OpenGivenSides(own, friends); });
   app.exec();
+  KeepShownWindowPlaces();
   DestroyForms();
   // A search stopped by Exit may still be winding down inside a slow folder
   // read; the program ends at once, without the static destructors that

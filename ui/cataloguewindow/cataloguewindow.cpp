@@ -18,6 +18,7 @@
 #include "catalogue/diskplace.h"
 #include "text/megabytetext.h"
 #include "ui/cataloguewindow/disktablemodel.h"
+#include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/messages.h"
 
@@ -50,6 +51,7 @@ CatalogueWindow::CatalogueWindow(QWidget* parent) : QWidget(parent, Qt::Window) 
   cataloguePath = tunevault::Catalogue::DefaultPath();
   CreateControls();
   resize(720, 320);
+  KeepWindowPlace(this, "catalogue");
 }
 
 CatalogueWindow::~CatalogueWindow() {

@@ -9,7 +9,12 @@
 // compare window owns one such window for the pairs and one for the
 // doubles; closing one only hides it, and so does Escape (once the grid's
 // find field, if it holds a text, has been emptied by the first press). It
-// first opens over the middle of the window that owns it.
+// first opens over the middle of the window that owns it, or where it stood
+// in the last run (KeepPlace). Made larger, the grid takes the new room.
+//
+// Made sortable, a left press on a column's title orders the rows by it
+// (TextTable::Sort), a second press on the same title the other way round;
+// "Better copies" is such a window.
 #pragma once
 
 #include <QWidget>
@@ -34,6 +39,12 @@ class PairsWindow : public QWidget {
   void ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
                  std::initializer_list<int> widths);
 
+  // Keeps the window's size and place under `key` from run to run
+  // (ui/widgets/keptsettings.h).
+  void KeepPlace(const QString& key);
+
+  void MakeSortable();
+
   SongGrid* Grid;
   QLabel* Summary;
 
@@ -41,6 +52,10 @@ class PairsWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void SortBy(int column);
+
   std::unique_ptr<tunevault::TextTable> table_;
   bool placed_ = false;
+  int sortColumn_ = -1;
+  bool inverted_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <utility>
 
+#include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 
 namespace {
@@ -56,6 +57,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
   for (const auto& [control, name] : names) control->setObjectName(name);
 
   connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+  KeepWindowPlace(this, "about");
 }
 
 void TForm2::Button1Click() { hide(); }

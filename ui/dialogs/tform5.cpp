@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "listfile/locationtag.h"
+#include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/textbytes.h"
 
@@ -76,6 +77,11 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent) {
   connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
   connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
   FormCreate();
+  // The two search boxes, and where the window stood, as the last run left
+  // them.
+  KeepCheckMark(NamesFromTagsBox, "search/namesFromTags");
+  KeepCheckMark(AllAudioFilesBox, "search/allAudioFiles");
+  KeepWindowPlace(this, "extraOptions");
 }
 
 std::string TForm5::TagInForce() const {

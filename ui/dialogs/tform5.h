@@ -14,8 +14,9 @@
 // and name from the file's tags where they hold both, and the "All audio
 // files" box below it (off at start) makes them list every audio file (FLAC,
 // AAC, Ogg and the rest, scan/audiofiles.h) beside the MP3 files. Each takes
-// effect as it is ticked and lasts for the run; Ok, Cancel and the close box
-// leave them alone, since they answer for the location tag.
+// effect as it is ticked and is kept for the next run (ui/widgets/
+// keptsettings.h); Ok, Cancel and the close box leave them alone, since they
+// answer for the location tag.
 #pragma once
 
 #include <QWidget>

@@ -2,11 +2,15 @@
 #include "page/songspage.h"
 #include "ui/mainwindow/tform1.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -18,12 +22,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "compare/siderecords.h"
 #include "scan/nothingfound.h"
 #include "text/megabytetext.h"
 #include "ui/comparewindow/tform3.h"
@@ -33,6 +39,7 @@
 #include "ui/widgets/drivelist.h"
 #include "ui/widgets/filedialog.h"
 #include "ui/widgets/folderlist.h"
+#include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/messages.h"
 #include "ui/widgets/songgrid.h"
@@ -74,6 +81,15 @@ bool CheckedBeforeClick(const QObject* sender, const QAction* item) {
   return sender == item ? !item->isChecked() : item->isChecked();
 }
 
+// The records form a saved name asks for: .tsv, .csv, .json, or .m3u and
+// .m3u8 for a playlist, in any letter case; none for any other name.
+std::optional<tunevault::ExportFormat> ExportFormatOfName(const std::string& path) {
+  if (const std::optional<tunevault::ExportFormat> records = tunevault::RecordsFormatOf(path)) return records;
+  const QString name = QString::fromStdString(path).toLower();
+  if (name.endsWith(".m3u") || name.endsWith(".m3u8")) return tunevault::ExportFormat::kM3u;
+  return std::nullopt;
+}
+
 // Shows a secondary window without making it modal; one already open is only
 // brought to the front.
 void ShowInFront(QWidget* window) {
@@ -94,9 +110,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FitSizeColumn();
   LayOut();
   CreateSortMenu();
-  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true, {"Web page|*.html"}});
+  // The song list stays the first type; each form tunevault-cli scan
+  // writes follows it, and the name's ending chooses the form.
+  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true,
+                                {"Tab-separated values (*.tsv)|*.tsv", "Comma-separated values (*.csv)|*.csv",
+                                 "JSON (*.json)|*.json", "Playlist (*.m3u)|*.m3u *.m3u8", "Web page (*.html)|*.html"}});
   ConnectHandlers();
   FormCreate();
+  KeepSettings();
 }
 
 TForm1::~TForm1() {
@@ -183,6 +204,11 @@ void TForm1::FitSizeColumn() {
   const int songWidth = std::min(168, room - 147 - sizeWidth);
   string1->setColumnWidth(1, songWidth);
   string1->setColumnWidth(2, sizeWidth);
+  // Made wider, the artist and song columns share the new room; the size
+  // column needs none.
+  string1->ShareGrowth({0, 1});
+  // A big list's texts are folded for a find beside the window.
+  string1->FindBeside();
 }
 
 void TForm1::LayOut() {
@@ -235,6 +261,11 @@ void TForm1::ConnectHandlers() {
     ShowFileCount();
   });
   connect(string1, &SongGrid::shownRowsChanged, this, &TForm1::ShowFileCount);
+  // A find typed while a search runs is the one its outcome is made ready
+  // for.
+  connect(string1->findField(), &QLineEdit::textChanged, this, [this] {
+    if (Searching()) list_.SetSearchFindText(string1->FindText());
+  });
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, string1, &SongGrid::StartFind);
   connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
@@ -287,7 +318,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowList(tunevault::MainList list) {
-  if (Searching() || Saving()) return;
+  if (Searching() || Saving() || Sorting()) return;
+  string1->BeforeTableChange();
   list_ = std::move(list);
   ShowCounters();
   string1->TableChanged();
@@ -309,7 +341,8 @@ void TForm1::ShowFileCount() {
 }
 
 void TForm1::ClearButtonClick() {
-  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  if (Searching() || Saving() || Sorting()) return;  // the button is disabled; the list is being read
+  string1->BeforeTableChange();
   list_.Clear();
   ForgetNothingFound();
   ShowCounters();
@@ -326,7 +359,24 @@ void TForm1::ClearButtonClick() {
 
 void TForm1::drive1Change() { dir1->SetDrive(drive1->Drive()); }
 
+void TForm1::KeepSettings() {
+  // Sub-dirs, the folder last opened and the window's place, as the last
+  // run left them. A folder that is gone, or can no longer be read, is let
+  // go: the folder list stays on the folder the program was started in.
+  KeepCheckMark(CheckBox1, "search/subdirs");
+  const QByteArray folder = KeptValue("search/folder").toByteArray();
+  if (!folder.isEmpty() && folder.startsWith('/') && ::access(folder.constData(), R_OK | X_OK) == 0) {
+    struct stat info{};
+    if (::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && dir1->directory() != folder.toStdString()) {
+      drive1->SetRoots(DriveList::MountedRoots(), folder.toStdString());
+      dir1->OpenFolder(folder.toStdString());
+    }
+  }
+  KeepWindowPlace(this, "main");
+}
+
 void TForm1::dir1Change() {
+  KeepValue("search/folder", QByteArray::fromStdString(dir1->directory()));
   list_.SetCurrentFolder(dir1->directory());
   ForgetNothingFound();
 }
@@ -363,7 +413,7 @@ void TForm1::searchButtonClick() {
     StopSearch();
     return;
   }
-  if (Saving()) return;  // the button is disabled while a list is written
+  if (Saving() || Sorting()) return;  // the button is disabled while a list is written or sorted
   // Until the user opens a folder, search the one the folder list shows.
   std::string folder = list_.CurrentFolder().empty() ? dir1->directory() : list_.CurrentFolder();
   countBefore_ = Label3->text();
@@ -388,6 +438,7 @@ void TForm1::SearchEnded() {
   // The word of a search that was stopped after it had finished comes late.
   if (!list_.SearchReady()) return;
   tunevault::RowFilter find;
+  string1->BeforeTableChange();
   const tunevault::SearchResult result = list_.EndSearch(&find);
   ShowSearching(false);
   if (result == tunevault::SearchResult::kNothingFound) ExplainNothingFound();
@@ -488,6 +539,7 @@ void TForm1::mouse(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
   if (y >= kSortMenuBand) return;
   if (Searching()) return;  // the search sorts its outcome by the marks it began with
   if (Saving()) return;     // the list being written is read from the table
+  if (Sorting()) return;    // the rows are being put in the order chosen
   PopupCentred(PopupMenu1, SortMenuPoint(pos(), string1->pos(), x, y));
 }
 
@@ -518,11 +570,46 @@ tunevault::ListOrder TForm1::MenuOrder() const {
 }
 
 void TForm1::SortSongs() {
+  if (Sorting()) {  // the marks changed meanwhile: sorted by them once the rows are back
+    sortAgain_ = true;
+    return;
+  }
   QPushButton* const buttons[] = {searchButton, SaveButton, ClearButton, CompareButton, AboutButton, ExitButton};
   for (QPushButton* button : buttons) button->setEnabled(false);
+  if (list_.SongCount() >= sortBesideRows) {
+    // Sorted beside the window, on a copy, as a search's outcome is; until
+    // the rows come back nothing can change them. About and Exit stay.
+    AboutButton->setEnabled(true);
+    ExitButton->setEnabled(true);
+    HoldControls(true);
+    list_.StartSort(MenuOrder(), string1->FindText(),
+                    [this] { QMetaObject::invokeMethod(this, &TForm1::SortEnded, Qt::QueuedConnection); });
+    return;
+  }
+  string1->BeforeTableChange();
   list_.Sort(MenuOrder());
   for (QPushButton* button : buttons) button->setEnabled(true);
   string1->TableChanged();
+}
+
+void TForm1::SortEnded() {
+  if (!list_.SortReady()) return;
+  string1->BeforeTableChange();
+  tunevault::RowFilter find;
+  list_.EndSort(&find);
+  HoldControls(false);
+  for (QPushButton* button : {searchButton, SaveButton, ClearButton, CompareButton})
+    button->setEnabled(true);
+  string1->TableChanged(std::move(find));
+  if (quitAfterSort_) {
+    quitAfterSort_ = false;
+    close();
+    return;
+  }
+  if (sortAgain_) {
+    sortAgain_ = false;
+    SortSongs();
+  }
 }
 
 // ---- Save List ------------------------------------------------------------
@@ -540,25 +627,32 @@ void TForm1::SortSongs() {
 // written; a failure shows its message and leaves the previous file as it
 // was.
 void TForm1::SaveButtonClick() {
-  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  if (Searching() || Saving() || Sorting()) return;  // the button is disabled; the list is being read
   const std::optional<QString> chosen = SAVE1->Execute();
   if (!chosen) return;
-  if (tunevault::NamesAPage(StoredPath(*chosen))) {
-    // A web page of the list to send; the list's own file stays as it is.
-    const tunevault::Status status =
-        tunevault::SavePage(StoredPath(*chosen), tunevault::SongsPage(list_, Form5->TagInForce()));
-    if (!status.ok()) ShowError(this, status.message);
-    emit saveFinished();
-    return;
+  const std::string target = StoredPath(*chosen);
+  const std::string tag = Form5->TagInForce();
+  // The name's ending chooses the form: a web page, records or a playlist,
+  // else the song list.
+  std::function<tunevault::Status()> write;
+  if (tunevault::NamesAPage(target)) {
+    write = [this, target, tag] { return tunevault::SavePage(target, tunevault::SongsPage(list_, tag)); };
+  } else if (const std::optional<tunevault::ExportFormat> format = ExportFormatOfName(target)) {
+    const bool withFormat = Form5->AllAudioFiles();
+    write = [this, target, tag, format = *format, withFormat] { return list_.Export(target, format, tag, withFormat); };
   }
+  savingPath_ = target;
   if (list_.SongCount() < saveBesideRows) {
-    const tunevault::Status status = list_.Save(StoredPath(*chosen), Form5->TagInForce());
-    if (!status.ok()) ShowError(this, status.message);
+    const tunevault::Status status = write ? write() : list_.Save(target, tag);
+    if (!status.ok()) ShowFileError(this, target, status);
     emit saveFinished();
     return;
   }
-  list_.StartSave(StoredPath(*chosen), Form5->TagInForce(),
-                  [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); });
+  const auto finished = [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); };
+  if (write)
+    list_.StartWrite(std::move(write), finished);
+  else
+    list_.StartSave(target, tag, finished);
   searchButton->setEnabled(false);
   HoldControls(true);
 }
@@ -572,7 +666,7 @@ void TForm1::SaveEnded() {
   // a failure the window stays, with its list, to be saved elsewhere.
   const bool quit = quitAfterSave_ && status.ok();
   quitAfterSave_ = false;
-  if (!status.ok()) ShowError(this, status.message);
+  if (!status.ok()) ShowFileError(this, savingPath_, status);
   emit saveFinished();
   if (quit) close();
 }
@@ -599,6 +693,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // is shown and the window stays open with its list.
   if (Saving()) {
     quitAfterSave_ = true;
+    event->ignore();
+    return;
+  }
+  if (Sorting()) {  // the rows being sorted are read until then: a moment
+    quitAfterSort_ = true;
     event->ignore();
     return;
   }

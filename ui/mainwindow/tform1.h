@@ -17,6 +17,9 @@
 // same controls are disabled, and Search with them; About and Exit stay,
 // and Exit waits for the list to be written before the program ends.
 //
+// "Sub-dirs", the folder last opened and the window's size and place are
+// kept from one run to the next (ui/widgets/keptsettings.h).
+//
 // The window opens at its designed size, which is also its least; made
 // larger, the grid and the folder list take the new room and every other
 // control keeps its place to the corner it stands nearest. Ctrl+F puts the
@@ -85,6 +88,12 @@ class TForm1 : public QWidget {
   // True from Save List's press until a list written beside the window has
   // been written or has failed and the window shows the outcome.
   bool Saving() const { return list_.Saving(); }
+  // True from a sort's press until the sorted rows of a big list, sorted
+  // beside the window, are shown.
+  bool Sorting() const { return list_.Sorting(); }
+  // A list of at least this many entries is sorted beside the window; a
+  // smaller one within the click. Tests lower it.
+  int sortBesideRows = 50000;
   // Save List of at least this many entries is written beside the window;
   // a smaller list is written within the click, in a few milliseconds.
   // Tests lower it.
@@ -123,6 +132,8 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
+  // Takes what the last run kept (ui/widgets/keptsettings.h).
+  void KeepSettings();
   void FitSizeColumn();
   void LayOut();
   void CreateSortMenu();
@@ -153,6 +164,7 @@ class TForm1 : public QWidget {
   // the current folder or what a search reads.
   void HoldControls(bool held);
   void SaveEnded();
+  void SortEnded();
 
   // Controls, by their designed names.
   DriveList* drive1;
@@ -184,6 +196,10 @@ class TForm1 : public QWidget {
   // Exit was pressed while a list was being written: the program ends once
   // it is.
   bool quitAfterSave_ = false;
+  bool quitAfterSort_ = false;
+  bool sortAgain_ = false;  // the sort menu's marks changed while a sort ran
+  // The file a save beside the window writes, for its message.
+  std::string savingPath_;
   AnchoredLayout* layout_ = nullptr;
   // Since the last search ended or was stopped.
   QElapsedTimer sinceSearchEnded_;

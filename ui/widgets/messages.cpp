@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "base/ioerror.h"
 #include "base/shownmessage.h"
 #include "ui/widgets/textbytes.h"
 
@@ -15,6 +16,12 @@ void ShowError(QWidget* owner, const std::string& message) {
 
 void ShowError(QWidget* owner, const std::string& file, const std::string& message) {
   ShowErrorHook()(owner, tunevault::ShownMessage(file) + "\n" + tunevault::ShownMessage(message));
+}
+
+void ShowFileError(QWidget* owner, const std::string& file, const tunevault::Status& status) {
+  std::string message = tunevault::ShownMessage(status.message);
+  if (const std::string cause = tunevault::IoErrorCause(status.error); !cause.empty()) message += "\n" + cause;
+  ShowErrorHook()(owner, tunevault::ShownMessage(file) + "\n" + message);
 }
 
 ErrorReporter& ShowErrorHook() {

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "listfile/songlist.h"
+
 class QWidget;
 
 using ErrorReporter = std::function<void(QWidget* owner, const std::string& message)>;
@@ -19,6 +21,10 @@ void ShowError(QWidget* owner, const std::string& message);
 // The same for a file that could not be used: its name on a line of its
 // own, then the message, each shown cut and escaped as above.
 void ShowError(QWidget* owner, const std::string& file, const std::string& message);
+// A file that could not be saved or opened: its name, the status's message,
+// and, where the system's error says more than the message (a disk mounted
+// read-only), that cause on a line of its own (base/ioerror.h).
+void ShowFileError(QWidget* owner, const std::string& file, const tunevault::Status& status);
 
 // The function ShowError calls. Assign to replace it.
 ErrorReporter& ShowErrorHook();

@@ -588,7 +588,9 @@ class CompareWindowTest : public QObject {
                QStringList({"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"}));
     for (const FileDialog* dialog : {Form3->Save1, Form3->Save2})
       QCOMPARE(dialog->options().moreFilters,
-               QStringList({"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"}));
+               QStringList({"Tab-separated values, each song with its list|*.tsv",
+                            "Comma-separated values, each song with its list|*.csv",
+                            "JSON, each song with its list|*.json", "Web page of both sides|*.html"}));
     QFile playlist(Path("mix.m3u8"));
     QVERIFY(playlist.open(QIODevice::WriteOnly));
     playlist.write("#EXTM3U\n#EXTINF:200,Beatles - Help\n/music/Beatles - Help.mp3\nC:\\music\\Yes - Owner.mp3\n");
@@ -635,7 +637,7 @@ class CompareWindowTest : public QObject {
     Form3->Button5Click();
     QCOMPARE(Form3->CountsLabel->text(), QString());
     Form3->Button3Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 2 left, friend: 0 left, 0 paired (0 loosely)"));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 3 left, friend: 0 left, 0 paired (0 loosely)"));
     Open(kFriend, WriteList("friend.txt", {{"Yes ", " Owner"}}));
     QCOMPARE(Form3->CountsLabel->text(), QString());
     Form3->Button3Click();
@@ -679,6 +681,100 @@ class CompareWindowTest : public QObject {
     Call(&TForm3::Button6Click, Path("own-left.txt"));
     Open(kOwn, Path("own-left.txt"));
     QCOMPARE(Rows(kOwn), ownLeft);
+  }
+
+  // A compare works on the lists as they were opened: another compare,
+  // and ticking or unticking "Loose match" after one, start from every song
+  // again; Clear empties its side for good; Save writes what a side shows.
+  void compareKeepsWhatWasOpened() {
+    Open(kOwn, WriteList("own.txt", {{"Beyonc\xC3\xA9 ", " Halo"}, {"Abba ", " SOS"}, {"Queen ", " One Vision"}}));
+    Open(kFriend, WriteList("friend.txt", {{"BEYONCE ", " HALO"}, {"Abba ", " SOS"}, {"Yes ", " Owner"}}));
+    const Entries ownExact = {{"Beyonc\xC3\xA9 ", "Halo"}, {"Queen ", "One Vision"}};
+    const Entries ownLoose = {{"Queen ", "One Vision"}};
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Rows(kFriend), Entries({{"BEYONCE ", "HALO"}, {"Yes ", "Owner"}}));
+
+    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);  // compares again, loosely
+    QCOMPARE(Rows(kOwn), ownLoose);
+    QCOMPARE(Rows(kFriend), Entries({{"Yes ", "Owner"}}));
+    QCOMPARE(Form3->CountsLabel->text(), QString("own: 1 left, friend: 1 left, 2 paired (1 loosely)"));
+    QVERIFY(!Form3->PairsButton->isHidden());
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), ownLoose);
+    QCOMPARE(Form3->OwnCount, 2);
+
+    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);  // and exactly again
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Form3->OwnCount, 3);
+    QVERIFY(Form3->PairsButton->isHidden());
+    Call(&TForm3::Button6Click, Path("shown.txt"));
+    Open(kOwn, Path("shown.txt"));
+    QCOMPARE(Rows(kOwn), ownExact);
+
+    // Without a compare since the last open, the box compares nothing.
+    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Form3->CountsLabel->text(), QString());
+
+    Form3->Button3Click();
+    Form3->Button5Click();  // the friend's side is emptied, and stays so
+    QCOMPARE(Rows(kFriend), Entries());
+    Form3->Button3Click();
+    QCOMPARE(Rows(kOwn), ownExact);
+    QCOMPARE(Rows(kFriend), Entries());
+  }
+
+  // Save writes the song list, or each song with its list as records when
+  // the name asks for them, within the click or, for a big side, beside the
+  // window with the same bytes; the type list offers each form on its own
+  // line; a failure names the file.
+  void saveWritesEachFormWithinTheClickOrBeside_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("song list") << ".txt";
+    QTest::newRow("tsv") << ".tsv";
+    QTest::newRow("csv") << ".csv";
+    QTest::newRow("json") << ".json";
+    QTest::newRow("web page") << ".html";
+  }
+  void saveWritesEachFormWithinTheClickOrBeside() {
+    QFETCH(QString, ending);
+    OpenBoth();
+    Form3->Button3Click();
+    Call(&TForm3::Button6Click, Path("within" + ending));
+    const QByteArray within = [&] {
+      QFile file(Path("within" + ending));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(within.size() > 20);
+    Form3->saveBesideRows = 1;
+    QSignalSpy saved(Form3, &TForm3::saveFinished);
+    Call(&TForm3::Button6Click, Path("beside" + ending));
+    QVERIFY(Form3->Saving() || saved.count() == 1);
+    Form3->Button4Click();  // the side may change meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+    QVERIFY(!Form3->Saving());
+    Form3->saveBesideRows = 50000;
+    QFile beside(Path("beside" + ending));
+    QVERIFY(beside.open(QIODevice::ReadOnly));
+    QCOMPARE(beside.readAll(), within);
+  }
+
+  void saveOffersEachFormAndNamesAFailedFile() {
+    QStringList endings;
+    for (const QString& filter : Form3->Save1->options().moreFilters) endings << filter.section('|', 1);
+    QCOMPARE(endings, QStringList({"*.tsv", "*.csv", "*.json", "*.html"}));
+    QCOMPARE(Form3->Save1->options().filter, QString("Text|*.txt"));
+    for (const int beside : {50000, 1}) {
+      Form3->saveBesideRows = beside;
+      OpenBoth();
+      QSignalSpy saved(Form3, &TForm3::saveFinished);
+      Call(&TForm3::Button7Click, Path("missing/friend.txt"));
+      QTRY_COMPARE(saved.count(), 1);
+      QCOMPARE(errors_, QStringList({Path("missing/friend.txt") + "\nFile not found"}));
+      errors_.clear();
+    }
+    Form3->saveBesideRows = 50000;
   }
 
   // The close box only hides the window; it comes back as it was.

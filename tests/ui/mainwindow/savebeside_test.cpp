@@ -89,23 +89,40 @@ class SaveBesideTest : public QObject {
     };
   }
 
-  // Every write of a list waits at a fresh gate until the test opens it.
-  void HoldWrites() {
+  // Every write of a list waits at a fresh gate until the test opens it,
+  // and then writes, or fails as on a full disk.
+  void HoldWrites(bool diskFull = false) {
     gate_ = std::make_shared<Gate>();
-    AtomicFileCalls::Current().write = [gate = gate_](int fd, const void* data, size_t size) {
+    AtomicFileCalls::Current().write = [gate = gate_, diskFull](int fd, const void* data, size_t size) -> ssize_t {
       gate->Wait();
-      return ::write(fd, data, size);
+      if (!diskFull) return ::write(fd, data, size);
+      errno = ENOSPC;
+      return -1;
     };
   }
 
   // Presses Save List answered with `name` and waits until the save is held
   // in its first write.
-  void StartHeld(const std::string& name) {
-    HoldWrites();
+  void StartHeld(const std::string& name, bool diskFull = false) {
+    HoldWrites(diskFull);
     Answer(name);
     QTest::mouseClick(form1::SaveButton(), Qt::LeftButton);
     QVERIFY(Form1->Saving());
     QVERIFY(gate_->WaitReached());
+  }
+
+  // Rows for ending the program by Exit and by the close box.
+  static void ExitOrCloseRows() {
+    QTest::addColumn<bool>("closeBox");
+    QTest::newRow("Exit") << false;
+    QTest::newRow("close box") << true;
+  }
+  // Ends the program as a row says, once the event loop runs.
+  static void ExitOrCloseSoon(bool closeBox) {
+    if (closeBox)
+      QTimer::singleShot(0, Form1, &QWidget::close);
+    else
+      QTimer::singleShot(0, form1::ExitButton(), &QPushButton::click);
   }
 
   static std::string Expected(std::string_view tag) {
@@ -223,22 +240,25 @@ class SaveBesideTest : public QObject {
     QVERIFY(errors_.empty());
   }
 
+  // The message names the file, and a disk mounted read-only says so
+  // under the designed text.
   void aFailureShowsItsMessageOnceTheWindowIsBack_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<int>("writeError");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing folder") << "missing-folder/list.txt" << false << "File not found";
-    QTest::newRow("disk full") << "full.txt" << true << "Disk full";
+    QTest::newRow("missing folder") << "missing-folder/list.txt" << 0 << "File not found";
+    QTest::newRow("disk full") << "full.txt" << ENOSPC << "Disk full";
+    QTest::newRow("read-only disk") << "full.txt" << EROFS << "File access denied\nThe disk is read-only.";
   }
   void aFailureShowsItsMessageOnceTheWindowIsBack() {
     QFETCH(QString, name);
-    QFETCH(bool, diskFull);
+    QFETCH(int, writeError);
     QFETCH(QString, message);
     WriteWholeFile(Path("full.txt"), "the previous list\r\n");
     const QStringList filesBefore = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    if (diskFull) {
-      AtomicFileCalls::Current().write = [](int, const void*, size_t) -> ssize_t {
-        errno = ENOSPC;
+    if (writeError != 0) {
+      AtomicFileCalls::Current().write = [writeError](int, const void*, size_t) -> ssize_t {
+        errno = writeError;
         return -1;
       };
     }
@@ -247,7 +267,7 @@ class SaveBesideTest : public QObject {
     Form1->SaveButtonClick();
     QVERIFY(Form1->Saving());
     QVERIFY(finished.wait(30000));
-    QCOMPARE(errors_, std::vector<std::string>{message.toStdString()});
+    QCOMPARE(errors_, std::vector<std::string>{Path(name.toStdString()) + "\n" + message.toStdString()});
     QCOMPARE(backAtError_, std::vector<bool>{true});
     QCOMPARE(Form1->List().ArtistWidth(), 3);
     for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
@@ -275,31 +295,15 @@ class SaveBesideTest : public QObject {
   // Exit, or the close box, during a save that then fails: the failure is
   // shown and the window stays open with its list, for the user to save it
   // elsewhere; the program does not end.
-  void exitDuringASaveThatFailsKeepsTheWindow_data() {
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Exit") << false;
-    QTest::newRow("close box") << true;
-  }
+  void exitDuringASaveThatFailsKeepsTheWindow_data() { ExitOrCloseRows(); }
   void exitDuringASaveThatFailsKeepsTheWindow() {
     QFETCH(bool, closeBox);
     Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     const int songs = Form1->List().SongCount();
     WriteWholeFile(Path("full.txt"), "the previous list\r\n");
-    gate_ = std::make_shared<Gate>();
-    AtomicFileCalls::Current().write = [gate = gate_](int, const void*, size_t) -> ssize_t {
-      gate->Wait();
-      errno = ENOSPC;
-      return -1;
-    };
-    Answer("full.txt");
-    QTest::mouseClick(form1::SaveButton(), Qt::LeftButton);
-    QVERIFY(Form1->Saving());
-    QVERIFY(gate_->WaitReached());
-    if (closeBox)
-      QTimer::singleShot(0, Form1, &QWidget::close);
-    else
-      QTimer::singleShot(0, form1::ExitButton(), &QPushButton::click);
+    StartHeld("full.txt", true);
+    ExitOrCloseSoon(closeBox);
     QTimer::singleShot(100, [this] { gate_->Open(); });
     // The loop goes on after the message: ended here with 42, not by the
     // window with 0.
@@ -318,7 +322,7 @@ class SaveBesideTest : public QObject {
     hang.start(10000);
     const int ended = QApplication::exec();
     QCOMPARE(ended, 42);
-    QCOMPARE(errors_, std::vector<std::string>{"Disk full"});
+    QCOMPARE(errors_, std::vector<std::string>{Path("full.txt") + "\nDisk full"});
     QVERIFY(Form1->isVisible());
     QCOMPARE(Form1->List().SongCount(), songs);
     for (QWidget* control : HeldControls()) QVERIFY(control->isEnabled());
@@ -327,11 +331,7 @@ class SaveBesideTest : public QObject {
 
   // Last: Exit, or the close box, during a save waits for the list, which
   // appears whole, and then ends the event loop with 0.
-  void exitDuringASaveWaitsForTheList_data() {
-    QTest::addColumn<bool>("closeBox");
-    QTest::newRow("Exit") << false;
-    QTest::newRow("close box") << true;
-  }
+  void exitDuringASaveWaitsForTheList_data() { ExitOrCloseRows(); }
   void exitDuringASaveWaitsForTheList() {
     QFETCH(bool, closeBox);
     Form1->show();
@@ -339,10 +339,7 @@ class SaveBesideTest : public QObject {
     const std::string name = closeBox ? "closed.txt" : "exited.txt";
     StartHeld(name);
     const std::string expected = Expected("");
-    if (closeBox)
-      QTimer::singleShot(0, Form1, &QWidget::close);
-    else
-      QTimer::singleShot(0, form1::ExitButton(), &QPushButton::click);
+    ExitOrCloseSoon(closeBox);
     std::atomic<bool> opened{false};
     bool listAtOpening = true;
     QTimer::singleShot(300, [&] {

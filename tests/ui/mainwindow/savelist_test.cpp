@@ -119,7 +119,8 @@ class SaveListTest : public QObject {
     Answer("missing-folder/list.txt");
     ShowSongs(3);
     Form1->SaveButtonClick();
-    QCOMPARE(errors_, std::vector<std::string>{"File not found"});
+    QCOMPARE(errors_, std::vector<std::string>{dir_.filePath("missing-folder/list.txt").toStdString() +
+                                               "\nFile not found"});
     QCOMPARE(Form1->List().ArtistWidth(), 3);
     QVERIFY(!QDir(dir_.filePath("missing-folder")).exists());
   }
