@@ -43,10 +43,23 @@ void ForEachItem(size_t count, int threads, const Work& work) {
   });
 }
 
+// An entry's texts, kept as plainly as can be: arrays of them are filled
+// on several threads without being cleared first.
+struct Flat {
+  const char* artist;
+  const char* song;
+  uint32_t artistSize;
+  uint32_t songSize;
+
+  static Flat Of(EntryView entry) {
+    return {entry.artist.data(), entry.song.data(), static_cast<uint32_t>(entry.artist.size()),
+            static_cast<uint32_t>(entry.song.size())};
+  }
+  EntryView View() const { return {{artist, artistSize}, {song, songSize}}; }
+};
+
 // Every list of every person, end to end, and the blocks of their entries.
-// An entry is known by its number: its place among all the entries; its
-// texts are found by its list and the offset of its bytes there
-// (EntryList::AtOffset), which the steps keep rather than the texts.
+// An entry is known by its number: its place among all the entries.
 struct Layout {
   struct List {
     const EntryList* entries;
@@ -64,18 +77,14 @@ struct Layout {
   std::vector<size_t> personStarts;  // each person's first entry's number, then the count
   size_t count = 0;
 
-  // Calls visit(number, entry, offset) for each entry of block `b`, in
-  // order.
+  // Calls visit(number, entry) for each entry of block `b`, in order.
   template <typename Visit>
   void ForEachEntry(size_t b, const Visit& visit) const {
     const Block& block = blocks[b];
     const List& list = lists[block.list];
     auto it = list.entries->IteratorAt(block.begin - list.from);
-    for (size_t i = block.begin; i < block.begin + block.count; ++i, ++it) visit(i, *it, it.offset());
+    for (size_t i = block.begin; i < block.begin + block.count; ++i, ++it) visit(i, *it);
   }
-  EntryView Text(uint32_t list, uint64_t offset) const { return lists[list].entries->AtOffset(offset); }
-  // Asks for the memory of an entry's texts ahead of time.
-  void Prefetch(uint32_t list, uint64_t offset) const { __builtin_prefetch(lists[list].entries->BytesAt(offset)); }
 };
 
 Layout LayOut(const std::vector<GroupPerson>& people) {
@@ -118,7 +127,7 @@ void PartCursors(std::vector<size_t>& counts, size_t sources, std::vector<size_t
 // An entry in its part, with what finding its song needs.
 struct Placed {
   uint64_t hash;  // of its joined text
-  uint64_t offset;
+  Flat text;
   uint32_t entry;  // its number
   uint32_t list;   // in Layout::lists
 };
@@ -130,16 +139,18 @@ struct Placement {
 };
 
 // Hashes every entry's joined text and places it in its part: hashing and
-// placing are each shared out among threads block by block. The second
-// pass hashes the texts again rather than keep a hash an entry between
-// the passes: hashing a text costs less than the memory would.
+// placing are each shared out among threads block by block.
 Placement PlaceEntries(const Layout& layout) {
   const size_t blocks = layout.blocks.size();
   const int threads = PartsFor(layout.count);
+  const auto hashes = Uncleared<uint64_t>(layout.count);
   std::vector<size_t> cursors(blocks * kParts, 0);
   ForEachItem(blocks, threads, [&](size_t b) {
     size_t* counts = cursors.data() + b * kParts;
-    layout.ForEachEntry(b, [&](size_t, EntryView entry, uint64_t) { ++counts[PartOf(JoinedHash(entry))]; });
+    layout.ForEachEntry(b, [&](size_t i, EntryView entry) {
+      hashes[i] = JoinedHash(entry);
+      ++counts[PartOf(hashes[i])];
+    });
   });
   Placement placement;
   PartCursors(cursors, blocks, placement.starts);
@@ -147,9 +158,8 @@ Placement PlaceEntries(const Layout& layout) {
   ForEachItem(blocks, threads, [&](size_t b) {
     size_t* cursor = cursors.data() + b * kParts;
     const uint32_t list = layout.blocks[b].list;
-    layout.ForEachEntry(b, [&](size_t i, EntryView entry, uint64_t offset) {
-      const uint64_t hash = JoinedHash(entry);
-      placement.entries[cursor[PartOf(hash)]++] = {hash, offset, static_cast<uint32_t>(i), list};
+    layout.ForEachEntry(b, [&](size_t i, EntryView entry) {
+      placement.entries[cursor[PartOf(hashes[i])]++] = {hashes[i], Flat::Of(entry), static_cast<uint32_t>(i), list};
     });
   });
   return placement;
@@ -157,8 +167,7 @@ Placement PlaceEntries(const Layout& layout) {
 
 // A song found in one part: its first entry and how many people hold it.
 struct Found {
-  uint64_t offset;  // its first entry's texts, in its list
-  uint32_t list;
+  Flat text;       // its first entry's
   uint32_t first;  // its first entry's number
   uint32_t holders;
   uint32_t lastPerson;  // while finding: the last person met holding it
@@ -254,18 +263,17 @@ std::vector<Part> FindSongs(const Layout& layout, const Placement& placement, co
       // and of the songs they likely join, are asked for while this one is
       // found.
       if (end - placed > kAhead) {
-        layout.Prefetch(placed[kAhead].list, placed[kAhead].offset);
+        __builtin_prefetch(placed[kAhead].text.artist);
         slots.Prefetch(placed[kAhead].hash);
       }
       if (end - placed > kAhead / 2)
         if (const std::optional<uint32_t> likely = slots.Likely(placed[kAhead / 2].hash))
-          layout.Prefetch(part.songs[*likely].list, part.songs[*likely].offset);
+          __builtin_prefetch(part.songs[*likely].text.artist);
       const auto added = static_cast<uint32_t>(part.songs.size());
       const uint32_t s = slots.Find(placed->hash, added, [&](uint32_t song) {
-        const Found& found = part.songs[song];
-        return same(layout.Text(found.list, found.offset), layout.Text(placed->list, placed->offset));
+        return same(part.songs[song].text.View(), placed->text.View());
       });
-      if (s == added) part.songs.push_back({placed->offset, placed->list, placed->entry, 0, kNobody});
+      if (s == added) part.songs.push_back({placed->text, placed->entry, 0, kNobody});
       Found& song = part.songs[s];
       const uint32_t person = layout.lists[placed->list].person;
       if (song.lastPerson != person) {
@@ -297,12 +305,12 @@ struct KeyedPart {
 // Makes the loose key of each text of a part, its hash, and how many of the
 // part's texts fall in each part of the spellings; and puts the part's
 // holdings text after text, each text's still in the people's order.
-void KeyTexts(const Layout& layout, Part& part, KeyedPart& keyed, size_t* counts) {
+void KeyTexts(Part& part, KeyedPart& keyed, size_t* counts) {
   const size_t texts = part.songs.size();
   keyed.keyEnds.resize(texts);
   keyed.hashes.resize(texts);
   for (size_t t = 0; t < texts; ++t) {
-    const EntryView text = layout.Text(part.songs[t].list, part.songs[t].offset);
+    const EntryView text = part.songs[t].text.View();
     const size_t before = keyed.keys.size();
     AppendLooseKey(text.artist, text.song, keyed.keys);
     keyed.keyEnds[t] = static_cast<uint32_t>(keyed.keys.size());
@@ -319,15 +327,13 @@ void KeyTexts(const Layout& layout, Part& part, KeyedPart& keyed, size_t* counts
 }
 
 // A text of a loose group in its part of the spellings, with what joining
-// it to the others needs: where its texts are, its first entry, its key
-// (in the keyed part of the text) and its holdings (in the part of the
-// text).
+// it to the others needs: its texts, its first entry, its key (in the
+// keyed part of the text) and its holdings (in the part of the text).
 struct Spelling {
   uint64_t hash;  // SongHash
-  uint64_t offset;
+  Flat text;
   const char* key;
   const FoundHolding* holdings;
-  uint32_t list;
   uint32_t keySize;
   uint32_t first;  // its first entry's number
   uint32_t holdingCount;
@@ -345,7 +351,7 @@ struct Spellings {
 
 // Keys every text on every hardware thread (a key costs some hundred
 // nanoseconds), then places the texts.
-Spellings PlaceSpellings(const Layout& layout, std::vector<Part>& parts) {
+Spellings PlaceSpellings(std::vector<Part>& parts) {
   static const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   size_t total = 0;
   for (const Part& part : parts) total += part.songs.size();
@@ -353,7 +359,7 @@ Spellings PlaceSpellings(const Layout& layout, std::vector<Part>& parts) {
   spellings.keyed.resize(kParts);
   std::vector<size_t> cursors(kParts * kParts, 0);
   ForEachItem(kParts, std::clamp(static_cast<int>(total / 4096), 1, machine),
-              [&](size_t p) { KeyTexts(layout, parts[p], spellings.keyed[p], cursors.data() + p * kParts); });
+              [&](size_t p) { KeyTexts(parts[p], spellings.keyed[p], cursors.data() + p * kParts); });
   PartCursors(cursors, kParts, spellings.starts);
   spellings.texts = Uncleared<Spelling>(total);
   ForEachItem(kParts, PartsFor(total), [&](size_t p) {
@@ -365,10 +371,9 @@ Spellings PlaceSpellings(const Layout& layout, std::vector<Part>& parts) {
       const std::string_view key = keyed.Key(t);
       const uint32_t holdings = keyed.holdingStarts[t];
       spellings.texts[cursor[PartOf(keyed.hashes[t])]++] = {keyed.hashes[t],
-                                                            text.offset,
+                                                            text.text,
                                                             key.data(),
                                                             part.holdings.data() + holdings,
-                                                            text.list,
                                                             static_cast<uint32_t>(key.size()),
                                                             text.first,
                                                             keyed.holdingStarts[t + 1] - holdings};
@@ -381,8 +386,7 @@ Spellings PlaceSpellings(const Layout& layout, std::vector<Part>& parts) {
 // the song of the texts before it of the same loose key (or, both keys
 // empty, of the same joined text). `first` becomes each song's earliest
 // text (of the earliest first entry).
-void JoinTexts(const Layout& layout, const Spelling* texts, size_t count, std::vector<uint32_t>& songOf,
-               std::vector<uint32_t>& first) {
+void JoinTexts(const Spelling* texts, size_t count, std::vector<uint32_t>& songOf, std::vector<uint32_t>& first) {
   songOf.resize(count);
   first.clear();
   SongSlots& slots = SongSlots::OfThisThread();
@@ -399,8 +403,7 @@ void JoinTexts(const Layout& layout, const Spelling* texts, size_t count, std::v
     const auto added = static_cast<uint32_t>(first.size());
     const uint32_t s = slots.Find(text.hash, added, [&](uint32_t song) {
       const Spelling& other = texts[first[song]];
-      return SameSong(layout.Text(other.list, other.offset), other.Key(), layout.Text(text.list, text.offset),
-                      text.Key());
+      return SameSong(other.text.View(), other.Key(), text.text.View(), text.Key());
     });
     if (s == added)
       first.push_back(k);
@@ -416,7 +419,7 @@ Part JoinSpellings(const Layout& layout, const Spellings& spellings, size_t p) {
   const Spelling* const texts = spellings.texts.get() + spellings.starts[p];
   const size_t count = spellings.starts[p + 1] - spellings.starts[p];
   std::vector<uint32_t> songOf, first;
-  JoinTexts(layout, texts, count, songOf, first);
+  JoinTexts(texts, count, songOf, first);
   const auto songs = static_cast<uint32_t>(first.size());
 
   // Each song's texts together, in the order they were placed.
@@ -452,7 +455,7 @@ Part JoinSpellings(const Layout& layout, const Spellings& spellings, size_t p) {
       part.holdings.push_back({s, holding.entry, holding.list});
     }
     const Spelling& earliest = texts[first[s]];
-    part.songs[s] = {earliest.offset, earliest.list, earliest.first, holders, kNobody};
+    part.songs[s] = {earliest.text, earliest.first, holders, kNobody};
   }
   return part;
 }
@@ -461,7 +464,7 @@ Part JoinSpellings(const Layout& layout, const Spellings& spellings, size_t p) {
 // song, as are texts of an empty key and the same joined text.
 // The texts' parts keep the holdings the songs are made from.
 std::vector<Part> JoinAllSpellings(const Layout& layout, std::vector<Part>& parts) {
-  const Spellings spellings = PlaceSpellings(layout, parts);
+  const Spellings spellings = PlaceSpellings(parts);
   std::vector<Part> joined(kParts);
   ForEachItem(kParts, PartsFor(spellings.starts[kParts]),
               [&](size_t p) { joined[p] = JoinSpellings(layout, spellings, p); });
@@ -507,7 +510,7 @@ SongGroup Gather(const Layout& layout, const std::vector<Part>& parts, size_t pe
   ForEachItem(kParts, threads, [&](size_t p) {
     for (const Found& song : parts[p].songs) {
       const uint32_t number = firsts.NumberOf(song.first);
-      group.songs[number] = layout.Text(song.list, song.offset);
+      group.songs[number] = song.text.View();
       group.holdingEnds[number] = song.holders;
     }
   });
