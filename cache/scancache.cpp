@@ -17,6 +17,7 @@
 #include "base/userfolders.h"
 #include "scan/absolutepath.h"
 #include "scan/folderreader.h"
+#include "scan/walkdescriptors.h"
 
 namespace tunevault {
 namespace {
@@ -152,6 +153,11 @@ ScanCache::ScanCache(const std::string& path, std::string startFolder, bool subd
     listed_ = true;
     return;
   }
+  // The walk of sub-folders grows the table of descriptors before its
+  // threads run; once the lister's thread shares the table, growing it
+  // waits for a grace period of the kernel's (tens of milliseconds), so it
+  // is grown before that thread starts.
+  if (subdirs_) ReserveWalkDescriptors();
   try {
     lister_ = std::thread([this] { ListFolders(); });
   } catch (const std::system_error&) {
@@ -212,7 +218,6 @@ void ScanCache::ListFolders() {
     past.back() = static_cast<char>('/' + 1);
     paths.Bind(1, key_);
     if (subdirs_) paths.Bind(2, past);
-    std::string_view last;
     while ((result = paths.Step()) == SQLITE_ROW) {
       const std::string_view path = paths.Blob(0);
       if (!path.starts_with(key_) || keys_.size() + path.size() > UINT32_MAX) continue;

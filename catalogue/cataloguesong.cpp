@@ -176,20 +176,6 @@ bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs) {
   return true;
 }
 
-PropertiesView ViewOf(const AudioProperties& properties) {
-  PropertiesView view;
-  view.codec = properties.codec;
-  view.lossless = properties.lossless;
-  view.bits = properties.bits;
-  view.bitrate = properties.bitrate;
-  view.sampleRate = properties.sampleRate;
-  view.durationMs = properties.durationMs;
-  view.track = properties.track;
-  view.album = properties.album;
-  view.problem = properties.problem;
-  return view;
-}
-
 std::string SongPath(const DiskFacts& disk, std::string_view relative) {
   std::string path = disk.folder;
   if (path.empty() || path.back() != '/') path.push_back('/');

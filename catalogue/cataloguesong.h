@@ -100,8 +100,8 @@ class SongPacker {
 // `songs` as it was.
 bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs);
 
-// The song's properties as export records read them.
-PropertiesView ViewOf(const AudioProperties& properties);
+// The song's properties as export records read them: ViewOf
+// (table/rowproperties.h).
 
 // The absolute path of a song of the disk.
 std::string SongPath(const DiskFacts& disk, std::string_view path);

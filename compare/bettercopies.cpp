@@ -70,7 +70,7 @@ std::unordered_map<std::string, Song> SongsOf(const SideLists& side, std::vector
     }
     size_t bestIndex = 0;
     const EntryFacts* bestFacts = side.FactsAt(song.best, bestIndex);
-    if (RanksAbove(facts->properties.Get(index), bestFacts->properties.Get(bestIndex))) song.best = position;
+    if (RanksAbove(facts->PropertiesOf(index), bestFacts->PropertiesOf(bestIndex))) song.best = position;
   }
   return songs;
 }
@@ -124,7 +124,7 @@ BetterCopies FindBetterCopies(const SideLists& own, const SideLists& friends, Ma
     const EntryFacts* ownFacts = own.FactsAt(mine.best, ownIndex);
     const EntryFacts* friendFacts = friends.FactsAt(theirs->second.best, friendIndex);
     const std::optional<Judgement> judged =
-        Judge(ownFacts->properties.Get(ownIndex), friendFacts->properties.Get(friendIndex));
+        Judge(ownFacts->PropertiesOf(ownIndex), friendFacts->PropertiesOf(friendIndex));
     if (judged) better.copies.push_back({mine.best, theirs->second.best, judged->firstBetter, judged->reason});
   }
   std::sort(better.copies.begin(), better.copies.end(),
@@ -148,7 +148,7 @@ std::string BetterCopiesText(const SideLists& own, const SideLists& friends, con
   const auto side = [&out](const SideLists& lists, size_t position) {
     size_t index = 0;
     const EntryFacts* facts = lists.FactsAt(position, index);
-    const PropertiesView p = facts != nullptr ? facts->properties.Get(index) : PropertiesView();
+    const PropertiesView p = facts != nullptr ? facts->PropertiesOf(index) : PropertiesView();
     out.push_back('\t');
     out.append(AudioCodecName(p.codec)).push_back('\t');
     if (p.codec != AudioCodec::kUnknown && p.bitrate != 0) out.append(std::to_string(p.bitrate));

@@ -106,7 +106,7 @@ TextTable BetterCopiesTable(const SideLists& own, const SideLists& friends, cons
   const auto facts = [](const SideLists& side, size_t position) {
     size_t index = 0;
     const EntryFacts* found = side.FactsAt(position, index);
-    return found != nullptr ? found->properties.Get(index) : PropertiesView();
+    return found != nullptr ? found->PropertiesOf(index) : PropertiesView();
   };
   for (const BetterCopy& copy : better.copies) {
     const EntryView mine = own[copy.own];

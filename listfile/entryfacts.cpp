@@ -44,6 +44,11 @@ void EntryFacts::AddRecord(std::span<const std::string_view> values) {
   bytes.push_back(NumberOf<int64_t>(values[0], -1));
   // codec, lossless, bitrate, samplerate, bits, duration, album, track,
   // problem, as the export writes them.
+  // An export without the properties' fields costs no more than its sizes.
+  bool any = false;
+  for (size_t i = 1; i < values.size(); ++i) any = any || !values[i].empty();
+  if (!any) return;
+  while (properties.size() + 1 < bytes.size()) properties.Add(AudioProperties());
   AudioProperties p;
   p.codec = AudioCodecNamed(values[1]);
   p.lossless = values[2] == "1" || values[2] == "true";
@@ -64,7 +69,10 @@ EntryFacts EntryFacts::Kept(const std::vector<bool>& keep) const {
   for (size_t i = 0; i < keep.size() && i < size(); ++i) {
     if (!keep[i]) continue;
     kept.bytes.push_back(bytes[i]);
-    kept.properties.Add(properties.Get(i).Copy());
+    if (i < properties.size()) {
+      while (kept.properties.size() + 1 < kept.bytes.size()) kept.properties.Add(AudioProperties());
+      kept.properties.Add(properties.Get(i).Copy());
+    }
   }
   return kept;
 }

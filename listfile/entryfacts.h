@@ -24,10 +24,15 @@ namespace tunevault {
 
 struct EntryFacts {
   std::vector<int64_t> bytes;  // -1: not known
+  // Up to the last entry whose record gave any; PropertiesOf for the others.
   RowProperties properties;
   bool hasBytes = false, hasProperties = false;
 
   size_t size() const { return bytes.size(); }
+  // Entry `index`'s properties; none for an entry whose record gave none.
+  PropertiesView PropertiesOf(size_t index) const {
+    return index < properties.size() ? properties.Get(index) : PropertiesView();
+  }
 
   // The names of the fields an export's records give them in: "size", then
   // the properties' (PropertyFieldNames, listfile/songexport.h).

@@ -64,7 +64,6 @@ MainList& MainList::operator=(MainList&& other) noexcept {
   save_ = std::move(other.save_);
   sort_ = std::move(other.sort_);
   writesWidth_ = other.writesWidth_;
-  shown_ = ShownColumns(table_);
   return *this;
 }
 
@@ -209,6 +208,8 @@ Status MainList::Export(const std::string& path, ExportFormat format, std::strin
   const RecordSource records{static_cast<size_t>(std::max(0, state_.songCount)),
                              [&](size_t begin, size_t end, const RecordFn& fn) {
                                std::string audioFormat;
+                               PropertiesView view;
+                               AudioProperties properties;
                                for (size_t at = begin; at < end; ++at) {
                                  const int row = static_cast<int>(at) + 1;
                                  const std::string& file = table.CellText(3, row);
@@ -219,13 +220,24 @@ Status MainList::Export(const std::string& path, ExportFormat format, std::strin
                                    audioFormat = AudioFormatOf(file);
                                    record.format = audioFormat;
                                  }
+                                 const std::string& packed = table.CellText(kPropertiesColumn, row);
+                                 if (!packed.empty()) {
+                                   properties = UnpackProperties(packed);
+                                   view = ViewOf(properties);
+                                   record.properties = &view;
+                                 }
                                  fn(record);
                                }
                              }};
+  // A list that a search with names from tags made writes what the files
+  // hold too, as tunevault-cli scan --tags does.
+  bool withProperties = false;
+  for (int row = 1; row <= state_.songCount && !withProperties; ++row)
+    withProperties = !table.CellText(kPropertiesColumn, row).empty();
   AtomicFile file(path);
   int error = file.Open();
   if (error == 0)
-    error = WriteExport(format, records, true, withFormat, !tag.empty(),
+    error = WriteExport(format, records, true, withFormat, !tag.empty(), withProperties,
                         [&file](std::string_view bytes) { return file.Append(bytes); });
   if (error == 0) error = file.Commit();
   return error == 0 ? Status{} : Status{IoErrorText(error), error};

@@ -23,12 +23,15 @@
 //
 // A list keeps its rows in one of two forms, chosen when it is made; the
 // rows, their order and every byte written are the same in both:
-//  - kTable: a SongTable that a grid reads in place (Cells, its first three
-//    columns): row 0 the header "Artist/Group", "Songname", "Size", rows 1
-//    to N the entries, column 2 the size text, and an empty spare row N + 1;
-//    out of view, column 3 holds each row's file (its folder and name) and
-//    column 4 its size in bytes, as decimal text, for the exports (empty for
-//    a row added by Add);
+//  - kTable: a SongTable that a grid reads in place (Cells): row 0 the
+//    header "Artist/Group", "Songname", "Size", rows 1 to N the entries,
+//    column 2 the size text, and an empty spare row N + 1; out of view,
+//    column 3 holds each row's file (its folder and name), column 4 its
+//    size in bytes, as decimal text, for the exports, and column 5 its audio
+//    properties (table/listcolumns.h), all empty for a row added by Add.
+//    Cells shows the three designed columns, then the optional columns
+//    chosen with ShowColumns (none at first), which the sort orders by too
+//    (ListOrder's column the key of an optional column);
 //  - kCompact: SongRows, the texts in blocks, for lists of millions of
 //    songs; kCompactWithFiles also keeps each row's folder and file name,
 //    which the exports need (Rows).
@@ -60,6 +63,7 @@
 #include "scan/folderscan.h"
 #include "scan/search.h"
 #include "table/celltexts.h"
+#include "table/listcolumns.h"
 #include "table/maintablestate.h"
 #include "table/rowfilter.h"
 #include "table/songrows.h"
@@ -115,7 +119,14 @@ class MainList {
 
   // The rows in table form (kTable), as a grid shows them.
   const SongTable& Table() const { return table_; }
-  const CellTexts& Cells() const { return shown_; }
+  const CellTexts& Cells() const {
+    view_.cells.Bind(&table_);
+    return view_.cells;
+  }
+  // The optional columns Cells shows after the three designed ones. They
+  // belong to the list's place: a list moved into it shows them as well.
+  void ShowColumns(std::vector<ListColumn> columns) { view_.cells.Show(std::move(columns)); }
+  const std::vector<ListColumn>& ShownColumns() const { return view_.cells.Shown(); }
   // The rows in compact form (kCompact, kCompactWithFiles).
   const SongRows& Rows() const { return rows_; }
 
@@ -190,17 +201,16 @@ class MainList {
   void KeepWidth(const Status& status, int width);
 
   RowForm form_;
-  SongTable table_{5};
-  // The first three columns of table_, which the grid shows.
-  class ShownColumns final : public CellTexts {
-   public:
-    explicit ShownColumns(const SongTable& table) : table_(&table) {}
-    int ColCount() const override { return 3; }
-    int RowCount() const override { return table_->RowCount(); }
-    std::string_view Cell(int col, int row) const override { return table_->CellText(col, row); }
-    const SongTable* table_;
+  SongTable table_{kFilesColumns};
+  // What a grid holds of the list: bound to this list's table, whatever is
+  // moved in, and with the columns chosen here.
+  struct View {
+    ListCells cells;
+    View() = default;
+    View(View&&) noexcept {}
+    View& operator=(View&&) noexcept { return *this; }
   };
-  ShownColumns shown_{table_};
+  mutable View view_;
   SongRows rows_;
   MainTableState state_;
   std::string currentFolder_;

@@ -153,8 +153,8 @@ TEST(BetterCopies, AnExportReadsBackWithItsProperties) {
     ASSERT_EQ(list.facts->size(), 2u);
     EXPECT_TRUE(list.facts->hasProperties);
     EXPECT_EQ(list.facts->bytes, (std::vector<int64_t>{10, 20}));
-    EXPECT_EQ(list.facts->properties.Get(0).Copy(), flac.Copy());
-    EXPECT_EQ(list.facts->properties.Get(1).Copy(), broken.Copy());
+    EXPECT_EQ(list.facts->PropertiesOf(0).Copy(), flac.Copy());
+    EXPECT_EQ(list.facts->PropertiesOf(1).Copy(), broken.Copy());
   }
   // Without the properties' fields, the sizes alone; a saved list, none.
   tunevault::SongList sized, saved;

@@ -248,6 +248,53 @@ void TForm1::CreateSortMenu() {
   bold.setBold(true);
   Name1->setFont(bold);  // the default item
   PopupMenu1->setDefaultAction(Name1);
+  // The optional columns: their key items stand after Songname while they
+  // show; "Columns" shows and hides them.
+  PopupMenu1->addSeparator();
+  columnsMenu = PopupMenu1->addMenu("Columns");
+  columnsMenu->setObjectName("columnsMenu");
+  for (int c = 0; c < tunevault::kListColumnCount; ++c) {
+    const auto column = static_cast<tunevault::ListColumn>(c);
+    const QString title = QString::fromUtf8(tunevault::ListColumnTitle(column).data(),
+                                            static_cast<qsizetype>(tunevault::ListColumnTitle(column).size()));
+    columnItems[c] = columnsMenu->addAction(title);
+    columnItems[c]->setCheckable(true);
+    columnItems[c]->setObjectName("column" + title);
+    columnKeyItems[c] = new QAction(title, PopupMenu1);
+    columnKeyItems[c]->setCheckable(true);
+    columnKeyItems[c]->setObjectName("key" + title);
+    columnKeyItems[c]->setVisible(false);
+    PopupMenu1->insertAction(Inverstorder1, columnKeyItems[c]);
+  }
+}
+
+void TForm1::ShowChosenColumns() {
+  // A column's width for its usual texts: a format, a bitrate, a length, an
+  // album, a track number, a problem, a path.
+  static constexpr int kWidths[tunevault::kListColumnCount] = {120, 80, 55, 150, 45, 170, 300};
+  std::vector<tunevault::ListColumn> shown;
+  bool keyHidden = false;
+  for (int c = 0; c < tunevault::kListColumnCount; ++c) {
+    const bool on = columnItems[c]->isChecked();
+    if (on) shown.push_back(static_cast<tunevault::ListColumn>(c));
+    columnKeyItems[c]->setVisible(on);
+    if (!on && columnKeyItems[c]->isChecked()) {
+      columnKeyItems[c]->setChecked(false);
+      keyHidden = true;
+    }
+  }
+  const std::vector<tunevault::ListColumn> before = list_.ShownColumns();
+  list_.ShowColumns(shown);
+  string1->TableChanged();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const bool wasShown = std::find(before.begin(), before.end(), shown[i]) != before.end();
+    if (!wasShown || i >= before.size() || before[i] != shown[i])
+      string1->setColumnWidth(3 + static_cast<int>(i), kWidths[static_cast<int>(shown[i])]);
+  }
+  if (keyHidden) {
+    Name1->setChecked(true);
+    SortSongs();
+  }
 }
 
 void TForm1::ConnectHandlers() {
@@ -278,6 +325,10 @@ void TForm1::ConnectHandlers() {
   connect(Size1, &QAction::triggered, this, &TForm1::Size1Click);
   connect(Songname1, &QAction::triggered, this, &TForm1::Songname1Click);
   connect(Inverstorder1, &QAction::triggered, this, &TForm1::Inverstorder1Click);
+  for (int c = 0; c < tunevault::kListColumnCount; ++c) {
+    connect(columnItems[c], &QAction::triggered, this, &TForm1::ShowChosenColumns);
+    connect(columnKeyItems[c], &QAction::triggered, this, &TForm1::ColumnKeyClick);
+  }
   connect(searchProgressTimer_, &QTimer::timeout, this, &TForm1::ShowSearchProgress);
 }
 
@@ -442,6 +493,7 @@ void TForm1::SearchEnded() {
   const tunevault::SearchResult result = list_.EndSearch(&find);
   ShowSearching(false);
   if (result == tunevault::SearchResult::kNothingFound) ExplainNothingFound();
+  ShowCacheWarning(list_.CacheWarning());
   if (result == tunevault::SearchResult::kFound) {
     ShowCounters();
     string1->TableChanged(std::move(find));
@@ -504,15 +556,32 @@ static QString NothingFoundText(const tunevault::NothingFound& why, bool subdirs
 void TForm1::ShowNothingFound(const tunevault::NothingFound& why, bool subdirs, bool allAudio) {
   const QString text = NothingFoundText(why, subdirs, allAudio);
   if (text.isEmpty() || Searching()) return;
+  // A word on the cache shown after the same search stays in front.
+  ShowNote(cacheNote_.isEmpty() ? text : cacheNote_ + " " + text,
+           cacheNote_.isEmpty() ? text : searchFolderLabel->toolTip() + "\n" + text);
+}
+
+void TForm1::ShowCacheWarning(const std::string& warning) {
+  if (warning.empty()) return;
+  // The strip is short: it says what happened; the whole text, with the
+  // file's names, is its tool tip.
+  cacheNote_ = "The scan cache was damaged: it was set aside and made anew.";
+  QString whole = ShownText(warning);
+  if (!whole.isEmpty()) whole[0] = whole[0].toUpper();
+  ShowNote(cacheNote_, whole + ".");
+}
+
+void TForm1::ShowNote(const QString& text, const QString& whole) {
   searchFolderLabel->setText(
       searchFolderLabel->fontMetrics().elidedText(text, Qt::ElideRight, searchFolderLabel->width()));
-  searchFolderLabel->setToolTip(text);
+  searchFolderLabel->setToolTip(whole);
   searchFolderLabel->show();
 }
 
 void TForm1::ForgetNothingFound() {
   if (explainStop_) *explainStop_ = true;
   explainStop_.reset();
+  cacheNote_.clear();
   if (!Searching()) searchFolderLabel->hide();
 }
 
@@ -551,10 +620,17 @@ void TForm1::ChooseKey(QAction* chosen) {
   if (wasChecked) return;
   for (QAction* item : {Name1, Size1, Songname1})
     if (item != chosen) item->setChecked(false);
+  for (QAction* item : columnKeyItems)
+    if (item != chosen) item->setChecked(false);
   SortSongs();
 }
 
 void TForm1::Name1Click() { ChooseKey(Name1); }
+
+void TForm1::ColumnKeyClick() {
+  for (QAction* item : columnKeyItems)
+    if (sender() == item) ChooseKey(item);
+}
 void TForm1::Size1Click() { ChooseKey(Size1); }
 void TForm1::Songname1Click() { ChooseKey(Songname1); }
 
@@ -565,7 +641,9 @@ void TForm1::Inverstorder1Click() {
 
 tunevault::ListOrder TForm1::MenuOrder() const {
   // Artist first; with none checked nothing moves.
-  const int column = Name1->isChecked() ? 0 : Songname1->isChecked() ? 1 : Size1->isChecked() ? 2 : -1;
+  int column = Name1->isChecked() ? 0 : Songname1->isChecked() ? 1 : Size1->isChecked() ? 2 : -1;
+  for (int c = 0; c < tunevault::kListColumnCount && column < 0; ++c)
+    if (columnKeyItems[c]->isChecked()) column = tunevault::ListColumnKey(static_cast<tunevault::ListColumn>(c));
   return {column, Inverstorder1->isChecked()};
 }
 
