@@ -348,7 +348,11 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       message.append(number).append("' is not a valid integer value");
       return Status{std::move(message)};
     };
-    if (ParseWidth(number, width)) {
+    // A width line under records that lack a footer's shape is a record
+    // (a song "12" by "X" at the end of an export).
+    int32_t footerWidth = 0;
+    if (ParseWidth(number, footerWidth) && (ends.footerShaped || ExportShapeOf(contents) == ExportShape::kNone)) {
+      width = footerWidth;
       // The designed form: all lines but the last seven are data lines.
       const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
       const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
