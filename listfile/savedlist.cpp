@@ -10,6 +10,7 @@
 #include "listfile/entrycutter.h"
 #include "listfile/exportreader.h"
 #include "listfile/filelines.h"
+#include "listfile/linetags.h"
 #include "listfile/listtail.h"
 #include "listfile/piececutter.h"
 #include "listfile/widthline.h"
@@ -79,6 +80,9 @@ SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& 
   }
   list.width = width;
   list.entries = entries.Finish();
+  list.listNames.clear();
+  list.listOf.clear();
+  SplitLineTags(list);
   return SavedListRead::kRead;
 }
 
