@@ -16,6 +16,9 @@
 #include <thread>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -205,6 +208,18 @@ void SongGrid::SetSharedWidths(const QList<int>& widths) {
   ShareWidths();
 }
 
+void SongGrid::SetSharedWidths(const QList<int>& widths, std::vector<int> stretching) {
+  stretching_ = std::move(stretching);
+  SetSharedWidths(widths);
+}
+
+QList<int> SongGrid::SharedWidths() const {
+  QList<int> widths;
+  for (int col = 0; col < model_->columnCount(); ++col)
+    widths.append(sharing_ && col < anchorWidths_.size() ? anchorWidths_[col] : columnWidth(col));
+  return widths;
+}
+
 bool SongGrid::Stretches(int column) const {
   return stretching_.empty() || std::find(stretching_.begin(), stretching_.end(), column) != stretching_.end();
 }
@@ -341,24 +356,24 @@ int SongGrid::sizeHintForColumn(int column) const {
   for (int byte = 0; byte < 256; ++byte)
     byteWidth[byte] = byte < 0x80 ? metrics.horizontalAdvance(QChar(byte)) + kKerningRoom : widestCharacter;
 
+  // Texts are held by their rows and read again to be measured: a column
+  // whose texts are made as they are asked for keeps each only a while.
   const tunevault::CellTexts& songs = table();
-  std::vector<std::pair<qreal, std::string_view>> texts;
-  texts.reserve(static_cast<size_t>(std::max(0, songs.RowCount() - 1)));
+  std::vector<std::pair<qreal, int>> bounds;
+  bounds.reserve(static_cast<size_t>(std::max(0, songs.RowCount() - 1)));
   for (int row = 1; row < songs.RowCount(); ++row) {
     const std::string_view text = songs.Cell(column, row);
     qreal bound = 1;
     for (unsigned char byte : text) bound += byteWidth[byte];
-    if (!text.empty()) texts.emplace_back(bound, text);
+    if (!text.empty()) bounds.emplace_back(bound, row);
   }
-  std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-  });
+  std::sort(bounds.begin(), bounds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   qreal widest = 0;
-  std::string_view last;
-  for (const auto& [bound, text] : texts) {
+  std::set<std::string, std::less<>> measured;
+  for (const auto& [bound, row] : bounds) {
     if (bound <= widest) break;
-    if (text == last) continue;
-    last = text;
+    const std::string_view text = songs.Cell(column, row);
+    if (!measured.emplace(text).second) continue;
     widest = std::max(widest, metrics.horizontalAdvance(ShownCellText(text)));
   }
   // The delegate's room around the text, on either side.

@@ -111,6 +111,12 @@ class SongGrid : public QTableView {
   // Sets the columns' widths as they are at the width sharing began (the
   // designed width), and gives them the present growth.
   void SetSharedWidths(const QList<int>& widths);
+  // The same, with `stretching` the columns that share the growth from now
+  // on (for a grid whose columns come and go).
+  void SetSharedWidths(const QList<int>& widths, std::vector<int> stretching);
+  // The widths the growth is shared from, one for each column the grid has
+  // (its present width for a column that has none).
+  QList<int> SharedWidths() const;
 
   // The column whose right-hand divider lies under x (in the header's
   // coordinates, within the header's grip margin), or -1.
