@@ -227,13 +227,20 @@ bool SongGrid::Stretches(int column) const {
 void SongGrid::ShareWidths() {
   if (!sharing_) return;
   const int columns = std::min(static_cast<int>(anchorWidths_.size()), model_->columnCount());
-  const int growth = width() - anchorWidth_;
-  int stretchingSum = 0, last = -1;
+  int growth = width() - anchorWidth_;
+  int stretchingSum = 0, anchoredSum = 0, last = -1;
   for (int col = 0; col < columns; ++col) {
+    anchoredSum += anchorWidths_[col];
     if (!Stretches(col)) continue;
     stretchingSum += anchorWidths_[col];
     last = col;
   }
+  // Columns wider together than the grid was (beside a vertical scroll bar)
+  // first come into view as it grows, and only the room past them is shared
+  // out; made narrower, they keep their widths.
+  const int room = anchorWidth_ - 2 * frameWidth() -
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  if (anchoredSum > room) growth = std::max(0, growth - (anchoredSum - room));
   // Each stretching column takes its part of the growth, rounded down; the
   // last takes what rounding left, so the columns grow by the growth.
   QList<int> widths = anchorWidths_.mid(0, columns);

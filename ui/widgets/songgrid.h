@@ -27,8 +27,10 @@
 // columns named share the difference in proportion to their widths, the
 // others keep theirs, so long texts use the room a larger window gives.
 // The widths they share from are those set when sharing began, or last set
-// by the user's dragging (or the code's AnchorWidths); back at that width
-// the grid has exactly those widths again.
+// by the user's dragging (or the code's AnchorWidths, SetSharedWidths);
+// back at that width the grid has exactly those widths again. Columns that
+// were wider together than the grid (beside a vertical scroll bar) first
+// come into view as it grows, and only the room past them is shared.
 //
 // Find while typing: a small find field stands on the header row, in the
 // widest empty stretch at its right (past the last column when the grid

@@ -6,7 +6,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
 #include <QtTest>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -208,11 +211,15 @@ class ColumnsWindowTest : public QObject {
   }
 
   // At the designed size the designed three keep their widths whatever is
-  // shown beside them; grown, the artist, the song name, the album and the
-  // path share the new room in proportion to their widths and the short
-  // columns keep theirs; back at the designed size each has its width again.
+  // shown beside them. Columns too wide for the grid come into view as the
+  // window grows; grown past them, the artist, the song name, the album and
+  // the path share the room left in proportion to their widths and the short
+  // columns keep theirs. Back at the designed size each has its width again.
   void theDesignedColumnsKeepTheirWidthsAndTheLongTextsGrow() {
     QCOMPARE(Form1->size(), QSize(556, 366));
+    SongGrid* grid = form1::string1();
+    const int room = grid->width() - 2 * grid->frameWidth() -
+                     grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
     const QList<int> designed = Widths();
     QCOMPARE(designed.size(), 3);
     QCOMPARE(designed[0], 147);
@@ -220,20 +227,25 @@ class ColumnsWindowTest : public QObject {
     const QList<int> shown = Widths();
     QCOMPARE(shown.mid(0, 3), designed);
     QCOMPARE(shown.mid(3), QList<int>({120, 80, 55, 150, 45, 170, 300}));
+    const int overflow = std::accumulate(shown.begin(), shown.end(), 0) - room;
+    QVERIFY(overflow > 400);
     Resize({556 + 400, 366});
+    QCOMPARE(Widths(), shown);
+    Resize({556 + overflow + 400, 366});
     const QList<int> grown = Widths();
     for (int col : {2, 3, 4, 5, 7, 8}) QCOMPARE(grown[col], shown[col]);
     for (int col : {0, 1, 6, 9}) QVERIFY(grown[col] > shown[col]);
     QCOMPARE(grown[0] + grown[1] + grown[6] + grown[9], shown[0] + shown[1] + shown[6] + shown[9] + 400);
-    QVERIFY(std::abs(grown[9] - shown[9] - 400 * 300 / (147 + shown[1] + 150 + 300)) <= 3);
+    QVERIFY(std::abs(grown[0] - shown[0] - 400 * 147 / (147 + shown[1] + 150 + 300)) <= 1);
+    QVERIFY(grid->viewport()->width() >= std::accumulate(grown.begin(), grown.end(), 0));
     Resize({556, 366});
     QCOMPARE(Widths(), shown);
     // Shown in a grown window, a column takes its share at once, and has
     // its own width at the designed size.
     for (const char* title : {"Album", "Path"}) ColumnItem(title)->trigger();
-    Resize({556 + 300, 366});
+    Resize({556 + overflow + 400, 366});
     ColumnItem("Album")->trigger();
-    QVERIFY(form1::string1()->columnWidth(6) > 150);
+    QVERIFY(grid->columnWidth(6) > 150);
     Resize({556, 366});
     QCOMPARE(Widths(), QList<int>(shown.mid(0, 9)));
     // All hidden: the designed three, growing as designed.
@@ -241,8 +253,8 @@ class ColumnsWindowTest : public QObject {
       ColumnItem(title)->trigger();
     QCOMPARE(Widths(), designed);
     Resize({556 + 400, 366});
-    QCOMPARE(form1::string1()->columnWidth(2), designed[2]);
-    QCOMPARE(form1::string1()->columnWidth(0) + form1::string1()->columnWidth(1), designed[0] + designed[1] + 400);
+    QCOMPARE(grid->columnWidth(2), designed[2]);
+    QCOMPARE(grid->columnWidth(0) + grid->columnWidth(1), designed[0] + designed[1] + 400);
     Resize({556, 366});
     QCOMPARE(Widths(), designed);
   }
@@ -260,8 +272,9 @@ class ColumnsWindowTest : public QObject {
     ColumnItem("Path")->trigger();
     ColumnItem("Format")->trigger();
     QCOMPARE(Widths().mid(3), QList<int>({120, 150}));
-    Resize({556 + 200, 366});
+    Resize({556 + 1000, 366});
     QCOMPARE(grid->columnWidth(3), 120);
+    QVERIFY(grid->columnWidth(4) > 150);
     Resize({556, 366});
     QCOMPARE(Widths().mid(3), QList<int>({120, 150}));
     for (const char* title : {"Album", "Format"}) ColumnItem(title)->trigger();
