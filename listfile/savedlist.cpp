@@ -9,6 +9,7 @@
 #include "base/utf8chars.h"
 #include "listfile/entrycutter.h"
 #include "listfile/filelines.h"
+#include "listfile/linetags.h"
 #include "listfile/listtail.h"
 #include "listfile/piececutter.h"
 #include "listfile/widthline.h"
@@ -71,6 +72,9 @@ SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& 
   }
   list.width = width;
   list.entries = entries.Finish();
+  list.listNames.clear();
+  list.listOf.clear();
+  SplitLineTags(list);
   return SavedListRead::kRead;
 }
 

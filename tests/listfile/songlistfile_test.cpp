@@ -295,6 +295,29 @@ TEST_F(SongListFile, TagRuleTakenLiterally) {
       song.erase(song.find_last_not_of(' ') + 1);
       entries.emplace_back(artist, song);
     }
+    // Then each line's own tag: one column of the songs at which every song
+    // holds two spaces and then 1 to 10 characters that begin with no
+    // space, not the same on every line; the longest such tags.
+    const auto tagAt = [](const std::string& song, int64_t column) {
+      const int64_t chars = CharCount(song);
+      const size_t at = SkipChars(song, column);
+      return column >= 2 && chars > column && chars - column <= 10 && song.substr(at - 2, 2) == "  " &&
+             song[at] != ' ';
+    };
+    for (int64_t column = 2; entries.size() > 1 && column < CharCount(entries[0].song); ++column) {
+      bool all = true, differ = false;
+      const std::string first = entries[0].song.substr(SkipChars(entries[0].song, column));
+      for (const SongEntry& entry : entries) {
+        all = all && tagAt(entry.song, column);
+        differ = differ || (all && entry.song.substr(SkipChars(entry.song, column)) != first);
+      }
+      if (!all || !differ) continue;
+      for (SongEntry& entry : entries) {
+        entry.song.erase(SkipChars(entry.song, column));
+        entry.song.erase(entry.song.find_last_not_of(' ') + 1);
+      }
+      break;
+    }
     return entries;
   };
   const std::vector<std::string> ends = {"Cd1", "x  y", "日", "", " é", "a", "\xff "};
