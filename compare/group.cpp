@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -521,14 +522,29 @@ class FirstEntries {
 // their first entries, each song's holdings in the people's order.
 SongGroup Gather(const Layout& layout, const std::vector<Part>& parts, size_t people) {
   const int threads = PartsFor(layout.count);
+  size_t songs = 0, holdings = 0;
+  for (const Part& part : parts) {
+    songs += part.songs.size();
+    holdings += part.holdings.size();
+  }
+  // The group's arrays of a large group are made (their memory handed out
+  // and cleared) on threads of their own while the first entries are
+  // marked; one thread would take as long as all the marking.
+  SongGroup group;
+  const std::function<void()> makeArrays[] = {[&] { group.songs.resize(songs); },
+                                              [&] { group.holdingEnds.resize(songs); },
+                                              [&] { group.holdings.resize(holdings); }};
+  const int makers = songs >= kBlock * 16 ? 3 : 0;
+  if (makers == 0)
+    for (const std::function<void()>& make : makeArrays) make();
   FirstEntries firsts(layout.count);
-  ForEachItem(kParts, threads, [&](size_t p) {
-    for (const Found& song : parts[p].songs) firsts.Mark(song.first);
+  std::atomic<size_t> next{0};
+  RunParts(threads + makers, [&](int part) {
+    if (part > 0 && part <= makers) return makeArrays[part - 1]();
+    for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < kParts;)
+      for (const Found& song : parts[p].songs) firsts.Mark(song.first);
   });
   firsts.Count();
-  SongGroup group;
-  group.songs.resize(firsts.Total());
-  group.holdingEnds.resize(firsts.Total());
   ForEachItem(kParts, threads, [&](size_t p) {
     for (const Found& song : parts[p].songs) {
       const uint32_t number = firsts.NumberOf(song.first);
@@ -537,7 +553,6 @@ SongGroup Gather(const Layout& layout, const std::vector<Part>& parts, size_t pe
     }
   });
   for (size_t s = 1; s < group.holdingEnds.size(); ++s) group.holdingEnds[s] += group.holdingEnds[s - 1];
-  group.holdings.resize(group.holdingEnds.empty() ? 0 : group.holdingEnds.back());
   std::vector<std::vector<size_t>> heldBy(kParts, std::vector<size_t>(people, 0));
   ForEachItem(kParts, threads, [&](size_t p) {
     const Part& part = parts[p];
