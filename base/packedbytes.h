@@ -33,6 +33,7 @@ class PackedWriter {
     bytes_.append(text);
   }
   std::string& Bytes() { return bytes_; }
+  const std::string& Bytes() const { return bytes_; }
 
  private:
   std::string bytes_;

@@ -3,6 +3,20 @@
 #include <sqlite3.h>
 
 namespace tunevault {
+namespace {
+
+// SQLite counts the memory it takes under one lock for the whole process,
+// which connections on several threads at once then wait for; nothing
+// here reads those counts.
+void ConfigureOnce() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
+}  // namespace
 
 SqliteFile::~SqliteFile() { Close(); }
 
@@ -12,6 +26,7 @@ void SqliteFile::Close() {
 }
 
 int SqliteFile::Open(const std::string& path, bool create, bool readOnly, int waitMs) {
+  ConfigureOnce();
   Close();
   int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
   if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <thread>
+#include <system_error>
+#include <bit>
 
 #include "base/packedbytes.h"
 #include "base/userfolders.h"
@@ -20,18 +22,24 @@ namespace tunevault {
 namespace {
 
 // The layout of the file's records; a file of another layout is made anew.
-constexpr int kLayout = 2;
+constexpr int kLayout = 3;
 constexpr int kWaitMs = 2000;
 constexpr int64_t kSecondNs = 1000000000;
-// The limit on open files below which no cache is used, and the most
-// connections that read folders at once.
+// The limit on open files below which no cache is used.
 constexpr rlim_t kLeastOpenFiles = 256;
-constexpr size_t kMostReaders = 4;
+
+// The hits of a folder's first files are kept in one word beside it.
+constexpr uint32_t kWordFiles = 64;
 
 int64_t NowNs() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   return static_cast<int64_t>(now.tv_sec) * kSecondNs + now.tv_nsec;
+}
+
+uint64_t NextCacheId() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 // File systems whose change time does not follow every write, or whose
@@ -53,20 +61,83 @@ bool ChangeTimeFollowsWrites(long type) {
   }
 }
 
+// Four bytes, low first.
+uint32_t Word(std::string_view bytes, size_t at) {
+  uint32_t value = 0;
+  for (int k = 3; k >= 0; --k) value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(k)]);
+  return value;
+}
+
+void PutWord(std::string& bytes, uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((value >> (8 * k)) & 0xff));
+}
+
 }  // namespace
+
+// A record: the count of its files (four bytes, low first), where each of
+// them begins in the record (four bytes each, in name order), the files,
+// and the CRC-32 of all that (four bytes). A file: its name, device, inode,
+// size, modification and change time, whether its tags named it, the row
+// texts, codec, lossless, bitrate, sample rate, bits, duration, track,
+// album and problem, packed (base/packedbytes.h).
+
+struct ScanCache::FolderState {
+  std::atomic<bool> visited{false};  // a file of it was looked up
+  // Set once, under the cache's mutex, by the first thread that read the
+  // folder's record: its checksum (with bit 32 set) and its count of
+  // files. A thread that reads another record of it uses nothing of it.
+  uint64_t mark = 0;
+  uint32_t count = 0;
+  // Per file of the record: found by this search.
+  std::atomic<uint64_t> low{0};
+  std::unique_ptr<std::atomic<uint64_t>[]> high;  // from the 65th file on
+
+  void Hit(uint32_t k) {
+    if (k < kWordFiles)
+      low.fetch_or(uint64_t{1} << k, std::memory_order_relaxed);
+    else
+      high[(k - kWordFiles) / 64].fetch_or(uint64_t{1} << ((k - kWordFiles) % 64), std::memory_order_relaxed);
+  }
+  bool WasHit(uint32_t k) const {
+    if (k < kWordFiles) return (low.load(std::memory_order_relaxed) >> k) & 1;
+    return (high[(k - kWordFiles) / 64].load(std::memory_order_relaxed) >> ((k - kWordFiles) % 64)) & 1;
+  }
+  uint32_t Hits() const {
+    uint32_t hits = static_cast<uint32_t>(std::popcount(low.load(std::memory_order_relaxed)));
+    if (high)
+      for (uint32_t w = 0; w < (count - kWordFiles + 63) / 64; ++w)
+        hits += static_cast<uint32_t>(std::popcount(high[w].load(std::memory_order_relaxed)));
+    return hits;
+  }
+};
+
+struct ScanCache::Reader {
+  SqliteFile file;
+  std::unique_ptr<SqliteStatement> select;
+  std::string key;
+};
+
+struct ScanCache::Cursor {
+  uint64_t cache = 0;  // the id of the cache it is of
+  std::string folder;
+  int known = -2;  // the folder's index in known_; -1 none, -2 not looked up yet
+  std::string_view record;  // its record, as the reader's row holds it
+  KeptFolder* kept = nullptr;
+  Reader* reader = nullptr;
+  bool noReader = false;  // none could be opened
+  // The device of the last file looked up, and whether its change times
+  // can be trusted (-1 not known yet).
+  uint64_t device = 0;
+  int trusted = -1;
+};
 
 std::string ScanCache::DefaultPath() {
   const std::string folder = UserCacheFolder();
   return folder.empty() ? std::string() : folder + "/scan-cache.sqlite";
 }
 
-struct ScanCache::Reader {
-  SqliteFile file;
-  std::unique_ptr<SqliteStatement> select;
-};
-
 ScanCache::ScanCache(const std::string& path, std::string startFolder, bool subdirs)
-    : path_(path), start_(std::move(startFolder)), subdirs_(subdirs), startedNs_(NowNs()) {
+    : path_(path), start_(std::move(startFolder)), subdirs_(subdirs), startedNs_(NowNs()), id_(NextCacheId()) {
   if (!start_.empty() && start_.back() != '/') start_.push_back('/');
   // The search names its folders from the start folder as it was given;
   // the file keeps them absolute, whatever the working folder.
@@ -77,9 +148,21 @@ ScanCache::ScanCache(const std::string& path, std::string startFolder, bool subd
   struct rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < kLeastOpenFiles) path_.clear();
   if (!path_.empty()) usable_ = OpenFile(true);
+  if (!usable_) {
+    listed_ = true;
+    return;
+  }
+  try {
+    lister_ = std::thread([this] { ListFolders(); });
+  } catch (const std::system_error&) {
+    ListFolders();
+  }
 }
 
-ScanCache::~ScanCache() = default;
+ScanCache::~ScanCache() {
+  if (saver_.joinable()) saver_.join();
+  if (lister_.joinable()) lister_.join();
+}
 
 bool ScanCache::OpenFile(bool create) {
   if (create) {
@@ -108,7 +191,7 @@ bool ScanCache::OpenFile(bool create) {
       "BEGIN IMMEDIATE;"
       "DROP TABLE IF EXISTS folders;"
       "CREATE TABLE folders(path BLOB NOT NULL UNIQUE, record BLOB NOT NULL);"
-      "PRAGMA user_version=2;"
+      "PRAGMA user_version=3;"
       "COMMIT;");
   if (IsDamage(result)) damaged_ = true;
   if (result != SQLITE_OK) {
@@ -118,104 +201,159 @@ bool ScanCache::OpenFile(bool create) {
   return true;
 }
 
-void ScanCache::Look(Folder& folder, const std::string& key) {
-  folder.looked = true;
-  if (!usable_ || damaged_) return;
-  std::unique_ptr<Reader> reader;
-  {
-    std::unique_lock lock(mutex_);
-    readerFree_.wait(lock, [this] { return !readers_.empty() || readerCount_ < kMostReaders; });
-    if (!readers_.empty()) {
-      reader = std::move(readers_.back());
-      readers_.pop_back();
-    } else {
-      ++readerCount_;
-    }
-  }
-  const auto giveBack = [this, &reader] {
-    std::lock_guard lock(mutex_);
-    if (reader)
-      readers_.push_back(std::move(reader));
-    else
-      --readerCount_;
-    readerFree_.notify_one();
-  };
-  if (!reader) {
-    reader = std::make_unique<Reader>();
-    if (reader->file.Open(path_, false, true, kWaitMs) != SQLITE_OK) {
-      reader.reset();
-      giveBack();
-      return;
-    }
-    reader->file.Exec("PRAGMA mmap_size=1073741824");
-    reader->select = std::make_unique<SqliteStatement>(reader->file, "SELECT record FROM folders WHERE path = ?1");
-  }
-  int result = reader->select->Prepared();
+void ScanCache::ListFolders() {
+  // The paths alone, from the file's index: their records are read where
+  // they are needed.
+  SqliteStatement paths(file_, subdirs_ ? "SELECT path FROM folders WHERE path >= ?1 AND path < ?2 ORDER BY path"
+                                        : "SELECT path FROM folders WHERE path = ?1");
+  int result = paths.Prepared();
   if (result == SQLITE_OK) {
-    reader->select->Bind(1, key);
-    result = reader->select->Step();
-    if (result == SQLITE_ROW) {
-      folder.record = reader->select->Blob(0);
-      folder.held = true;
+    std::string past = key_;
+    past.back() = static_cast<char>('/' + 1);
+    paths.Bind(1, key_);
+    if (subdirs_) paths.Bind(2, past);
+    while ((result = paths.Step()) == SQLITE_ROW) {
+      const std::string_view path = paths.Blob(0);
+      if (!path.starts_with(key_) || keys_.size() + path.size() > UINT32_MAX) continue;
+      const std::string_view key = path.substr(key_.size());
+      // Rows come in the order of their paths, each path once.
+      if (!known_.empty() && !(std::string_view(keys_).substr(known_.back().first, known_.back().second) < key)) {
+        result = SQLITE_CORRUPT;
+        break;
+      }
+      known_.emplace_back(static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size()));
+      keys_.append(key);
     }
-    reader->select->Reset();
   }
   if (IsDamage(result)) damaged_ = true;
-  if (folder.held && !Parse(folder)) folder.held = false;
-  giveBack();
+  // What could not be listed is neither used nor forgotten.
+  if (result != SQLITE_DONE) {
+    known_.clear();
+    keys_.clear();
+  }
+  states_ = std::make_unique<FolderState[]>(known_.size());
+  {
+    std::lock_guard lock(listMutex_);
+    listed_ = true;
+  }
+  listDone_.notify_all();
 }
 
-bool ScanCache::Parse(Folder& folder) {
-  const std::string_view record = folder.record;
-  if (record.size() < 4) {
+void ScanCache::WaitListed() {
+  if (listed_.load(std::memory_order_acquire)) return;
+  std::unique_lock lock(listMutex_);
+  listDone_.wait(lock, [this] { return listed_.load(std::memory_order_acquire); });
+}
+
+ScanCache::Cursor& ScanCache::CursorOf(std::string_view folder) {
+  // A thread looks up the files of one folder after another.
+  thread_local Cursor cursor;
+  if (cursor.cache != id_) {
+    cursor.cache = id_;
+    cursor.reader = nullptr;
+    cursor.noReader = false;
+    cursor.trusted = -1;
+  } else if (cursor.folder == folder) {
+    return cursor;
+  }
+  cursor.folder.assign(folder);
+  cursor.known = -2;
+  cursor.record = {};
+  cursor.kept = nullptr;
+  return cursor;
+}
+
+int ScanCache::KnownIndex(std::string_view key) const {
+  const std::string_view keys = keys_;
+  const auto at = std::lower_bound(known_.begin(), known_.end(), key, [keys](const auto& folder, std::string_view k) {
+    return keys.substr(folder.first, folder.second) < k;
+  });
+  return at != known_.end() && keys.substr(at->first, at->second) == key ? static_cast<int>(at - known_.begin()) : -1;
+}
+
+bool ScanCache::IsWhole(std::string_view record) {
+  return record.size() >= 8 && Word(record, 0) <= (record.size() - 8) / 4 &&
+         Word(record, record.size() - 4) == Checksum(record.substr(0, record.size() - 4));
+}
+
+bool ScanCache::Fetch(Cursor& cursor, int index) {
+  if (cursor.reader == nullptr) {
+    if (cursor.noReader) return false;
+    cursor.noReader = true;
+    auto reader = std::make_unique<Reader>();
+    if (reader->file.Open(path_, false, true, kWaitMs) != SQLITE_OK) return false;
+    // Few pages are read twice: the index's top ones.
+    reader->file.Exec("PRAGMA cache_size=64");
+    // One read for the whole search: each folder's lookup then takes no
+    // locks of its own.
+    reader->file.Exec("BEGIN");
+    reader->select = std::make_unique<SqliteStatement>(reader->file, "SELECT record FROM folders WHERE path = ?1");
+    if (const int result = reader->select->Prepared(); result != SQLITE_OK) {
+      if (IsDamage(result)) damaged_ = true;
+      return false;
+    }
+    cursor.reader = reader.get();
+    cursor.noReader = false;
+    std::lock_guard lock(mutex_);
+    readers_.push_back(std::move(reader));
+  }
+  Reader& reader = *cursor.reader;
+  const auto& [offset, length] = known_[static_cast<size_t>(index)];
+  reader.select->Reset();
+  reader.key.assign(key_).append(keys_, offset, length);
+  reader.select->Bind(1, reader.key);
+  const int result = reader.select->Step();
+  if (result != SQLITE_ROW) {
+    // A folder another search forgot since is not known now.
+    if (IsDamage(result)) damaged_ = true;
+    return false;
+  }
+  const std::string_view record = reader.select->Blob(0);
+  if (!IsWhole(record)) {
     damaged_ = true;
     return false;
   }
-  const std::string_view body = record.substr(0, record.size() - 4);
-  uint32_t sum = 0;
-  for (int k = 3; k >= 0; --k) sum = (sum << 8) | static_cast<unsigned char>(record[body.size() + static_cast<size_t>(k)]);
-  if (sum != Checksum(body)) {
-    damaged_ = true;
-    return false;
+  const uint64_t mark = (uint64_t{1} << 32) | Word(record, record.size() - 4);
+  const uint32_t count = Word(record, 0);
+  FolderState& state = states_[static_cast<size_t>(index)];
+  {
+    std::lock_guard lock(mutex_);
+    if (state.mark == 0) {
+      state.mark = mark;
+      state.count = count;
+      if (count > kWordFiles) state.high = std::make_unique<std::atomic<uint64_t>[]>((count - kWordFiles + 63) / 64);
+    } else if (state.mark != mark) {
+      return false;
+    }
   }
-  PackedReader in(body);
-  const uint64_t count = in.Number();
-  if (count > body.size()) {
-    damaged_ = true;
-    return false;
-  }
-  folder.entries.resize(count);
-  bool sorted = true;
-  for (KnownEntry& entry : folder.entries) {
-    entry.name = in.Text();
-    entry.identity.device = in.Number();
-    entry.identity.inode = in.Number();
-    entry.identity.size = in.Signed();
-    entry.identity.modifiedNs = in.Signed();
-    entry.identity.changedNs = in.Signed();
-    entry.named = in.Number() != 0;
-    entry.artist = in.Text();
-    entry.song = in.Text();
-    AudioProperties& p = entry.properties;
-    p.codec = static_cast<AudioCodec>(std::min<uint64_t>(in.Number(), 255));
-    p.lossless = in.Number() != 0;
-    p.bitrate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
-    p.sampleRate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
-    p.bits = static_cast<uint8_t>(std::min<uint64_t>(in.Number(), 255));
-    p.durationMs = in.Signed();
-    p.track = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
-    entry.album = in.Text();
-    entry.problem = in.Text();
-    if (&entry != folder.entries.data() && !((&entry - 1)->name < entry.name)) sorted = false;
-  }
-  // Records are written sorted by name, each name once.
-  if (in.Bad() || !in.AtEnd() || !sorted) {
-    damaged_ = true;
-    folder.entries.clear();
-    return false;
-  }
-  folder.hit.assign(folder.entries.size(), false);
+  cursor.record = record;
   return true;
+}
+
+bool ScanCache::Trusted(Cursor& cursor, std::string_view name, uint64_t device) {
+  if (cursor.trusted >= 0 && cursor.device == device) return cursor.trusted == 1;
+  cursor.device = device;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [known, trusted] : devices_) {
+      if (known != device) continue;
+      cursor.trusted = trusted ? 1 : 0;
+      return trusted;
+    }
+  }
+  // The file system the file lives on (a link's, where it leads).
+  std::string path = cursor.folder;
+  path.append(name);
+  struct statfs info{};
+  if (::statfs(path.c_str(), &info) != 0) {
+    cursor.trusted = -1;
+    return false;
+  }
+  const bool trusted = ChangeTimeFollowsWrites(info.f_type);
+  cursor.trusted = trusted ? 1 : 0;
+  std::lock_guard lock(mutex_);
+  devices_.emplace_back(device, trusted);
+  return trusted;
 }
 
 bool ScanCache::TooRecent(const FileIdentity& identity) const {
@@ -226,118 +364,158 @@ bool ScanCache::TooRecent(const FileIdentity& identity) const {
   return identity.changedNs >= startedNs_ - margin;
 }
 
-bool ScanCache::Trusted(Folder& folder, std::string_view path) {
-  if (folder.trusted < 0) {
-    struct statfs info{};
-    const std::string folderPath(path);
-    folder.trusted = ::statfs(folderPath.c_str(), &info) == 0 && ChangeTimeFollowsWrites(info.f_type) ? 1 : 0;
-  }
-  return folder.trusted == 1;
+bool ScanCache::DecodeNext(PackedReader& in, KnownEntry& entry) {
+  entry.name = in.Text();
+  entry.identity.device = in.Number();
+  entry.identity.inode = in.Number();
+  entry.identity.size = in.Signed();
+  entry.identity.modifiedNs = in.Signed();
+  entry.identity.changedNs = in.Signed();
+  entry.named = in.Number() != 0;
+  entry.artist = in.Text();
+  entry.song = in.Text();
+  AudioProperties& p = entry.properties;
+  p.codec = static_cast<AudioCodec>(std::min<uint64_t>(in.Number(), 255));
+  p.lossless = in.Number() != 0;
+  p.bitrate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
+  p.sampleRate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
+  p.bits = static_cast<uint8_t>(std::min<uint64_t>(in.Number(), 255));
+  p.durationMs = in.Signed();
+  p.track = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
+  entry.album = in.Text();
+  entry.problem = in.Text();
+  return !in.Bad();
 }
 
-std::string ScanCache::Key(std::string_view folder) const {
-  if (!folder.starts_with(start_)) return std::string(folder);
-  std::string key = key_;
-  key.append(folder.substr(start_.size()));
-  return key;
+bool ScanCache::DecodeAt(std::string_view record, uint32_t offset, KnownEntry& entry) {
+  PackedReader in(record.substr(0, record.size() - 4));
+  in.Skip(offset);
+  return DecodeNext(in, entry);
 }
 
-ScanCache::Folder& ScanCache::FolderOf(std::string_view folder, std::unique_lock<std::mutex>& lock) {
-  // A thread looks up the files of one folder after another.
-  thread_local const ScanCache* lastCache = nullptr;
-  thread_local std::string lastFolder;
-  thread_local Folder* lastKnown = nullptr;
-  if (lastCache == this && lastFolder == folder) {
-    lock = std::unique_lock(lastKnown->mutex);
-    return *lastKnown;
-  }
-  std::string key = Key(folder);
-  Folder* known;
-  {
-    std::lock_guard mapLock(mutex_);
-    std::unique_ptr<Folder>& slot = folders_[key];
-    if (!slot) slot = std::make_unique<Folder>();
-    known = slot.get();
-  }
-  lock = std::unique_lock(known->mutex);
-  if (!known->looked) Look(*known, key);
-  lastCache = this;
-  lastFolder.assign(folder);
-  lastKnown = known;
-  return *known;
+void ScanCache::Encode(PackedWriter& out, const KnownEntry& entry) {
+  out.Text(entry.name);
+  out.Number(entry.identity.device);
+  out.Number(entry.identity.inode);
+  out.Signed(entry.identity.size);
+  out.Signed(entry.identity.modifiedNs);
+  out.Signed(entry.identity.changedNs);
+  out.Number(entry.named ? 1 : 0);
+  out.Text(entry.artist);
+  out.Text(entry.song);
+  const AudioProperties& p = entry.properties;
+  out.Number(static_cast<uint64_t>(p.codec));
+  out.Number(p.lossless ? 1 : 0);
+  out.Number(p.bitrate);
+  out.Number(p.sampleRate);
+  out.Number(p.bits);
+  out.Signed(p.durationMs);
+  out.Number(p.track);
+  out.Text(entry.album);
+  out.Text(entry.problem);
 }
 
 bool ScanCache::Find(std::string_view folder, std::string_view name, const FileIdentity& identity,
                      CachedNames& names) {
-  if (!usable_ || damaged_) return false;
-  std::unique_lock<std::mutex> lock;
-  Folder* known = &FolderOf(folder, lock);
-  if (!known->held || damaged_ || !Trusted(*known, folder)) return false;
-  const auto at = std::lower_bound(known->entries.begin(), known->entries.end(), name,
-                                   [](const KnownEntry& e, std::string_view n) { return e.name < n; });
-  if (at == known->entries.end() || at->name != name || !(at->identity == identity)) return false;
-  names.named = at->named;
-  names.artist.assign(at->artist);
-  names.song.assign(at->song);
-  names.properties = at->properties;
-  names.properties.album.assign(at->album);
-  names.properties.problem.assign(at->problem);
-  known->hit[static_cast<size_t>(at - known->entries.begin())] = true;
-  ++found_;
-  return true;
+  if (!usable_) return false;
+  WaitListed();
+  if (damaged_.load(std::memory_order_relaxed)) return false;
+  Cursor& cursor = CursorOf(folder);
+  if (cursor.known == -2) {
+    cursor.known = -1;
+    const int index = folder.starts_with(start_) ? KnownIndex(folder.substr(start_.size())) : -1;
+    if (index >= 0) {
+      states_[static_cast<size_t>(index)].visited.store(true, std::memory_order_relaxed);
+      if (Fetch(cursor, index)) cursor.known = index;
+    }
+  }
+  if (cursor.known < 0 || !Trusted(cursor, name, identity.device)) return false;
+  const std::string_view record = cursor.record;
+  const std::string_view body = record.substr(0, record.size() - 4);
+  // The files are in name order behind the table of where each begins.
+  uint32_t low = 0, high = Word(record, 0);
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    const uint32_t offset = Word(record, 4 + 4 * size_t{middle});
+    PackedReader in(body);
+    in.Skip(offset);
+    const int order = in.Text().compare(name);
+    if (order < 0) {
+      low = middle + 1;
+    } else if (order > 0) {
+      high = middle;
+    } else {
+      KnownEntry entry;
+      if (!DecodeAt(record, offset, entry) || !(entry.identity == identity)) return false;
+      names.named = entry.named;
+      names.artist.assign(entry.artist);
+      names.song.assign(entry.song);
+      AudioProperties& p = names.properties;
+      p.codec = entry.properties.codec;
+      p.lossless = entry.properties.lossless;
+      p.bitrate = entry.properties.bitrate;
+      p.sampleRate = entry.properties.sampleRate;
+      p.bits = entry.properties.bits;
+      p.durationMs = entry.properties.durationMs;
+      p.track = entry.properties.track;
+      p.album.assign(entry.album);
+      p.problem.assign(entry.problem);
+      states_[static_cast<size_t>(cursor.known)].Hit(middle);
+      return true;
+    }
+  }
+  return false;
 }
 
 void ScanCache::Keep(std::string_view folder, std::string_view name, const FileIdentity& identity,
                      const CachedNames& names) {
   // A cache found damaged keeps what is read, for the file made anew.
-  if (path_.empty() || TooRecent(identity)) return;
-  std::unique_lock<std::mutex> lock;
-  Folder* known = &FolderOf(folder, lock);
-  if (!Trusted(*known, folder)) return;
-  known->kept.push_back({std::string(name), identity, names});
-  ++kept_;
+  if (path_.empty() || !folder.starts_with(start_) || TooRecent(identity)) return;
+  Cursor& cursor = CursorOf(folder);
+  if (!Trusted(cursor, name, identity.device)) return;
+  if (cursor.kept == nullptr) {
+    std::lock_guard lock(mutex_);
+    const std::string_view key = folder.substr(start_.size());
+    auto at = kept_.find(key);
+    if (at == kept_.end()) at = kept_.emplace(std::string(key), std::make_unique<KeptFolder>()).first;
+    cursor.kept = at->second.get();
+  }
+  KnownEntry entry{name, names.artist, names.song, identity, names.named, {}, names.properties.album,
+                   names.properties.problem};
+  const AudioProperties& p = names.properties;
+  entry.properties.codec = p.codec;
+  entry.properties.lossless = p.lossless;
+  entry.properties.bitrate = p.bitrate;
+  entry.properties.sampleRate = p.sampleRate;
+  entry.properties.bits = p.bits;
+  entry.properties.durationMs = p.durationMs;
+  entry.properties.track = p.track;
+  std::lock_guard lock(cursor.kept->mutex);
+  Encode(cursor.kept->packed, entry);
 }
 
-std::string ScanCache::RecordOf(const Folder& folder) {
-  std::vector<KnownEntry> entries;
-  for (size_t i = 0; i < folder.entries.size(); ++i)
-    if (folder.hit[i]) entries.push_back(folder.entries[i]);
-  for (const Entry& entry : folder.kept)
-    entries.push_back({entry.name, entry.names.artist, entry.names.song, entry.identity, entry.names.named,
-                       entry.names.properties, entry.names.properties.album, entry.names.properties.problem});
-  std::sort(entries.begin(), entries.end(), [](const KnownEntry& a, const KnownEntry& b) { return a.name < b.name; });
-  // A name met twice (a search that was stopped and read part of a folder
-  // once more) is kept once.
+std::string ScanCache::RecordOf(std::vector<KnownEntry> entries) {
+  // A name met twice is kept once, the first given.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const KnownEntry& a, const KnownEntry& b) { return a.name < b.name; });
   entries.erase(std::unique(entries.begin(), entries.end(),
                             [](const KnownEntry& a, const KnownEntry& b) { return a.name == b.name; }),
                 entries.end());
+  std::vector<uint32_t> offsets;
+  offsets.reserve(entries.size());
+  const size_t head = 4 + 4 * entries.size();
   PackedWriter out;
-  out.Number(entries.size());
   for (const KnownEntry& entry : entries) {
-    out.Text(entry.name);
-    out.Number(entry.identity.device);
-    out.Number(entry.identity.inode);
-    out.Signed(entry.identity.size);
-    out.Signed(entry.identity.modifiedNs);
-    out.Signed(entry.identity.changedNs);
-    out.Number(entry.named ? 1 : 0);
-    out.Text(entry.artist);
-    out.Text(entry.song);
-    const AudioProperties& p = entry.properties;
-    out.Number(static_cast<uint64_t>(p.codec));
-    out.Number(p.lossless ? 1 : 0);
-    out.Number(p.bitrate);
-    out.Number(p.sampleRate);
-    out.Number(p.bits);
-    out.Signed(p.durationMs);
-    out.Number(p.track);
-    out.Text(entry.album);
-    out.Text(entry.problem);
+    offsets.push_back(static_cast<uint32_t>(head + out.Bytes().size()));
+    Encode(out, entry);
   }
-  std::string& bytes = out.Bytes();
-  const uint32_t sum = Checksum(bytes);
-  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((sum >> (8 * k)) & 0xff));
-  return std::move(bytes);
+  std::string record;
+  record.reserve(head + out.Bytes().size() + 4);
+  PutWord(record, static_cast<uint32_t>(entries.size()));
+  for (const uint32_t offset : offsets) PutWord(record, offset);
+  record.append(out.Bytes());
+  PutWord(record, Checksum(record));
+  return record;
 }
 
 void ScanCache::SetAside() {
@@ -352,75 +530,117 @@ void ScanCache::SetAside() {
   setAside_ = true;
 }
 
+void ScanCache::SearchEnded(bool complete) {
+  if (path_.empty() || saved_ || saver_.joinable()) return;
+  WaitListed();
+  // A damaged file is set aside before the caller asks for the warning.
+  if (!damaged_) {
+    try {
+      saver_ = std::thread([this, complete] { Write(complete); });
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  Write(complete);
+}
+
 void ScanCache::Save(bool complete) {
+  if (saver_.joinable()) {
+    saver_.join();
+    return;
+  }
+  Write(complete);
+}
+
+void ScanCache::Write(bool complete) {
   if (path_.empty() || saved_) return;
   saved_ = true;
+  if (lister_.joinable()) lister_.join();
   {
+    // The searching threads are done: their reads end.
     std::lock_guard lock(mutex_);
     readers_.clear();
-    readerCount_ = 0;
   }
-  if (damaged_) {
+  const bool damaged = damaged_;
+  // Each folder that changed with its new record; those to forget.
+  std::vector<std::pair<std::string, std::string>> put;
+  std::vector<std::string> drop;
+  const auto keptEntries = [](const KeptFolder& kept, std::vector<KnownEntry>& entries) {
+    PackedReader in(kept.packed.Bytes());
+    KnownEntry entry;
+    while (!in.AtEnd() && DecodeNext(in, entry)) entries.push_back(entry);
+  };
+  std::vector<const KeptFolder*> matched;
+  if (usable_ || damaged) {
+    SqliteStatement select(file_, "SELECT record FROM folders WHERE path = ?1");
+    for (size_t i = 0; i < known_.size(); ++i) {
+      const std::string_view key = std::string_view(keys_).substr(known_[i].first, known_[i].second);
+      const FolderState& state = states_[i];
+      const auto at = kept_.find(key);
+      const KeptFolder* kept = at == kept_.end() ? nullptr : at->second.get();
+      if (kept != nullptr) matched.push_back(kept);
+      const uint32_t hits = state.mark != 0 ? state.Hits() : 0;
+      if (!damaged) {
+        if (!state.visited.load(std::memory_order_relaxed) && kept == nullptr) {
+          // A folder below the start folder that held no song file this time.
+          if (complete) drop.push_back(key_ + std::string(key));
+          continue;
+        }
+        const bool all = state.mark != 0 && hits == state.count;
+        if (kept == nullptr && (all || !complete)) continue;  // unchanged, or perhaps read in part
+      }
+      // What was read anew first, so that it wins over what was found.
+      std::vector<KnownEntry> entries;
+      if (kept != nullptr) keptEntries(*kept, entries);
+      if (hits > 0 && select.Prepared() == SQLITE_OK) {
+        // The files found, from the record they were found in.
+        const std::string path = key_ + std::string(key);
+        select.Bind(1, path);
+        if (select.Step() == SQLITE_ROW) {
+          const std::string_view record = select.Blob(0);
+          if (IsWhole(record) && ((uint64_t{1} << 32) | Word(record, record.size() - 4)) == state.mark) {
+            KnownEntry entry;
+            for (uint32_t k = 0; k < state.count; ++k)
+              if (state.WasHit(k) && DecodeAt(record, Word(record, 4 + 4 * size_t{k}), entry)) entries.push_back(entry);
+          }
+        }
+        if (!entries.empty()) put.emplace_back(path, RecordOf(entries));
+        select.Reset();
+      } else if (!entries.empty()) {
+        put.emplace_back(key_ + std::string(key), RecordOf(entries));
+      }
+      if (entries.empty() && !damaged) drop.push_back(key_ + std::string(key));
+    }
+  }
+  for (const auto& [key, kept] : kept_) {
+    if (std::find(matched.begin(), matched.end(), kept.get()) != matched.end()) continue;
+    std::vector<KnownEntry> entries;
+    keptEntries(*kept, entries);
+    if (!entries.empty()) put.emplace_back(key_ + key, RecordOf(std::move(entries)));
+  }
+  if (damaged) {
     // Nothing the file held is used but what passed its checksum before
     // the damage showed; with what this search read, it starts a new file.
     SetAside();
     damaged_ = false;
-    for (auto& [path, folder] : folders_) {
-      for (size_t i = 0; i < folder->entries.size(); ++i) {
-        if (!folder->hit[i]) continue;
-        const KnownEntry& entry = folder->entries[i];
-        CachedNames names{entry.named, std::string(entry.artist), std::string(entry.song), entry.properties};
-        names.properties.album.assign(entry.album);
-        names.properties.problem.assign(entry.problem);
-        folder->kept.push_back({std::string(entry.name), entry.identity, std::move(names)});
-      }
-      folder->entries.clear();
-      folder->hit.clear();
-      folder->held = false;
-    }
     usable_ = OpenFile(true);
   }
-  if (!usable_ || file_.Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+  if (!usable_ || (put.empty() && drop.empty()) || file_.Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
   bool ok = true;
   {
-    SqliteStatement put(file_, "INSERT OR REPLACE INTO folders(path, record) VALUES(?1, ?2)");
-    SqliteStatement drop(file_, "DELETE FROM folders WHERE path = ?1");
-    ok = put.Prepared() == SQLITE_OK && drop.Prepared() == SQLITE_OK;
-    for (const auto& [path, folder] : folders_) {
-      if (!ok) break;
-      const bool same = folder->held && folder->kept.empty() &&
-                        std::all_of(folder->hit.begin(), folder->hit.end(), [](bool h) { return h; });
-      // A folder a stopped search may have read in part keeps its record
-      // unless something was read anew.
-      if (same || (folder->kept.empty() && (!folder->held || !complete))) continue;
-      put.Bind(1, path);
-      const std::string record = RecordOf(*folder);
-      put.Bind(2, record);
-      ok = put.Step() == SQLITE_DONE;
-      put.Reset();
+    SqliteStatement insert(file_, "INSERT OR REPLACE INTO folders(path, record) VALUES(?1, ?2)");
+    SqliteStatement remove(file_, "DELETE FROM folders WHERE path = ?1");
+    ok = insert.Prepared() == SQLITE_OK && remove.Prepared() == SQLITE_OK;
+    for (size_t i = 0; ok && i < put.size(); ++i) {
+      insert.Bind(1, put[i].first);
+      insert.Bind(2, put[i].second);
+      ok = insert.Step() == SQLITE_DONE;
+      insert.Reset();
     }
-    if (complete && ok) {
-      // The folders below the start folder that held no song file this
-      // time are forgotten.
-      SqliteStatement below(file_, subdirs_ ? "SELECT path FROM folders WHERE path >= ?1 AND path < ?2"
-                                            : "SELECT path FROM folders WHERE path = ?1");
-      std::string past = key_;
-      past.back() = static_cast<char>('/' + 1);
-      below.Bind(1, key_);
-      if (subdirs_) below.Bind(2, past);
-      std::vector<std::string> gone;
-      int result;
-      while ((result = below.Step()) == SQLITE_ROW) {
-        std::string path(below.Blob(0));
-        if (folders_.find(path) == folders_.end()) gone.push_back(std::move(path));
-      }
-      ok = result == SQLITE_DONE;
-      for (const std::string& path : gone) {
-        if (!ok) break;
-        drop.Bind(1, path);
-        ok = drop.Step() == SQLITE_DONE;
-        drop.Reset();
-      }
+    for (size_t i = 0; ok && i < drop.size(); ++i) {
+      remove.Bind(1, drop[i]);
+      ok = remove.Step() == SQLITE_DONE;
+      remove.Reset();
     }
   }
   if (ok && file_.Exec("COMMIT") == SQLITE_OK) return;
@@ -430,6 +650,24 @@ void ScanCache::Save(bool complete) {
 std::string ScanCache::Warning() const {
   if (!setAside_) return {};
   return "the scan cache " + path_ + " was damaged; it was set aside as " + path_ + ".damaged and is made anew";
+}
+
+size_t ScanCache::Found() const {
+  size_t found = 0;
+  for (size_t i = 0; i < known_.size(); ++i)
+    if (states_[i].mark != 0) found += states_[i].Hits();
+  return found;
+}
+
+size_t ScanCache::Kept() const {
+  std::lock_guard lock(mutex_);
+  size_t kept = 0;
+  for (const auto& [key, folder] : kept_) {
+    PackedReader in(folder->packed.Bytes());
+    KnownEntry entry;
+    while (!in.AtEnd() && DecodeNext(in, entry)) ++kept;
+  }
+  return kept;
 }
 
 }  // namespace tunevault

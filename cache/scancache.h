@@ -3,18 +3,26 @@
 // so that a search of a tree that has not changed opens none of its files.
 //
 // One ScanCache serves one search of one start folder. It is made before
-// the search and handed to it as its NamesCache (scan/namescache.h), which
-// Save()s it when it ends. While the search runs, each folder's record is
-// read from the file when the search first looks up one of its files (on
-// the searching threads, each with a connection of its own), one record a
-// folder: each file's name,
-// identity and what its tags gave, with a checksum over the record. A file
-// is found only when its name, device, inode, size, modification and change
-// time are all those kept; anything else is read from the file again.
-// Save() writes the folders whose files changed, were added or went, in one
-// transaction, and forgets the folders below the start folder that held no
-// song file this time; a search that was stopped writes what it read but
-// forgets nothing.
+// the search and handed to it as its NamesCache (scan/namescache.h). The
+// file keeps one record a folder: each song file's name, identity and what
+// its tags gave, sorted by name behind a table of where each begins, with a
+// checksum over the record. As it is made, the cache lists, beside the
+// caller, which folders the file holds below the start folder (itself
+// alone without sub-folders); the search's first lookup waits for that
+// list. Each searching thread then reads the record of the folder it looks
+// files up in with a connection of its own, tries its checksum, and finds
+// each file where the record lies in the file's mapped pages, copying
+// nothing but what it gives. A file is found only when its name, device,
+// inode, size, modification and change time are all those kept; anything
+// else is read from the file again.
+//
+// When the search ends it hands the cache over, and the cache writes the
+// folders whose files changed, were added or went, in one transaction, on
+// a thread of its own; it forgets the folders below the start folder that
+// held no song file this time. A search that was stopped writes what it
+// read but forgets nothing. A tree that has not changed writes nothing.
+// Save() writes at once, or waits for what the search's end began; the
+// cache waits for its writing before it goes.
 //
 // What is never kept, because a later write could leave its identity as it
 // was: a file changed less than a moment before the search began (two
@@ -27,23 +35,27 @@
 // read-only folder, a full disk, another search holding it longer than a
 // moment) leaves the search as it is, uncached or not saved. Under a low
 // limit on open files (below 256), whose descriptors the search needs for
-// its folders, no cache is used. A file that is
-// damaged (SQLite says so, or a record's checksum does not hold) is used for
-// nothing: it is renamed to "scan-cache.sqlite.damaged", a new one is made,
-// and Warning() says so. Several searches at once each see the file as it
-// was when they began; the last to save a folder keeps its record.
+// its folders, no cache is used. A file that is damaged (SQLite says so, or
+// a record's checksum does not hold) is used for nothing from then on: at
+// the search's end it is renamed to "scan-cache.sqlite.damaged", a new one
+// is made with what the search read, and Warning() says so. Several
+// searches at once each see the file as it was when they began or as
+// another left it since, never a mix within a folder; the last to save a
+// folder keeps its record.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
+#include "base/packedbytes.h"
 #include "base/sqlitefile.h"
 #include "scan/namescache.h"
 
@@ -55,8 +67,9 @@ class ScanCache final : public NamesCache {
   static std::string DefaultPath();
 
   // Opens (or makes) the cache at `path` for a search of `startFolder`
-  // (ending with '/'), with or without its sub-folders. An empty path makes
-  // a cache that holds and keeps nothing.
+  // (ending with '/'), with or without its sub-folders, and begins reading
+  // what it holds of them. An empty path makes a cache that holds and
+  // keeps nothing.
   ScanCache(const std::string& path, std::string startFolder, bool subdirs);
   ~ScanCache();
   ScanCache(const ScanCache&) = delete;
@@ -67,17 +80,20 @@ class ScanCache final : public NamesCache {
   void Keep(std::string_view folder, std::string_view name, const FileIdentity& identity,
             const CachedNames& names) override;
 
-  // Writes what changed, once. `complete` says the search read every folder.
+  // Writes what changed, once; `complete` says the search read every
+  // folder. After SearchEnded, waits for the writing it began.
   void Save(bool complete);
-  void SearchEnded(bool complete) override { Save(complete); }
+  // Begins Save(complete) beside the caller (at once when the file was
+  // found damaged, so that Warning() tells of it straight after).
+  void SearchEnded(bool complete) override;
 
   // A text for the user when the file was found damaged and set aside;
   // empty otherwise.
   std::string Warning() const;
 
   // How many files were found, and how many kept anew (for the tests).
-  size_t Found() const { return found_.load(); }
-  size_t Kept() const { return kept_.load(); }
+  size_t Found() const;
+  size_t Kept() const;
 
  private:
   // A file as a record holds it, its texts in the record's bytes.
@@ -85,39 +101,35 @@ class ScanCache final : public NamesCache {
     std::string_view name, artist, song;
     FileIdentity identity;
     bool named = false;
-    // The file's audio properties, their texts in the record's bytes too.
-    AudioProperties properties;
+    AudioProperties properties;  // its album and problem left empty
     std::string_view album, problem;
   };
-  // A file read anew.
-  struct Entry {
-    std::string name;
-    FileIdentity identity;
-    CachedNames names;
-  };
-  struct Folder {
+  // The files read anew in one folder, packed as a record packs them.
+  struct KeptFolder {
     std::mutex mutex;
-    bool looked = false;              // its record was asked of the file
-    bool held = false;                // the file held one
-    std::string record;               // as read from the file
-    std::vector<KnownEntry> entries;  // sorted by name
-    std::vector<bool> hit;            // per entry: found this search
-    int trusted = -1;                 // its file system's change times follow every write; -1 not yet known
-    std::vector<Entry> kept;          // entries read anew this search
+    PackedWriter packed;
   };
-  // A connection of a thread that looks up a folder.
+  // What this search did with a folder the file held when it began.
+  struct FolderState;
+  // A connection of one searching thread, and its lookup of a record.
   struct Reader;
+  // What one searching thread knows of the folder it looks files up in.
+  struct Cursor;
 
   bool OpenFile(bool create);
-  // The path as the file keeps it.
-  std::string Key(std::string_view folder) const;
-  // The folder, its record read when it has not been yet; its mutex held.
-  Folder& FolderOf(std::string_view folder, std::unique_lock<std::mutex>& lock);
-  void Look(Folder& folder, const std::string& key);
-  bool Parse(Folder& folder);
-  static bool Trusted(Folder& folder, std::string_view path);
+  void ListFolders();
+  void WaitListed();
+  Cursor& CursorOf(std::string_view folder);
+  int KnownIndex(std::string_view key) const;
+  bool Fetch(Cursor& cursor, int index);
+  bool Trusted(Cursor& cursor, std::string_view name, uint64_t device);
   bool TooRecent(const FileIdentity& identity) const;
-  static std::string RecordOf(const Folder& folder);
+  static bool IsWhole(std::string_view record);
+  static bool DecodeAt(std::string_view record, uint32_t offset, KnownEntry& entry);
+  static bool DecodeNext(PackedReader& in, KnownEntry& entry);
+  static void Encode(PackedWriter& out, const KnownEntry& entry);
+  static std::string RecordOf(std::vector<KnownEntry> entries);
+  void Write(bool complete);
   void SetAside();
 
   std::string path_;
@@ -127,15 +139,27 @@ class ScanCache final : public NamesCache {
   SqliteFile file_;
   bool usable_ = false;
   int64_t startedNs_ = 0;
-  std::mutex mutex_;
-  std::unordered_map<std::string, std::unique_ptr<Folder>> folders_;  // by key
-  std::vector<std::unique_ptr<Reader>> readers_;  // free connections
-  size_t readerCount_ = 0;                         // made, free or in use
-  std::condition_variable readerFree_;
+  const uint64_t id_;  // tells this cache from any other a thread looked in
+
+  // The folders the file held when the search began, listed beside the
+  // caller: their keys below the start folder's in one block, in order.
+  std::thread lister_;
+  std::mutex listMutex_;
+  std::condition_variable listDone_;
+  std::atomic<bool> listed_{false};
+  std::string keys_;
+  std::vector<std::pair<uint32_t, uint32_t>> known_;  // offset and length in keys_
+  std::unique_ptr<FolderState[]> states_;
+
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<Reader>> readers_;
+  std::map<std::string, std::unique_ptr<KeptFolder>, std::less<>> kept_;  // by key below the start folder's
+  std::vector<std::pair<uint64_t, bool>> devices_;  // device, its change times follow every write
+
   std::atomic<bool> damaged_{false};
   bool setAside_ = false;
   bool saved_ = false;
-  std::atomic<size_t> found_{0}, kept_{0};
+  std::thread saver_;
 };
 
 }  // namespace tunevault

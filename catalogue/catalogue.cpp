@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/ioerror.h"
+#include "base/parallelparts.h"
 #include "base/userfolders.h"
 
 namespace tunevault {
@@ -119,7 +120,19 @@ Status Catalogue::FindDisk(std::string_view label, DiskFacts& disk, bool& found)
   return {};
 }
 
-Status Catalogue::WriteSongs(int64_t disk, const std::vector<CatalogueSong>& songs) {
+std::vector<std::string> Catalogue::RecordsOf(const std::vector<CatalogueSong>& songs) {
+  // The records are packed on threads at once.
+  std::vector<std::string> records((songs.size() + kSongsPerRecord - 1) / kSongsPerRecord);
+  const int parts = std::clamp<int>(static_cast<int>(records.size()), 1, PartsFor(songs.size()));
+  RunParts(parts, [&](int part) {
+    const auto [first, end] = PartRange(records.size(), parts, part);
+    for (size_t r = first; r < end; ++r)
+      records[r] = PackSongs(songs, r * kSongsPerRecord, std::min(songs.size(), (r + 1) * kSongsPerRecord));
+  });
+  return records;
+}
+
+Status Catalogue::WriteSongs(int64_t disk, const std::vector<std::string>& records) {
   SqliteStatement drop(file_, "DELETE FROM songs WHERE disk = ?1");
   int result = drop.Prepared();
   if (result == SQLITE_OK) {
@@ -129,11 +142,10 @@ Status Catalogue::WriteSongs(int64_t disk, const std::vector<CatalogueSong>& son
   if (result != SQLITE_DONE) return Failed(result);
   SqliteStatement put(file_, "INSERT INTO songs(disk, part, record) VALUES(?1, ?2, ?3)");
   if (put.Prepared() != SQLITE_OK) return Failed(put.Prepared());
-  for (size_t begin = 0, part = 0; begin < songs.size(); begin += kSongsPerRecord, ++part) {
-    const std::string record = PackSongs(songs, begin, std::min(songs.size(), begin + kSongsPerRecord));
+  for (size_t part = 0; part < records.size(); ++part) {
     put.Bind(1, disk);
     put.Bind(2, static_cast<int64_t>(part));
-    put.Bind(3, record);
+    put.Bind(3, records[part]);
     result = put.Step();
     put.Reset();
     if (result != SQLITE_DONE) return Failed(result);
@@ -150,6 +162,10 @@ Status Catalogue::Commit() {
 }
 
 Status Catalogue::AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
+  return AddDiskRecords(disk, RecordsOf(songs));
+}
+
+Status Catalogue::AddDiskRecords(DiskFacts& disk, const std::vector<std::string>& records) {
   if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
   SqliteStatement put(file_,
                       "INSERT INTO disks(label, uuid, uuid_is_folder, folder, capacity, free, scanned, songs, bytes)"
@@ -175,7 +191,7 @@ Status Catalogue::AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& son
     return status;
   }
   const int64_t id = file_.LastRowId();
-  if (Status status = WriteSongs(id, songs); !status.ok()) {
+  if (Status status = WriteSongs(id, records); !status.ok()) {
     file_.Exec("ROLLBACK");
     return status;
   }
@@ -185,15 +201,19 @@ Status Catalogue::AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& son
 }
 
 Status Catalogue::ReplaceSongs(const DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
+  return ReplaceSongRecords(disk, RecordsOf(songs));
+}
+
+Status Catalogue::ReplaceSongRecords(const DiskFacts& disk, const std::vector<std::string>& records) {
   if (const int result = file_.Exec("BEGIN IMMEDIATE"); result != SQLITE_OK) return Failed(result);
-  if (Status status = ReplaceWithin(disk, songs); !status.ok()) {
+  if (Status status = ReplaceWithin(disk, records); !status.ok()) {
     file_.Exec("ROLLBACK");
     return status;
   }
   return Commit();
 }
 
-Status Catalogue::ReplaceWithin(const DiskFacts& disk, const std::vector<CatalogueSong>& songs) {
+Status Catalogue::ReplaceWithin(const DiskFacts& disk, const std::vector<std::string>& records) {
   SqliteStatement put(file_,
                       "UPDATE disks SET label = ?2, uuid = ?3, uuid_is_folder = ?4, folder = ?5, capacity = ?6,"
                       " free = ?7, scanned = ?8, songs = ?9, bytes = ?10 WHERE id = ?1");
@@ -211,7 +231,7 @@ Status Catalogue::ReplaceWithin(const DiskFacts& disk, const std::vector<Catalog
     put.Bind(10, disk.bytes);
     result = put.Step();
   }
-  return result == SQLITE_DONE ? WriteSongs(disk.id, songs) : Failed(result);
+  return result == SQLITE_DONE ? WriteSongs(disk.id, records) : Failed(result);
 }
 
 Status Catalogue::RemoveDisk(int64_t id) {
@@ -247,7 +267,7 @@ Status Catalogue::RemoveSong(const DiskFacts& disk, std::string_view path) {
     facts.songs -= 1;
     facts.bytes -= at->Bytes();
     songs.erase(at);
-    status = ReplaceWithin(facts, songs);
+    status = ReplaceWithin(facts, RecordsOf(songs));
     if (status.ok()) return Commit();
   }
   file_.Exec("ROLLBACK");

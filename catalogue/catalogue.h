@@ -49,8 +49,12 @@ class Catalogue {
   Status FindDisk(std::string_view label, DiskFacts& disk, bool& found);
   // Adds a disk with its songs; sets its id. Its label must be new.
   Status AddDisk(DiskFacts& disk, const std::vector<CatalogueSong>& songs);
+  // The same with the songs packed already, in order (SongPacker::Records
+  // with kSongsPerRecord).
+  Status AddDiskRecords(DiskFacts& disk, const std::vector<std::string>& records);
   // Gives the disk new facts (its id stays) and replaces all its songs.
   Status ReplaceSongs(const DiskFacts& disk, const std::vector<CatalogueSong>& songs);
+  Status ReplaceSongRecords(const DiskFacts& disk, const std::vector<std::string>& records);
   Status RemoveDisk(int64_t id);
   // Forgets the song at `path` (below the disk's folder) of the disk, in
   // one transaction with the disk's song count and size; a path the disk
@@ -67,13 +71,15 @@ class Catalogue {
 
   // The records packed for a disk's songs hold this many songs at most.
   static constexpr size_t kSongsPerRecord = 4096;
+  // The songs packed so.
+  static std::vector<std::string> RecordsOf(const std::vector<CatalogueSong>& songs);
 
  private:
   Status Damaged(const std::string& why) const;
   Status Failed(int result) const;
-  Status WriteSongs(int64_t disk, const std::vector<CatalogueSong>& songs);
+  Status WriteSongs(int64_t disk, const std::vector<std::string>& records);
   // ReplaceSongs within a transaction begun.
-  Status ReplaceWithin(const DiskFacts& disk, const std::vector<CatalogueSong>& songs);
+  Status ReplaceWithin(const DiskFacts& disk, const std::vector<std::string>& records);
   Status Commit();
 
   std::string path_;

@@ -1,6 +1,9 @@
 #include "catalogue/cataloguesong.h"
 
+#include <algorithm>
+
 #include "base/packedbytes.h"
+#include "base/parallelparts.h"
 
 namespace tunevault {
 namespace {
@@ -20,33 +23,88 @@ bool ChecksumHolds(std::string_view record, std::string_view& body) {
 
 }  // namespace
 
+namespace {
+
+// One song's fields, as a record holds them.
+void PackSong(PackedWriter& out, std::string_view path, std::string_view artist, std::string_view song, bool named,
+              const FileIdentity& identity, const AudioProperties& p) {
+  out.Text(path);
+  out.Text(artist);
+  out.Text(song);
+  out.Number(named ? 1 : 0);
+  out.Number(identity.device);
+  out.Number(identity.inode);
+  out.Signed(identity.size);
+  out.Signed(identity.modifiedNs);
+  out.Signed(identity.changedNs);
+  out.Number(static_cast<uint64_t>(p.codec));
+  out.Number(p.lossless ? 1 : 0);
+  out.Number(p.bitrate);
+  out.Number(p.sampleRate);
+  out.Number(p.bits);
+  out.Signed(p.durationMs);
+  out.Number(p.track);
+  out.Text(p.album);
+  out.Text(p.problem);
+}
+
+// The songs' bytes are kept in blocks of this size.
+constexpr size_t kPackedBlock = size_t{1} << 20;
+
+}  // namespace
+
 std::string PackSongs(const std::vector<CatalogueSong>& songs, size_t begin, size_t end) {
   PackedWriter out;
   out.Number(end - begin);
   for (size_t i = begin; i < end; ++i) {
     const CatalogueSong& song = songs[i];
-    out.Text(song.path);
-    out.Text(song.artist);
-    out.Text(song.song);
-    out.Number(song.named ? 1 : 0);
-    out.Number(song.identity.device);
-    out.Number(song.identity.inode);
-    out.Signed(song.identity.size);
-    out.Signed(song.identity.modifiedNs);
-    out.Signed(song.identity.changedNs);
-    const AudioProperties& p = song.properties;
-    out.Number(static_cast<uint64_t>(p.codec));
-    out.Number(p.lossless ? 1 : 0);
-    out.Number(p.bitrate);
-    out.Number(p.sampleRate);
-    out.Number(p.bits);
-    out.Signed(p.durationMs);
-    out.Number(p.track);
-    out.Text(p.album);
-    out.Text(p.problem);
+    PackSong(out, song.path, song.artist, song.song, song.named, song.identity, song.properties);
   }
   PutChecksum(out.Bytes());
   return std::move(out.Bytes());
+}
+
+void SongPacker::Add(std::string_view path, std::string_view artist, std::string_view song, bool named,
+                     const FileIdentity& identity, const AudioProperties& properties) {
+  PackedWriter out;
+  out.Bytes().swap(packing_);
+  out.Bytes().clear();
+  PackSong(out, path, artist, song, named, identity, properties);
+  const std::string& bytes = out.Bytes();
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < bytes.size()) {
+    blocks_.emplace_back().reserve(std::max(kPackedBlock, bytes.size()));
+  }
+  std::string& block = blocks_.back();
+  const size_t at = block.size();
+  block.append(bytes);
+  songs_.emplace_back(block.data() + at, bytes.size());
+  bytes_ += identity.size;
+  out.Bytes().swap(packing_);
+}
+
+std::vector<std::string> SongPacker::Records(size_t perRecord) const {
+  const auto pathOf = [](std::string_view packed) { return PackedReader(packed).Text(); };
+  std::vector<uint32_t> order(songs_.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return pathOf(songs_[a]) < pathOf(songs_[b]); });
+  std::vector<std::string> records((songs_.size() + perRecord - 1) / perRecord);
+  const int parts = std::clamp<int>(static_cast<int>(records.size()), 1, PartsFor(songs_.size()));
+  RunParts(parts, [&](int part) {
+    const auto [first, end] = PartRange(records.size(), parts, part);
+    for (size_t r = first; r < end; ++r) {
+      const size_t begin = r * perRecord, stop = std::min(songs_.size(), begin + perRecord);
+      size_t bytes = 16;
+      for (size_t i = begin; i < stop; ++i) bytes += songs_[order[i]].size();
+      PackedWriter out;
+      out.Bytes().reserve(bytes);
+      out.Number(stop - begin);
+      for (size_t i = begin; i < stop; ++i) out.Bytes().append(songs_[order[i]]);
+      PutChecksum(out.Bytes());
+      records[r] = std::move(out.Bytes());
+    }
+  });
+  return records;
 }
 
 namespace {
@@ -116,20 +174,6 @@ bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs) {
   if (!ForEachPackedSong(record, [&read](uint32_t, const PackedSong& song) { read.push_back(song.Copy()); })) return false;
   songs.insert(songs.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
   return true;
-}
-
-PropertiesView ViewOf(const AudioProperties& properties) {
-  PropertiesView view;
-  view.codec = properties.codec;
-  view.lossless = properties.lossless;
-  view.bits = properties.bits;
-  view.bitrate = properties.bitrate;
-  view.sampleRate = properties.sampleRate;
-  view.durationMs = properties.durationMs;
-  view.track = properties.track;
-  view.album = properties.album;
-  view.problem = properties.problem;
-  return view;
 }
 
 std::string SongPath(const DiskFacts& disk, std::string_view relative) {

@@ -73,12 +73,35 @@ PackedSong PackedSongAt(std::string_view record, uint32_t offset);
 
 // The songs [begin, end) packed as one record.
 std::string PackSongs(const std::vector<CatalogueSong>& songs, size_t begin, size_t end);
+
+// SongPacker: a disk's songs packed one by one as a scan finds them, then
+// ordered by their paths into records as PackSongs packs them, so that no
+// song is held as a CatalogueSong on the way.
+class SongPacker {
+ public:
+  // `artist` and `song` as CatalogueSong holds them.
+  void Add(std::string_view path, std::string_view artist, std::string_view song, bool named,
+           const FileIdentity& identity, const AudioProperties& properties);
+  size_t size() const { return songs_.size(); }
+  bool empty() const { return songs_.empty(); }
+  // The songs' sizes added up.
+  int64_t Bytes() const { return bytes_; }
+  // The songs in the order of their paths, `perRecord` to a record (the
+  // last holds the rest).
+  std::vector<std::string> Records(size_t perRecord) const;
+
+ private:
+  std::vector<std::string> blocks_;      // the songs' bytes, each block filled and never moved
+  std::vector<std::string_view> songs_;  // each song's bytes, in the order added
+  std::string packing_;
+  int64_t bytes_ = 0;
+};
 // Appends the songs of a record to `songs`; false when it is damaged, with
 // `songs` as it was.
 bool UnpackSongs(std::string_view record, std::vector<CatalogueSong>& songs);
 
-// The song's properties as export records read them.
-PropertiesView ViewOf(const AudioProperties& properties);
+// The song's properties as export records read them: ViewOf
+// (table/rowproperties.h).
 
 // The absolute path of a song of the disk.
 std::string SongPath(const DiskFacts& disk, std::string_view path);

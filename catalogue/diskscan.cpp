@@ -18,35 +18,37 @@
 namespace tunevault {
 namespace {
 
-std::string WithoutEndSpaces(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
-
-// Takes the rows of the search as songs of the disk.
+// Takes the rows of the search as songs of the disk, packed as they come.
 class DiskSongs final : public SongRowSink {
  public:
-  DiskSongs(const std::string& folder, std::vector<CatalogueSong>& songs) : prefix_(folder + "/"), songs_(songs) {}
+  DiskSongs(const std::string& folder, SongPacker& songs) : prefix_(folder + "/"), songs_(songs) {}
   void AddRow(const FoundSong& found) override {
-    CatalogueSong song;
-    std::string path(found.folder);
-    path.append(found.name);
-    song.path = path.starts_with(prefix_) ? path.substr(prefix_.size()) : path;
+    // The path below the disk's folder (every folder the search reads
+    // lies below it).
+    std::string_view folder = found.folder;
+    if (folder.starts_with(prefix_)) folder.remove_prefix(prefix_.size());
+    path_.assign(folder).append(found.name);
     // As a song list read back gives them: the artist with one space at its
     // end, the song without the space after the " - ".
-    song.artist = WithoutEndSpaces(found.artist) + " ";
-    std::string_view text = found.song;
-    if (text.starts_with(' ')) text.remove_prefix(1);
-    song.song = WithoutEndSpaces(text);
-    if (found.identity != nullptr) song.identity = *found.identity;
-    if (found.properties != nullptr) song.properties = *found.properties;
-    song.identity.size = found.bytes;
-    songs_.push_back(std::move(song));
+    artist_.assign(WithoutEndSpaces(found.artist)).push_back(' ');
+    std::string_view song = found.song;
+    if (song.starts_with(' ')) song.remove_prefix(1);
+    FileIdentity identity = found.identity != nullptr ? *found.identity : FileIdentity();
+    identity.size = found.bytes;
+    songs_.Add(path_, artist_, WithoutEndSpaces(song), false, identity,
+               found.properties != nullptr ? *found.properties : kNoProperties);
   }
 
  private:
+  static std::string_view WithoutEndSpaces(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+  }
+  static inline const AudioProperties kNoProperties;
+
   std::string prefix_;
-  std::vector<CatalogueSong>& songs_;
+  SongPacker& songs_;
+  std::string path_, artist_;
 };
 
 std::string FolderName(const std::string& folder) {
@@ -74,7 +76,7 @@ std::string DiskFolderOf(const std::string& folder) {
   return path;
 }
 
-SearchResult ScanDiskFolder(const std::string& folder, const DiskScanOptions& options, std::vector<CatalogueSong>& songs,
+SearchResult ScanDiskFolder(const std::string& folder, const DiskScanOptions& options, SongPacker& songs,
                             DiskScanOutcome& outcome, FolderError& failure) {
   SearchOptions search;
   search.subdirs = true;
@@ -90,7 +92,7 @@ SearchResult ScanDiskFolder(const std::string& folder, const DiskScanOptions& op
     cache = std::make_shared<ScanCache>(options.cachePath, folder, true);
     search.namesCache = cache;
   }
-  std::vector<CatalogueSong> found;
+  SongPacker found;
   DiskSongs sink(folder, found);
   MainTableState state;
   std::vector<std::string> queue;
@@ -98,7 +100,6 @@ SearchResult ScanDiskFolder(const std::string& folder, const DiskScanOptions& op
   const SearchResult result = SearchFolders(current, queue, sink, state, search);
   if (cache) outcome.cacheWarning = cache->Warning();
   if (result == SearchResult::kStopped) outcome.stopped = true;
-  std::sort(found.begin(), found.end(), [](const CatalogueSong& a, const CatalogueSong& b) { return a.path < b.path; });
   songs = std::move(found);
   return result;
 }
@@ -125,7 +126,7 @@ Status AddFolderAsDisk(Catalogue& catalogue, const std::string& folder, const st
     if (known.label == disk.label)
       return {"a disk labelled '" + disk.label + "' is in the catalogue already; give this one another with --label"};
   }
-  std::vector<CatalogueSong> songs;
+  SongPacker songs;
   FolderError failure;
   const SearchResult result = ScanDiskFolder(path, options, songs, outcome, failure);
   if (Status status = Scanned(result, failure, outcome, "nothing was added"); !status.ok()) return status;
@@ -134,8 +135,8 @@ Status AddFolderAsDisk(Catalogue& catalogue, const std::string& folder, const st
   disk.free = place.free;
   disk.scanned = static_cast<int64_t>(std::time(nullptr));
   disk.songs = static_cast<int64_t>(songs.size());
-  for (const CatalogueSong& song : songs) disk.bytes += song.Bytes();
-  if (Status status = catalogue.AddDisk(disk, songs); !status.ok()) return status;
+  disk.bytes = songs.Bytes();
+  if (Status status = catalogue.AddDiskRecords(disk, songs.Records(Catalogue::kSongsPerRecord)); !status.ok()) return status;
   outcome.disk = disk;
   return {};
 }
@@ -154,7 +155,7 @@ Status RescanDisk(Catalogue& catalogue, const DiskFacts& disk, const DiskScanOpt
       return {disk.folder + " holds another disk now (UUID " + place.uuid + "); " + kept};
     return {"disk '" + disk.label + "' is not plugged in: " + disk.folder + " is empty; " + kept};
   }
-  std::vector<CatalogueSong> songs;
+  SongPacker songs;
   FolderError failure;
   const SearchResult result = ScanDiskFolder(disk.folder, options, songs, outcome, failure);
   if (Status status = Scanned(result, failure, outcome, kept); !status.ok()) return status;
@@ -164,9 +165,9 @@ Status RescanDisk(Catalogue& catalogue, const DiskFacts& disk, const DiskScanOpt
   updated.free = place.free;
   updated.scanned = static_cast<int64_t>(std::time(nullptr));
   updated.songs = static_cast<int64_t>(songs.size());
-  updated.bytes = 0;
-  for (const CatalogueSong& song : songs) updated.bytes += song.Bytes();
-  if (Status status = catalogue.ReplaceSongs(updated, songs); !status.ok()) return status;
+  updated.bytes = songs.Bytes();
+  if (Status status = catalogue.ReplaceSongRecords(updated, songs.Records(Catalogue::kSongsPerRecord)); !status.ok())
+    return status;
   outcome.disk = updated;
   return {};
 }

@@ -54,7 +54,7 @@ struct DiskScanOutcome {
 // The songs of the folder (absolute, without a trailing '/'), as a disk
 // keeps them. kFound, kNothingFound, kStopped or kFailed (`failure` says
 // where and why).
-SearchResult ScanDiskFolder(const std::string& folder, const DiskScanOptions& options, std::vector<CatalogueSong>& songs,
+SearchResult ScanDiskFolder(const std::string& folder, const DiskScanOptions& options, SongPacker& songs,
                             DiskScanOutcome& outcome, FolderError& failure);
 
 Status AddFolderAsDisk(Catalogue& catalogue, const std::string& folder, const std::string& label,

@@ -26,6 +26,7 @@
 #include "cli/cataloguecommands.h"
 #include "cli/output.h"
 #include "cli/pages.h"
+#include "compare/bettercopies.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
@@ -221,7 +222,8 @@ struct CompareOutputs {
 // The own side's outputs, then the friend's, then the pairs, as the options
 // ask for them; the bytes are those the Save buttons write.
 CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists& own, const SideLists& friends,
-                                  const SideCompareResult& result, const CatalogueSide* catalogue) {
+                                  const SideCompareResult& result, const CatalogueSide* catalogue,
+                                  const BetterCopies* better) {
   // Each side is saved with the width of the lists opened on that side.
   struct Side {
     const std::optional<std::string>& output;
@@ -250,15 +252,18 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
     else
       outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width), {}, 0});
   }
-  if (options.pairs) {
-    std::string pairs = LoosePairsText(own, friends, result.loosePairs);
-    if (IsStandardOutput(*options.pairs)) {
-      outputs.toStandardOutput = std::move(pairs);
+  // The pairs and the better copies are tsv whatever --format says of the
+  // sides.
+  const auto tsvTo = [&outputs](const std::string& output, std::string text) {
+    if (IsStandardOutput(output)) {
+      outputs.toStandardOutput = std::move(text);
       outputs.standardOutputIsTsv = true;
     } else {
-      outputs.files.push_back({*options.pairs, std::move(pairs), {}, 0});
+      outputs.files.push_back({output, std::move(text), {}, 0});
     }
-  }
+  };
+  if (options.pairs) tsvTo(*options.pairs, LoosePairsText(own, friends, result.loosePairs));
+  if (better != nullptr && options.better) tsvTo(*options.better, BetterCopiesText(own, friends, *better));
   return outputs;
 }
 
@@ -332,11 +337,23 @@ int RunCompare(const CompareOptions& options) {
       Report(status.message);
       return 1;
     }
-  } else if (!WriteCompareOutputs(
-                 PlanCompareOutputs(options, own, friends, result, options.catalogue ? &catalogue : nullptr))) {
+  }
+  std::optional<BetterCopies> better;
+  if (options.better) better = FindBetterCopies(own, friends, options.loose ? Matching::kLoose : Matching::kExact);
+  if (!options.html &&
+      !WriteCompareOutputs(PlanCompareOutputs(options, own, friends, result, options.catalogue ? &catalogue : nullptr,
+                                              better ? &*better : nullptr))) {
     return 1;
   }
-  std::fprintf(stderr, "%s\n", CompareSummary(result.counts).c_str());
+  // With --better, how many copies were better and how many songs could
+  // not be judged, every time.
+  std::string summary = CompareSummary(result.counts);
+  if (better) {
+    const size_t count = better->copies.size();
+    summary += ", " + std::to_string(count) + (count == 1 ? " better copy" : " better copies") + ", " +
+               std::to_string(better->notJudged) + " not judged";
+  }
+  std::fprintf(stderr, "%s\n", summary.c_str());
   return 0;
 }
 

@@ -22,7 +22,7 @@ namespace tunevault::cli {
     "                          [--format FORMAT] FOLDER...\n" \
     "       tunevault-cli compare OWN FRIEND [--own LIST]... [--friend LIST]... [--loose]\n" \
     "                             [--own-output FILE] [--friend-output FILE] [--pairs FILE]\n" \
-    "                             [--format FORMAT] [--output FILE]\n" \
+    "                             [--better FILE] [--format FORMAT] [--output FILE]\n" \
     "       tunevault-cli find TEXT LIST... [--format tsv|csv|json|html]\n" \
     "       tunevault-cli doubles LIST... [--loose] [--format tsv|csv|json|html]\n" \
     "       tunevault-cli group LIST... [--person NAME LIST...]... [--for LIST|NAME]\n" \
@@ -79,6 +79,11 @@ const char kHelp[] = TUNEVAULT_CLI_USAGE
     "      --pairs FILE          with --loose, write what the loose pass paired to\n"
     "                            FILE as tsv: own artist, own song, friend artist,\n"
     "                            friend song\n"
+    "      --better FILE         write, as tsv, every paired song whose two copies\n"
+    "                            differ and which is better: the lossless one, else\n"
+    "                            the one of at least 1.25 times the bitrate, else\n"
+    "                            the longer by over 3 s and 2%; judged from lists\n"
+    "                            that scan --tags wrote as tsv, csv or json\n"
     "      --format FORMAT       list (the default), tsv, csv, json or html\n"
     "  -o, --output FILE         with --format html, write the page of both sides,\n"
     "                            with what the compare found, to FILE\n"
@@ -383,7 +388,7 @@ constexpr OptionName kCompareOptions[] = {
     {"--loose", Takes::kNothing},       {"--format", Takes::kValue}, {"--own-output", Takes::kFileName},
     {"--friend-output", Takes::kFileName}, {"--own", Takes::kFileName}, {"--friend", Takes::kFileName},
     {"--pairs", Takes::kFileName},      {"--output", Takes::kFileName},
-    {"--catalogue", Takes::kNothing},
+    {"--catalogue", Takes::kNothing},   {"--better", Takes::kFileName},
 };
 
 OptionProblem TakeCompareOption(const std::string& name, const std::string& value, CompareOptions& options) {
@@ -401,6 +406,8 @@ OptionProblem TakeCompareOption(const std::string& name, const std::string& valu
     options.moreOwn.push_back(value);
   } else if (name == "--friend") {
     options.moreFriends.push_back(value);
+  } else if (name == "--better") {
+    options.better = value;
   } else {
     (name == "--own-output" ? options.ownOutput : name == "--friend-output" ? options.friendOutput : options.pairs) =
         value;
@@ -420,21 +427,22 @@ Command ParseCompare(const std::vector<std::string>& args) {
   if (options.catalogue && lists.empty()) return UsageError{"compare --catalogue needs at least one FRIEND list"};
   if (!options.catalogue && lists.size() != 2) return UsageError{"compare needs two lists, OWN and FRIEND"};
   // A page holds both sides and what the compare found: one output.
-  if (options.html && (options.ownOutput || options.friendOutput || options.pairs))
+  if (options.html && (options.ownOutput || options.friendOutput || options.pairs || options.better))
     return UsageError{"--format html writes one page of both sides: give it --output FILE, not --own-output, "
-                      "--friend-output or --pairs"};
+                      "--friend-output, --pairs or --better"};
   if (options.output && !options.html)
     return UsageError{"--output is for --format html; each side is written with --own-output and --friend-output"};
   if (options.output == kStandardOutput) options.output.reset();
   const int toStandardOutput = (options.ownOutput == kStandardOutput) + (options.friendOutput == kStandardOutput) +
-                               (options.pairs == kStandardOutput);
+                               (options.pairs == kStandardOutput) + (options.better == kStandardOutput);
   if (toStandardOutput > 1)
-    return UsageError{"only one of --own-output, --friend-output and --pairs can be - (standard output)"};
+    return UsageError{"only one of --own-output, --friend-output, --pairs and --better can be - (standard output)"};
   if (options.pairs && !options.loose) return UsageError{"--pairs needs --loose: only a loose compare pairs loosely"};
   // Each output replaces its file: two for one file would leave only the
   // last one's.
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--own-output", &options.ownOutput}, {"--friend-output", &options.friendOutput}, {"--pairs", &options.pairs}};
+      {"--own-output", &options.ownOutput}, {"--friend-output", &options.friendOutput}, {"--pairs", &options.pairs},
+      {"--better", &options.better}};
   for (size_t i = 0; i < std::size(outputs); ++i) {
     for (size_t j = i + 1; j < std::size(outputs); ++j) {
       const std::optional<std::string>&first = *outputs[i].second, &second = *outputs[j].second;
@@ -568,67 +576,91 @@ constexpr OptionName kGroupOptions[] = {{"--loose", Takes::kNothing}, {"--format
                                        {"--person", Takes::kValue}, {"--for", Takes::kValue},
                                        {"--output", Takes::kFileName}};
 
+// A group's command line as it is read: the operands, each --person with
+// the operands that follow it up to the next option, and --for's value.
+struct GroupArguments {
+  struct Named {
+    std::string name;
+    size_t begin, end;  // the operands it takes
+  };
+  std::vector<std::string> operands;
+  std::vector<Named> named;
+  bool joining = false;  // the last --person still takes the operands read
+  std::optional<std::string> lacking;
+};
+
+// Takes one option of group into `options` and `read`: the problem with
+// it, or none.
+OptionProblem TakeGroupOption(const std::string& name, const std::string& value, GroupArguments& read,
+                              GroupOptions& options) {
+  if (read.joining) read.named.back().end = read.operands.size();
+  read.joining = false;
+  if (name == "--loose") {
+    options.loose = true;
+  } else if (name == "--format") {
+    return ParseRecordFormat(value, options.format, options.html);
+  } else if (name == "--person") {
+    if (value.empty()) return UsageError{"--person needs a NAME"};
+    const bool given = std::any_of(read.named.begin(), read.named.end(),
+                                   [&](const GroupArguments::Named& person) { return person.name == value; });
+    if (given) return UsageError{"--person " + value + " is given twice"};
+    read.named.push_back({value, read.operands.size(), read.operands.size()});
+    read.joining = true;
+  } else if (name == "--for") {
+    if (value.empty()) return UsageError{"--for needs a LIST or a NAME"};
+    if (read.lacking) return UsageError{"--for is given twice"};
+    read.lacking = value;
+  } else if (value == kStandardOutput) {
+    options.output.reset();
+  } else {
+    options.output = value;
+  }
+  return std::nullopt;
+}
+
+// The people in the order they stand: each operand outside a --person is
+// one, each --person where it stands, with the operands it takes; a
+// --person that takes none is a problem.
+OptionProblem GroupPeople(const GroupArguments& read, std::vector<GroupMember>& people) {
+  auto nextNamed = read.named.begin();
+  for (size_t i = 0; i <= read.operands.size(); ++i) {
+    for (; nextNamed != read.named.end() && nextNamed->begin == i; ++nextNamed) {
+      if (nextNamed->end == nextNamed->begin) return UsageError{"--person " + nextNamed->name + " needs at least one LIST"};
+      people.push_back({nextNamed->name, {read.operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->begin),
+                                          read.operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->end)}});
+      i = nextNamed->end;
+    }
+    if (i < read.operands.size()) people.push_back({std::nullopt, {read.operands[i]}});
+  }
+  return std::nullopt;
+}
+
+// --for LIST|NAME: that person first, the NAME of a --person, else a list
+// of its own (taken out of the others where it stands among them).
+OptionProblem PutLackingFirst(const std::string& lacking, std::vector<GroupMember>& people) {
+  const auto person =
+      std::find_if(people.begin(), people.end(), [&](const GroupMember& member) { return member.name == lacking; });
+  GroupMember first = person != people.end() ? *person : GroupMember{std::nullopt, {lacking}};
+  if (person != people.end()) people.erase(person);
+  people.insert(people.begin(), std::move(first));
+  if (people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
+  return std::nullopt;
+}
+
 Command ParseGroup(const std::vector<std::string>& args) {
   constexpr ShortOption kGroupShortOptions[] = {{'l', "--loose", false}, {'o', "--output", true}};
   GroupOptions options;
-  std::optional<std::string> lackingPerson;
-  // Each --person takes the operands that follow it up to the next option:
-  // its name and the range of operands it takes.
-  struct Named {
-    std::string name;
-    size_t begin, end;
-  };
-  std::vector<Named> named;
-  bool joining = false;
-  std::vector<std::string> operands;
+  GroupArguments read;
   ArgumentReader reader(args, 1, kGroupShortOptions);
-  const auto take = [&](const std::string& name, const std::string& value) -> OptionProblem {
-    if (joining) named.back().end = operands.size();
-    joining = false;
-    if (name == "--loose") {
-      options.loose = true;
-    } else if (name == "--format") {
-      return ParseRecordFormat(value, options.format, options.html);
-    } else if (name == "--person") {
-      if (value.empty()) return UsageError{"--person needs a NAME"};
-      for (const Named& person : named)
-        if (person.name == value) return UsageError{"--person " + value + " is given twice"};
-      named.push_back({value, operands.size(), operands.size()});
-      joining = true;
-    } else if (name == "--for") {
-      if (value.empty()) return UsageError{"--for needs a LIST or a NAME"};
-      if (lackingPerson) return UsageError{"--for is given twice"};
-      lackingPerson = value;
-    } else if (value == kStandardOutput) {
-      options.output.reset();
-    } else {
-      options.output = value;
-    }
-    return std::nullopt;
+  const auto take = [&](const std::string& name, const std::string& value) {
+    return TakeGroupOption(name, value, read, options);
   };
-  if (OptionProblem problem = ReadArguments(reader, "group", kGroupOptions, operands, take)) return *problem;
-  if (joining) named.back().end = operands.size();
-  // The people in the order they stand: each operand outside a --person is
-  // one, each --person where it stands.
-  auto nextNamed = named.begin();
-  for (size_t i = 0; i <= operands.size(); ++i) {
-    for (; nextNamed != named.end() && nextNamed->begin == i; ++nextNamed) {
-      if (nextNamed->end == nextNamed->begin) return UsageError{"--person " + nextNamed->name + " needs at least one LIST"};
-      options.people.push_back({nextNamed->name, {operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->begin),
-                                                  operands.begin() + static_cast<std::ptrdiff_t>(nextNamed->end)}});
-      i = nextNamed->end;
-    }
-    if (i < operands.size()) options.people.push_back({std::nullopt, {operands[i]}});
-  }
-  if (lackingPerson) {
-    // The NAME of a --person, else a list of its own; either way the first.
-    const auto person = std::find_if(options.people.begin(), options.people.end(),
-                                     [&](const GroupMember& member) { return member.name == *lackingPerson; });
-    GroupMember first = person != options.people.end() ? *person : GroupMember{std::nullopt, {*lackingPerson}};
-    if (person != options.people.end()) options.people.erase(person);
-    options.people.insert(options.people.begin(), std::move(first));
+  if (OptionProblem problem = ReadArguments(reader, "group", kGroupOptions, read.operands, take)) return *problem;
+  if (read.joining) read.named.back().end = read.operands.size();
+  if (OptionProblem problem = GroupPeople(read, options.people)) return *problem;
+  if (read.lacking) {
     options.lacking = true;
-    if (options.people.size() < 2) return UsageError{"group --for needs at least one other LIST"};
+    if (OptionProblem problem = PutLackingFirst(*read.lacking, options.people)) return *problem;
   }
   if (options.people.empty()) return UsageError{"group needs at least one LIST"};
   return options;

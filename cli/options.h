@@ -61,6 +61,7 @@ struct CompareOptions {
   std::optional<std::string> ownOutput;
   std::optional<std::string> friendOutput;  // at most one of the outputs may be kStandardOutput
   std::optional<std::string> pairs;         // the loose pairs, as tsv; only with loose
+  std::optional<std::string> better;        // the better copies of paired songs, as tsv
   std::optional<ExportFormat> format;       // none: the song list form; never m3u
   bool html = false;                        // one web page of both sides (format is then tsv)
   std::optional<std::string> output;        // the page; none: standard output

@@ -6,40 +6,11 @@
 #include <string_view>
 
 #include "base/parallelparts.h"
+#include "compare/songhash.h"
 #include "text/loosekey.h"
 
 namespace tunevault {
 namespace {
-
-constexpr std::string_view kJoin = " - ";
-
-// 64-bit FNV-1a over the pieces, as if they were one text.
-struct Hasher {
-  uint64_t h = 14695981039346656037ull;
-  void Add(std::string_view text) {
-    for (const char c : text) {
-      h ^= static_cast<unsigned char>(c);
-      h *= 1099511628211ull;
-    }
-  }
-};
-
-uint64_t JoinedHash(EntryView entry) {
-  Hasher hasher;
-  hasher.Add(entry.artist);
-  hasher.Add(kJoin);
-  hasher.Add(entry.song);
-  return hasher.h;
-}
-
-bool SameJoined(EntryView a, EntryView b) {
-  if (a.artist.size() + a.song.size() != b.artist.size() + b.song.size()) return false;
-  if (a.artist.size() == b.artist.size()) return a == b;
-  std::string joinedA, joinedB;
-  joinedA.append(a.artist).append(kJoin).append(a.song);
-  joinedB.append(b.artist).append(kJoin).append(b.song);
-  return joinedA == joinedB;
-}
 
 // Walks a side's entries in order from a position on.
 class SideCursor {
@@ -92,19 +63,11 @@ struct Hashed {
 
 template <class Index>
 Doubles FindDoublesOf(const SideLists& side, bool loose) {
-  // Kept apart from every key's hash: these are the same only as texts.
-  constexpr uint64_t kTextsOnly = 0x9E3779B97F4A7C15ull;
   const auto hashOf = [loose](EntryView entry, std::string& key) {
-    if (loose) {
-      key.clear();
-      AppendLooseKey(entry.artist, entry.song, key);
-      if (!key.empty()) {
-        Hasher hasher;
-        hasher.Add(key);
-        return hasher.h;
-      }
-    }
-    return JoinedHash(entry) ^ (loose ? kTextsOnly : 0);
+    if (!loose) return JoinedHash(entry);
+    key.clear();
+    AppendLooseKey(entry.artist, entry.song, key);
+    return SongHash(entry, key);
   };
   std::vector<Hashed<Index>> hashed(side.size());
   const int parts = PartsFor(hashed.size());
@@ -144,10 +107,7 @@ Doubles FindDoublesOf(const SideLists& side, bool loose) {
         AppendLooseKey(texts[k].artist, texts[k].song, keys[k]);
       }
     }
-    const auto same = [&](size_t a, size_t b) {
-      if (loose && keys[a].empty() != keys[b].empty()) return false;
-      return loose && !keys[a].empty() ? keys[a] == keys[b] : SameJoined(texts[a], texts[b]);
-    };
+    const auto same = [&](size_t a, size_t b) { return SameSong(texts[a], keys[a], texts[b], keys[b]); };
     // In position order, each entry joins the group of the first entry
     // before it that is the same song, or begins one.
     group.assign(n, kAlone);

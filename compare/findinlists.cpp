@@ -1,5 +1,6 @@
 #include "compare/findinlists.h"
 
+#include <memory>
 #include <utility>
 
 #include "compare/findsongs.h"
@@ -21,6 +22,7 @@ void AddFoundLists(const std::string& path, SongList& whole, std::string_view te
     const SideLists one({list});
     for (const size_t position : FindSongs(one, text)) keep[position] = true;
     list.entries = list.entries.Kept(keep);
+    if (list.facts != nullptr) list.facts = std::make_shared<const EntryFacts>(list.facts->Kept(keep));
     lists.push_back(std::move(list));
   }
 }

@@ -2,82 +2,35 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 
 #include "base/parallelparts.h"
+#include "compare/songhash.h"
 #include "text/loosekey.h"
 
 namespace tunevault {
 namespace {
 
-constexpr std::string_view kJoin = " - ";
 // Entries one thread takes at a time; a block never spans two lists.
 constexpr size_t kBlock = 4096;
 // The hashes' top bits share the songs out among this many parts, each
 // found on its own.
-constexpr int kPartitionBits = 8;
-constexpr size_t kPartitions = size_t{1} << kPartitionBits;
-// Keys that are not loose keys are set apart from every loose key's hash.
-constexpr uint64_t kJoinedSalt = 0x9E3779B97F4A7C15ull;
+constexpr int kPartBits = 8;
+constexpr size_t kParts = size_t{1} << kPartBits;
+constexpr uint32_t kNobody = UINT32_MAX;
+// How many items ahead a loop over items asks for the memory it will read.
+constexpr ptrdiff_t kAhead = 16;
 
-// 64-bit FNV-1a over the pieces, as if they were one text, mixed at the
-// end so that its top bits spread too.
-struct Hasher {
-  uint64_t h = 14695981039346656037ull;
-  void Add(std::string_view text) {
-    for (const char c : text) {
-      h ^= static_cast<unsigned char>(c);
-      h *= 1099511628211ull;
-    }
-  }
-  uint64_t Mixed() const {
-    uint64_t x = h;
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    return x;
-  }
-};
+size_t PartOf(uint64_t hash) { return static_cast<size_t>(hash >> (64 - kPartBits)); }
 
-size_t PartitionOf(uint64_t hash) { return static_cast<size_t>(hash >> (64 - kPartitionBits)); }
-
-// An entry's texts, kept as plainly as can be: the arrays of them are
-// filled on several threads without being cleared first.
-struct Flat {
-  const char* artist;
-  const char* song;
-  uint32_t artistSize;
-  uint32_t songSize;
-  std::string_view Artist() const { return {artist, artistSize}; }
-  std::string_view Song() const { return {song, songSize}; }
-};
-
-uint64_t JoinedHash(const Flat& entry) {
-  Hasher hasher;
-  hasher.Add(entry.Artist());
-  hasher.Add(kJoin);
-  hasher.Add(entry.Song());
-  return hasher.Mixed();
-}
-
-bool SameJoined(const Flat& a, const Flat& b) {
-  if (a.artistSize + a.songSize != b.artistSize + b.songSize) return false;
-  if (a.artistSize == b.artistSize) return a.Artist() == b.Artist() && a.Song() == b.Song();
-  std::string joinedA, joinedB;
-  joinedA.append(a.Artist()).append(kJoin).append(a.Song());
-  joinedB.append(b.Artist()).append(kJoin).append(b.Song());
-  return joinedA == joinedB;
-}
-
-// Loose keys cost a few hundred nanoseconds each: every hardware thread
-// helps. Exact hashes are light work.
-int ThreadsFor(size_t entries, bool loose) {
-  if (!loose) return PartsFor(entries);
-  static const size_t machine = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<int>(std::clamp<size_t>((entries + kBlock - 1) / kBlock, 1, machine));
+template <typename T>
+std::unique_ptr<T[]> Uncleared(size_t count) {
+  return std::make_unique_for_overwrite<T[]>(count);
 }
 
 // Runs work(item) for items 0..count-1 on `threads` threads, each taking
@@ -90,9 +43,494 @@ void ForEachItem(size_t count, int threads, const Work& work) {
   });
 }
 
-template <typename T>
-std::unique_ptr<T[]> Uncleared(size_t count) {
-  return std::make_unique_for_overwrite<T[]>(count);
+// An entry's texts, kept as plainly as can be: arrays of them are filled
+// on several threads without being cleared first.
+struct Flat {
+  const char* artist;
+  const char* song;
+  uint32_t artistSize;
+  uint32_t songSize;
+
+  static Flat Of(EntryView entry) {
+    return {entry.artist.data(), entry.song.data(), static_cast<uint32_t>(entry.artist.size()),
+            static_cast<uint32_t>(entry.song.size())};
+  }
+  EntryView View() const { return {{artist, artistSize}, {song, songSize}}; }
+};
+
+// Every list of every person, end to end, and the blocks of their entries.
+// An entry is known by its number: its place among all the entries.
+struct Layout {
+  struct List {
+    const EntryList* entries;
+    uint32_t person;
+    uint32_t list;  // among the person's lists
+    size_t from;    // its first entry's number
+  };
+  struct Block {
+    uint32_t list;  // in `lists`
+    size_t begin;   // its first entry's number
+    size_t count;
+  };
+  std::vector<List> lists;
+  std::vector<Block> blocks;
+  std::vector<size_t> personStarts;  // each person's first entry's number, then the count
+  size_t count = 0;
+
+  // Calls visit(number, entry) for each entry of block `b`, in order.
+  template <typename Visit>
+  void ForEachEntry(size_t b, const Visit& visit) const {
+    const Block& block = blocks[b];
+    const List& list = lists[block.list];
+    auto it = list.entries->IteratorAt(block.begin - list.from);
+    for (size_t i = block.begin; i < block.begin + block.count; ++i, ++it) visit(i, *it);
+  }
+};
+
+Layout LayOut(const std::vector<GroupPerson>& people) {
+  Layout layout;
+  for (uint32_t p = 0; p < people.size(); ++p) {
+    layout.personStarts.push_back(layout.count);
+    const std::vector<NamedList>& own = people[p].lists.Lists();
+    for (uint32_t l = 0; l < own.size(); ++l) {
+      const size_t size = own[l].entries.size();
+      const auto list = static_cast<uint32_t>(layout.lists.size());
+      layout.lists.push_back({&own[l].entries, p, l, layout.count});
+      for (size_t b = 0; b < size; b += kBlock)
+        layout.blocks.push_back({list, layout.count + b, std::min(kBlock, size - b)});
+      layout.count += size;
+    }
+  }
+  layout.personStarts.push_back(layout.count);
+  return layout;
+}
+
+// Where each of several sources of items puts its items of each part, the
+// parts one after another, each part's items source after source:
+// `counts` holds how many items each source has of each part (source after
+// source, kParts each) and becomes where the source's first item of the
+// part goes; `starts` becomes where each part begins, then the total.
+void PartCursors(std::vector<size_t>& counts, size_t sources, std::vector<size_t>& starts) {
+  starts.assign(kParts + 1, 0);
+  size_t at = 0;
+  for (size_t p = 0; p < kParts; ++p) {
+    starts[p] = at;
+    for (size_t s = 0; s < sources; ++s) {
+      const size_t count = counts[s * kParts + p];
+      counts[s * kParts + p] = at;
+      at += count;
+    }
+  }
+  starts[kParts] = at;
+}
+
+// An entry in its part, with what finding its song needs.
+struct Placed {
+  uint64_t hash;  // of its joined text
+  Flat text;
+  uint32_t entry;  // its number
+  uint32_t list;   // in Layout::lists
+};
+
+// The entries in the order of their parts, each part's in entry order.
+struct Placement {
+  std::unique_ptr<Placed[]> entries;
+  std::vector<size_t> starts;  // where each part begins, then the count
+};
+
+// Hashes every entry's joined text and places it in its part: hashing and
+// placing are each shared out among threads block by block.
+Placement PlaceEntries(const Layout& layout) {
+  const size_t blocks = layout.blocks.size();
+  const int threads = PartsFor(layout.count);
+  const auto hashes = Uncleared<uint64_t>(layout.count);
+  std::vector<size_t> cursors(blocks * kParts, 0);
+  ForEachItem(blocks, threads, [&](size_t b) {
+    size_t* counts = cursors.data() + b * kParts;
+    layout.ForEachEntry(b, [&](size_t i, EntryView entry) {
+      hashes[i] = JoinedHash(entry);
+      ++counts[PartOf(hashes[i])];
+    });
+  });
+  Placement placement;
+  PartCursors(cursors, blocks, placement.starts);
+  placement.entries = Uncleared<Placed>(layout.count);
+  ForEachItem(blocks, threads, [&](size_t b) {
+    size_t* cursor = cursors.data() + b * kParts;
+    const uint32_t list = layout.blocks[b].list;
+    layout.ForEachEntry(b, [&](size_t i, EntryView entry) {
+      placement.entries[cursor[PartOf(hashes[i])]++] = {hashes[i], Flat::Of(entry), static_cast<uint32_t>(i), list};
+    });
+  });
+  return placement;
+}
+
+// A song found in one part: its first entry and how many people hold it.
+struct Found {
+  Flat text;       // its first entry's
+  uint32_t first;  // its first entry's number
+  uint32_t holders;
+  uint32_t lastPerson;  // while finding: the last person met holding it
+};
+
+// That a person holds a song of a part: the person's first entry of it.
+struct FoundHolding {
+  uint32_t song;  // in the part's songs
+  uint32_t entry;
+  uint32_t list;  // in Layout::lists
+};
+
+// The songs of one part, in the order of their first entries, and their
+// holdings, each song's in the people's order.
+struct Part {
+  std::vector<Found> songs;
+  std::vector<FoundHolding> holdings;
+};
+
+// The songs of a part by their hashes: open addressing, a slot for each
+// of at least twice as many items as the part has. A slot holds 32 bits of
+// a song's hash (below those that name the part) and its place among the
+// part's songs, plus 1 (0 is a free slot). Each thread keeps its slots for
+// every part it takes.
+class SongSlots {
+ public:
+  static SongSlots& OfThisThread() {
+    thread_local SongSlots slots;
+    return slots;
+  }
+
+  // Frees every slot, for a part of `items` items.
+  void Clear(size_t items) {
+    size_t capacity = 16;
+    while (capacity < 2 * items) capacity *= 2;
+    if (slots_.size() < capacity) slots_.resize(capacity);
+    std::fill_n(slots_.begin(), capacity, Slot{0, 0});
+    mask_ = capacity - 1;
+  }
+
+  // Asks for the memory of the first slot of `hash` ahead of time.
+  void Prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[static_cast<size_t>(hash) & mask_]); }
+  // The first song of the tag of `hash`, else none: the song `hash` will
+  // likely find, whose texts may be asked for ahead of time.
+  std::optional<uint32_t> Likely(uint64_t hash) const {
+    const auto tag = static_cast<uint32_t>(hash >> (32 - kPartBits));
+    for (size_t s = static_cast<size_t>(hash) & mask_; slots_[s].song != 0; s = (s + 1) & mask_)
+      if (slots_[s].tag == tag) return slots_[s].song - 1;
+    return std::nullopt;
+  }
+
+  // The song of `hash` for which same(song) holds; else `added`, which
+  // takes a slot.
+  template <typename Same>
+  uint32_t Find(uint64_t hash, uint32_t added, const Same& same) {
+    const auto tag = static_cast<uint32_t>(hash >> (32 - kPartBits));
+    for (size_t s = static_cast<size_t>(hash) & mask_;; s = (s + 1) & mask_) {
+      Slot& slot = slots_[s];
+      if (slot.song == 0) {
+        slot = {tag, added + 1};
+        return added;
+      }
+      if (slot.tag == tag && same(slot.song - 1)) return slot.song - 1;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t tag;
+    uint32_t song;
+  };
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+};
+
+// The songs of each part, found by `same(a, b)` over two entries' texts of
+// one hash: a song's first entry, and its holdings in the people's order,
+// since a part's entries come in entry order and a person's entries follow
+// each other.
+template <typename Same>
+std::vector<Part> FindSongs(const Layout& layout, const Placement& placement, const Same& same) {
+  std::vector<Part> parts(kParts);
+  ForEachItem(kParts, PartsFor(layout.count), [&](size_t p) {
+    const Placed* const begin = placement.entries.get() + placement.starts[p];
+    const Placed* const end = placement.entries.get() + placement.starts[p + 1];
+    Part& part = parts[p];
+    part.songs.reserve(static_cast<size_t>(end - begin));
+    part.holdings.reserve(static_cast<size_t>(end - begin));
+    SongSlots& slots = SongSlots::OfThisThread();
+    slots.Clear(static_cast<size_t>(end - begin));
+    for (const Placed* placed = begin; placed < end; ++placed) {
+      // The texts are far apart in memory: those of entries a little ahead,
+      // and of the songs they likely join, are asked for while this one is
+      // found.
+      if (end - placed > kAhead) {
+        __builtin_prefetch(placed[kAhead].text.artist);
+        slots.Prefetch(placed[kAhead].hash);
+      }
+      if (end - placed > kAhead / 2)
+        if (const std::optional<uint32_t> likely = slots.Likely(placed[kAhead / 2].hash))
+          __builtin_prefetch(part.songs[*likely].text.artist);
+      const auto added = static_cast<uint32_t>(part.songs.size());
+      const uint32_t s = slots.Find(placed->hash, added, [&](uint32_t song) {
+        return same(part.songs[song].text.View(), placed->text.View());
+      });
+      if (s == added) part.songs.push_back({placed->text, placed->entry, 0, kNobody});
+      Found& song = part.songs[s];
+      const uint32_t person = layout.lists[placed->list].person;
+      if (song.lastPerson != person) {
+        song.lastPerson = person;
+        ++song.holders;
+        part.holdings.push_back({s, placed->entry, placed->list});
+      }
+    }
+  });
+  return parts;
+}
+
+// The loose keys of the texts of a loose group's part (each text found by
+// its artist and song bytes as they stand): the keys end to end, where each
+// ends, and where each text's holdings begin among the part's, once they
+// stand text after text.
+struct KeyedPart {
+  std::string keys;
+  std::vector<uint32_t> keyEnds;
+  std::vector<uint64_t> hashes;         // SongHash of each text
+  std::vector<uint32_t> holdingStarts;  // then the count
+
+  std::string_view Key(size_t text) const {
+    const uint32_t begin = text == 0 ? 0 : keyEnds[text - 1];
+    return std::string_view(keys).substr(begin, keyEnds[text] - begin);
+  }
+};
+
+// Makes the loose key of each text of a part, its hash, and how many of the
+// part's texts fall in each part of the spellings; and puts the part's
+// holdings text after text, each text's still in the people's order.
+void KeyTexts(Part& part, KeyedPart& keyed, size_t* counts) {
+  const size_t texts = part.songs.size();
+  keyed.keyEnds.resize(texts);
+  keyed.hashes.resize(texts);
+  for (size_t t = 0; t < texts; ++t) {
+    const EntryView text = part.songs[t].text.View();
+    const size_t before = keyed.keys.size();
+    AppendLooseKey(text.artist, text.song, keyed.keys);
+    keyed.keyEnds[t] = static_cast<uint32_t>(keyed.keys.size());
+    keyed.hashes[t] = SongHash(text, std::string_view(keyed.keys).substr(before));
+    ++counts[PartOf(keyed.hashes[t])];
+  }
+  keyed.holdingStarts.assign(texts + 1, 0);
+  for (const FoundHolding& holding : part.holdings) ++keyed.holdingStarts[holding.song + 1];
+  for (size_t t = 0; t < texts; ++t) keyed.holdingStarts[t + 1] += keyed.holdingStarts[t];
+  thread_local std::vector<FoundHolding> inEntryOrder;
+  inEntryOrder.assign(part.holdings.begin(), part.holdings.end());
+  std::vector<uint32_t> fill(keyed.holdingStarts.begin(), keyed.holdingStarts.end() - 1);
+  for (const FoundHolding& holding : inEntryOrder) part.holdings[fill[holding.song]++] = holding;
+}
+
+// A text of a loose group in its part of the spellings, with what joining
+// it to the others needs: its texts, its first entry, its key (in the
+// keyed part of the text) and its holdings (in the part of the text).
+struct Spelling {
+  uint64_t hash;  // SongHash
+  Flat text;
+  const char* key;
+  const FoundHolding* holdings;
+  uint32_t keySize;
+  uint32_t first;  // its first entry's number
+  uint32_t holdingCount;
+
+  std::string_view Key() const { return {key, keySize}; }
+};
+
+// The texts of a loose group, keyed, and placed in the parts of the
+// spellings by their SongHash.
+struct Spellings {
+  std::vector<KeyedPart> keyed;  // for each part of the texts
+  std::unique_ptr<Spelling[]> texts;
+  std::vector<size_t> starts;  // where each part begins, then the count
+};
+
+// Keys every text on every hardware thread (a key costs some hundred
+// nanoseconds), then places the texts.
+Spellings PlaceSpellings(std::vector<Part>& parts) {
+  static const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  size_t total = 0;
+  for (const Part& part : parts) total += part.songs.size();
+  Spellings spellings;
+  spellings.keyed.resize(kParts);
+  std::vector<size_t> cursors(kParts * kParts, 0);
+  ForEachItem(kParts, std::clamp(static_cast<int>(total / 4096), 1, machine),
+              [&](size_t p) { KeyTexts(parts[p], spellings.keyed[p], cursors.data() + p * kParts); });
+  PartCursors(cursors, kParts, spellings.starts);
+  spellings.texts = Uncleared<Spelling>(total);
+  ForEachItem(kParts, PartsFor(total), [&](size_t p) {
+    size_t* cursor = cursors.data() + p * kParts;
+    const KeyedPart& keyed = spellings.keyed[p];
+    const Part& part = parts[p];
+    for (uint32_t t = 0; t < part.songs.size(); ++t) {
+      const Found& text = part.songs[t];
+      const std::string_view key = keyed.Key(t);
+      const uint32_t holdings = keyed.holdingStarts[t];
+      spellings.texts[cursor[PartOf(keyed.hashes[t])]++] = {keyed.hashes[t],
+                                                            text.text,
+                                                            key.data(),
+                                                            part.holdings.data() + holdings,
+                                                            static_cast<uint32_t>(key.size()),
+                                                            text.first,
+                                                            keyed.holdingStarts[t + 1] - holdings};
+    }
+  });
+  return spellings;
+}
+
+// Which song of a part of the spellings each of its texts is: a text joins
+// the song of the texts before it of the same loose key (or, both keys
+// empty, of the same joined text). `first` becomes each song's earliest
+// text (of the earliest first entry).
+void JoinTexts(const Spelling* texts, size_t count, std::vector<uint32_t>& songOf, std::vector<uint32_t>& first) {
+  songOf.resize(count);
+  first.clear();
+  SongSlots& slots = SongSlots::OfThisThread();
+  slots.Clear(count);
+  for (uint32_t k = 0; k < count; ++k) {
+    const Spelling& text = texts[k];
+    if (count - k > kAhead) {
+      __builtin_prefetch(texts[k + kAhead].key);
+      slots.Prefetch(texts[k + kAhead].hash);
+    }
+    if (count - k > kAhead / 2)
+      if (const std::optional<uint32_t> likely = slots.Likely(texts[k + kAhead / 2].hash))
+        __builtin_prefetch(texts[first[*likely]].key);
+    const auto added = static_cast<uint32_t>(first.size());
+    const uint32_t s = slots.Find(text.hash, added, [&](uint32_t song) {
+      const Spelling& other = texts[first[song]];
+      return SameSong(other.text.View(), other.Key(), text.text.View(), text.Key());
+    });
+    if (s == added)
+      first.push_back(k);
+    else if (text.first < texts[first[s]].first)
+      first[s] = k;
+    songOf[k] = s;
+  }
+}
+
+// The songs of a part of the spellings, each shown by its earliest text,
+// its holdings the first entry of each person among its texts' holdings.
+Part JoinSpellings(const Layout& layout, const Spellings& spellings, size_t p) {
+  const Spelling* const texts = spellings.texts.get() + spellings.starts[p];
+  const size_t count = spellings.starts[p + 1] - spellings.starts[p];
+  std::vector<uint32_t> songOf, first;
+  JoinTexts(texts, count, songOf, first);
+  const auto songs = static_cast<uint32_t>(first.size());
+
+  // Each song's texts together, in the order they were placed.
+  std::vector<uint32_t> textStarts(songs + 1, 0);
+  for (const uint32_t s : songOf) ++textStarts[s + 1];
+  for (uint32_t s = 0; s < songs; ++s) textStarts[s + 1] += textStarts[s];
+  std::vector<uint32_t> byText(count);
+  std::vector<uint32_t> fill(textStarts.begin(), textStarts.end() - 1);
+  for (uint32_t k = 0; k < count; ++k) byText[fill[songOf[k]]++] = k;
+
+  Part part;
+  part.songs.resize(songs);
+  part.holdings.reserve(count);
+  std::vector<FoundHolding> merged;
+  for (uint32_t s = 0; s < songs; ++s) {
+    merged.clear();
+    for (uint32_t t = textStarts[s]; t < textStarts[s + 1]; ++t) {
+      if (count - t > kAhead) __builtin_prefetch(texts[byText[t + kAhead]].holdings);
+      const Spelling& text = texts[byText[t]];
+      merged.insert(merged.end(), text.holdings, text.holdings + text.holdingCount);
+    }
+    // A person's entries of several texts: the first of them is the
+    // person's holding.
+    if (textStarts[s + 1] - textStarts[s] > 1)
+      std::sort(merged.begin(), merged.end(),
+                [](const FoundHolding& a, const FoundHolding& b) { return a.entry < b.entry; });
+    uint32_t lastPerson = kNobody, holders = 0;
+    for (const FoundHolding& holding : merged) {
+      const uint32_t person = layout.lists[holding.list].person;
+      if (person == lastPerson) continue;
+      lastPerson = person;
+      ++holders;
+      part.holdings.push_back({s, holding.entry, holding.list});
+    }
+    const Spelling& earliest = texts[first[s]];
+    part.songs[s] = {earliest.text, earliest.first, holders, kNobody};
+  }
+  return part;
+}
+
+// A loose group's songs from its texts: the texts of one loose key are one
+// song, as are texts of an empty key and the same joined text.
+// The texts' parts keep the holdings the songs are made from.
+std::vector<Part> JoinAllSpellings(const Layout& layout, std::vector<Part>& parts) {
+  const Spellings spellings = PlaceSpellings(parts);
+  std::vector<Part> joined(kParts);
+  ForEachItem(kParts, PartsFor(spellings.starts[kParts]),
+              [&](size_t p) { joined[p] = JoinSpellings(layout, spellings, p); });
+  return joined;
+}
+
+// Which entries are songs' first entries, and how many come before each:
+// the numbers of their songs in the group.
+class FirstEntries {
+ public:
+  explicit FirstEntries(size_t count) : words_((count + 63) / 64), before_(words_.size() + 1, 0) {}
+
+  // Safe on several threads at once.
+  void Mark(uint32_t entry) { words_[entry / 64].fetch_or(uint64_t{1} << (entry % 64), std::memory_order_relaxed); }
+  // Once every first entry is marked.
+  void Count() {
+    for (size_t w = 0; w < words_.size(); ++w)
+      before_[w + 1] = before_[w] + static_cast<uint32_t>(std::popcount(words_[w].load(std::memory_order_relaxed)));
+  }
+  size_t Total() const { return before_.back(); }
+  uint32_t NumberOf(uint32_t entry) const {
+    const uint64_t below = words_[entry / 64].load(std::memory_order_relaxed) & ((uint64_t{1} << (entry % 64)) - 1);
+    return before_[entry / 64] + static_cast<uint32_t>(std::popcount(below));
+  }
+
+ private:
+  std::vector<std::atomic<uint64_t>> words_;
+  std::vector<uint32_t> before_;
+};
+
+// The group of the songs that the parts found: numbered in the order of
+// their first entries, each song's holdings in the people's order.
+SongGroup Gather(const Layout& layout, const std::vector<Part>& parts, size_t people) {
+  const int threads = PartsFor(layout.count);
+  FirstEntries firsts(layout.count);
+  ForEachItem(kParts, threads, [&](size_t p) {
+    for (const Found& song : parts[p].songs) firsts.Mark(song.first);
+  });
+  firsts.Count();
+  SongGroup group;
+  group.songs.resize(firsts.Total());
+  group.holdingEnds.resize(firsts.Total());
+  ForEachItem(kParts, threads, [&](size_t p) {
+    for (const Found& song : parts[p].songs) {
+      const uint32_t number = firsts.NumberOf(song.first);
+      group.songs[number] = song.text.View();
+      group.holdingEnds[number] = song.holders;
+    }
+  });
+  for (size_t s = 1; s < group.holdingEnds.size(); ++s) group.holdingEnds[s] += group.holdingEnds[s - 1];
+  group.holdings.resize(group.holdingEnds.empty() ? 0 : group.holdingEnds.back());
+  std::vector<std::vector<size_t>> heldBy(kParts, std::vector<size_t>(people, 0));
+  ForEachItem(kParts, threads, [&](size_t p) {
+    const Part& part = parts[p];
+    std::vector<size_t> fill(part.songs.size());
+    for (size_t s = 0; s < part.songs.size(); ++s) fill[s] = group.HoldingsBegin(firsts.NumberOf(part.songs[s].first));
+    for (const FoundHolding& holding : part.holdings) {
+      const Layout::List& list = layout.lists[holding.list];
+      group.holdings[fill[holding.song]++] = {list.person, list.list, holding.entry - layout.personStarts[list.person]};
+      ++heldBy[p][list.person];
+    }
+  });
+  group.heldBy.assign(people, 0);
+  for (const std::vector<size_t>& held : heldBy)
+    for (size_t person = 0; person < people; ++person) group.heldBy[person] += held[person];
+  return group;
 }
 
 }  // namespace
@@ -104,235 +542,13 @@ bool SongGroup::HeldBy(size_t song, uint32_t person) const {
 }
 
 SongGroup GroupSongs(const std::vector<GroupPerson>& people, Matching matching) {
-  const bool loose = matching == Matching::kLoose;
-
-  // Every list of every person, one after another, and the blocks of
-  // their entries.
-  struct ListOf {
-    const EntryList* entries;
-    uint32_t person;
-    uint32_t list;  // among the person's lists
-    size_t from;    // its first entry among all
-  };
-  struct Block {
-    uint32_t list;   // in `lists`
-    size_t begin;    // its first entry among all
-    size_t count;
-  };
-  std::vector<ListOf> lists;
-  std::vector<size_t> personStarts;  // where each person's entries begin, and the end
-  std::vector<Block> blocks;
-  size_t count = 0;
-  for (uint32_t p = 0; p < people.size(); ++p) {
-    personStarts.push_back(count);
-    const std::vector<NamedList>& own = people[p].lists.Lists();
-    for (uint32_t l = 0; l < own.size(); ++l) {
-      const size_t size = own[l].entries.size();
-      lists.push_back({&own[l].entries, p, l, count});
-      for (size_t b = 0; b < size; b += kBlock)
-        blocks.push_back({static_cast<uint32_t>(lists.size() - 1), count + b, std::min(kBlock, size - b)});
-      count += size;
-    }
-  }
-  personStarts.push_back(count);
-
-  // Each entry's texts, list, hash and (for a loose group) key; and how
-  // many entries of each block fall in each partition.
-  const auto entries = Uncleared<Flat>(count);
-  const auto blockOf = Uncleared<uint32_t>(count);
-  const auto hashes = Uncleared<uint64_t>(count);
-  std::vector<uint32_t> partitionCounts(blocks.size() * kPartitions, 0);
-  // Loose keys, block by block: each block's key bytes end to end, and
-  // where each key ends.
-  std::vector<std::string> blockKeys(loose ? blocks.size() : 0);
-  const auto keyEnds = Uncleared<uint32_t>(loose ? count : 0);
-  const int threads = ThreadsFor(count, loose);
-  ForEachItem(blocks.size(), threads, [&](size_t b) {
-    const Block& block = blocks[b];
-    const ListOf& list = lists[block.list];
-    auto it = list.entries->IteratorAt(block.begin - list.from);
-    uint32_t* counts = partitionCounts.data() + b * kPartitions;
-    std::string* keys = loose ? &blockKeys[b] : nullptr;
-    for (size_t i = block.begin; i < block.begin + block.count; ++i, ++it) {
-      const EntryView entry = *it;
-      Flat& flat = entries[i];
-      flat = {entry.artist.data(), entry.song.data(), static_cast<uint32_t>(entry.artist.size()),
-              static_cast<uint32_t>(entry.song.size())};
-      blockOf[i] = static_cast<uint32_t>(b);
-      uint64_t hash;
-      bool byKey = false;
-      if (keys != nullptr) {
-        const size_t before = keys->size();
-        AppendLooseKey(entry.artist, entry.song, *keys);
-        keyEnds[i] = static_cast<uint32_t>(keys->size());
-        if (keys->size() > before) {
-          Hasher hasher;
-          hasher.Add(std::string_view(*keys).substr(before));
-          hash = hasher.Mixed();
-          byKey = true;
-        }
-      }
-      if (!byKey) hash = JoinedHash(flat) ^ (loose ? kJoinedSalt : 0);
-      hashes[i] = hash;
-      ++counts[PartitionOf(hash)];
-    }
-  });
-  const auto keyOf = [&](size_t i) {
-    const size_t b = blockOf[i];
-    const uint32_t begin = i == blocks[b].begin ? 0 : keyEnds[i - 1];
-    return std::string_view(blockKeys[b]).substr(begin, keyEnds[i] - begin);
-  };
-  const auto listAt = [&](size_t i) -> const ListOf& { return lists[blocks[blockOf[i]].list]; };
-
-  // The entries in order of their partitions, each partition in entry
-  // order: block after block, each block's entries in order.
-  std::vector<size_t> partitionStarts(kPartitions + 1, 0);
-  std::vector<size_t> cursors(blocks.size() * kPartitions);
-  {
-    size_t at = 0;
-    for (size_t p = 0; p < kPartitions; ++p) {
-      partitionStarts[p] = at;
-      for (size_t b = 0; b < blocks.size(); ++b) {
-        cursors[b * kPartitions + p] = at;
-        at += partitionCounts[b * kPartitions + p];
-      }
-    }
-    partitionStarts[kPartitions] = at;
-  }
-  partitionCounts = {};
-  // Each with its hash, so that a partition reads its entries' hashes in
-  // one sweep.
-  struct Placed {
-    uint64_t hash;
-    uint32_t entry;
-  };
-  const auto byPartition = Uncleared<Placed>(count);
-  ForEachItem(blocks.size(), PartsFor(count), [&](size_t b) {
-    size_t* cursor = cursors.data() + b * kPartitions;
-    for (size_t i = blocks[b].begin; i < blocks[b].begin + blocks[b].count; ++i)
-      byPartition[cursor[PartitionOf(hashes[i])]++] = {hashes[i], static_cast<uint32_t>(i)};
-  });
-  cursors = {};
-
-  // Each partition's songs, found in a table of its own (open addressing,
-  // slots of hash and song): a song's first entry, and its holdings in the
-  // people's order, since the partition's entries come in entry order and
-  // a person's entries follow each other.
-  struct LocalSong {
-    uint32_t first;
-    uint32_t holders;
-    uint32_t lastPerson;
-  };
-  struct LocalHolding {
-    uint32_t song;   // in the partition's songs
-    uint32_t entry;  // the person's first entry of it
-  };
-  struct Partition {
-    std::vector<LocalSong> songs;
-    std::vector<LocalHolding> holdings;  // in entry order
-  };
-  std::vector<Partition> partitions(kPartitions);
-  const auto isFirst = Uncleared<uint8_t>(count);
-  ForEachItem(kPartitions, PartsFor(count), [&](size_t p) {
-    const size_t begin = partitionStarts[p], end = partitionStarts[p + 1];
-    for (size_t k = begin; k < end; ++k) isFirst[byPartition[k].entry] = 0;
-    if (begin == end) return;
-    struct Slot {
-      uint64_t hash;
-      uint32_t song;  // + 1; 0 is a free slot
-    };
-    size_t capacity = 16;
-    while (capacity < 2 * (end - begin)) capacity *= 2;
-    std::vector<Slot> slots(capacity, Slot{0, 0});
-    const size_t mask = capacity - 1;
-    Partition& partition = partitions[p];
-    const auto same = [&](uint32_t a, uint32_t b) {
-      if (loose) {
-        const std::string_view keyA = keyOf(a), keyB = keyOf(b);
-        if (keyA.empty() != keyB.empty()) return false;
-        if (!keyA.empty()) return keyA == keyB;
-      }
-      return SameJoined(entries[a], entries[b]);
-    };
-    for (size_t k = begin; k < end; ++k) {
-      const uint32_t i = byPartition[k].entry;
-      const uint64_t hash = byPartition[k].hash;
-      const uint32_t person = listAt(i).person;
-      for (size_t s = static_cast<size_t>(hash) & mask;; s = (s + 1) & mask) {
-        Slot& slot = slots[s];
-        if (slot.song == 0) {
-          slot = {hash, static_cast<uint32_t>(partition.songs.size() + 1)};
-          partition.songs.push_back({i, 1, person});
-          partition.holdings.push_back({slot.song - 1, i});
-          isFirst[i] = 1;
-          break;
-        }
-        LocalSong& song = partition.songs[slot.song - 1];
-        if (slot.hash == hash && same(song.first, i)) {
-          if (song.lastPerson != person) {
-            song.lastPerson = person;
-            ++song.holders;
-            partition.holdings.push_back({slot.song - 1, i});
-          }
-          break;
-        }
-      }
-    }
-  });
-
-  // The songs numbered in the order of their first entries: block by
-  // block, how many songs begin before it, then each first entry's number.
-  std::vector<size_t> songsBefore(blocks.size() + 1, 0);
-  ForEachItem(blocks.size(), PartsFor(count), [&](size_t b) {
-    size_t firsts = 0;
-    for (size_t i = blocks[b].begin; i < blocks[b].begin + blocks[b].count; ++i) firsts += isFirst[i];
-    songsBefore[b + 1] = firsts;
-  });
-  for (size_t b = 0; b < blocks.size(); ++b) songsBefore[b + 1] += songsBefore[b];
-  const size_t songs = songsBefore.back();
-  const auto numberOf = Uncleared<uint32_t>(count);
-  ForEachItem(blocks.size(), PartsFor(count), [&](size_t b) {
-    auto number = static_cast<uint32_t>(songsBefore[b]);
-    for (size_t i = blocks[b].begin; i < blocks[b].begin + blocks[b].count; ++i)
-      if (isFirst[i] != 0) numberOf[i] = number++;
-  });
-
-  SongGroup group;
-  group.songs.resize(songs);
-  std::vector<size_t> holders(songs);
-  ForEachItem(kPartitions, PartsFor(count), [&](size_t p) {
-    for (const LocalSong& song : partitions[p].songs) {
-      const uint32_t number = numberOf[song.first];
-      const Flat& entry = entries[song.first];
-      group.songs[number] = {entry.Artist(), entry.Song()};
-      holders[number] = song.holders;
-    }
-  });
-  group.holdingEnds.resize(songs);
-  size_t total = 0;
-  for (size_t s = 0; s < songs; ++s) {
-    total += holders[s];
-    group.holdingEnds[s] = total;
-  }
-  group.holdings.resize(total);
-  std::vector<std::vector<size_t>> heldBy(kPartitions);
-  ForEachItem(kPartitions, PartsFor(count), [&](size_t p) {
-    const Partition& partition = partitions[p];
-    std::vector<size_t> fill(partition.songs.size());
-    for (size_t s = 0; s < partition.songs.size(); ++s)
-      fill[s] = group.HoldingsBegin(numberOf[partition.songs[s].first]);
-    std::vector<size_t>& held = heldBy[p];
-    held.assign(people.size(), 0);
-    for (const LocalHolding& holding : partition.holdings) {
-      const ListOf& list = listAt(holding.entry);
-      group.holdings[fill[holding.song]++] = {list.person, list.list, holding.entry - personStarts[list.person]};
-      ++held[list.person];
-    }
-  });
-  group.heldBy.assign(people.size(), 0);
-  for (const std::vector<size_t>& held : heldBy)
-    for (size_t p = 0; p < held.size(); ++p) group.heldBy[p] += held[p];
-  return group;
+  const Layout layout = LayOut(people);
+  if (matching == Matching::kExact) return Gather(layout, FindSongs(layout, PlaceEntries(layout), SameJoined), people.size());
+  // Loosely, the texts as they stand first, then their spellings joined:
+  // one loose key for each text rather than for each entry.
+  std::vector<Part> texts =
+      FindSongs(layout, PlaceEntries(layout), [](EntryView a, EntryView b) { return a == b; });
+  return Gather(layout, JoinAllSpellings(layout, texts), people.size());
 }
 
 std::vector<size_t> SongsLackedBy(const SongGroup& group, uint32_t person) {

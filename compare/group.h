@@ -19,8 +19,11 @@
 //
 // The entries are hashed on several threads and the songs found in parts
 // of the hashes on several threads, so a group of many large lists costs
-// little more than reading them. The group holds views into the people's
-// lists: they must outlive it.
+// little more than reading them. A loose group first finds the texts as
+// they stand (an artist and a song of the same bytes) and makes one loose
+// key for each such text, not for each entry: entries of the same texts
+// have the same key. The group holds views into the people's lists: they
+// must outlive it.
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,10 @@
 // The whole group: one record a song, in the group's order, with the
 // fields artist, song (as a song list's entry gives them, ListRecord),
 // holders (how many of the people hold it), then one field a person, named
-// by the person's name made distinct (DistinctNames): "yes" when the person
-// holds the song, empty when not.
+// by the person's name made distinct (DistinctNames): where the person
+// holds the song, the size in bytes of the person's first entry of it when
+// the person's list tells sizes (compare/heldsizes.h: an export of a scan
+// read back), else "yes"; empty where the person does not hold it.
 //
 // What one person lacks ("to get, and from whom"): only the songs that
 // person does not hold, with artist, song, holders, from (the names of the
@@ -26,7 +28,8 @@
 
 namespace tunevault {
 
-// What a person's field holds for a song the person holds.
+// What a person's field holds for a song the person holds, where the
+// person's list tells no size.
 inline constexpr std::string_view kHeld = "yes";
 
 struct GroupRecordTable {

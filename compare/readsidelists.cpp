@@ -15,7 +15,8 @@ void AddNamedLists(const std::string& path, SongList& list, std::vector<NamedLis
     return name.empty() ? std::string(FileNameOf(path)) : name;
   };
   if (list.listOf.empty()) {
-    lists.push_back({nameOf(list.listNames.front()), std::move(list.entries), list.width, path, list.skippedLines});
+    lists.push_back({nameOf(list.listNames.front()), std::move(list.entries), list.width, path, list.skippedLines,
+                     list.facts});
     return;
   }
   std::vector<EntryListBuilder> parts(list.listNames.size());
@@ -25,8 +26,16 @@ void AddNamedLists(const std::string& path, SongList& list, std::vector<NamedLis
     part.Add(entry.artist, entry.song);
     part.NoteArtistChars(list.entries.LongestArtist());
   }
-  for (size_t p = 0; p < parts.size(); ++p)
-    lists.push_back({nameOf(list.listNames[p]), parts[p].Finish(), list.width, path, p == 0 ? list.skippedLines : 0});
+  for (size_t p = 0; p < parts.size(); ++p) {
+    std::shared_ptr<const EntryFacts> facts;
+    if (list.facts != nullptr) {
+      std::vector<bool> flags(list.listOf.size());
+      for (size_t e = 0; e < flags.size(); ++e) flags[e] = list.listOf[e] == p;
+      facts = std::make_shared<const EntryFacts>(list.facts->Kept(flags));
+    }
+    lists.push_back({nameOf(list.listNames[p]), parts[p].Finish(), list.width, path, p == 0 ? list.skippedLines : 0,
+                     std::move(facts)});
+  }
 }
 
 }  // namespace
@@ -37,7 +46,7 @@ void AddSideLists(const std::string& path, SongList& list, std::vector<NamedList
     return;
   }
   std::string name = ListName(path, list);
-  lists.push_back({std::move(name), std::move(list.entries), list.width, path, list.skippedLines});
+  lists.push_back({std::move(name), std::move(list.entries), list.width, path, list.skippedLines, list.facts});
 }
 
 Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std::string& failed) {

@@ -27,6 +27,14 @@ EntryView SideLists::operator[](size_t position) const {
 
 std::string_view SideLists::ListNameAt(size_t position) const { return lists_[ListAt(position)].name; }
 
+const EntryFacts* SideLists::FactsAt(size_t position, size_t& index) const {
+  const size_t list = ListAt(position);
+  if (list >= lists_.size()) return nullptr;
+  const EntryFacts* facts = lists_[list].facts.get();
+  index = position - (list == 0 ? 0 : ends_[list - 1]);
+  return facts != nullptr && facts->hasProperties && index < facts->size() ? facts : nullptr;
+}
+
 int32_t SideLists::Width() const {
   int32_t width = 0;
   for (size_t i = 0; i < lists_.size(); ++i) width = i == 0 ? lists_[i].width : std::max(width, lists_[i].width);
@@ -68,7 +76,7 @@ std::vector<bool> KeptFlags(const EntryList& whole, const EntryList& left) {
 }
 
 SideLists SideLists::Kept(const EntryList& whole, const EntryList& left) const {
-  if (lists_.size() == 1) {
+  if (lists_.size() == 1 && lists_.front().facts == nullptr) {
     std::vector<NamedList> lists = lists_;
     lists.front().entries = left;
     return SideLists(std::move(lists));
@@ -81,7 +89,8 @@ SideLists SideLists::Kept(const EntryList& whole, const EntryList& left) const {
     const std::vector<bool> flags(kept.begin() + static_cast<std::ptrdiff_t>(first),
                                   kept.begin() + static_cast<std::ptrdiff_t>(first + list.entries.size()));
     NamedList part = list;
-    part.entries = list.entries.Kept(flags);
+    part.entries = lists_.size() == 1 ? left : list.entries.Kept(flags);
+    if (list.facts != nullptr) part.facts = std::make_shared<const EntryFacts>(list.facts->Kept(flags));
     lists.push_back(std::move(part));
     first += list.entries.size();
   }

@@ -17,10 +17,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "listfile/entryfacts.h"
 #include "listfile/entrylist.h"
 
 namespace tunevault {
@@ -31,6 +33,9 @@ struct NamedList {
   int32_t width = 0;  // the number on the list's width line
   std::string path = {};     // the file it was read from
   size_t skippedLines = 0;  // lines of a plain list that were no songs
+  // Each entry's size and audio properties, of a list read from an export
+  // of a scan that gives them (listfile/entryfacts.h); null otherwise.
+  std::shared_ptr<const EntryFacts> facts = {};
 };
 
 class SideLists {
@@ -48,6 +53,9 @@ class SideLists {
   std::string_view ListNameAt(size_t position) const;
   // Which list entry `position` comes from.
   size_t ListAt(size_t position) const;
+  // The facts of entry `position` (as the list's entry `index`): null when
+  // its list has none, or holds no properties.
+  const EntryFacts* FactsAt(size_t position, size_t& index) const;
 
   // The largest width line of the lists; 0 when there are none.
   int32_t Width() const;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/bettercopies.h"
 #include "compare/doubles.h"
 #include "compare/loosepairs.h"
 #include "compare/sidelists.h"
@@ -33,6 +34,11 @@ class TextTable : public CellTexts {
   // Adds a row of as many texts as the header has.
   void AddRow(std::initializer_list<std::string_view> cells);
 
+  // Orders the rows by the texts of `column`, ascending or inverted, ties
+  // in the order they stood: numbers in them by their value ("9 kbit/s"
+  // before "10 kbit/s", "3:05" before "12:40"), letters in any case alike.
+  void Sort(int column, bool inverted);
+
  private:
   std::vector<std::string> header_;
   std::vector<std::string> cells_;  // row after row
@@ -40,5 +46,12 @@ class TextTable : public CellTexts {
 
 TextTable LoosePairsTable(const SideLists& own, const SideLists& friends, const PositionPairs& pairs);
 TextTable DoublesTable(const SideLists& side, const Doubles& doubles);
+// BetterCopiesTable: each song whose copies differ: its artist and song,
+// which copy is better and why, and each side's codec, bitrate and length
+// (minutes and seconds).
+TextTable BetterCopiesTable(const SideLists& own, const SideLists& friends, const BetterCopies& better);
+
+// A length as the better copies show it: "3:35", "1:02:09"; "" below 0.
+std::string LengthText(int64_t ms);
 
 }  // namespace tunevault

@@ -6,18 +6,22 @@ namespace tunevault {
 
 BackgroundSave::BackgroundSave(std::string path, const SongTable& table, int entryCount, std::string tag,
                                std::function<void()> finished)
-    : finished_(std::move(finished)),
-      thread_([this, path = std::move(path), &table, entryCount, tag = std::move(tag)] {
-        Run(path, table, entryCount, tag);
-      }) {}
+    : BackgroundSave(
+          [path = std::move(path), &table, entryCount, tag = std::move(tag)](int& width) {
+            return WriteSongList(path, table, entryCount, tag, width);
+          },
+          std::move(finished)) {}
+
+BackgroundSave::BackgroundSave(std::function<Status(int& width)> write, std::function<void()> finished)
+    : finished_(std::move(finished)), thread_([this, write = std::move(write)] { Run(write); }) {}
 
 BackgroundSave::~BackgroundSave() {
   if (thread_.joinable()) thread_.join();
 }
 
-void BackgroundSave::Run(const std::string& path, const SongTable& table, int entryCount, const std::string& tag) {
+void BackgroundSave::Run(const std::function<Status(int& width)>& write) {
   int width = 0;
-  Status status = WriteSongList(path, table, entryCount, tag, width);
+  Status status = write(width);
   {
     const std::lock_guard<std::mutex> guard(lock_);
     status_ = std::move(status);

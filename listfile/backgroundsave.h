@@ -34,6 +34,10 @@ class BackgroundSave {
   // every line, as WriteSongList does.
   BackgroundSave(std::string path, const SongTable& table, int entryCount, std::string tag,
                  std::function<void()> finished);
+  // Runs any other `write` beside the caller the same way: an export, a
+  // web page, a side of the compare window. It gives its status and sets
+  // `width` when it has one to give.
+  BackgroundSave(std::function<Status(int& width)> write, std::function<void()> finished);
   ~BackgroundSave();
   BackgroundSave(const BackgroundSave&) = delete;
   BackgroundSave& operator=(const BackgroundSave&) = delete;
@@ -46,7 +50,7 @@ class BackgroundSave {
   Status Wait(int& width);
 
  private:
-  void Run(const std::string& path, const SongTable& table, int entryCount, const std::string& tag);
+  void Run(const std::function<Status(int& width)>& write);
 
   mutable std::mutex lock_;
   bool ready_ = false;

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -277,17 +278,20 @@ bool ReadExportRecords(std::string_view text, ExportShape shape, std::span<const
 }
 
 ExportListRead ReadExportList(std::string_view text, EntryListBuilder& entries, std::vector<std::string>& listNames,
-                              std::vector<uint32_t>& listOf) {
+                              std::vector<uint32_t>& listOf, EntryFacts* facts) {
   const ExportShape shape = ExportShapeOf(text);
   if (shape == ExportShape::kNone) return ExportListRead::kNotExport;
-  constexpr std::string_view kFields[] = {"artist", "song", "list"};
+  // artist, song, list, then what the facts are read from.
+  std::vector<std::string_view> fields = {"artist", "song", "list"};
+  if (facts != nullptr) fields.insert(fields.end(), EntryFacts::FieldNames().begin(), EntryFacts::FieldNames().end());
+  EntryFacts readFacts;
   std::vector<bool> named;
   EntryListBuilder read;
   std::vector<std::string> names;
   std::unordered_map<std::string, uint32_t> indexOf;
   std::vector<uint32_t> lists;
   std::string artist, songText;
-  const bool ok = ReadExportRecords(text, shape, kFields, named, [&](std::span<const std::string_view> values) {
+  const bool ok = ReadExportRecords(text, shape, fields, named, [&](std::span<const std::string_view> values) {
     // As a saved list of the same song reads: one space after the artist,
     // no trailing spaces after the song, and '?' for the bytes that would
     // end its line or the list.
@@ -306,12 +310,18 @@ ExportListRead ReadExportList(std::string_view text, EntryListBuilder& entries, 
     const auto [at, added] = indexOf.try_emplace(std::string(values[2]), static_cast<uint32_t>(names.size()));
     if (added) names.push_back(at->first);
     lists.push_back(at->second);
+    if (facts != nullptr) readFacts.AddRecord(values.subspan(3));
   });
   // A JSON array with no objects names no fields, yet is an export of no
   // songs.
   const bool noRecords = read.size() == 0 && shape == ExportShape::kJson;
   if (!ok || (!noRecords && (!named[0] || !named[1]))) return ExportListRead::kNoSongList;
   entries = std::move(read);
+  if (facts != nullptr && named.size() > 3) {
+    readFacts.hasBytes = named[3];
+    readFacts.hasProperties = std::find(named.begin() + 4, named.end(), true) != named.end();
+    if (readFacts.hasBytes || readFacts.hasProperties) *facts = std::move(readFacts);
+  }
   if (named[2] && names.size() > 1) {
     listNames = std::move(names);
     listOf = std::move(lists);

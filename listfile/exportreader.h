@@ -36,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/entryfacts.h"
 #include "listfile/entrylistbuilder.h"
 
 namespace tunevault {
@@ -57,9 +58,11 @@ enum class ExportListRead { kNotExport, kRead, kNoSongList };
 
 // Reads an export into `entries`; with a list field, `listNames` gets each
 // list's name in the order of its first record and `listOf` each entry's
-// index there (left empty when every entry names one list). Nothing is
-// added unless the result is kRead.
+// index there (left empty when every entry names one list). With `facts`,
+// an export that names a size or any of the audio properties' fields also
+// gives each entry's (listfile/entryfacts.h), and one that names none
+// leaves `facts` as it was. Nothing is added unless the result is kRead.
 ExportListRead ReadExportList(std::string_view text, EntryListBuilder& entries, std::vector<std::string>& listNames,
-                              std::vector<uint32_t>& listOf);
+                              std::vector<uint32_t>& listOf, EntryFacts* facts = nullptr);
 
 }  // namespace tunevault

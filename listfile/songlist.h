@@ -38,11 +38,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/bytebuffer.h"
+#include "listfile/entryfacts.h"
 #include "listfile/entrylist.h"
 #include "table/songtable.h"
 
@@ -92,6 +94,10 @@ struct SongList {
   // every other list.
   std::vector<std::string> listNames;
   std::vector<uint32_t> listOf;
+  // Of an export of a scan: each entry's size and audio properties, where
+  // its records give them (listfile/entryfacts.h); null for every other
+  // list.
+  std::shared_ptr<const EntryFacts> facts;
 };
 
 // Reads a song list file. On failure `list` is left unchanged.

@@ -329,6 +329,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   size_t skipped = 0;
   std::vector<std::string> listNames;
   std::vector<uint32_t> listOf;
+  EntryFacts facts;
   try {
     contents = DecodeListText(contents, converted, [](std::string_view bytes) {
       int32_t ignored;
@@ -353,7 +354,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
       if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
         CutEntries(DataLines(contents, count, false, false), width, count, entries);
-    } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf);
+    } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf, &facts);
                read != ExportListRead::kNotExport) {
       // Records, whose last line may begin with "**" as a footer does but
       // is never a width line.
@@ -392,6 +393,9 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   list.skippedLines = skipped;
   list.listNames = std::move(listNames);
   list.listOf = std::move(listOf);
+  list.facts = facts.size() != 0 || facts.hasBytes || facts.hasProperties
+                   ? std::make_shared<const EntryFacts>(std::move(facts))
+                   : nullptr;
   return Status{};
 }
 

@@ -2,8 +2,15 @@
 
 #include <utility>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/atomicfile.h"
+#include "base/ioerror.h"
 #include "cache/scancache.h"
 #include "listfile/backgroundsave.h"
+#include "table/backgroundsort.h"
+#include "scan/audiofiles.h"
 #include "scan/songtagreader.h"
 #include "table/sortsongs.h"
 
@@ -41,8 +48,24 @@ MainList::MainList(RowForm form) : form_(form) {
 }
 
 MainList::~MainList() = default;
-MainList::MainList(MainList&&) noexcept = default;
-MainList& MainList::operator=(MainList&&) noexcept = default;
+// The grid's view of the first three columns follows the table it belongs
+// to, never the one it was moved from.
+MainList::MainList(MainList&& other) noexcept { *this = std::move(other); }
+
+MainList& MainList::operator=(MainList&& other) noexcept {
+  form_ = other.form_;
+  table_ = std::move(other.table_);
+  rows_ = std::move(other.rows_);
+  state_ = other.state_;
+  currentFolder_ = std::move(other.currentFolder_);
+  failure_ = std::move(other.failure_);
+  cache_ = std::move(other.cache_);
+  search_ = std::move(other.search_);
+  save_ = std::move(other.save_);
+  sort_ = std::move(other.sort_);
+  writesWidth_ = other.writesWidth_;
+  return *this;
+}
 
 SearchOptions MainList::OptionsOf(const ListSearch& how, const std::string& folder) {
   SearchOptions options;
@@ -155,6 +178,69 @@ void MainList::StopSearch() { search_.reset(); }
 void MainList::StartSave(std::string path, std::string tag, std::function<void()> finished) {
   save_ = std::make_unique<BackgroundSave>(std::move(path), table_, state_.songCount, std::move(tag),
                                            std::move(finished));
+  writesWidth_ = true;
+}
+
+void MainList::StartSort(ListOrder order, std::string findText, std::function<void()> finished) {
+  sort_ = std::make_unique<BackgroundSort>(table_, state_.songCount, order.column, order.inverted, std::move(findText),
+                                           std::move(finished));
+}
+
+bool MainList::SortReady() const { return sort_ != nullptr && sort_->Ready(); }
+
+void MainList::EndSort(RowFilter* find) {
+  if (sort_ == nullptr) return;
+  sort_->Take(table_, find);
+  sort_.reset();
+}
+
+void MainList::SetSearchFindText(std::string text) {
+  if (search_ != nullptr) search_->SetFindText(std::move(text));
+}
+
+void MainList::StartWrite(std::function<Status()> write, std::function<void()> finished) {
+  save_ = std::make_unique<BackgroundSave>([write = std::move(write)](int&) { return write(); }, std::move(finished));
+  writesWidth_ = false;
+}
+
+Status MainList::Export(const std::string& path, ExportFormat format, std::string_view tag, bool withFormat) const {
+  const SongTable& table = table_;
+  const RecordSource records{static_cast<size_t>(std::max(0, state_.songCount)),
+                             [&](size_t begin, size_t end, const RecordFn& fn) {
+                               std::string audioFormat;
+                               PropertiesView view;
+                               AudioProperties properties;
+                               for (size_t at = begin; at < end; ++at) {
+                                 const int row = static_cast<int>(at) + 1;
+                                 const std::string& file = table.CellText(3, row);
+                                 const int64_t bytes = std::strtoll(table.CellText(4, row).c_str(), nullptr, 10);
+                                 SongRecord record = SearchRecord(table.CellText(0, row), table.CellText(1, row), bytes, file);
+                                 record.list = tag;
+                                 if (withFormat) {
+                                   audioFormat = AudioFormatOf(file);
+                                   record.format = audioFormat;
+                                 }
+                                 const std::string& packed = table.CellText(kPropertiesColumn, row);
+                                 if (!packed.empty()) {
+                                   properties = UnpackProperties(packed);
+                                   view = ViewOf(properties);
+                                   record.properties = &view;
+                                 }
+                                 fn(record);
+                               }
+                             }};
+  // A list that a search with names from tags made writes what the files
+  // hold too, as tunevault-cli scan --tags does.
+  bool withProperties = false;
+  for (int row = 1; row <= state_.songCount && !withProperties; ++row)
+    withProperties = !table.CellText(kPropertiesColumn, row).empty();
+  AtomicFile file(path);
+  int error = file.Open();
+  if (error == 0)
+    error = WriteExport(format, records, true, withFormat, !tag.empty(), withProperties,
+                        [&file](std::string_view bytes) { return file.Append(bytes); });
+  if (error == 0) error = file.Commit();
+  return error == 0 ? Status{} : Status{IoErrorText(error), error};
 }
 
 bool MainList::SaveReady() const { return save_ != nullptr && save_->Ready(); }
@@ -164,7 +250,7 @@ Status MainList::EndSave() {
   int width = 0;
   const Status status = save_->Wait(width);
   save_.reset();
-  KeepWidth(status, width);
+  if (writesWidth_) KeepWidth(status, width);
   return status;
 }
 

@@ -23,9 +23,15 @@
 //
 // A list keeps its rows in one of two forms, chosen when it is made; the
 // rows, their order and every byte written are the same in both:
-//  - kTable: a SongTable of three columns that a grid reads in place
-//    (Cells): row 0 the header "Artist/Group", "Songname", "Size", rows 1 to
-//    N the entries, column 2 the size text, and an empty spare row N + 1;
+//  - kTable: a SongTable that a grid reads in place (Cells): row 0 the
+//    header "Artist/Group", "Songname", "Size", rows 1 to N the entries,
+//    column 2 the size text, and an empty spare row N + 1; out of view,
+//    column 3 holds each row's file (its folder and name), column 4 its
+//    size in bytes, as decimal text, for the exports, and column 5 its audio
+//    properties (table/listcolumns.h), all empty for a row added by Add.
+//    Cells shows the three designed columns, then the optional columns
+//    chosen with ShowColumns (none at first), which the sort orders by too
+//    (ListOrder's column the key of an optional column);
 //  - kCompact: SongRows, the texts in blocks, for lists of millions of
 //    songs; kCompactWithFiles also keeps each row's folder and file name,
 //    which the exports need (Rows).
@@ -51,11 +57,13 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/songexport.h"
 #include "listfile/songlist.h"
 #include "scan/backgroundsearch.h"
 #include "scan/folderscan.h"
 #include "scan/search.h"
 #include "table/celltexts.h"
+#include "table/listcolumns.h"
 #include "table/maintablestate.h"
 #include "table/rowfilter.h"
 #include "table/songrows.h"
@@ -64,6 +72,7 @@
 namespace tunevault {
 
 class BackgroundSave;
+class BackgroundSort;
 class ScanCache;
 
 // The order a list is kept in: the key column (0 the artist, 1 the song
@@ -110,7 +119,14 @@ class MainList {
 
   // The rows in table form (kTable), as a grid shows them.
   const SongTable& Table() const { return table_; }
-  const CellTexts& Cells() const { return table_; }
+  const CellTexts& Cells() const {
+    view_.cells.Bind(&table_);
+    return view_.cells;
+  }
+  // The optional columns Cells shows after the three designed ones. They
+  // belong to the list's place: a list moved into it shows them as well.
+  void ShowColumns(std::vector<ListColumn> columns) { view_.cells.Show(std::move(columns)); }
+  const std::vector<ListColumn>& ShownColumns() const { return view_.cells.Shown(); }
   // The rows in compact form (kCompact, kCompactWithFiles).
   const SongRows& Rows() const { return rows_; }
 
@@ -145,7 +161,30 @@ class MainList {
   SearchResult EndSearch(RowFilter* find = nullptr);
   void StopSearch();
 
+  // Sort beside the caller (kTable only): the rows are sorted on a copy,
+  // and with a `findText` the outcome comes prepared for finding it; the
+  // list is only read meanwhile. EndSort takes the sorted rows in (and, given
+  // `find`, the prepared filter). Neither a search nor a save may overlap it.
+  void StartSort(ListOrder order, std::string findText, std::function<void()> finished);
+  bool Sorting() const { return sort_ != nullptr; }
+  bool SortReady() const;
+  void EndSort(RowFilter* find = nullptr);
+  // The find text typed while a search runs, which the outcome is then
+  // prepared for.
+  void SetSearchFindText(std::string text);
+
   void StartSave(std::string path, std::string tag, std::function<void()> finished);
+  // Any other writing of the list beside the caller (an export, a web
+  // page), under the same rules as StartSave; EndSave gives its status and
+  // leaves the artist width alone.
+  void StartWrite(std::function<Status()> write, std::function<void()> finished);
+
+  // Writes the rows (kTable) as records in `format` (listfile/songexport.h),
+  // each with its size and its file's path, as tunevault-cli scan --format
+  // writes them: with `tag` as each record's list when it is not empty, and
+  // with the file's format when `withFormat`. The file is replaced only once
+  // it is written whole.
+  Status Export(const std::string& path, ExportFormat format, std::string_view tag, bool withFormat) const;
   bool Saving() const { return save_ != nullptr; }
   bool SaveReady() const;
   // Waits for the save, ends it and gives its status.
@@ -162,7 +201,16 @@ class MainList {
   void KeepWidth(const Status& status, int width);
 
   RowForm form_;
-  SongTable table_{3};
+  SongTable table_{kFilesColumns};
+  // What a grid holds of the list: bound to this list's table, whatever is
+  // moved in, and with the columns chosen here.
+  struct View {
+    ListCells cells;
+    View() = default;
+    View(View&&) noexcept {}
+    View& operator=(View&&) noexcept { return *this; }
+  };
+  mutable View view_;
   SongRows rows_;
   MainTableState state_;
   std::string currentFolder_;
@@ -172,6 +220,8 @@ class MainList {
   // rows they read go.
   std::unique_ptr<BackgroundSearch> search_;
   std::unique_ptr<BackgroundSave> save_;
+  std::unique_ptr<BackgroundSort> sort_;
+  bool writesWidth_ = false;  // the save running is Save List's, which keeps the artist width
 };
 
 }  // namespace tunevault

@@ -23,7 +23,7 @@ _tunevault_cli() {
       formats='list tsv csv json m3u html'
       ;;
     compare)
-      options='--own --friend --loose --own-output --friend-output --pairs --output --format --catalogue --help -l -o -h'
+      options='--own --friend --loose --own-output --friend-output --pairs --better --output --format --catalogue --help -l -o -h'
       formats='list tsv csv json html'
       ;;
     find)
@@ -68,7 +68,7 @@ _tunevault_cli() {
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return
       ;;
-    --output | -o | --own-output | --friend-output | --pairs | --own | --friend | --for | --m3u)
+    --output | -o | --own-output | --friend-output | --pairs | --better | --own | --friend | --for | --m3u)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return

@@ -32,6 +32,7 @@ struct BackgroundSearch::Job {
   int sortColumn = 0;
   bool inverted = false;
   std::function<void()> finished;
+  std::mutex findLock;   // guards findText, which the caller may change
   std::string findText;  // empty: no find to prepare
 
   std::atomic<bool> stop{false};
@@ -128,10 +129,15 @@ bool BackgroundSearch::Job::BuildOutcome(SongTable& found, const MainTableState&
   state.songCount = total;
   state.totalBytes = before.totalBytes + foundState.totalBytes;
   state.foundAny = false;
-  if (!findText.empty()) {
+  std::string text;
+  {
+    const std::lock_guard<std::mutex> guard(findLock);
+    text = findText;
+  }
+  if (!text.empty()) {
     if (stop.load(std::memory_order_relaxed)) return false;
-    find.Prepare(table);
-    find.Find(findText);  // kept by the filter, so the same Find again costs nothing
+    find.Prepare(table, &stop);
+    find.Find(text);  // kept by the filter, so the same Find again costs nothing
   }
   return true;
 }
@@ -156,6 +162,11 @@ BackgroundSearch::BackgroundSearch(const SongTable& table, const MainTableState&
 
 BackgroundSearch::~BackgroundSearch() { Stop(); }
 
+void BackgroundSearch::SetFindText(std::string text) {
+  const std::lock_guard<std::mutex> guard(job_->findLock);
+  job_->findText = std::move(text);
+}
+
 BackgroundSearch::Progress BackgroundSearch::Now() const {
   Progress now;
   now.songCount = job_->before.songCount + job_->songsFound.load(std::memory_order_relaxed);
@@ -177,7 +188,7 @@ SearchResult BackgroundSearch::Take(SongTable& table, MainTableState& state, std
   if (job_->result == SearchResult::kFound) {
     std::swap(table, job_->table);
     state = job_->state;
-    if (find != nullptr && !job_->findText.empty()) std::swap(*find, job_->find);
+    if (find != nullptr && job_->find.Prepared()) std::swap(*find, job_->find);
   }
   if (job_->result != SearchResult::kFailed) currentFolder = job_->currentFolder;
   job_->taken = true;

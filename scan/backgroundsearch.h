@@ -66,6 +66,10 @@ class BackgroundSearch {
   BackgroundSearch(const BackgroundSearch&) = delete;
   BackgroundSearch& operator=(const BackgroundSearch&) = delete;
 
+  // The find text typed since the search began, in place of `findText`: an
+  // outcome not yet built is prepared for finding it.
+  void SetFindText(std::string text);
+
   // What the search has found so far, counted on from the caller's counters.
   Progress Now() const;
 

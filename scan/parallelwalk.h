@@ -78,7 +78,7 @@ struct ReadFolder {
   // Entries named like songs that are neither files nor links: FIFOs,
   // sockets, devices.
   uint32_t notFiles = 0;
-  std::vector<FileIdentity> identities;  // per file, when asked for or when names are cached
+  std::vector<FileIdentity> identities;  // per file, when asked for
 
   std::string_view FileName(const File& file) const { return {names.data() + file.name, file.length}; }
   const char* NameAt(uint32_t offset) const { return names.data() + offset; }
@@ -104,7 +104,8 @@ struct WalkSettings {
   // told what a file it did not know gave (scan/namescache.h).
   NamesCache* namesCache = nullptr;
   // Each file is looked up (following a link) for its identity, which
-  // comes back in the folder's `identities`; always so with a cache.
+  // comes back in the folder's `identities` (a cache looks files up so
+  // too, without handing identities back).
   bool identities = false;
   // Set when the walk could not go on for want of descriptors or memory:
   // the folder it could not read and the errno.

@@ -5,6 +5,7 @@
 
 #include "scan/collectsubfolders.h"
 #include "scan/parallelwalk.h"
+#include "table/listcolumns.h"
 #include "text/megabytetext.h"
 
 namespace tunevault {
@@ -88,6 +89,8 @@ void TableRows::AddRow(const FoundSong& song) {
     table_.SetCellText(3, song.row, std::move(path));
   }
   if (table_.ColCount() > 4) table_.SetCellText(4, song.row, std::to_string(song.bytes));
+  if (table_.ColCount() > kPropertiesColumn && song.properties != nullptr)
+    table_.SetCellText(kPropertiesColumn, song.row, PackProperties(*song.properties));
 }
 
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongRowSink& rows,

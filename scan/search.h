@@ -109,7 +109,9 @@ enum class SearchResult { kNothingFound, kFound, kStopped, kFailed };
 
 // A table with a fourth column gets each row's full path there (the folder
 // path + the file name), which moves with the row when the table is sorted;
-// a fifth column gets its size in bytes, in decimal, in the same way.
+// a fifth column gets its size in bytes, in decimal, in the same way; a
+// sixth its audio properties, when its names were read from its tags
+// (table/listcolumns.h).
 SearchResult SearchFolders(std::string& currentFolder, std::vector<std::string>& folderQueue, SongTable& table,
                            MainTableState& state, const SearchOptions& options);
 

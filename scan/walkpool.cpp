@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "scan/folderreader.h"
@@ -30,6 +31,23 @@ static_assert(ReadFolder::kLinkToNoFile != kToBeSized && ReadFolder::kLinkToNoFi
 int64_t NoPlainFile(int64_t bytes, bool looked) {
   return bytes == kLinkToBeSized && (looked || errno == ELOOP || errno == ENOENT) ? ReadFolder::kLinkToNoFile
                                                                                  : kNoPlainFile;
+}
+
+// The C library gives each thread a heap of its own, which it grows a page
+// at a time as the thread asks for more, each step a call that holds up
+// every other thread's first touch of its memory; a walk thread keeps what
+// it reads of a thousand folders or more until the walk takes them. The
+// heap is grown once, by what that takes, and what was taken is given
+// back: the room stays for the thread's later asks.
+void GrowThreadHeap() {
+#ifdef __GLIBC__
+  constexpr size_t kBlock = size_t{120} << 10;  // below the size the library maps on its own
+  constexpr int kBlocks = 16;
+  // Seen through a volatile, so that no compiler takes the pairs away.
+  void* volatile blocks[kBlocks];
+  for (int k = 0; k < kBlocks; ++k) blocks[k] = std::malloc(kBlock);
+  for (int k = 0; k < kBlocks; ++k) std::free(blocks[k]);
+#endif
 }
 
 }  // namespace
@@ -89,6 +107,7 @@ void WalkPool::Shutdown() {
 }
 
 void WalkPool::Run() {
+  GrowThreadHeap();
   std::vector<char> buffer(size_t{64} << 10);
   bool ran = false;
   for (;;) {
@@ -126,7 +145,7 @@ void WalkPool::List(FolderWork& work, std::vector<char>& buffer) {
   read_.fetch_add(1, std::memory_order_relaxed);
   const size_t files = work.read.files.size();
   if (songNames_ != nullptr && *songNames_) work.read.tags.resize(files);
-  if (identities_) work.read.identities.resize(files);
+  if (keepIdentities_) work.read.identities.resize(files);
   ShareOut(work);
   Size(work, 0, static_cast<uint32_t>(std::min(files, kFilesPerPart)));
 }
@@ -272,7 +291,7 @@ bool WalkPool::SizeFileWithIdentity(FolderWork& work, uint32_t index) {
   }
   file.bytes = static_cast<int64_t>(st.st_size);
   const FileIdentity identity = IdentityOf(st);
-  read.identities[index] = identity;
+  if (keepIdentities_) read.identities[index] = identity;
   if (read.tags.empty()) return true;
   ReadFolder::Names& tag = read.tags[index];
   const std::string_view fileName(name, file.length);

@@ -79,6 +79,7 @@ class WalkPool {
         stop_(stop),
         songNames_(songNames),
         namesCache_(songNames != nullptr && *songNames ? namesCache : nullptr),
+        keepIdentities_(identities),
         identities_(identities || namesCache_ != nullptr) {}
   ~WalkPool() { Shutdown(); }
 
@@ -200,7 +201,8 @@ class WalkPool {
   const std::atomic<bool>* stop_;
   const SongNamesFn* songNames_;
   NamesCache* const namesCache_;
-  const bool identities_;
+  const bool keepIdentities_;  // each file's identity goes into its folder's `identities`
+  const bool identities_;      // each file is looked up for its identity
   std::vector<std::thread> threads_;  // touched by the walk's thread only
 
   std::mutex mutex_;

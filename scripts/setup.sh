@@ -10,7 +10,7 @@ packages=(
   fonts-urw-base35 fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   xvfb xdotool x11-utils x11-apps imagemagick openbox wmctrl
   dpkg-dev file desktop-file-utils appstream bash-completion librsvg2-bin groff-base
-  libutf8proc-dev libtag1-dev zlib1g-dev ffmpeg libicu-dev libsqlite3-dev sqlite3 libsimdjson-dev
+  libutf8proc-dev libtag1-dev zlib1g-dev ffmpeg libicu-dev libsqlite3-dev sqlite3 libsimdjson-dev libxxhash-dev
   fd-find bfs hyperfine strace time
   ripgrep  # the find benchmark's peer, beside grep
   chromium

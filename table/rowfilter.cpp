@@ -28,7 +28,7 @@ void RowFilter::Forget() {
   found_.clear();
 }
 
-void RowFilter::Prepare(const CellTexts& table) {
+void RowFilter::Prepare(const CellTexts& table, const std::atomic<bool>* stop) {
   Forget();
   const size_t rows = static_cast<size_t>(std::max(0, table.RowCount() - 2));
   const int parts = FoldParts(rows);
@@ -42,6 +42,7 @@ void RowFilter::Prepare(const CellTexts& table) {
     Part& mine = done[static_cast<size_t>(part)];
     mine.starts.reserve(2 * (last - first));
     for (size_t row = first; row < last; ++row) {
+      if (stop != nullptr && (row - first) % 4096 == 0 && stop->load(std::memory_order_relaxed)) return;
       for (int col = 0; col < 2; ++col) {
         mine.starts.push_back(mine.folded.size());
         mine.folded += LooseLetters(table.Cell(col, static_cast<int>(row) + 1));
@@ -49,6 +50,7 @@ void RowFilter::Prepare(const CellTexts& table) {
       }
     }
   });
+  if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
   size_t bytes = 0;
   for (const Part& part : done) bytes += part.folded.size();
   folded_.reserve(bytes);

@@ -18,6 +18,7 @@
 // A text of nothing but white space finds every entry row.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,7 +31,10 @@ namespace tunevault {
 
 class RowFilter {
  public:
-  void Prepare(const CellTexts& table);
+  // With `stop`, a Prepare that sees it set gives up soon after and leaves
+  // the filter unprepared (it may run beside the table's owner, which sets
+  // it before the table changes).
+  void Prepare(const CellTexts& table, const std::atomic<bool>* stop = nullptr);
   bool Prepared() const { return prepared_; }
   void Forget();
 

@@ -26,6 +26,20 @@ AudioProperties PropertiesView::Copy() const {
   return properties;
 }
 
+PropertiesView ViewOf(const AudioProperties& properties) {
+  PropertiesView view;
+  view.codec = properties.codec;
+  view.lossless = properties.lossless;
+  view.bits = properties.bits;
+  view.bitrate = properties.bitrate;
+  view.sampleRate = properties.sampleRate;
+  view.durationMs = properties.durationMs;
+  view.track = properties.track;
+  view.album = properties.album;
+  view.problem = properties.problem;
+  return view;
+}
+
 uint32_t RowProperties::KeepText(std::string_view text) {
   if (text.size() > left_) {
     const size_t size = std::max(kBlockBytes, text.size());

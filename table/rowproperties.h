@@ -38,6 +38,9 @@ struct PropertiesView {
   AudioProperties Copy() const;
 };
 
+// A view of the properties, valid while they live.
+PropertiesView ViewOf(const AudioProperties& properties);
+
 class RowProperties {
  public:
   size_t size() const { return rows_.size(); }

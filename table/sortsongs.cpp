@@ -1,5 +1,9 @@
 #include "table/sortsongs.h"
 
+#include <optional>
+
+#include "table/listcolumns.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -30,6 +34,8 @@ void Prefetch(const std::string* cells, int cols) {
 }  // namespace
 
 void SortSongRows(SongTable& table, int songCount, int column, bool inverted, int threads) {
+  if (const std::optional<ListColumn> optional = ListColumnOfKey(column))
+    return SortByListColumn(table, songCount, *optional, inverted);
   if (songCount < 2 || column < 0 || column > 2) return;
   std::vector<int> order = ExchangeOrder(KeyRanks(table, songCount, column, inverted, threads), threads);
 

@@ -14,7 +14,8 @@ namespace tunevault {
 
 // Orders rows 1..songCount of the table by `column` (0, 1 or 2; any other
 // value leaves the table as it is), ascending or inverted, into the
-// arrangement of the exchange procedure. The spare row below the entries is
+// arrangement of the exchange procedure. A key of an optional column
+// (table/listcolumns.h) sorts by that column, as SortByListColumn does. The spare row below the entries is
 // not touched and stays empty; no cell text is copied. `threads` as for
 // ExchangeOrder.
 void SortSongRows(SongTable& table, int songCount, int column, bool inverted, int threads = 0);

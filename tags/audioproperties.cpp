@@ -1,5 +1,6 @@
 #include "tags/audioproperties.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -118,8 +119,10 @@ namespace tagread {
 
 int64_t SamplesMs(uint64_t samples, uint32_t rate) {
   if (rate == 0) return -1;
-  // In two steps, so that no count of samples a header can give overflows.
-  const uint64_t seconds = samples / rate;
+  // In two steps, so that no count of samples a header can give overflows;
+  // past a million years it is taken for that long.
+  constexpr uint64_t kMostSeconds = uint64_t{1} << 45;
+  const uint64_t seconds = std::min(samples / rate, kMostSeconds);
   const uint64_t rest = samples % rate;
   return static_cast<int64_t>(seconds * 1000 + (rest * 1000 + rate / 2) / rate);
 }
@@ -127,14 +130,15 @@ int64_t SamplesMs(uint64_t samples, uint32_t rate) {
 uint32_t Kbps(uint64_t bytes, int64_t ms) {
   if (ms <= 0) return 0;
   // bits per millisecond are kbit/s.
-  const uint64_t kbps = (bytes * 8 + static_cast<uint64_t>(ms) / 2) / static_cast<uint64_t>(ms);
+  const uint64_t bits = std::min<uint64_t>(bytes, UINT64_MAX / 16) * 8;
+  const uint64_t kbps = (bits + static_cast<uint64_t>(ms) / 2) / static_cast<uint64_t>(ms);
   return kbps > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(kbps);
 }
 
 bool IsCutShort(int64_t heldMs, int64_t declaredMs) {
   if (heldMs < 0 || declaredMs <= 0) return false;
   const int64_t missing = declaredMs - heldMs;
-  return missing > 500 && missing * 100 > declaredMs;
+  return missing > 500 && missing > declaredMs / 100;
 }
 
 void SetLength(AudioProperties& properties, int64_t heldMs, int64_t declaredMs) {

@@ -206,7 +206,8 @@ bool ReadAacProperties(TagFile& file, AudioProperties& properties) {
     properties.bitrate = 0;
     return true;
   }
-  const uint64_t samples = static_cast<uint64_t>(static_cast<double>(held) / static_cast<double>(bytes) * static_cast<double>(frames)) * 1024;
+  const double frameCount = static_cast<double>(held) / static_cast<double>(bytes) * static_cast<double>(frames);
+  const uint64_t samples = static_cast<uint64_t>(std::min(frameCount, 1.0e15)) * 1024;
   properties.durationMs = SamplesMs(samples, properties.sampleRate);
   properties.bitrate = Kbps(held, properties.durationMs);
   return true;

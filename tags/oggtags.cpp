@@ -256,15 +256,22 @@ bool ReadOggProperties(TagFile& file, AudioProperties& properties) {
   bool heldKnown = found;
   const bool broken = partial.at >= 0;
   if (broken) {
-    const double part = static_cast<double>(length - partial.at) / static_cast<double>(partial.end - partial.at);
+    // The page's end is known where its segment table is in the file.
+    const bool sized = partial.end > partial.at;
+    const double part = sized ? std::min(1.0, static_cast<double>(length - partial.at) /
+                                                  static_cast<double>(partial.end - partial.at))
+                              : 0;
     heldKnown = true;
-    if (partial.granule != ~uint64_t{0} && partial.granule > granule) {
-      granule += static_cast<uint64_t>(part * static_cast<double>(partial.granule - granule));
+    double more = 0;
+    if (sized && partial.granule != ~uint64_t{0} && partial.granule > granule) {
+      more = part * static_cast<double>(partial.granule - granule);
     } else if (nominal > 0) {
-      granule += static_cast<uint64_t>(static_cast<double>(length - partial.at) * 8 * properties.sampleRate / nominal);
+      more = static_cast<double>(length - partial.at) * 8 * properties.sampleRate / nominal;
     } else {
       heldKnown = false;
     }
+    // No count a damaged header can give passes what the numbers hold.
+    granule += static_cast<uint64_t>(std::clamp(more, 0.0, 9.0e15));
   }
   const bool cut = broken || !found || !last.last;
   const uint64_t end = granule > preSkip ? granule - preSkip : 0;

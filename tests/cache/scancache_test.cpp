@@ -171,6 +171,31 @@ TEST_F(ScanCacheTest, EditedFilesAreReadAgainAndGiveWhatAnEmptyCacheGives) {
   EXPECT_EQ(without.opened, 0);
 }
 
+// A folder of more files than one searching thread sizes alone, whose
+// record is looked in by several threads at once.
+TEST_F(ScanCacheTest, AFolderOfManyFilesIsFoundWholeAndKeepsWhatDidNotChange) {
+  const std::string many = tree_.Folder("music/many");
+  for (int i = 0; i < 150; ++i) {
+    const std::string path = many + "file " + std::to_string(i) + ".mp3";
+    taggedmp3::WriteMp3(path);
+    taggedmp3::TagId3v1(path, "Many", ("Tune " + std::to_string(i)).c_str());
+  }
+  Settle();
+  EXPECT_EQ(CachedSearch().opened, 163);
+  EXPECT_EQ(CachedSearch().opened, 0);
+  // A file far down the folder's name order retagged, another removed: the
+  // others stay found.
+  const std::string edited = many + "file 97.mp3";
+  taggedmp3::TagId3v1(edited, "Many", "Retagged");
+  ASSERT_EQ(::unlink((many + "file 135.mp3").c_str()), 0);
+  Settle();
+  const Searched cached = CachedSearch();
+  EXPECT_EQ(cached.opened, 1);
+  EXPECT_EQ(cached.rows, Search(music_, nullptr).rows);
+  EXPECT_NE(std::find(cached.rows.begin(), cached.rows.end(), "Many | Retagged|0.00 Mb|" + edited), cached.rows.end());
+  EXPECT_EQ(CachedSearch().opened, 0);
+}
+
 TEST_F(ScanCacheTest, AFileChangedAsTheSearchBeginsIsNotKept) {
   taggedmp3::TagId3v1(Mp3(0, 0), "Fresh", "Write");
   EXPECT_EQ(CachedSearch().opened, 13);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -509,6 +510,73 @@ class CliWindowTest : public QObject {
 
   // "All audio files" and --audio give the same list, with names from tags
   // or not.
+  // Save List offers each form scan --format writes, chosen by the name's
+  // ending; each gives scan's bytes, written within the click or, for a big
+  // list, beside the window. The song list's type stays the first.
+  void saveListWritesEachFormScanWrites_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("allAudio");
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("tsv") << ".tsv" << "tsv" << "" << false << false;
+    QTest::newRow("csv with a tag") << ".csv" << "csv" << "CD 2" << false << false;
+    QTest::newRow("json, all audio files") << ".json" << "json" << "" << true << false;
+    QTest::newRow("m3u") << ".m3u" << "m3u" << "" << false << false;
+    QTest::newRow("M3U8 beside the window") << ".M3U8" << "m3u" << "" << true << true;
+    QTest::newRow("tsv beside the window") << ".tsv" << "tsv" << "Cd1" << false << true;
+  }
+  void saveListWritesEachFormScanWrites() {
+    QFETCH(QString, ending);
+    QFETCH(QString, format);
+    QFETCH(QString, tag);
+    QFETCH(bool, allAudio);
+    QFETCH(bool, beside);
+    tree_.File("music/Blur - Song 2.flac", 1048576);
+    ChooseSort("artist", false);
+    ChooseTag(tag);
+    form1::CheckBox1()->setChecked(true);
+    form5::AllAudioFilesBox()->setChecked(allAudio);
+    form1::OpenFolder(tree_.Path("music"));
+    QVERIFY(SearchAndWait(Form1));
+    const std::string windowFile = tree_.Path("export.window" + ending.toStdString());
+    std::remove(windowFile.c_str());
+    AnswerDialogsWith(windowFile);
+    if (beside) Form1->saveBesideRows = 1;
+    QSignalSpy saved(Form1, &TForm1::saveFinished);
+    Form1->SaveButtonClick();
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+    Form1->saveBesideRows = 50000;
+    form5::AllAudioFilesBox()->setChecked(false);
+    QCOMPARE(errors_, std::vector<std::string>{});
+
+    std::vector<std::string> args{"scan", "-s", "--format", format.toStdString(), "--output", tree_.Path("export.cli")};
+    if (!tag.isEmpty()) args.insert(args.end(), {"--tag", tag.toStdString()});
+    if (allAudio) args.push_back("--audio");
+    args.push_back(tree_.Path("music"));
+    const CliResult cli = RunCli(args);
+    QCOMPARE(cli.status, 0);
+    const std::string windowBytes = ReadWholeFile(windowFile);
+    QVERIFY(windowBytes.size() > 50);
+    QCOMPARE(windowBytes, ReadWholeFile(tree_.Path("export.cli")));
+    ChooseTag("");
+  }
+
+  void saveListOffersEachFormInItsTypeList() {
+    std::vector<FileDialogOptions> asked;
+    FileDialog::Ask() = [&asked](QWidget*, const FileDialogOptions& options, const QString&) -> std::optional<QString> {
+      asked.push_back(options);
+      return std::nullopt;
+    };
+    Form1->SaveButtonClick();
+    QCOMPARE(asked.size(), size_t{1});
+    QCOMPARE(asked[0].filter, QString("Text (*.txt)|*.txt"));
+    QCOMPARE(asked[0].defaultSuffix, QString("txt"));
+    QStringList endings;
+    for (const QString& filter : asked[0].moreFilters) endings << filter.section('|', 1);
+    QCOMPARE(endings, QStringList({"*.tsv", "*.csv", "*.json", "*.m3u *.m3u8", "*.html"}));
+  }
+
   void audioWritesWhatAllAudioFilesWrites() {
     tree_.File("audio/Blur - Song 2.flac", 1048576);
     tree_.File("audio/sub/Cure - Lovesong.M4A", 131072);

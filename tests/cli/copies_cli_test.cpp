@@ -87,4 +87,45 @@ TEST_F(CopiesCliTest, ATagsScanWritesWhatIsInsideEachFile) {
   EXPECT_EQ(Lines(plain.out)[0], (std::vector<std::string>{"artist", "song", "size", "path", "format"}));
 }
 
+// Two collections scanned with their properties and compared: the better
+// copies of the songs both hold, with the counts; against a saved list,
+// which knows names only, none is judged.
+TEST_F(CopiesCliTest, CompareNamesTheBetterCopies) {
+  tree_.Folder("friend");
+  Encode("friend/Band - Loud.mp3", {"-c:a", "libmp3lame", "-b:a", "320k"}, "Album One", "2");
+  Encode("friend/Band - Calm.flac", {"-c:a", "flac", "-sample_fmt", "s16"}, "", "");
+  Encode("friend/Band - Cut.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}, "", "");
+  for (const char* side : {"music", "friend"}) {
+    const CliResult scan = RunCli({"scan", "--tags", "--audio", "--format", "tsv", "-o", Path(side) + ".tsv", Path(side)});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+  }
+  const CliResult compare = RunCli({"compare", Path("music.tsv"), Path("friend.tsv"), "--better", "-"});
+  ASSERT_EQ(compare.status, 0) << compare.err;
+  EXPECT_EQ(compare.err, "own: 2 left, friend: 0 left, 3 paired (0 loosely), 2 better copies, 0 not judged\n");
+  const auto lines = Lines(compare.out);
+  ASSERT_EQ(lines.size(), 3u) << compare.out;
+  EXPECT_EQ(lines[0][2], "better");
+  // Calm is the same FLAC on both sides; the own Cut is FLAC, if cut, and
+  // lossless comes first; Loud is 192 against 320 kbit/s.
+  EXPECT_EQ(std::vector<std::string>(lines[1].begin(), lines[1].begin() + 5),
+            (std::vector<std::string>{"Band", "Cut", "own", "lossless", "flac"}));
+  EXPECT_EQ(std::vector<std::string>(lines[2].begin(), lines[2].begin() + 5),
+            (std::vector<std::string>{"Band", "Loud", "friend", "bitrate", "mp3"}));
+  EXPECT_EQ(lines[2][9], "mp3");
+  EXPECT_EQ(lines[2][10], "320");
+  EXPECT_EQ(lines[2][13], "friend.tsv");
+  // A saved list names songs only.
+  const CliResult saved = RunCli({"scan", "--audio", "-o", Path("friend.txt"), Path("friend")});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const CliResult unjudged = RunCli({"compare", Path("music.tsv"), Path("friend.txt"), "--better", Path("b.tsv")});
+  ASSERT_EQ(unjudged.status, 0) << unjudged.err;
+  EXPECT_EQ(unjudged.err, "own: 2 left, friend: 0 left, 3 paired (0 loosely), 0 better copies, 3 not judged\n");
+  EXPECT_EQ(Lines(ReadWholeFile(Path("b.tsv"))).size(), 1u);
+  // --better is one more output: not the page's, and not another's file.
+  EXPECT_TRUE(EndedWithUsage(RunCli({"compare", Path("music.tsv"), Path("friend.tsv"), "--format", "html", "--better",
+                                     Path("b.tsv")})));
+  EXPECT_TRUE(EndedWithUsage(RunCli({"compare", Path("music.tsv"), Path("friend.tsv"), "--own-output", Path("b.tsv"),
+                                     "--better", Path("b.tsv")})));
+}
+
 }  // namespace

@@ -41,6 +41,29 @@ class GroupCliTest : public ::testing::Test {
   FixtureTree tree_;
 };
 
+// A search's export read back tells each song's size: that person's field
+// holds it, in bytes; a song list tells none, and keeps the mark.
+TEST_F(GroupCliTest, APersonsFieldHoldsTheSizeWhereTheirListTellsIt) {
+  tree_.File("music/Abba - SOS.mp3", 3000);
+  tree_.File("music/Queen - Bohemian Rhapsody.mp3", 5000);
+  const CliResult scan = RunCli({"scan", Path("music"), "--format", "tsv", "-o", Path("ann.tsv")});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  const CliResult tsv = RunCli({"group", Path("ann.tsv"), Path("bob.txt")});
+  ASSERT_EQ(tsv.status, 0) << tsv.err;
+  EXPECT_EQ(tsv.out,
+            "artist\tsong\tholders\tann.tsv\tbob.txt\n"
+            "Abba\tSOS\t1\t3000\t\n"
+            "Queen\tBohemian Rhapsody\t2\t5000\tyes\n"
+            "BJORK\tjoga\t1\t\tyes\n"
+            "Yes\tOwner\t1\t\tyes\n");
+  const CliResult json = RunCli({"group", "--for", Path("bob.txt"), Path("ann.tsv"), "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "[\n"
+            "{\"artist\": \"Abba\", \"song\": \"SOS\", \"holders\": 1, \"from\": \"ann.tsv\", \"ann.tsv\": 3000}\n"
+            "]\n");
+}
+
 TEST_F(GroupCliTest, OneRecordASongWithAFieldForEachPerson) {
   const CliResult exact = RunCli({"group", Path("disk1.txt"), Path("bob.txt"), Path("cid.txt")});
   ASSERT_EQ(exact.status, 0) << exact.err;

@@ -56,7 +56,7 @@ TEST(CommandLineTest, EachMistakeGivesItsReason) {
       {{"compare", "a", "b", "--subdirs"}, "unknown option for compare: --subdirs"},
       {{"compare", "a", "b", "--pairs", "p"}, "--pairs needs --loose: only a loose compare pairs loosely"},
       {{"compare", "a", "b", "-l", "--pairs", "-", "--own-output", "-"},
-       "only one of --own-output, --friend-output and --pairs can be - (standard output)"},
+       "only one of --own-output, --friend-output, --pairs and --better can be - (standard output)"},
       {{"find", "x"}, "find needs a TEXT and at least one LIST"},
       {{"find", "x", "l", "--format", "list"}, "--format takes tsv, csv, json or html, not 'list'"},
       {{"find", "x", "l", "--format"}, "--format needs a value"},

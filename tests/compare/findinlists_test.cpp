@@ -57,7 +57,25 @@ void ExpectFindsAsInWholeLists(const std::vector<std::string>& paths, const std:
   ASSERT_TRUE(ReadSideLists(paths, whole, failed).ok()) << failed;
   SideLists found;
   ASSERT_TRUE(FindInLists(paths, text, found, failed).ok()) << failed;
-  EXPECT_EQ(Listed(found, All(found)), Listed(whole, FindSongs(whole, text)));
+  const std::vector<size_t> positions = FindSongs(whole, text);
+  EXPECT_EQ(Listed(found, All(found)), Listed(whole, positions));
+  // The sizes an export gives go with the entries found.
+  const auto factsAt = [](const SideLists& side, size_t position, size_t& index) {
+    const size_t list = side.ListAt(position);
+    index = position;
+    for (size_t l = 0; l < list; ++l) index -= side.Lists()[l].entries.size();
+    return side.Lists()[list].facts.get();
+  };
+  for (size_t i = 0; i < found.size() && i < positions.size(); ++i) {
+    size_t a = 0, b = 0;
+    const EntryFacts* mine = factsAt(found, i, a);
+    const EntryFacts* theirs = factsAt(whole, positions[i], b);
+    ASSERT_EQ(mine != nullptr, theirs != nullptr) << i;
+    if (mine != nullptr) {
+      ASSERT_LT(a, mine->size());
+      EXPECT_EQ(mine->bytes[a], theirs->bytes[b]) << i;
+    }
+  }
   ASSERT_EQ(found.ListCount(), whole.ListCount());
   for (size_t l = 0; l < whole.ListCount(); ++l) {
     const NamedList &a = found.Lists()[l], &b = whole.Lists()[l];

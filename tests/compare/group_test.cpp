@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "compare/group.h"
 #include "compare/grouprecords.h"
+#include "compare/grouptable.h"
 #include "listfile/songexport.h"
 #include "tests/compare/songentries.h"
 #include "text/loosekey.h"
@@ -72,6 +74,8 @@ TEST(GroupSongs, LooseMatchJoinsSpellingsAndJoinedTextsPairExactly) {
       {"leading The", {"The Beatles ", "Help!"}, {"Beatles ", "Help!"}, false, true},
       {"track number", {"Madonna ", "Hung Up"}, {"Madonna ", "01. Hung Up"}, false, true},
       {"joined text", {"A - B", "C"}, {"A", "B - C"}, true, true},
+      // One joined text, but only the second song begins with "The".
+      {"joined text split before The", {"A - The B", "C"}, {"A", "The B - C"}, true, false},
       {"other songs", {"Nirvana ", "Lithium"}, {"Nirvana ", "Lithium (Live)"}, false, false},
       {"blank keys by their texts", {" ", " "}, {"  ", ""}, false, false},
       {"blank keys alike", {" ", " "}, {" ", " "}, true, true},
@@ -182,6 +186,55 @@ TEST(GroupRecords, FieldsPerPersonAndWhatOneLacks) {
             "]\n");
   const SongGroup none = GroupSongs({}, Matching::kExact);
   EXPECT_EQ(Records(none, {}, ExportFormat::kJson), "[]\n");
+}
+
+// A list that tells sizes (an export of a search read back) gives each
+// person's first entry's size; one that tells none, or an entry without a
+// size, keeps the mark. The grid shows the sizes as every grid does and
+// sorts a person's column by them.
+TEST(GroupRecords, APersonsFieldHoldsTheSizeTheirListTells) {
+  const auto sized = [](std::string name, Entries entries, std::vector<int64_t> bytes) {
+    auto facts = std::make_shared<EntryFacts>();
+    facts->bytes = std::move(bytes);
+    facts->hasBytes = true;
+    NamedList list{std::move(name), EntryList(entries)};
+    list.facts = std::move(facts);
+    return list;
+  };
+  std::vector<GroupPerson> people(2);
+  people[0].name = "ann";
+  people[0].lists = SideLists({NamedList{"disk", EntryList({{"Abba ", "SOS"}})},
+                               sized("export", {{"Queen ", "Bohemian Rhapsody"}, {"Abba ", "SOS"}, {"Yes ", "Owner"}},
+                                     {5242880, 3000, -1})});
+  people[1].name = "bob";
+  people[1].lists = SideLists({sized("bob", {{"Yes ", "Owner"}, {"Queen ", "Bohemian Rhapsody"}}, {1000, 2000})});
+  const SongGroup group = GroupSongs(people, Matching::kExact);
+  // Ann's SOS is first on the list that tells no size.
+  EXPECT_EQ(Records(group, people, ExportFormat::kTsv),
+            "artist\tsong\tholders\tann\tbob\n"
+            "Abba\tSOS\t1\tyes\t\n"
+            "Queen\tBohemian Rhapsody\t2\t5242880\t2000\n"
+            "Yes\tOwner\t2\tyes\t1000\n");
+  EXPECT_EQ(Records(group, people, ExportFormat::kJson, 1),
+            "[\n{\"artist\": \"Abba\", \"song\": \"SOS\", \"holders\": 1, \"from\": \"ann\", \"ann\": true}\n]\n");
+
+  GroupTable table;
+  table.SetPeople(people, Matching::kExact);
+  const auto column = [&](int col) {
+    std::vector<std::string> cells;
+    for (int row = 1; row + 1 < table.RowCount(); ++row) cells.emplace_back(table.Cell(col, row));
+    return cells;
+  };
+  const std::string mark(GroupTable::kHeld);
+  EXPECT_EQ(column(3), (std::vector<std::string>{mark, "5.00 Mb", mark}));
+  EXPECT_EQ(column(4), (std::vector<std::string>{"", "0.00 Mb", "0.00 Mb"}));
+  // The largest first, then the marks, then those who lack it.
+  table.SortBy(4);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"Queen", "Yes", "Abba"}));
+  table.SortBy(3);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"Queen", "Abba", "Yes"}));
+  table.SortBy(3);  // the other way round, equal rows in the group's order
+  EXPECT_EQ(column(0), (std::vector<std::string>{"Abba", "Yes", "Queen"}));
 }
 
 TEST(GroupRecords, DistinctNames) {

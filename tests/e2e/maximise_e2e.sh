@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# End-to-end test of maximising and restoring the windows that grow, under a
+# End-to-end test of maximising and restoring the windows that grow, and of
+# their size and place kept for the next run, under a
 # real window manager (openbox) in a real X server: each window is maximised
 # and restored several times, and each restore must bring back the size and
 # place the window had before, as a user expects of any program.
@@ -70,3 +71,21 @@ e2e_wait_title "$COMPARE" 5 >/dev/null || fail "no compare window"
 sleep 0.5
 maximise_and_restore "$COMPARE" 6
 echo "e2e: maximise and restore passed" >&2
+
+# What a run leaves is kept for the next: the main window made larger and
+# moved comes back with that size and place, and so does the compare window.
+xdotool windowsize "$(e2e_wid "$COMPARE")" 700 450
+xdotool windowsize "$(e2e_wid "$MAIN")" 720 480
+xdotool windowmove "$(e2e_wid "$MAIN")" 60 40
+
+sleep 0.5
+main_left=$(geometry "$MAIN") compare_left=$(geometry "$COMPARE")
+case $main_left in *" 720 480") ;; *) fail "the main window was not made larger: $main_left" ;; esac
+wmctrl -c "$MAIN"
+e2e_wait_exit 10 || fail "closing the main window did not end the program"
+E2E_APP_CWD=$E2E_DIR e2e_start_app "'$bin_dir/tunevault'" "$MAIN" >/dev/null || fail "no main window the second time"
+wait_geometry "$MAIN" "$main_left" || fail "the main window came back at $(geometry "$MAIN"), not $main_left"
+e2e_click "$MAIN" 112 $((316 + 480 - 366)) || fail "no Compare button the second time"
+e2e_wait_title "$COMPARE" 5 >/dev/null || fail "no compare window the second time"
+wait_geometry "$COMPARE" "$compare_left" || fail "the compare window came back at $(geometry "$COMPARE"), not $compare_left"
+echo "e2e: the windows came back where they were left: $main_left, $compare_left" >&2

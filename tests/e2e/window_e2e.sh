@@ -65,6 +65,34 @@ header_dividers() {
   convert "$E2E_DIR/header.png" -crop 390x1+161+3 +repage -colorspace gray -depth 8 gray:- | od -An -tu1 -v |
     awk '{ for (i = 1; i <= NF; ++i) if ($i < 230) { printf "%s%d", sep, x + i; sep = " " } x += NF } END { print "" }'
 }
+# loose_match_ticked: whether the compare window's Loose match box shows its
+# check mark, read from the inside of the box on a screenshot.
+loose_match_ticked() {
+  e2e_shot "$E2E_DIR/loose-box.png" "$COMPARE" || return 1
+  local dark
+  dark=$(convert "$E2E_DIR/loose-box.png" -crop 10x10+6+369 +repage -colorspace gray -depth 8 gray:- | od -An -tu1 -v |
+    awk '{ for (i = 1; i <= NF; ++i) if ($i < 128) ++d } END { print d + 0 }')
+  [ "$dark" -gt 5 ]
+}
+tick_loose_match() {
+  local try
+  for try in 1 2 3; do
+    e2e_click "$COMPARE" 40 374 || return 1
+    _e2e_until 2 loose_match_ticked && return 0
+  done
+  return 1
+}
+# dialog_by_click X Y DIALOG: clicks the compare window at X,Y until the
+# dialog DIALOG shows: a click that comes while the last dialog's modal
+# session is still ending is dropped, as it would be for a person.
+dialog_by_click() {
+  local try
+  for try in 1 2 3; do
+    e2e_click "$COMPARE" "$1" "$2" || return 1
+    e2e_wait_title "$3" 2 >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
 # drag_on_main X1 X2 Y: a left-button drag in the main window's client area.
 drag_on_main() {
   local o; o=$(e2e_origin "$MAIN") || return 1
@@ -281,18 +309,18 @@ e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window"
 # The designed 571 x 362 and the strip below it with "Loose match" and the counts.
 [ "$(e2e_size "$COMPARE")" = "571 386" ] || fail "compare window client area is $(e2e_size "$COMPARE")"
 shot compare-start "$COMPARE"
-e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
+dialog_by_click 80 316 "$OPEN_DIALOG" || fail "Open your own File not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
-e2e_click "$COMPARE" 368 316 || fail "Open your friends file not clickable"
+dialog_by_click 368 316 "$OPEN_DIALOG" || fail "Open your friends file not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$friend_list" || fail "the open dialog did not take the friend's list"
 sleep 0.2
 shot compare-opened "$COMPARE"
 e2e_click "$COMPARE" 284 348 || fail "Compare lists not clickable"
 sleep 0.2
 shot compare-compared "$COMPARE"
-e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+dialog_by_click 252 316 "$SAVE_DIALOG" || fail "the own side's Save not clickable"
 e2e_file_dialog "$SAVE_DIALOG" "$out/own left.txt" || fail "the save dialog did not take the own side's name"
-e2e_click "$COMPARE" 540 316 || fail "the friend's side's Save not clickable"
+dialog_by_click 540 316 "$SAVE_DIALOG" || fail "the friend's side's Save not clickable"
 e2e_file_dialog "$SAVE_DIALOG" "$out/friend left.txt" || fail "the save dialog did not take the friend's side's name"
 e2e_wait_file "$out/own left.txt" || fail "the own side was not saved"
 e2e_wait_file "$out/friend left.txt" || fail "the friend's side was not saved"
@@ -307,15 +335,18 @@ step "Loose match: the own list against a friend's that spells the songs otherwi
 loose_friend=$E2E_DIR/friend-spelled.txt
 save_list_form '' 'beatles ' ' HELP' 'The Doors ' ' Riders On The Storm' 'Queen ' ' Bohemian Rhapsody!' \
   'Frank Zappa ' ' Peaches en Regalia' >"$loose_friend"
-e2e_click "$COMPARE" 80 316 || fail "Open your own File not clickable"
+dialog_by_click 80 316 "$OPEN_DIALOG" || fail "Open your own File not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$own_list" || fail "the open dialog did not take the own list"
-e2e_click "$COMPARE" 368 316 || fail "Open your friends file not clickable"
+dialog_by_click 368 316 "$OPEN_DIALOG" || fail "Open your friends file not clickable"
 e2e_file_dialog "$OPEN_DIALOG" "$loose_friend" || fail "the open dialog did not take the friend's list"
-e2e_click "$COMPARE" 40 374 || fail "Loose match not clickable"
+# A click that comes while the open dialog's modal session is still ending
+# is dropped, as it would be for a person: click again until the box shows
+# its check mark.
+tick_loose_match || fail "Loose match does not take the click"
 e2e_click "$COMPARE" 284 348 || fail "Compare lists not clickable"
 sleep 0.2
 shot compare-loose "$COMPARE"
-e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+dialog_by_click 252 316 "$SAVE_DIALOG" || fail "the own side's Save not clickable"
 e2e_file_dialog "$SAVE_DIALOG" "$out/own loose.txt" || fail "the save dialog did not take the own side's name"
 e2e_wait_file "$out/own loose.txt" || fail "the own side was not saved after the loose compare"
 compare_list_form 8 'Abba ' 'SOS' >"$E2E_DIR/expected-own-loose.txt"
@@ -339,9 +370,9 @@ e2e_start_app "'$bin_dir/tunevault' '$own_list' '$friend_list'" "$MAIN" >/dev/nu
 e2e_wait_title "$COMPARE" >/dev/null || fail "no compare window for the lists given"
 sleep 0.2
 shot compare-from-command-line "$COMPARE"
-e2e_click "$COMPARE" 252 316 || fail "the own side's Save not clickable"
+dialog_by_click 252 316 "$SAVE_DIALOG" || fail "the own side's Save not clickable"
 e2e_file_dialog "$SAVE_DIALOG" "$out/own given.txt" || fail "the save dialog did not take the own side's name"
-e2e_click "$COMPARE" 540 316 || fail "the friend's side's Save not clickable"
+dialog_by_click 540 316 "$SAVE_DIALOG" || fail "the friend's side's Save not clickable"
 e2e_file_dialog "$SAVE_DIALOG" "$out/friend given.txt" || fail "the save dialog did not take the friend's name"
 e2e_wait_file "$out/own given.txt" || fail "the own side was not saved"
 e2e_wait_file "$out/friend given.txt" || fail "the friend's side was not saved"

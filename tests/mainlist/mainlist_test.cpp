@@ -83,7 +83,7 @@ class MainListTest : public ::testing::Test {
 
 TEST_F(MainListTest, StartsWithTheHeaderAndNoRows) {
   const MainList list;
-  EXPECT_EQ(TableCells(list.Table()),
+  EXPECT_EQ(TableCells(list.Cells()),
             (std::vector<std::string>{"2", "Artist/Group", "Songname", "Size", "", "", "", "", "", ""}));
   EXPECT_EQ(list.SongCount(), 0);
   EXPECT_EQ(list.TotalBytes(), 0);
@@ -165,7 +165,7 @@ TEST_F(MainListTest, ClearAndSaveKeepWhatTheyShould) {
     EXPECT_EQ(list.CurrentFolder(), tree.Path("other/"));
     EXPECT_EQ(RowsOf(list), std::vector<std::string>{});
     if (form == MainList::RowForm::kTable) {
-      EXPECT_EQ(TableCells(list.Table()),
+      EXPECT_EQ(TableCells(list.Cells()),
                 (std::vector<std::string>{"2", "Artist/Group", "Songname", "Size", "", "", "", "", "", ""}));
       for (int row = 1; row <= 4; ++row)
         for (int col = 0; col < 3; ++col) EXPECT_EQ(list.Table().CellText(col, row), "");

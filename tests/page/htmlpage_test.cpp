@@ -131,18 +131,15 @@ TEST(HtmlPage, ColumnsCountsAndSummary) {
 
 TEST(HtmlPage, AtMostThreeTimesTheSameRecordsInTsv) {
   // Short names make the markup weigh most: the page of a scan's records.
-  std::vector<std::string> texts;
-  std::vector<SongRecord> records;
-  for (int i = 0; i < 5000; ++i) texts.push_back("Song " + std::to_string(i));
-  for (int i = 0; i < 5000; ++i)
-    records.push_back({"Artist", texts[static_cast<size_t>(i)], 1000 + i, "/m/" + texts[static_cast<size_t>(i)],
-                       "mp3", "Disk 1"});
-  std::vector<std::string> paths;
-  for (SongRecord& record : records) {
-    paths.push_back(std::string(record.path));
-    record.path = paths.back();
+  // The records only view their texts: every text is made first.
+  std::vector<std::string> texts, paths;
+  for (int i = 0; i < 5000; ++i) {
+    texts.push_back("Song " + std::to_string(i));
+    paths.push_back("/m/" + texts.back());
   }
-  for (size_t i = 0; i < records.size(); ++i) records[i].path = paths[i];
+  std::vector<SongRecord> records;
+  for (size_t i = 0; i < texts.size(); ++i)
+    records.push_back({"Artist", texts[i], 1000 + static_cast<int64_t>(i), paths[i], "mp3", "Disk 1"});
   for (const bool withFiles : {false, true}) {
     const std::string tsv = ExportText(ExportFormat::kTsv, records, withFiles, withFiles, true);
     const std::string page = HtmlPageText({"Songs", "", {{"", tsv}}});

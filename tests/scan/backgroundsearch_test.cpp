@@ -138,6 +138,28 @@ TEST_F(BackgroundSearchTest, GivenAFindTextHandsOverTheOutcomePreparedForIt) {
   }
 }
 
+// A find typed after the search began is the one its outcome is prepared
+// for.
+TEST_F(BackgroundSearchTest, AFindTextGivenLaterIsTheOneTheOutcomeIsPreparedFor) {
+  SearchedBefore(tree.Path("other"), 0, false);
+  SearchOptions options;
+  options.subdirs = true;
+  std::promise<void> typed;
+  std::shared_future<void> typedNow = typed.get_future().share();
+  options.progress = [typedNow](const tunevault::SearchProgress&) { typedNow.wait(); };
+  std::promise<void> finished;
+  BackgroundSearch search(table, state, tree.Path("music"), options, 0, false, [&finished] { finished.set_value(); });
+  search.SetFindText("moon");
+  typed.set_value();
+  ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  tunevault::RowFilter find;
+  ASSERT_EQ(search.Take(table, state, current, &find), SearchResult::kFound);
+  ASSERT_TRUE(find.Prepared());
+  tunevault::RowFilter fresh;
+  fresh.Prepare(table);
+  EXPECT_EQ(find.Find("moon"), fresh.Find("moon"));
+}
+
 TEST_F(BackgroundSearchTest, LeavesTheCallersTableAloneUntilTaken) {
   SearchedBefore(tree.Path("other"), 0, false);
   const std::vector<std::string> before = TableCells(table);

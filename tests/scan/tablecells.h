@@ -6,11 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "table/celltexts.h"
 #include "table/songtable.h"
 
-inline std::vector<std::string> TableCells(const tunevault::SongTable& table) {
+// `columns` (when not 0) counts only the first ones, those a grid shows of
+// a table that keeps more.
+inline std::vector<std::string> TableCells(const tunevault::SongTable& table, int columns = 0) {
+  std::vector<std::string> cells{std::to_string(table.RowCount())};
+  const int shown = columns > 0 ? columns : table.ColCount();
+  for (int row = 0; row <= table.RowCount(); ++row)
+    for (int col = 0; col < shown; ++col) cells.push_back(table.CellText(col, row));
+  return cells;
+}
+
+// The same for the columns a grid is shown (a main list's Cells).
+inline std::vector<std::string> TableCells(const tunevault::CellTexts& table) {
   std::vector<std::string> cells{std::to_string(table.RowCount())};
   for (int row = 0; row <= table.RowCount(); ++row)
-    for (int col = 0; col < table.ColCount(); ++col) cells.push_back(table.CellText(col, row));
+    for (int col = 0; col < table.ColCount(); ++col) cells.push_back(std::string(table.Cell(col, row)));
   return cells;
 }

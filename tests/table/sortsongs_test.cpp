@@ -1,5 +1,12 @@
 #include "table/sortsongs.h"
 
+#include <chrono>
+#include <future>
+#include <tuple>
+
+#include "table/backgroundsort.h"
+#include "table/rowfilter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,6 +318,45 @@ TEST(ExchangeOrder, SharingTheWorkAmongThreadsChangesNothing) {
   }
   const std::vector<int> ranks = Shape(rng, 200'000, 0);
   EXPECT_EQ(ExchangeOrder(ranks, 8), ExchangeOrder(ranks, 1));
+}
+
+}  // namespace
+}  // namespace tunevault
+
+namespace tunevault {
+namespace {
+
+// Beside the caller: the same order as in place, the caller's table as it
+// was until Take, and with a find text the filter prepared over the sorted
+// rows.
+TEST(BackgroundSort, SortsACopyAsSortSongRowsSortsInPlace) {
+  std::mt19937 random(7);
+  std::vector<Entry> entries;
+  for (int i = 0; i < 3000; ++i)
+    entries.push_back({"Artist " + std::to_string(random() % 50), "Song " + std::to_string(random() % 400),
+                       std::to_string(random() % 10) + ".00 Mb"});
+  for (const auto& [column, inverted, text] :
+       {std::tuple{0, false, std::string()}, std::tuple{1, true, std::string("song 12")},
+        std::tuple{2, false, std::string("artist 3")}}) {
+    SCOPED_TRACE(std::to_string(column) + (inverted ? " inverted" : "") + " '" + text + "'");
+    SongTable table = MakeTable(entries);
+    SongTable expected = MakeTable(entries);
+    SortSongRows(expected, 3000, column, inverted);
+    std::promise<void> finished;
+    BackgroundSort sort(table, 3000, column, inverted, text, [&finished] { finished.set_value(); });
+    ASSERT_EQ(finished.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(sort.Ready());
+    EXPECT_EQ(Rows(table, 3001), Rows(MakeTable(entries), 3001));
+    RowFilter find;
+    sort.Take(table, &find);
+    EXPECT_EQ(Rows(table, 3001), Rows(expected, 3001));
+    EXPECT_EQ(find.Prepared(), !text.empty());
+    if (!text.empty()) {
+      RowFilter fresh;
+      fresh.Prepare(expected);
+      EXPECT_EQ(find.Find(text), fresh.Find(text));
+    }
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tags/audiotags.h"
+#include "tags/formatproperties.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 #include "tests/tags/audiofixtures.h"
@@ -360,6 +361,12 @@ TEST_F(AudioPropertiesTest, NamesTheProblemOfABadFile) {
        "cut short: 0.0 of 2.0 s", AudioCodec::kPcm},
       {"fmt.wav", ReadWholeFile(Path("cd.wav")).substr(0, 40), "no audio frames", AudioCodec::kPcm},
       {"metadata.flac", ReadWholeFile(Path("cd.flac")).substr(0, 200), "cut short: 0.0 of 2.0 s", AudioCodec::kFlac},
+      // An Ogg page cut inside its own header: no end to judge its part by.
+      {"page.oga",
+       std::string("OggS\x00\x02\x00\x00ID3\x04\x00\x00\x00\x00\x00ITP\xc1\xce\xff\xff\xff\xf6\xff\xff\x00\x00\x00"
+                   "\x00\x00\x00X\x00S",
+                   37),
+       "cut short", AudioCodec::kUnknown},
   };
   for (const Bad& bad : bads) {
     SCOPED_TRACE(bad.name);
@@ -409,6 +416,80 @@ TEST_F(AudioPropertiesTest, NamesTheProblemOfABadFile) {
       EXPECT_EQ(read.problem, expected);
     }
   }
+}
+
+// The arithmetic of lengths and bitrates at the limits of its numbers, where
+// a header declares counts no file holds: no product may run over.
+TEST(PropertiesArithmeticTest, StaysWithinItsNumbers) {
+  using tunevault::tagread::IsCutShort;
+  using tunevault::tagread::Kbps;
+  using tunevault::tagread::SamplesMs;
+  constexpr int64_t kMillionYearsMs = (int64_t{1} << 45) * 1000;
+  struct Length {
+    uint64_t samples;
+    uint32_t rate;
+    int64_t ms;
+  };
+  const std::vector<Length> lengths = {
+      {88200, 44100, 2000},
+      {1, 44100, 0},
+      {22050, 44100, 500},  // half a millisecond rounds up
+      {123, 0, -1},
+      {UINT64_MAX, 1, kMillionYearsMs},
+      {(uint64_t{1} << 48) * 44100, 44100, kMillionYearsMs},
+      {UINT64_MAX / 1000 + 1, 1, kMillionYearsMs},
+  };
+  for (const Length& length : lengths) {
+    SCOPED_TRACE(length.samples);
+    EXPECT_EQ(SamplesMs(length.samples, length.rate), length.ms);
+  }
+  struct Rate {
+    uint64_t bytes;
+    int64_t ms;
+    uint32_t kbps;
+  };
+  const std::vector<Rate> rates = {
+      {40000, 1000, 320},
+      {40000, 0, 0},
+      {40000, -5, 0},
+      {UINT64_MAX, 1, UINT32_MAX},
+      {(uint64_t{1} << 61) + 1, 1000, UINT32_MAX},  // eight times the bytes is past 64 bits
+      {UINT64_MAX, 1000, UINT32_MAX},
+  };
+  for (const Rate& rate : rates) {
+    SCOPED_TRACE(rate.bytes);
+    EXPECT_EQ(Kbps(rate.bytes, rate.ms), rate.kbps);
+  }
+  struct Cut {
+    int64_t heldMs;
+    int64_t declaredMs;
+    bool cut;
+  };
+  const std::vector<Cut> cuts = {
+      {1000, 2000, true},          {1990, 2000, false},  // 10 ms early: not half a second
+      {99000, 100000, false},      {98000, 100000, true},  // 1% early is not more than 1%
+      {-1, 2000, false},           {0, 0, false},
+      {0, INT64_MAX, true},        {INT64_MAX - 1000, INT64_MAX, false},
+      {INT64_MAX / 2, INT64_MAX, true},
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.declaredMs);
+    EXPECT_EQ(IsCutShort(cut.heldMs, cut.declaredMs), cut.cut) << cut.heldMs;
+  }
+}
+
+// A Monkey's Audio header that declares frames of billions of samples (a
+// fuzzer's find): a length no file holds, yet never below -1, and a bitrate.
+TEST(PropertiesArithmeticTest, AHugeDeclaredLengthStaysALength) {
+  const std::string input = ReadWholeFile(TUNEVAULT_FUZZ_CORPUS "/tags-huge-length.bin");
+  ASSERT_GT(input.size(), 1u);
+  FixtureTree tree;
+  const std::string path = tree.Path("huge.ape");
+  WriteWholeFile(path, input.substr(1));  // the fuzzer's first byte chose the extension
+  const AudioProperties read = Read(path);
+  EXPECT_EQ(read.codec, AudioCodec::kApe);
+  EXPECT_GE(read.durationMs, -1);
+  EXPECT_EQ(read.problem.substr(0, 9), "cut short");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "ui/comparewindow/pairswindow.h"
 
-#include <QKeyEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <utility>
 
+#include "ui/widgets/anchoredlayout.h"
 #include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
+#include "ui/widgets/ownedview.h"
 #include "ui/widgets/songgrid.h"
 
 namespace {
@@ -31,6 +33,12 @@ PairsWindow::PairsWindow(QWidget* parent)
   PaintWhiteOnNavy(Summary);
   Grid = new SongGrid(table_.get(), {}, this);
   Grid->setGeometry(0, kLabelHeight, kWidth, kGridHeight);
+  // Made larger, the grid takes the room and its columns share the width.
+  setMinimumSize(size());
+  auto* layout = new AnchoredLayout(this, size());
+  layout->Add(Summary, AnchoredLayout::kTopWide);
+  layout->Add(Grid, AnchoredLayout::kGrow);
+  Grid->ShareGrowth();
 }
 
 PairsWindow::~PairsWindow() {
@@ -40,33 +48,33 @@ PairsWindow::~PairsWindow() {
 
 void PairsWindow::KeepPlace(const QString& key) { placed_ = KeepWindowPlace(this, key) || placed_; }
 
+void PairsWindow::MakeSortable() {
+  connect(Grid, &SongGrid::mousePressed, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
+    if (button != Qt::LeftButton || y >= Grid->horizontalHeader()->height()) return;
+    const int column = Grid->horizontalHeader()->logicalIndexAt(x);
+    if (column >= 0) SortBy(column);
+  });
+}
+
+void PairsWindow::SortBy(int column) {
+  inverted_ = column == sortColumn_ && !inverted_;
+  sortColumn_ = column;
+  table_->Sort(column, inverted_);
+  Grid->TableChanged();
+}
+
 void PairsWindow::ShowTable(const QString& caption, const QString& summary, tunevault::TextTable table,
                             std::initializer_list<int> widths) {
   *table_ = std::move(table);
+  sortColumn_ = -1;
+  inverted_ = false;
   setWindowTitle(caption);
   Summary->setText(summary);
   Grid->TableChanged();
-  int col = 0;
-  for (const int width : widths) Grid->setColumnWidth(col++, width);
-  if (!placed_ && parentWidget() != nullptr) {
-    // Over the middle of the compare window, not wherever the system puts a
-    // new window (the screen's corner, without a window manager).
-    const QRect owner = parentWidget()->window()->frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
-    placed_ = true;
-  }
-  show();
-  raise();
-  activateWindow();
+  Grid->SetSharedWidths(QList<int>(widths));
+  ShowOverOwner(this, placed_);
 }
 
 void PairsWindow::keyPressEvent(QKeyEvent* event) {
-  // The grid takes Escape itself while its find field holds a text; what
-  // reaches the window closes it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!HideOnEscape(this, event)) QWidget::keyPressEvent(event);
 }

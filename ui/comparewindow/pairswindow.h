@@ -11,6 +11,10 @@
 // find field, if it holds a text, has been emptied by the first press). It
 // first opens over the middle of the window that owns it, or where it stood
 // in the last run (KeepPlace). Made larger, the grid takes the new room.
+//
+// Made sortable, a left press on a column's title orders the rows by it
+// (TextTable::Sort), a second press on the same title the other way round;
+// "Better copies" is such a window.
 #pragma once
 
 #include <QWidget>
@@ -39,6 +43,8 @@ class PairsWindow : public QWidget {
   // (ui/widgets/keptsettings.h).
   void KeepPlace(const QString& key);
 
+  void MakeSortable();
+
   SongGrid* Grid;
   QLabel* Summary;
 
@@ -46,6 +52,10 @@ class PairsWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void SortBy(int column);
+
   std::unique_ptr<tunevault::TextTable> table_;
   bool placed_ = false;
+  int sortColumn_ = -1;
+  bool inverted_ = false;
 };

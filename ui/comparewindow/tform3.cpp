@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "base/ioerror.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/diskplace.h"
+#include "compare/bettercopies.h"
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
@@ -23,6 +25,7 @@
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
 #include "compare/siderecords.h"
+#include "listfile/backgroundsave.h"
 #include "listfile/songlist.h"
 #include "page/comparepage.h"
 #include "ui/comparewindow/cataloguedoubles.h"
@@ -49,21 +52,25 @@ constexpr int kStripHeight = 24;
 constexpr int kLabelLeft = 124;
 constexpr int kLabelRight = 567;
 constexpr int kPairsButtonWidth = 90;
+constexpr int kBetterButtonWidth = 106;
 // A side of several lists shares the grid's width among three columns, so
-// that the Location column shows beside the designed two.
-constexpr int kListedWidths[] = {100, 94, 70};
+// that the Location column shows beside the designed two, each title whole
+// and the song title with room for the find field after it.
+constexpr int kListedWidths[] = {92, 118, 54};
 
 // Sets the grid's column widths when its side goes from one list to several
 // or back; widths the user dragged stay otherwise.
 void FitColumns(SongGrid* grid, int columnsBefore, std::initializer_list<int> designed) {
   const int columns = grid->model()->columnCount();
   if (columns == columnsBefore) return;
-  int col = 0;
+  // Widths at the designed size; a grown window shares its growth out.
+  QList<int> widths;
   if (columns > 2) {
-    for (const int width : kListedWidths) grid->setColumnWidth(col++, width);
+    for (const int width : kListedWidths) widths.append(width);
   } else {
-    for (const int width : designed) grid->setColumnWidth(col++, width);
+    for (const int width : designed) widths.append(width);
   }
+  grid->SetSharedWidths(widths);
 }
 
 // What the counts line says of the lines a side's plain lists skipped, each
@@ -100,7 +107,9 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
   OpenDialog2 = new FileDialog(this, {"OpenDialog2", "Text|*.txt", "txt", false, false, moreLists});
   // A web page of both sides, and records that keep each song's list, are
   // offered after the designed filter.
-  const QStringList saved = {"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"};
+  const QStringList saved = {"Tab-separated values, each song with its list|*.tsv",
+                             "Comma-separated values, each song with its list|*.csv",
+                             "JSON, each song with its list|*.json", "Web page of both sides|*.html"};
   Save1 = new FileDialog(this, {"Save1", "Text|*.txt", "txt", true, true, saved});
   Save2 = new FileDialog(this, {"Save2", "Text|*.txt", "txt", true, true, saved});
 
@@ -116,6 +125,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent) {
 }
 
 TForm3::~TForm3() {
+  // Every save beside the window is written to its end first.
+  saves_.clear();
   // The grids read the tables, which are destroyed before the window's
   // children: take the grids down first.
   delete StringGrid1;
@@ -142,6 +153,12 @@ void TForm3::CreateControls() {
   StringGrid1->setGeometry(0, 0, 281, 297);
   StringGrid2 = new SongGrid(&FriendTable, kFriendWidths, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
+  // Made wider, each grid's columns share the new room; a big side's texts
+  // are folded for a find beside the window.
+  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
+    grid->ShareGrowth();
+    grid->FindBeside();
+  }
   // A list dropped on a grid opens on that side.
   StringGrid1->AcceptListDrops();
   StringGrid2->AcceptListDrops();
@@ -204,6 +221,17 @@ void TForm3::CreateControls() {
   // to the first button; Alt+P presses it.
   PairsButton->setFocusPolicy(Qt::ClickFocus);
   connect(PairsButton, &QPushButton::clicked, this, &TForm3::ShowPairs);
+  BetterButton = MakeButton(this, "&Better copies",
+                            {kLabelRight + 2 - kPairsButtonWidth - 4 - kBetterButtonWidth, kDesignedHeight + 1,
+                             kBetterButtonWidth, 22},
+                            BookmanFont(kButtonFont));
+  BetterButton->setObjectName("BetterButton");
+  BetterButton->hide();
+  BetterButton->setFocusPolicy(Qt::ClickFocus);
+  connect(BetterButton, &QPushButton::clicked, this, &TForm3::ShowBetterCopies);
+  BetterView = new PairsWindow(this);
+  BetterView->KeepPlace("better");
+  BetterView->MakeSortable();
   PairsView = new PairsWindow(this);
   DoublesView = new PairsWindow(this);
   PairsView->KeepPlace("pairs");
@@ -245,6 +273,7 @@ void TForm3::CreateControls() {
   layout->Add(LooseMatchBox, AnchoredLayout::kBottomLeft);
   layout->Add(CountsLabel, AnchoredLayout::kBottomWide);
   layout->Add(PairsButton, AnchoredLayout::kBottomRight);
+  layout->Add(BetterButton, AnchoredLayout::kBottomRight);
 
   // Ctrl+F finds in the grid that has the keyboard, else in the own list.
   auto* find = new QShortcut(QKeySequence::Find, this);
@@ -330,6 +359,7 @@ void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
   side.count = static_cast<int32_t>(lists.size()) + 1;
   side.width = lists.Width();
   const int columnsBefore = side.table.ColCount();
+  side.grid->BeforeTableChange();
   side.opened = lists;  // the texts are shared, not copied
   side.table.SetLists(std::move(lists));
   side.grid->TableChanged();
@@ -342,27 +372,58 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
   const std::optional<QString> path = dialog->Execute();
   if (!path) return;
   const std::string target = StoredPath(*path);
-  // A name of records (.tsv, .csv, .json) keeps each song's list.
+  // What is written is taken now, as the side shows it (its texts are
+  // shared, not copied); the writing itself may then run beside the window
+  // while the sides change.
+  const tunevault::SideLists lists = side.table.Lists();
+  std::function<tunevault::Status()> write;
   if (const std::optional<tunevault::ExportFormat> format = tunevault::RecordsFormatOf(target)) {
-    const std::string text = tunevault::SideRecordsText(*format, side.table.Lists());
-    size_t failed = 0;
-    if (const int error = tunevault::WriteFilesTogether({{target, text}}, failed); error != 0)
-      ShowError(this, tunevault::IoErrorText(error));
+    // A name of records (.tsv, .csv, .json) keeps each song's list.
+    write = [target, format = *format, lists] {
+      const std::string text = tunevault::SideRecordsText(format, lists);
+      size_t failed = 0;
+      const int error = tunevault::WriteFilesTogether({{target, text}}, failed);
+      return error == 0 ? tunevault::Status{} : tunevault::Status{tunevault::IoErrorText(error), error};
+    };
+  } else if (tunevault::NamesAPage(target)) {
+    // A web page of both sides, with what the counts line says.
+    write = [target, own = OwnTable.Lists(), friends = FriendTable.Lists(), counts = CountsLabel->text().toStdString()] {
+      return tunevault::SavePage(target, tunevault::ComparePage(own, friends, counts));
+    };
+  } else {
+    write = [target, lists, width = side.width] { return tunevault::WriteCompareList(target, lists.Union(), width); };
+  }
+  if (lists.size() < static_cast<size_t>(saveBesideRows)) {
+    const tunevault::Status status = write();
+    if (!status.ok()) ShowFileError(this, target, status);
+    emit saveFinished();
     return;
   }
-  // A name that asks for a web page gets one of both sides, with what the
-  // counts line says; any other, the designed song list.
-  const tunevault::Status status =
-      tunevault::NamesAPage(target)
-          ? tunevault::SavePage(target, tunevault::ComparePage(OwnTable.Lists(), FriendTable.Lists(),
-                                                               CountsLabel->text().toStdString()))
-          : tunevault::WriteCompareList(target, side.table.Entries(), side.width);
-  if (!status.ok()) ShowFileError(this, target, status);
+  saves_.push_back({target, std::make_unique<tunevault::BackgroundSave>(
+                                [write = std::move(write)](int&) { return write(); },
+                                [this] { QMetaObject::invokeMethod(this, &TForm3::SaveEnded, Qt::QueuedConnection); })});
+}
+
+void TForm3::SaveEnded() {
+  // Each save that has ended says how it went; the others go on.
+  for (auto save = saves_.begin(); save != saves_.end();) {
+    if (!save->writing->Ready()) {
+      ++save;
+      continue;
+    }
+    int width = 0;
+    const tunevault::Status status = save->writing->Wait(width);
+    const std::string target = save->path;
+    save = saves_.erase(save);
+    if (!status.ok()) ShowFileError(this, target, status);
+    emit saveFinished();
+  }
 }
 
 void TForm3::Clear(const Side& side) {
   if (&side.table == &OwnTable) ownCatalogue_.reset();
   const int columnsBefore = side.table.ColCount();
+  side.grid->BeforeTableChange();
   side.table.SetLists(side.table.Lists().Cleared());
   side.opened = side.table.Lists();
   side.count = 1;
@@ -375,6 +436,7 @@ void TForm3::Clear(const Side& side) {
 void TForm3::ForgetCompare() {
   compared_ = false;
   PairsButton->hide();
+  BetterButton->hide();
   CountsLabel->setContentsMargins(0, 0, 0, 0);
   ShowSkipped();
 }
@@ -394,6 +456,10 @@ void TForm3::ShowSkipped() {
 }
 
 void TForm3::ShowPairs() { PairsView->ShowTable("Loose pairs", pairsSummary_, pairs_, {142, 128, 142, 128}); }
+
+void TForm3::ShowBetterCopies() {
+  BetterView->ShowTable("Better copies", betterSummary_, better_, {110, 110, 58, 58, 50, 64, 48, 50, 64, 48});
+}
 
 void TForm3::ShowOwnDoubles() { ShowDoubles(Own(), "Your list"); }
 void TForm3::ShowFriendDoubles() { ShowDoubles(Friend(), "Your friend's list"); }
@@ -447,7 +513,14 @@ void TForm3::Button3Click() {
   const bool loose = LooseMatchBox->isChecked();
   tunevault::SideCompareResult result = tunevault::CompareSides(
       ownOpened_, friendOpened_, loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
-  const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts));
+  const tunevault::BetterCopies better = tunevault::FindBetterCopies(
+      ownOpened_, friendOpened_, loose ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
+  const QString counts = QString::fromStdString(tunevault::CompareSummary(result.counts) +
+                                                tunevault::BetterCopiesSummary(better));
+  better_ = tunevault::BetterCopiesTable(ownOpened_, friendOpened_, better);
+  betterSummary_ = QString::number(better.copies.size()) +
+                   (better.copies.size() == 1 ? " song with a better copy" : " songs with a better copy") +
+                   (better.notJudged > 0 ? QString(", %1 not judged").arg(better.notJudged) : QString());
   if (loose) {
     pairs_ = tunevault::LoosePairsTable(ownOpened_, friendOpened_, result.loosePairs);
     pairsSummary_ = QString::number(result.loosePairs.size()) +
@@ -458,6 +531,7 @@ void TForm3::Button3Click() {
   // from, each with its own artist and song texts.
   auto refill = [](const Side& side, tunevault::SideLists& left) {
     side.count = static_cast<int32_t>(left.size()) + 1;
+    side.grid->BeforeTableChange();
     side.table.SetLists(std::move(left));
     side.grid->TableChanged();
   };
@@ -468,11 +542,18 @@ void TForm3::Button3Click() {
   // The counts fill the line; what the lists skipped stays at hand.
   const QString skipped = Skipped();
   CountsLabel->setToolTip(skipped.isEmpty() ? QString() : counts + "\n" + skipped);
+  // "Show pairs" takes the right end of the counts line, "Better copies"
+  // the place before it.
+  int besideCounts = 0;
   if (loose) {
-    // "Show pairs" takes the right end of the counts line.
-    CountsLabel->setContentsMargins(0, 0, kPairsButtonWidth + 4, 0);
+    besideCounts = kPairsButtonWidth + 4;
     PairsButton->show();
   }
+  if (!better.copies.empty()) {
+    besideCounts = kPairsButtonWidth + 4 + kBetterButtonWidth + 4;
+    BetterButton->show();
+  }
+  CountsLabel->setContentsMargins(0, 0, besideCounts, 0);
   compared_ = true;
 
   for (QPushButton* button : buttons) button->setEnabled(true);

@@ -24,7 +24,12 @@
 // then says how many lines of each side's plain lists were skipped as no
 // songs, if any were (after a compare, its tooltip does). After a loose
 // compare, "Show pairs" at the right end of the label opens a window that
-// sets each own song beside the friend's song it paired with loosely.
+// sets each own song beside the friend's song it paired with loosely. When
+// the lists know their songs' audio properties (exports of a tags scan),
+// the label also says how many paired songs have a better copy on one side
+// ("3 better copies"), and how many could not be judged for want of them,
+// and "Better copies" beside "Show pairs" opens a sortable window of those
+// songs, each with both copies and why one is better (compare/bettercopies.h).
 //
 // A side may hold several lists as one (the lists of several disks): all
 // the files chosen at once in its open dialog, or dropped on it at once,
@@ -47,6 +52,7 @@
 #include <memory>
 
 #include "catalogue/catalogueside.h"
+#include "listfile/backgroundsave.h"
 #include "compare/comparetable.h"
 #include "compare/texttable.h"
 
@@ -78,6 +84,8 @@ class TForm3 : public QWidget {
   QCheckBox* LooseMatchBox;  // "Loose match"
   QLabel* CountsLabel;       // the counts of the last compare
   QPushButton* PairsButton;  // "Show pairs", after a loose compare
+  QPushButton* BetterButton;  // "Better copies", after a compare that found some
+  PairsWindow* BetterView;    // the better copies of the last compare
   PairsWindow* PairsView;    // the loose pairs of the last compare
   PairsWindow* DoublesView;  // what one side holds more than once
   GroupWindow* GroupView;    // both sides' lists, and more, side by side
@@ -127,10 +135,22 @@ class TForm3 : public QWidget {
   // The loose pairs of the last compare, and what a side holds twice, in
   // their windows.
   void ShowPairs();
+  void ShowBetterCopies();
   void ShowOwnDoubles();
   void ShowFriendDoubles();
   // Both sides' lists as two people of a group, in the Group window.
   void ShowGroup();
+
+  // Save of a side of at least this many entries is written beside the
+  // window, which meanwhile goes on answering; a smaller one within the
+  // click. Tests lower it. Closing the program waits for every save.
+  int saveBesideRows = 50000;
+  // True while a save written beside the window runs.
+  bool Saving() const { return !saves_.empty(); }
+
+ signals:
+  // A Save has written its file or failed, and the window has said so.
+  void saveFinished();
 
  public slots:
   void FormCreate();
@@ -176,6 +196,12 @@ class TForm3 : public QWidget {
 
   tunevault::SideLists ownOpened_;
   tunevault::SideLists friendOpened_;
+  void SaveEnded();
+  struct SaveBeside {
+    std::string path;
+    std::unique_ptr<tunevault::BackgroundSave> writing;
+  };
+  std::vector<SaveBeside> saves_;
   std::string ownSkipped_;
   std::string friendSkipped_;
   // True from a compare until a side is opened or cleared: ticking or
@@ -187,6 +213,8 @@ class TForm3 : public QWidget {
 
   // What the last loose compare paired, as the texts were then.
   tunevault::TextTable pairs_{{}};
+  tunevault::TextTable better_{{}};
+  QString betterSummary_;
   QString pairsSummary_;
 };
 

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -18,6 +17,7 @@
 #include "ui/widgets/keptsettings.h"
 #include "ui/widgets/look.h"
 #include "ui/widgets/messages.h"
+#include "ui/widgets/ownedview.h"
 #include "ui/widgets/songgrid.h"
 #include "ui/widgets/textbytes.h"
 
@@ -43,6 +43,9 @@ GroupWindow::GroupWindow(QWidget* parent)
   saveDialog_ = new FileDialog(this, {"GroupSave", "Tab-separated|*.tsv", "tsv", true, true,
                                       {"Comma-separated|*.csv", "JSON|*.json", "Web page|*.html"}});
   resize(720, 400);
+  // Laid out now, so the columns share what the window grows from here.
+  layout()->activate();
+  grid_->ShareGrowth({0, 1});
   placed_ = KeepWindowPlace(this, "group");
 }
 
@@ -118,15 +121,7 @@ bool GroupWindow::OpenPeople(const std::vector<std::vector<std::string>>& paths,
     looseBox_->setChecked(loose);
   }
   Regroup(std::move(people));
-  if (!placed_ && parentWidget() != nullptr) {
-    // Over the middle of the window that opens it.
-    const QRect owner = parentWidget()->window()->frameGeometry();
-    move(owner.center() - QPoint(width() / 2, height() / 2));
-    placed_ = true;
-  }
-  show();
-  raise();
-  activateWindow();
+  ShowOverOwner(this, placed_);
   return true;
 }
 
@@ -164,8 +159,10 @@ void GroupWindow::SaveClick() {
 void GroupWindow::Regroup(std::vector<tunevault::GroupPerson> people) {
   table_->SetPeople(std::move(people), looseBox_->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   grid_->TableChanged();
+  QList<int> widths;
   for (int column = 0; column < table_->ColCount(); ++column)
-    grid_->setColumnWidth(column, column < 2 ? kTextColumn : column == 2 ? kHoldersColumn : kPersonColumn);
+    widths.append(column < 2 ? kTextColumn : column == 2 ? kHoldersColumn : kPersonColumn);
+  grid_->SetSharedWidths(widths);
   ShowSummary();
 }
 
@@ -178,11 +175,5 @@ void GroupWindow::ShowSummary() {
 }
 
 void GroupWindow::keyPressEvent(QKeyEvent* event) {
-  // The grid takes Escape itself while its find field holds a text.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
+  if (!HideOnEscape(this, event)) QWidget::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 // GroupWindow: a group of people's lists side by side (compare/grouptable.h):
 // one row a song with its artist, its song, how many of the people hold it,
-// and a column a person with a check mark where the person holds it.
+// and a column a person that shows, where the person holds it, the size of
+// the person's copy where the person's list tells it, else a check mark.
 //
 // The compare window opens it with its two sides as two people (each side's
 // lists read again from their files, so that a compare already made takes
@@ -8,10 +9,11 @@
 // person. A person's name is the list's location tag or file name, the
 // names of a person's several lists joined by "+". "Loose match" joins
 // spellings as a loose compare pairs them. A click on a column's title
-// sorts by it (holders most first), again the other way round; the grid's
-// find field (Ctrl+F) narrows the rows as every grid's does. "Save…"
-// writes what tunevault-cli group writes: tsv, csv, json or a web page,
-// as the file's name says. Closing it, or Escape, only hides it.
+// sorts by it (holders most first, a person's largest copies first), again
+// the other way round; the grid's find field (Ctrl+F) narrows the rows as
+// every grid's does. "Save…" writes what tunevault-cli group writes: tsv,
+// csv, json or a web page, as the file's name says. Closing it, or Escape,
+// only hides it.
 //
 // The controls are the window's own, each with an object name that says
 // what it is (groupGrid, addButton, looseBox, saveButton, summaryLabel).

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -21,12 +22,14 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "compare/siderecords.h"
 #include "scan/nothingfound.h"
 #include "text/megabytetext.h"
 #include "ui/comparewindow/tform3.h"
@@ -78,6 +81,15 @@ bool CheckedBeforeClick(const QObject* sender, const QAction* item) {
   return sender == item ? !item->isChecked() : item->isChecked();
 }
 
+// The records form a saved name asks for: .tsv, .csv, .json, or .m3u and
+// .m3u8 for a playlist, in any letter case; none for any other name.
+std::optional<tunevault::ExportFormat> ExportFormatOfName(const std::string& path) {
+  if (const std::optional<tunevault::ExportFormat> records = tunevault::RecordsFormatOf(path)) return records;
+  const QString name = QString::fromStdString(path).toLower();
+  if (name.endsWith(".m3u") || name.endsWith(".m3u8")) return tunevault::ExportFormat::kM3u;
+  return std::nullopt;
+}
+
 // Shows a secondary window without making it modal; one already open is only
 // brought to the front.
 void ShowInFront(QWidget* window) {
@@ -98,7 +110,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   FitSizeColumn();
   LayOut();
   CreateSortMenu();
-  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true, {"Web page|*.html"}});
+  // The song list stays the first type; each form tunevault-cli scan
+  // writes follows it, and the name's ending chooses the form.
+  SAVE1 = new FileDialog(this, {"SAVE1", "Text (*.txt)|*.txt", "txt", true, true,
+                                {"Tab-separated values (*.tsv)|*.tsv", "Comma-separated values (*.csv)|*.csv",
+                                 "JSON (*.json)|*.json", "Playlist (*.m3u)|*.m3u *.m3u8", "Web page (*.html)|*.html"}});
   ConnectHandlers();
   FormCreate();
   KeepSettings();
@@ -188,6 +204,11 @@ void TForm1::FitSizeColumn() {
   const int songWidth = std::min(168, room - 147 - sizeWidth);
   string1->setColumnWidth(1, songWidth);
   string1->setColumnWidth(2, sizeWidth);
+  // Made wider, the artist and song columns share the new room; the size
+  // column needs none.
+  string1->ShareGrowth({0, 1});
+  // A big list's texts are folded for a find beside the window.
+  string1->FindBeside();
 }
 
 void TForm1::LayOut() {
@@ -227,6 +248,53 @@ void TForm1::CreateSortMenu() {
   bold.setBold(true);
   Name1->setFont(bold);  // the default item
   PopupMenu1->setDefaultAction(Name1);
+  // The optional columns: their key items stand after Songname while they
+  // show; "Columns" shows and hides them.
+  PopupMenu1->addSeparator();
+  columnsMenu = PopupMenu1->addMenu("Columns");
+  columnsMenu->setObjectName("columnsMenu");
+  for (int c = 0; c < tunevault::kListColumnCount; ++c) {
+    const auto column = static_cast<tunevault::ListColumn>(c);
+    const QString title = QString::fromUtf8(tunevault::ListColumnTitle(column).data(),
+                                            static_cast<qsizetype>(tunevault::ListColumnTitle(column).size()));
+    columnItems[c] = columnsMenu->addAction(title);
+    columnItems[c]->setCheckable(true);
+    columnItems[c]->setObjectName("column" + title);
+    columnKeyItems[c] = new QAction(title, PopupMenu1);
+    columnKeyItems[c]->setCheckable(true);
+    columnKeyItems[c]->setObjectName("key" + title);
+    columnKeyItems[c]->setVisible(false);
+    PopupMenu1->insertAction(Inverstorder1, columnKeyItems[c]);
+  }
+}
+
+void TForm1::ShowChosenColumns() {
+  // A column's width for its usual texts: a format, a bitrate, a length, an
+  // album, a track number, a problem, a path.
+  static constexpr int kWidths[tunevault::kListColumnCount] = {120, 80, 55, 150, 45, 170, 300};
+  std::vector<tunevault::ListColumn> shown;
+  bool keyHidden = false;
+  for (int c = 0; c < tunevault::kListColumnCount; ++c) {
+    const bool on = columnItems[c]->isChecked();
+    if (on) shown.push_back(static_cast<tunevault::ListColumn>(c));
+    columnKeyItems[c]->setVisible(on);
+    if (!on && columnKeyItems[c]->isChecked()) {
+      columnKeyItems[c]->setChecked(false);
+      keyHidden = true;
+    }
+  }
+  const std::vector<tunevault::ListColumn> before = list_.ShownColumns();
+  list_.ShowColumns(shown);
+  string1->TableChanged();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const bool wasShown = std::find(before.begin(), before.end(), shown[i]) != before.end();
+    if (!wasShown || i >= before.size() || before[i] != shown[i])
+      string1->setColumnWidth(3 + static_cast<int>(i), kWidths[static_cast<int>(shown[i])]);
+  }
+  if (keyHidden) {
+    Name1->setChecked(true);
+    SortSongs();
+  }
 }
 
 void TForm1::ConnectHandlers() {
@@ -240,6 +308,11 @@ void TForm1::ConnectHandlers() {
     ShowFileCount();
   });
   connect(string1, &SongGrid::shownRowsChanged, this, &TForm1::ShowFileCount);
+  // A find typed while a search runs is the one its outcome is made ready
+  // for.
+  connect(string1->findField(), &QLineEdit::textChanged, this, [this] {
+    if (Searching()) list_.SetSearchFindText(string1->FindText());
+  });
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, string1, &SongGrid::StartFind);
   connect(ClearButton, &QPushButton::clicked, this, &TForm1::ClearButtonClick);
@@ -252,6 +325,10 @@ void TForm1::ConnectHandlers() {
   connect(Size1, &QAction::triggered, this, &TForm1::Size1Click);
   connect(Songname1, &QAction::triggered, this, &TForm1::Songname1Click);
   connect(Inverstorder1, &QAction::triggered, this, &TForm1::Inverstorder1Click);
+  for (int c = 0; c < tunevault::kListColumnCount; ++c) {
+    connect(columnItems[c], &QAction::triggered, this, &TForm1::ShowChosenColumns);
+    connect(columnKeyItems[c], &QAction::triggered, this, &TForm1::ColumnKeyClick);
+  }
   connect(searchProgressTimer_, &QTimer::timeout, this, &TForm1::ShowSearchProgress);
 }
 
@@ -292,7 +369,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowList(tunevault::MainList list) {
-  if (Searching() || Saving()) return;
+  if (Searching() || Saving() || Sorting()) return;
+  string1->BeforeTableChange();
   list_ = std::move(list);
   ShowCounters();
   string1->TableChanged();
@@ -314,7 +392,8 @@ void TForm1::ShowFileCount() {
 }
 
 void TForm1::ClearButtonClick() {
-  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  if (Searching() || Saving() || Sorting()) return;  // the button is disabled; the list is being read
+  string1->BeforeTableChange();
   list_.Clear();
   ForgetNothingFound();
   ShowCounters();
@@ -385,7 +464,7 @@ void TForm1::searchButtonClick() {
     StopSearch();
     return;
   }
-  if (Saving()) return;  // the button is disabled while a list is written
+  if (Saving() || Sorting()) return;  // the button is disabled while a list is written or sorted
   // Until the user opens a folder, search the one the folder list shows.
   std::string folder = list_.CurrentFolder().empty() ? dir1->directory() : list_.CurrentFolder();
   countBefore_ = Label3->text();
@@ -410,9 +489,11 @@ void TForm1::SearchEnded() {
   // The word of a search that was stopped after it had finished comes late.
   if (!list_.SearchReady()) return;
   tunevault::RowFilter find;
+  string1->BeforeTableChange();
   const tunevault::SearchResult result = list_.EndSearch(&find);
   ShowSearching(false);
   if (result == tunevault::SearchResult::kNothingFound) ExplainNothingFound();
+  ShowCacheWarning(list_.CacheWarning());
   if (result == tunevault::SearchResult::kFound) {
     ShowCounters();
     string1->TableChanged(std::move(find));
@@ -475,15 +556,32 @@ static QString NothingFoundText(const tunevault::NothingFound& why, bool subdirs
 void TForm1::ShowNothingFound(const tunevault::NothingFound& why, bool subdirs, bool allAudio) {
   const QString text = NothingFoundText(why, subdirs, allAudio);
   if (text.isEmpty() || Searching()) return;
+  // A word on the cache shown after the same search stays in front.
+  ShowNote(cacheNote_.isEmpty() ? text : cacheNote_ + " " + text,
+           cacheNote_.isEmpty() ? text : searchFolderLabel->toolTip() + "\n" + text);
+}
+
+void TForm1::ShowCacheWarning(const std::string& warning) {
+  if (warning.empty()) return;
+  // The strip is short: it says what happened; the whole text, with the
+  // file's names, is its tool tip.
+  cacheNote_ = "The scan cache was damaged: it was set aside and made anew.";
+  QString whole = ShownText(warning);
+  if (!whole.isEmpty()) whole[0] = whole[0].toUpper();
+  ShowNote(cacheNote_, whole + ".");
+}
+
+void TForm1::ShowNote(const QString& text, const QString& whole) {
   searchFolderLabel->setText(
       searchFolderLabel->fontMetrics().elidedText(text, Qt::ElideRight, searchFolderLabel->width()));
-  searchFolderLabel->setToolTip(text);
+  searchFolderLabel->setToolTip(whole);
   searchFolderLabel->show();
 }
 
 void TForm1::ForgetNothingFound() {
   if (explainStop_) *explainStop_ = true;
   explainStop_.reset();
+  cacheNote_.clear();
   if (!Searching()) searchFolderLabel->hide();
 }
 
@@ -510,6 +608,7 @@ void TForm1::mouse(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
   if (y >= kSortMenuBand) return;
   if (Searching()) return;  // the search sorts its outcome by the marks it began with
   if (Saving()) return;     // the list being written is read from the table
+  if (Sorting()) return;    // the rows are being put in the order chosen
   PopupCentred(PopupMenu1, SortMenuPoint(pos(), string1->pos(), x, y));
 }
 
@@ -521,10 +620,17 @@ void TForm1::ChooseKey(QAction* chosen) {
   if (wasChecked) return;
   for (QAction* item : {Name1, Size1, Songname1})
     if (item != chosen) item->setChecked(false);
+  for (QAction* item : columnKeyItems)
+    if (item != chosen) item->setChecked(false);
   SortSongs();
 }
 
 void TForm1::Name1Click() { ChooseKey(Name1); }
+
+void TForm1::ColumnKeyClick() {
+  for (QAction* item : columnKeyItems)
+    if (sender() == item) ChooseKey(item);
+}
 void TForm1::Size1Click() { ChooseKey(Size1); }
 void TForm1::Songname1Click() { ChooseKey(Songname1); }
 
@@ -535,16 +641,53 @@ void TForm1::Inverstorder1Click() {
 
 tunevault::ListOrder TForm1::MenuOrder() const {
   // Artist first; with none checked nothing moves.
-  const int column = Name1->isChecked() ? 0 : Songname1->isChecked() ? 1 : Size1->isChecked() ? 2 : -1;
+  int column = Name1->isChecked() ? 0 : Songname1->isChecked() ? 1 : Size1->isChecked() ? 2 : -1;
+  for (int c = 0; c < tunevault::kListColumnCount && column < 0; ++c)
+    if (columnKeyItems[c]->isChecked()) column = tunevault::ListColumnKey(static_cast<tunevault::ListColumn>(c));
   return {column, Inverstorder1->isChecked()};
 }
 
 void TForm1::SortSongs() {
+  if (Sorting()) {  // the marks changed meanwhile: sorted by them once the rows are back
+    sortAgain_ = true;
+    return;
+  }
   QPushButton* const buttons[] = {searchButton, SaveButton, ClearButton, CompareButton, AboutButton, ExitButton};
   for (QPushButton* button : buttons) button->setEnabled(false);
+  if (list_.SongCount() >= sortBesideRows) {
+    // Sorted beside the window, on a copy, as a search's outcome is; until
+    // the rows come back nothing can change them. About and Exit stay.
+    AboutButton->setEnabled(true);
+    ExitButton->setEnabled(true);
+    HoldControls(true);
+    list_.StartSort(MenuOrder(), string1->FindText(),
+                    [this] { QMetaObject::invokeMethod(this, &TForm1::SortEnded, Qt::QueuedConnection); });
+    return;
+  }
+  string1->BeforeTableChange();
   list_.Sort(MenuOrder());
   for (QPushButton* button : buttons) button->setEnabled(true);
   string1->TableChanged();
+}
+
+void TForm1::SortEnded() {
+  if (!list_.SortReady()) return;
+  string1->BeforeTableChange();
+  tunevault::RowFilter find;
+  list_.EndSort(&find);
+  HoldControls(false);
+  for (QPushButton* button : {searchButton, SaveButton, ClearButton, CompareButton})
+    button->setEnabled(true);
+  string1->TableChanged(std::move(find));
+  if (quitAfterSort_) {
+    quitAfterSort_ = false;
+    close();
+    return;
+  }
+  if (sortAgain_) {
+    sortAgain_ = false;
+    SortSongs();
+  }
 }
 
 // ---- Save List ------------------------------------------------------------
@@ -562,26 +705,32 @@ void TForm1::SortSongs() {
 // written; a failure shows its message and leaves the previous file as it
 // was.
 void TForm1::SaveButtonClick() {
-  if (Searching() || Saving()) return;  // the button is disabled; the list is being read
+  if (Searching() || Saving() || Sorting()) return;  // the button is disabled; the list is being read
   const std::optional<QString> chosen = SAVE1->Execute();
   if (!chosen) return;
-  if (tunevault::NamesAPage(StoredPath(*chosen))) {
-    // A web page of the list to send; the list's own file stays as it is.
-    const tunevault::Status status =
-        tunevault::SavePage(StoredPath(*chosen), tunevault::SongsPage(list_, Form5->TagInForce()));
-    if (!status.ok()) ShowError(this, status.message);
-    emit saveFinished();
-    return;
+  const std::string target = StoredPath(*chosen);
+  const std::string tag = Form5->TagInForce();
+  // The name's ending chooses the form: a web page, records or a playlist,
+  // else the song list.
+  std::function<tunevault::Status()> write;
+  if (tunevault::NamesAPage(target)) {
+    write = [this, target, tag] { return tunevault::SavePage(target, tunevault::SongsPage(list_, tag)); };
+  } else if (const std::optional<tunevault::ExportFormat> format = ExportFormatOfName(target)) {
+    const bool withFormat = Form5->AllAudioFiles();
+    write = [this, target, tag, format = *format, withFormat] { return list_.Export(target, format, tag, withFormat); };
   }
+  savingPath_ = target;
   if (list_.SongCount() < saveBesideRows) {
-    const tunevault::Status status = list_.Save(StoredPath(*chosen), Form5->TagInForce());
-    if (!status.ok()) ShowFileError(this, StoredPath(*chosen), status);
+    const tunevault::Status status = write ? write() : list_.Save(target, tag);
+    if (!status.ok()) ShowFileError(this, target, status);
     emit saveFinished();
     return;
   }
-  savingPath_ = StoredPath(*chosen);
-  list_.StartSave(savingPath_, Form5->TagInForce(),
-                  [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); });
+  const auto finished = [this] { QMetaObject::invokeMethod(this, &TForm1::SaveEnded, Qt::QueuedConnection); };
+  if (write)
+    list_.StartWrite(std::move(write), finished);
+  else
+    list_.StartSave(target, tag, finished);
   searchButton->setEnabled(false);
   HoldControls(true);
 }
@@ -622,6 +771,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // is shown and the window stays open with its list.
   if (Saving()) {
     quitAfterSave_ = true;
+    event->ignore();
+    return;
+  }
+  if (Sorting()) {  // the rows being sorted are read until then: a moment
+    quitAfterSort_ = true;
     event->ignore();
     return;
   }

@@ -31,8 +31,9 @@
 // searchButton, ClearButton, SaveButton, CompareButton, AboutButton,
 // ExitButton, string1, Label2 to Label5, PopupMenu1, Name1, Size1,
 // Songname1 and Inverstorder1; and searchFolderLabel, the folder a running
-// search reads, or why a search found nothing), so that what drives the
-// window from outside finds them as a user finds them on screen.
+// search reads, why a search found nothing, or that the scan cache was
+// found damaged), so that what drives the window from outside finds them as
+// a user finds them on screen.
 #pragma once
 
 #include <QElapsedTimer>
@@ -42,6 +43,7 @@
 #include <memory>
 
 #include "mainlist/mainlist.h"
+#include "table/listcolumns.h"
 #include "scan/nothingfound.h"
 #include "scan/search.h"
 
@@ -88,6 +90,12 @@ class TForm1 : public QWidget {
   // True from Save List's press until a list written beside the window has
   // been written or has failed and the window shows the outcome.
   bool Saving() const { return list_.Saving(); }
+  // True from a sort's press until the sorted rows of a big list, sorted
+  // beside the window, are shown.
+  bool Sorting() const { return list_.Sorting(); }
+  // A list of at least this many entries is sorted beside the window; a
+  // smaller one within the click. Tests lower it.
+  int sortBesideRows = 50000;
   // Save List of at least this many entries is written beside the window;
   // a smaller list is written within the click, in a few milliseconds.
   // Tests lower it.
@@ -113,6 +121,8 @@ class TForm1 : public QWidget {
   void Size1Click();
   void Songname1Click();
   void Inverstorder1Click();
+  // A key item of an optional column, chosen.
+  void ColumnKeyClick();
   void SortSongs();
   void SaveButtonClick();
   void CheckBox2Click();
@@ -136,6 +146,9 @@ class TForm1 : public QWidget {
   // Makes `chosen` the only checked key item and sorts, unless it was the
   // checked one already.
   void ChooseKey(QAction* chosen);
+  // Shows the optional columns whose items are checked, at their widths;
+  // a key item of a column hidden gives its key back to Artist.
+  void ShowChosenColumns();
   // The order the sort menu's marks choose.
   tunevault::ListOrder MenuOrder() const;
   // What a press of Search searches with, from the window's controls.
@@ -149,6 +162,11 @@ class TForm1 : public QWidget {
   void ExplainNothingFound();
   void ShowNothingFound(const tunevault::NothingFound& why, bool subdirs, bool allAudio);
   void ForgetNothingFound();
+  // After a tags search that found the scan cache damaged (and set it
+  // aside), says so under the grid until the same events as above.
+  void ShowCacheWarning(const std::string& warning);
+  // `text` in the strip under the grid, shortened to fit; `whole` its tip.
+  void ShowNote(const QString& text, const QString& whole);
   void ShowSearchProgress();
   void ShowSearching(bool searching);
   // The count and the total of the list, under the grid.
@@ -158,6 +176,7 @@ class TForm1 : public QWidget {
   // the current folder or what a search reads.
   void HoldControls(bool held);
   void SaveEnded();
+  void SortEnded();
 
   // Controls, by their designed names.
   DriveList* drive1;
@@ -180,6 +199,11 @@ class TForm1 : public QWidget {
   QAction* Size1;
   QAction* Songname1;
   QAction* Inverstorder1;
+  // Below the designed items: a key item for each optional column shown
+  // (after Songname), and "Columns", whose items show and hide them.
+  QMenu* columnsMenu;
+  QAction* columnItems[tunevault::kListColumnCount];
+  QAction* columnKeyItems[tunevault::kListColumnCount];
   FileDialog* SAVE1;
   // The folder a running search reads, under the table, or why the last
   // search found nothing; hidden otherwise.
@@ -189,6 +213,8 @@ class TForm1 : public QWidget {
   // Exit was pressed while a list was being written: the program ends once
   // it is.
   bool quitAfterSave_ = false;
+  bool quitAfterSort_ = false;
+  bool sortAgain_ = false;  // the sort menu's marks changed while a sort ran
   // The file a save beside the window writes, for its message.
   std::string savingPath_;
   AnchoredLayout* layout_ = nullptr;
@@ -204,6 +230,7 @@ class TForm1 : public QWidget {
   bool searchedAllAudio_ = false;
   // Set to end the look for why the last search found nothing.
   std::shared_ptr<std::atomic<bool>> explainStop_;
+  QString cacheNote_;  // what the strip says of the last search's cache
 };
 
 // The program's main window, made at start-up (ui/app/forms.h).

@@ -31,6 +31,7 @@ class AnchoredLayout : public QObject {
   static constexpr Edges kGrow{0, 0, 1, 1};  // fills the new room
   static constexpr Edges kGrowDown{0, 0, 0, 1};
   static constexpr Edges kBottomWide{0, 1, 1, 1};  // along the bottom, as wide as the window
+  static constexpr Edges kTopWide{0, 0, 1, 0};     // along the top, as wide as the window
 
   // Lays out `window`'s controls for a window designed at `designed`.
   AnchoredLayout(QWidget* window, QSize designed);

@@ -8,9 +8,12 @@
 #include <QScrollBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -70,8 +73,55 @@ SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int>
   find_->installEventFilter(this);
   connect(find_, &QLineEdit::textChanged, this, &SongGrid::ApplyFind);
   connect(header, &QHeaderView::sectionResized, this, &SongGrid::PlaceFindField);
+  // A divider dragged, or fitted by a double-click, sets the widths the
+  // growth is shared from.
+  connect(header, &QHeaderView::sectionResized, this, [this] {
+    if (sharing_ && userResizing_ && !sharingNow_) AnchorWidths();
+  });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &SongGrid::PlaceFindField);
   PlaceFindField();
+}
+
+// The folding of a table's texts on a thread of its own.
+struct SongGrid::FoldJob {
+  std::atomic<bool> stop{false};
+  tunevault::RowFilter filter;
+  std::thread thread;
+};
+
+SongGrid::~SongGrid() { BeforeTableChange(); }
+
+void SongGrid::BeforeTableChange() {
+  if (folding_ == nullptr) return;
+  folding_->stop = true;
+  if (folding_->thread.joinable()) folding_->thread.join();
+  folding_.reset();
+}
+
+bool SongGrid::PrepareFilter() {
+  if (filter_.Prepared()) return true;
+  if (!findBeside_ || table().RowCount() - 2 < kFoldBesideRows) {
+    filter_.Prepare(table());
+    return true;
+  }
+  if (folding_ != nullptr) return false;  // on its way
+  auto job = std::make_shared<FoldJob>();
+  folding_ = job;
+  job->thread = std::thread([this, job, texts = &table()] {
+    job->filter.Prepare(*texts, &job->stop);
+    QMetaObject::invokeMethod(
+        this,
+        [this, job] {
+          if (job != folding_) return;  // ended by a change of the table
+          job->thread.join();
+          folding_.reset();
+          if (!job->filter.Prepared()) return;
+          filter_ = std::move(job->filter);
+          ApplyFind();
+        },
+        Qt::QueuedConnection);
+  });
+  return false;
 }
 
 template <typename Reset>
@@ -94,11 +144,12 @@ std::string SongGrid::FindText() const {
 
 void SongGrid::TableChanged(tunevault::RowFilter prepared) {
   // The folded texts were those of the old rows.
+  BeforeTableChange();
   filter_ = std::move(prepared);
   const QByteArray typed = find_->text().toUtf8();
   bool narrowed = false;
-  if (!tunevault::LooseQuery(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).Empty()) {
-    if (!filter_.Prepared()) filter_.Prepare(table());
+  if (!tunevault::LooseQuery(std::string_view(typed.constData(), static_cast<size_t>(typed.size()))).Empty() &&
+      PrepareFilter()) {
     std::vector<int> rows = filter_.Find(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
     narrowed = filter_.Narrows();
     if (narrowed) ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });
@@ -112,8 +163,7 @@ void SongGrid::ApplyFind() {
   const std::string_view text(typed.constData(), static_cast<size_t>(typed.size()));
   if (tunevault::LooseQuery(text).Empty()) {
     if (Narrowed()) ResetKeepingWidths([this] { model_->TableChanged(); });
-  } else {
-    if (!filter_.Prepared()) filter_.Prepare(table());
+  } else if (PrepareFilter()) {
     std::vector<int> rows = filter_.Find(text);
     ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });
   }
@@ -134,6 +184,66 @@ int SongGrid::TextRoom(int width) const {
   return width - 2 * margin;
 }
 
+void SongGrid::ShareGrowth(std::vector<int> stretching) {
+  sharing_ = true;
+  stretching_ = std::move(stretching);
+  AnchorWidths();
+}
+
+void SongGrid::AnchorWidths() {
+  anchorWidth_ = width();
+  anchorWidths_.clear();
+  for (int col = 0; col < model_->columnCount(); ++col) anchorWidths_.append(columnWidth(col));
+}
+
+void SongGrid::SetSharedWidths(const QList<int>& widths) {
+  anchorWidths_ = widths;
+  if (!sharing_) {
+    for (int col = 0; col < widths.size(); ++col) setColumnWidth(col, widths[col]);
+    return;
+  }
+  ShareWidths();
+}
+
+bool SongGrid::Stretches(int column) const {
+  return stretching_.empty() || std::find(stretching_.begin(), stretching_.end(), column) != stretching_.end();
+}
+
+void SongGrid::ShareWidths() {
+  if (!sharing_) return;
+  const int columns = std::min(static_cast<int>(anchorWidths_.size()), model_->columnCount());
+  const int growth = width() - anchorWidth_;
+  int stretchingSum = 0, last = -1;
+  for (int col = 0; col < columns; ++col) {
+    if (!Stretches(col)) continue;
+    stretchingSum += anchorWidths_[col];
+    last = col;
+  }
+  // Each stretching column takes its part of the growth, rounded down; the
+  // last takes what rounding left, so the columns grow by the growth.
+  QList<int> widths = anchorWidths_.mid(0, columns);
+  if (stretchingSum > 0 && growth != 0) {
+    int given = 0;
+    for (int col = 0; col < columns; ++col) {
+      if (!Stretches(col)) continue;
+      const int part = col == last ? growth - given
+                                   : static_cast<int>(std::floor(static_cast<double>(growth) * anchorWidths_[col] /
+                                                                 stretchingSum));
+      given += part;
+      widths[col] = std::max(horizontalHeader()->minimumSectionSize(), anchorWidths_[col] + part);
+    }
+  }
+  sharingNow_ = true;
+  for (int col = 0; col < columns; ++col)
+    if (columnWidth(col) != widths[col]) setColumnWidth(col, widths[col]);
+  sharingNow_ = false;
+}
+
+void SongGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  ShareWidths();
+}
+
 void SongGrid::updateGeometries() {
   QTableView::updateGeometries();
   PlaceFindField();
@@ -144,9 +254,11 @@ void SongGrid::PlaceFindField() {
   // column title, short of the dividers' grips, and the room right of the
   // last column. The field takes the room right of the last column when it
   // is wide enough, else the rightmost blank title end that is, else the
-  // header's right end.
+  // widest blank stretch there is if it holds a small field, and only when
+  // the columns leave none (dragged narrow), the header's right end.
   if (find_ == nullptr) return;  // not made yet
-  constexpr int kLeast = 48;
+  constexpr int kLeast = 40;
+  constexpr int kSmallest = 24;
   constexpr int kMost = 180;
   const QHeaderView* header = horizontalHeader();
   const int right = header->viewport()->width() - 1;
@@ -154,9 +266,14 @@ void SongGrid::PlaceFindField() {
   const int titleMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
   const QFontMetrics titles(header->font());
   int chosenLeft = -1, chosenRight = -1;
+  int widestLeft = -1, widestRight = -1;
   auto consider = [&](int left, int last) {
     left = std::max(left, 0);
     last = std::min(last, right);
+    if (last - left > widestRight - widestLeft) {
+      widestLeft = left;
+      widestRight = last;
+    }
     if (chosenLeft < 0 && last - left + 1 >= kLeast) {
       chosenLeft = left;
       chosenRight = last;
@@ -169,13 +286,17 @@ void SongGrid::PlaceFindField() {
     columnsEnd = std::max(columnsEnd, header->sectionViewportPosition(logical) + header->sectionSize(logical));
   }
   consider(columnsEnd + grip + 1, right);
-  for (int visual = header->count() - 1; visual >= 0 && chosenLeft < 0; --visual) {
+  for (int visual = header->count() - 1; visual >= 0; --visual) {
     const int logical = header->logicalIndex(visual);
     if (header->isSectionHidden(logical)) continue;
     const int start = header->sectionViewportPosition(logical);
     const QString title = model_->headerData(logical, Qt::Horizontal).toString();
     const int titleEnd = start + 2 * titleMargin + titles.horizontalAdvance(title) + 4;
     consider(std::max(titleEnd, start + grip + 1), start + header->sectionSize(logical) - grip - 2);
+  }
+  if (chosenLeft < 0 && widestLeft >= 0 && widestRight - widestLeft + 1 >= kSmallest) {
+    chosenLeft = widestLeft;
+    chosenRight = widestRight;
   }
   if (chosenLeft < 0) {
     chosenLeft = right - kLeast + 1;
@@ -335,7 +456,7 @@ bool SongGrid::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) return FilterDrag(event);
     if (event->type() == QEvent::FocusIn && !filter_.Prepared()) {
       // Fold the texts now, so the first key typed answers at once.
-      filter_.Prepare(table());
+      PrepareFilter();
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Escape) {
@@ -358,7 +479,10 @@ bool SongGrid::eventFilter(QObject* watched, QEvent* event) {
       const bool onHeader = source == horizontalHeader()->viewport();
       const QPoint at = press->position().toPoint();
       // A left press on a divider is the header's: a drag or a fit.
-      if (onHeader && press->button() == Qt::LeftButton && DividerAt(at.x()) >= 0) return false;
+      if (onHeader && press->button() == Qt::LeftButton && DividerAt(at.x()) >= 0) {
+        userResizing_ = true;
+        return false;
+      }
       const QPoint inGrid = source->mapTo(this, at);
       const QPoint origin = contentsRect().topLeft();
       emit mousePressed(press->button(), press->modifiers(), inGrid.x() - origin.x(), inGrid.y() - origin.y());
@@ -366,6 +490,12 @@ bool SongGrid::eventFilter(QObject* watched, QEvent* event) {
       if (onHeader) return true;
       break;
     }
+    case QEvent::MouseButtonRelease:
+      if (watched == horizontalHeader()->viewport() && userResizing_) {
+        // The double-click's fit comes after its release: let it finish.
+        QMetaObject::invokeMethod(this, [this] { userResizing_ = false; }, Qt::QueuedConnection);
+      }
+      break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:

@@ -23,6 +23,13 @@
 // has ended, with its path as the file system's bytes; several local files
 // dropped at once by listsDropped, with their paths in the drop's order.
 //
+// Growing (ShareGrowth): when the grid is made wider or narrower, the
+// columns named share the difference in proportion to their widths, the
+// others keep theirs, so long texts use the room a larger window gives.
+// The widths they share from are those set when sharing began, or last set
+// by the user's dragging (or the code's AnchorWidths); back at that width
+// the grid has exactly those widths again.
+//
 // Find while typing: a small find field stands on the header row, in the
 // widest empty stretch at its right (past the last column when the grid
 // has room there, else in the blank end of a column title), clear of every
@@ -33,14 +40,22 @@
 // table keeps every row, and whoever changes it calls TableChanged, after
 // which the same find is applied to the new rows. shownRowsChanged follows
 // every change of the rows shown.
+//
+// Folding beside the grid (FindBeside): the texts of a big table (from
+// kFoldBesideRows rows) are folded for finding on a thread of their own,
+// so that the first key typed does not hold the window; the grid narrows
+// once they are folded. Its owner then calls BeforeTableChange before it
+// changes the table, which ends any folding of the rows there were.
 #pragma once
 
 #include <QByteArray>
 #include <QTableView>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "table/celltexts.h"
 #include "table/rowfilter.h"
@@ -54,6 +69,13 @@ class SongGrid : public QTableView {
 
  public:
   SongGrid(const tunevault::CellTexts* table, std::initializer_list<int> columnWidths, QWidget* parent = nullptr);
+  ~SongGrid() override;
+
+  void FindBeside() { findBeside_ = true; }
+  void BeforeTableChange();
+  // True while the rows are being folded beside the grid.
+  bool FoldingBeside() const { return folding_ != nullptr; }
+  static constexpr int kFoldBesideRows = 100000;
 
   const tunevault::CellTexts& table() const { return model_->table(); }
   SongTableModel* songModel() const { return model_; }
@@ -80,6 +102,16 @@ class SongGrid : public QTableView {
   // the margins the cells keep on either side leave. Wider texts end in "…".
   int TextRoom(int width) const;
 
+  // Shares the grid's growth among `stretching` (every column when empty)
+  // from the widths the columns have now, at the width the grid has now.
+  void ShareGrowth(std::vector<int> stretching = {});
+  // Takes the present widths, at the present width, as those the growth is
+  // shared from.
+  void AnchorWidths();
+  // Sets the columns' widths as they are at the width sharing began (the
+  // designed width), and gives them the present growth.
+  void SetSharedWidths(const QList<int>& widths);
+
   // The column whose right-hand divider lies under x (in the header's
   // coordinates, within the header's grip margin), or -1.
   int DividerAt(int x) const;
@@ -104,6 +136,7 @@ class SongGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   int sizeHintForColumn(int column) const override;
   void updateGeometries() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool FilterDrag(QEvent* event);
@@ -111,10 +144,27 @@ class SongGrid : public QTableView {
   template <typename Reset>
   void ResetKeepingWidths(const Reset& reset);
   void ApplyFind();
+  // Makes the filter ready over the table's rows: at once, or for a big
+  // table of an owner that allows it, beside the grid (false until then).
+  bool PrepareFilter();
   void PlaceFindField();
+  // Gives the columns their share of the grid's growth past the anchor.
+  void ShareWidths();
+  bool Stretches(int column) const;
 
   SongTableModel* model_;
   QList<int> widths_;
   QLineEdit* find_ = nullptr;
   tunevault::RowFilter filter_;
+  struct FoldJob;
+  std::shared_ptr<FoldJob> folding_;
+  bool findBeside_ = false;
+  // Growth sharing: on, the columns that stretch (all when empty), and the
+  // grid's width and the columns' widths it is shared from.
+  bool sharing_ = false;
+  std::vector<int> stretching_;
+  int anchorWidth_ = 0;
+  QList<int> anchorWidths_;
+  bool sharingNow_ = false;   // the widths are being set by ShareWidths
+  bool userResizing_ = false;  // a press on a divider is held, or a fit runs
 };

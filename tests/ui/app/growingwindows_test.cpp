@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -19,7 +20,9 @@
 #include "tests/ui/mainwindow/windowsearch.h"
 #include "tests/windowtest.h"
 #include "ui/app/forms.h"
+#include "ui/comparewindow/pairswindow.h"
 #include "ui/comparewindow/tform3.h"
+#include "ui/groupwindow/groupwindow.h"
 #include "ui/mainwindow/tform1.h"
 #include "ui/widgets/folderlist.h"
 #include "ui/widgets/songgrid.h"
@@ -53,6 +56,39 @@ QPoint FromNearestCorner(const QRect& control, QSize window, QPoint* corner = nu
   const QPoint own(right ? control.right() + 1 : control.left(), bottom ? control.bottom() + 1 : control.top());
   if (corner != nullptr) *corner = windowCorner;
   return own - windowCorner;
+}
+
+// Where the column titles' texts stand on the header, in the header's
+// coordinates, and the find field.
+std::vector<QRect> TitleRects(SongGrid* grid) {
+  QHeaderView* header = grid->horizontalHeader();
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const QFontMetrics metrics(header->font());
+  std::vector<QRect> titles;
+  for (int col = 0; col < grid->model()->columnCount(); ++col) {
+    const QString title = grid->model()->headerData(col, Qt::Horizontal).toString();
+    const int start = header->sectionViewportPosition(col) + header->viewport()->x();
+    titles.emplace_back(start, 0, 2 * margin + metrics.horizontalAdvance(title), header->height());
+  }
+  return titles;
+}
+
+// The find field covers no column title.
+bool FindFieldClearOfTitles(SongGrid* grid) {
+  const QRect field = grid->findField()->geometry();
+  for (const QRect& title : TitleRects(grid))
+    if (field.intersects(title)) {
+      qWarning("the find field %d..%d covers a title at %d..%d", field.left(), field.right(), title.left(),
+               title.right());
+      return false;
+    }
+  return field.width() >= 40;
+}
+
+QList<int> Widths(SongGrid* grid) {
+  QList<int> widths;
+  for (int col = 0; col < grid->model()->columnCount(); ++col) widths.append(grid->columnWidth(col));
+  return widths;
 }
 
 void Resize(QWidget* window, QSize size) {
@@ -166,6 +202,125 @@ class GrowingWindowsTest : public QObject {
     Resize(Form3, {571, 386});
     CheckGrown(Form3, growth, {Form3->StringGrid1, Form3->StringGrid2});
     Form3->hide();
+  }
+
+  // Made wider, the artist and song columns share the new room in
+  // proportion to their widths and the size column keeps its own; back at
+  // the designed size every column has its designed width again.
+  void theMainGridsColumnsShareTheGrowth_data() {
+    QTest::addColumn<int>("growth");
+    QTest::newRow("wider") << 400;
+    QTest::newRow("odd") << 237;
+    QTest::newRow("a pixel") << 1;
+  }
+  void theMainGridsColumnsShareTheGrowth() {
+    QFETCH(int, growth);
+    SongGrid* grid = form1::string1();
+    const QList<int> designed = Widths(grid);
+    QCOMPARE(designed[0], 147);
+    Resize(Form1, {556 + growth, 366});
+    const QList<int> grown = Widths(grid);
+    QCOMPARE(grown[2], designed[2]);
+    QCOMPARE(grown[0] + grown[1], designed[0] + designed[1] + growth);
+    QVERIFY(std::abs(grown[0] - designed[0] - growth * designed[0] / (designed[0] + designed[1])) <= 1);
+    QVERIFY(FindFieldClearOfTitles(grid));
+    Resize(Form1, {556, 366});
+    QCOMPARE(Widths(grid), designed);
+  }
+
+  // A divider dragged in a grown window sets the widths that later growth
+  // is shared from.
+  void aDraggedDividerIsKept() {
+    SongGrid* grid = form1::string1();
+    const QList<int> designed = Widths(grid);
+    Resize(Form1, {556 + 200, 366});
+    QHeaderView* header = grid->horizontalHeader();
+    const int divider = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, {divider, 9});
+    QTest::mouseMove(header->viewport(), {divider - 60, 9});
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, {divider - 60, 9});
+    QTest::qWait(10);
+    const int dragged = grid->columnWidth(0);
+    QVERIFY(dragged < designed[0] + 100);
+    Resize(Form1, {556 + 300, 366});
+    QVERIFY(grid->columnWidth(0) > dragged);
+    QCOMPARE(grid->columnWidth(2), designed[2]);
+    Resize(Form1, {556 + 200, 366});
+    QCOMPARE(grid->columnWidth(0), dragged);
+    // Taken back to the designed widths for the tests that follow.
+    Resize(Form1, {556, 366});
+    for (int col = 0; col < 3; ++col) grid->setColumnWidth(col, designed[col]);
+    grid->AnchorWidths();
+  }
+
+  // Each side's columns grow with the compare window, with one list and
+  // with several (three columns); the find field covers no title at the
+  // designed size nor grown.
+  void theCompareGridsColumnsShareTheGrowth() {
+    Form3->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form3));
+    for (SongGrid* grid : {Form3->StringGrid1, Form3->StringGrid2}) QVERIFY(FindFieldClearOfTitles(grid));
+    QCOMPARE(Widths(Form3->StringGrid1), QList<int>({142, 118}));
+    QCOMPARE(Widths(Form3->StringGrid2), QList<int>({129, 130}));
+    Resize(Form3, {571 + 300, 386});
+    for (SongGrid* grid : {Form3->StringGrid1, Form3->StringGrid2}) {
+      QCOMPARE(grid->columnWidth(0) + grid->columnWidth(1), 260 - (grid == Form3->StringGrid2 ? 1 : 0) + 150);
+      QVERIFY(FindFieldClearOfTitles(grid));
+    }
+    Resize(Form3, {571, 386});
+    QCOMPARE(Widths(Form3->StringGrid1), QList<int>({142, 118}));
+
+    const QString first = QString::fromStdString(tree_.Path("one.txt")), second = QString::fromStdString(tree_.Path("two.txt"));
+    for (const QString& path : {first, second}) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("Abba          SOS\r\n\r\n\r\n** List created by Tunevault **\r\n**      Get updates at       **\r\n"
+                 "**                           **\r\n** Do not remove this info ! **\r\n**4\r\n");
+    }
+    Form3->OpenOwnLists({first.toStdString(), second.toStdString()});
+    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 3);
+    const QList<int> listed = Widths(Form3->StringGrid1);
+    QVERIFY(FindFieldClearOfTitles(Form3->StringGrid1));
+    Resize(Form3, {571 + 300, 386});
+    QCOMPARE(Widths(Form3->StringGrid1)[0] + Widths(Form3->StringGrid1)[1] + Widths(Form3->StringGrid1)[2],
+             listed[0] + listed[1] + listed[2] + 150);
+    QVERIFY(FindFieldClearOfTitles(Form3->StringGrid1));
+    Resize(Form3, {571, 386});
+    QCOMPARE(Widths(Form3->StringGrid1), listed);
+    Form3->Button4Click();
+    QCOMPARE(Widths(Form3->StringGrid1), QList<int>({142, 118}));
+    Form3->hide();
+  }
+
+  // The views over the compare window grow too: the grid takes the room
+  // and its columns share it.
+  void theViewsOverTheCompareWindowGrow() {
+    PairsWindow* view = Form3->DoublesView;
+    tunevault::TextTable table({"Artist/Group", "Songname", "Location"});
+    table.AddRow({"Abba", "SOS", "one"});
+    view->ShowTable("Doubles", "1 song", std::move(table), {200, 200, 140});
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    const QSize least = view->size();
+    QCOMPARE(view->minimumSize(), least);
+    const QList<int> widths = Widths(view->Grid);
+    Resize(view, least + QSize(300, 200));
+    QCOMPARE(view->Grid->width(), least.width() + 300);
+    QCOMPARE(view->Grid->height() + view->Grid->y(), least.height() + 200);
+    QCOMPARE(Widths(view->Grid)[0] + Widths(view->Grid)[1] + Widths(view->Grid)[2], widths[0] + widths[1] + widths[2] + 300);
+    QVERIFY(FindFieldClearOfTitles(view->Grid));
+    Resize(view, least);
+    QCOMPARE(Widths(view->Grid), widths);
+    view->hide();
+
+    GroupWindow* group = Form3->GroupView;
+    const QString first = QString::fromStdString(tree_.Path("one.txt"));
+    QVERIFY(group->OpenPeople({{first.toStdString()}}, false));
+    QVERIFY(QTest::qWaitForWindowExposed(group));
+    const QList<int> groupWidths = Widths(group->Grid());
+    Resize(group, group->size() + QSize(200, 0));
+    QCOMPARE(Widths(group->Grid())[0] + Widths(group->Grid())[1], groupWidths[0] + groupWidths[1] + 200);
+    QCOMPARE(Widths(group->Grid())[2], groupWidths[2]);
+    group->hide();
   }
 
   void maximisedAndBack() {

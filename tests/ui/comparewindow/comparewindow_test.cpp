@@ -588,7 +588,9 @@ class CompareWindowTest : public QObject {
                QStringList({"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"}));
     for (const FileDialog* dialog : {Form3->Save1, Form3->Save2})
       QCOMPARE(dialog->options().moreFilters,
-               QStringList({"Web page of both sides|*.html", "Records with each song's list|*.tsv *.csv *.json"}));
+               QStringList({"Tab-separated values, each song with its list|*.tsv",
+                            "Comma-separated values, each song with its list|*.csv",
+                            "JSON, each song with its list|*.json", "Web page of both sides|*.html"}));
     QFile playlist(Path("mix.m3u8"));
     QVERIFY(playlist.open(QIODevice::WriteOnly));
     playlist.write("#EXTM3U\n#EXTINF:200,Beatles - Help\n/music/Beatles - Help.mp3\nC:\\music\\Yes - Owner.mp3\n");
@@ -721,6 +723,58 @@ class CompareWindowTest : public QObject {
     Form3->Button3Click();
     QCOMPARE(Rows(kOwn), ownExact);
     QCOMPARE(Rows(kFriend), Entries());
+  }
+
+  // Save writes the song list, or each song with its list as records when
+  // the name asks for them, within the click or, for a big side, beside the
+  // window with the same bytes; the type list offers each form on its own
+  // line; a failure names the file.
+  void saveWritesEachFormWithinTheClickOrBeside_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("song list") << ".txt";
+    QTest::newRow("tsv") << ".tsv";
+    QTest::newRow("csv") << ".csv";
+    QTest::newRow("json") << ".json";
+    QTest::newRow("web page") << ".html";
+  }
+  void saveWritesEachFormWithinTheClickOrBeside() {
+    QFETCH(QString, ending);
+    OpenBoth();
+    Form3->Button3Click();
+    Call(&TForm3::Button6Click, Path("within" + ending));
+    const QByteArray within = [&] {
+      QFile file(Path("within" + ending));
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(within.size() > 20);
+    Form3->saveBesideRows = 1;
+    QSignalSpy saved(Form3, &TForm3::saveFinished);
+    Call(&TForm3::Button6Click, Path("beside" + ending));
+    QVERIFY(Form3->Saving() || saved.count() == 1);
+    Form3->Button4Click();  // the side may change meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
+    QVERIFY(!Form3->Saving());
+    Form3->saveBesideRows = 50000;
+    QFile beside(Path("beside" + ending));
+    QVERIFY(beside.open(QIODevice::ReadOnly));
+    QCOMPARE(beside.readAll(), within);
+  }
+
+  void saveOffersEachFormAndNamesAFailedFile() {
+    QStringList endings;
+    for (const QString& filter : Form3->Save1->options().moreFilters) endings << filter.section('|', 1);
+    QCOMPARE(endings, QStringList({"*.tsv", "*.csv", "*.json", "*.html"}));
+    QCOMPARE(Form3->Save1->options().filter, QString("Text|*.txt"));
+    for (const int beside : {50000, 1}) {
+      Form3->saveBesideRows = beside;
+      OpenBoth();
+      QSignalSpy saved(Form3, &TForm3::saveFinished);
+      Call(&TForm3::Button7Click, Path("missing/friend.txt"));
+      QTRY_COMPARE(saved.count(), 1);
+      QCOMPARE(errors_, QStringList({Path("missing/friend.txt") + "\nFile not found"}));
+      errors_.clear();
+    }
+    Form3->saveBesideRows = 50000;
   }
 
   // The close box only hides the window; it comes back as it was.

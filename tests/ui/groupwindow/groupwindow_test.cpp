@@ -14,6 +14,7 @@
 
 #include "listfile/songlist.h"
 #include "table/songtable.h"
+#include "text/megabytetext.h"
 #include "tests/cli/clirunner.h"
 #include "tests/filebytes.h"
 #include "ui/app/forms.h"
@@ -42,6 +43,18 @@ QStringList AsRecords(const tunevault::CellTexts& table) {
   return rows;
 }
 
+// A record's tsv line with each person's size in bytes as the grid shows
+// sizes.
+QString SizesShown(const QString& line) {
+  QStringList cells = line.split('\t');
+  for (int col = tunevault::GroupTable::kFirstPerson; col < cells.size(); ++col) {
+    bool number = false;
+    const qlonglong bytes = cells[col].toLongLong(&number);
+    if (number) cells[col] = QString::fromStdString(tunevault::MegabyteText(bytes));
+  }
+  return cells.join('\t');
+}
+
 // The artists of the rows the grid shows, in order.
 QStringList ShownArtists(SongGrid* grid) {
   QStringList artists;
@@ -59,7 +72,7 @@ class GroupWindowTest : public QObject {
   QTemporaryDir dir_;
   QStringList errors_;
   std::optional<QString> saveAs_;
-  std::string disk1_, disk2_, friend_, other_;
+  std::string disk1_, disk2_, friend_, other_, sized_;
 
   std::string Path(const QString& name) const { return dir_.filePath(name).toStdString(); }
 
@@ -88,6 +101,9 @@ class GroupWindowTest : public QObject {
     disk2_ = WriteList("disk2.txt", {{"Queen ", " Bohemian Rhapsody"}, {"Abba ", " SOS"}}, "");
     friend_ = WriteList("friend.txt", {{"BJORK ", " joga"}, {"Queen ", " Bohemian Rhapsody"}, {"Yes ", " Owner"}}, "");
     other_ = WriteList("other.txt", {{"Beatles ", " Help!"}, {"Yes ", " Owner"}, {"Doors ", " Riders"}}, "Cid");
+    // An export of a search tells sizes, but for one song.
+    sized_ = Path("sized.tsv");
+    WriteWholeFile(sized_, "artist\tsong\tsize\nYes\tOwner\t4000\nDoors\tRiders\t\n");
   }
   void cleanupTestCase() { DestroyForms(); }
   void init() { errors_.clear(); }
@@ -98,6 +114,8 @@ class GroupWindowTest : public QObject {
     Form3->Button3Click();  // a compare leaves only what each side lacks
     Form3->ShowGroup();
     QVERIFY(View()->isVisible());
+    // The first time, over the middle of the compare window.
+    QVERIFY((View()->frameGeometry().center() - Form3->frameGeometry().center()).manhattanLength() <= 2);
     QCOMPARE(errors_, QStringList());
     QCOMPARE(AsRecords(View()->Table()),
              QStringList({"Artist/Group\tSongname\tHolders\tDisk 1+disk2.txt\tfriend.txt", "Abba\tSOS\t1\tyes\t",
@@ -119,15 +137,17 @@ class GroupWindowTest : public QObject {
 
   void agreesWithTheCommandLine() {
     QVERIFY(View()->OpenPeople({{disk1_, disk2_}, {friend_}}, true));
-    QVERIFY(View()->AddPeople({other_}));
+    QVERIFY(View()->AddPeople({other_, sized_}));
     // The option after a person's lists ends them.
     const std::vector<std::string> args = {"group", "--person", "Disk 1+disk2.txt", disk1_, disk2_, "--loose",
-                                           friend_, other_};
+                                           friend_, other_, sized_};
     const CliResult cli = RunCli(args);
     QCOMPARE(cli.status, 0);
+    QVERIFY(cli.out.find("\t4000\n") != std::string::npos);
     QStringList lines = QString::fromStdString(cli.out).split('\n');
     lines.removeLast();  // after the last line end
     lines[0] = lines[0].replace("artist\tsong\tholders", "Artist/Group\tSongname\tHolders");
+    for (QString& line : lines) line = SizesShown(line);
     QCOMPARE(AsRecords(View()->Table()), lines);
     // Save writes what the command line writes, in the form the name asks.
     for (const QString name : {"group.tsv", "group.csv", "group.json", "group.html"}) {
@@ -165,8 +185,12 @@ class GroupWindowTest : public QObject {
     QTest::keyClicks(grid->findField(), "bjork");
     QCOMPARE(ShownArtists(grid), QStringList({"Björk"}));
     QVERIFY(View()->findChild<QLabel*>("summaryLabel")->text().endsWith("; 1 shown"));
-    grid->ClearFind();
+    // Escape first empties the find field, then hides the window.
+    QTest::keyClick(grid->findField(), Qt::Key_Escape);
     QCOMPARE(grid->ShownEntries(), 6);
+    QVERIFY(View()->isVisible());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QVERIFY(!View()->isVisible());
     // A list that cannot be read keeps what the window holds.
     QVERIFY(!View()->AddPeople({Path("none.txt")}));
     QCOMPARE(errors_.size(), 1);

@@ -165,6 +165,61 @@ class FindWindowTest : public QObject {
     QCOMPARE(form1::string1()->findField()->text(), QString("moon"));
   }
 
+  // A big list is sorted beside the window: meanwhile the controls that
+  // could change it are held and the sort menu does not open, About and
+  // Exit stay; the rows end as a sort within the click leaves them, still
+  // narrowed by the find; a mark changed meanwhile sorts again once the
+  // rows are back.
+  void aBigListIsSortedBesideTheWindow() {
+    form1::string1()->findField()->setText("moon");
+    tunevault::SongTable sorted = Form1->List().Table();
+    tunevault::SortSongRows(sorted, 5, 1, true);
+    Form1->sortBesideRows = 1;
+    QSignalSpy resets(form1::string1()->model(), &QAbstractItemModel::modelReset);
+    Form1->Songname1Click();
+    Form1->Inverstorder1Click();  // taken when the first sort is back
+    QVERIFY(Form1->Sorting() || resets.count() > 0);
+    if (Form1->Sorting()) {
+      for (QWidget* control : std::initializer_list<QWidget*>{form1::searchButton(), form1::ClearButton(),
+                                                                form1::SaveButton(), form1::CompareButton()})
+        QVERIFY(!control->isEnabled());
+      QVERIFY(form1::AboutButton()->isEnabled() && form1::ExitButton()->isEnabled());
+    }
+    QTRY_VERIFY(!Form1->Sorting());
+    Form1->sortBesideRows = 50000;
+    for (int row = 1; row <= 5; ++row)
+      for (int col = 0; col < 3; ++col) QCOMPARE(Form1->List().Table().CellText(col, row), sorted.CellText(col, row));
+    QCOMPARE(Count(), QString("Files : 2 of 5"));
+    for (QWidget* control : std::initializer_list<QWidget*>{form1::searchButton(), form1::ClearButton(),
+                                                            form1::SaveButton(), form1::CompareButton()})
+      QVERIFY(control->isEnabled());
+    form1::string1()->ClearFind();
+    Form1->Inverstorder1Click();
+  }
+
+  // The texts of a big table are folded for the find beside the window: the
+  // first key does not wait for them, the grid narrows once they are, and
+  // a change of the table meanwhile ends the folding of the old rows.
+  void aBigTablesTextsAreFoldedBesideTheWindow() {
+    std::vector<MainRow> rows;
+    for (int i = 0; i < SongGrid::kFoldBesideRows + 10; ++i)
+      rows.push_back({"Artist " + std::to_string(i % 977) + " ", " Song " + std::to_string(i), "1.00 Mb"});
+    rows[12345] = {"Moonbeam ", " Blue", "1.00 Mb"};
+    FillMainTable(rows);
+    SongGrid* grid = form1::string1();
+    grid->findField()->setText("moonbeam");
+    QVERIFY(grid->FoldingBeside() || grid->ShownEntries() == 1);
+    QTRY_COMPARE(grid->ShownEntries(), 1);
+    QCOMPARE(Count(), QString("Files : 1 of %1").arg(rows.size()));
+    grid->ClearFind();
+    FillMainTable(rows);
+    grid->findField()->setText("song 99999");
+    Form1->ClearButtonClick();  // while the rows are folded, perhaps
+    QVERIFY(!grid->FoldingBeside());
+    QCOMPARE(grid->Entries(), 0);
+    grid->ClearFind();
+  }
+
   void aSearchThatEndsShowsWhatItFoundThroughTheFind() {
     form1::string1()->findField()->setText("moon");
     form1::OpenFolder(tree_.Path("music"));
@@ -229,7 +284,8 @@ class FindWindowTest : public QObject {
   }
 
   // At the designed size the field covers no column title and no divider
-  // of any grid; in a grown window it stands right of the last column.
+  // of any grid; in a grown window, whose columns take the new room, it
+  // has more room, still clear of the titles.
   void theFindFieldCoversNoTitleNorDivider() {
     Form3->show();
     for (SongGrid* grid : {form1::string1(), Form3->StringGrid1, Form3->StringGrid2}) {
@@ -253,8 +309,10 @@ class FindWindowTest : public QObject {
     Form1->resize(556 + 300, 366);
     QTRY_COMPARE(Form1->width(), 556 + 300);
     const QHeaderView* header = form1::string1()->horizontalHeader();
-    const int last = header->sectionViewportPosition(2) + header->sectionSize(2);
-    QVERIFY(form1::string1()->findField()->x() > last);
+    const int songStart = header->sectionViewportPosition(1);
+    const int songTitle = header->fontMetrics().horizontalAdvance("Songname");
+    QVERIFY(form1::string1()->findField()->x() > songStart + songTitle);
+    QVERIFY(form1::string1()->findField()->geometry().right() < header->sectionViewportPosition(2));
     QVERIFY(form1::string1()->findField()->width() >= 120);
     Form1->resize(556, 366);
     QTRY_COMPARE(Form1->width(), 556);

@@ -5,11 +5,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtTest>
+#include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "tests/scan/fixturetree.h"
 #include "tests/scan/openfilelimit.h"
 #include "tests/scan/tablecells.h"
+#include "tests/tags/taggedmp3.h"
 #include "tests/ui/mainwindow/windowsearch.h"
 #include "tests/windowtest.h"
 #include "ui/app/forms.h"
@@ -243,6 +248,47 @@ class ScanWindowTest : public QObject {
     QCOMPARE(Form1->List().Table().CellText(2, 2), std::string("1.00 Mb"));
     QCOMPARE(Form1->List().Table().CellText(0, 3), std::string("Phone "));
     QCOMPARE(Form1->List().Table().CellText(1, 3), std::string(" Memo"));
+  }
+
+  // A tags search whose scan cache (in a cache folder of the test's own)
+  // is damaged lists what it would list without one, and says under the
+  // grid that the cache was set aside; the next search, over the cache made
+  // anew, says nothing, and Clear list takes the word away.
+  void aDamagedScanCacheIsToldUnderTheGrid() {
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = tree_.Folder("tagged") + "track" + std::to_string(i) + ".mp3";
+      taggedmp3::WriteMp3(path);
+      taggedmp3::TagId3v1(path, "Band", ("Tune " + std::to_string(i)).c_str());
+    }
+    const QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(tree_.Path("cache")));
+    const std::string cache = tree_.Folder("cache/tunevault") + "scan-cache.sqlite";
+    WriteWholeFile(cache, std::string(4096, '\x13'));
+    form5::NamesFromTagsBox()->setChecked(true);
+    const auto restore = qScopeGuard([&] {
+      form5::NamesFromTagsBox()->setChecked(false);
+      qputenv("XDG_CACHE_HOME", cacheHome);
+    });
+
+    Search(tree_.Path("tagged"), false);
+    QCOMPARE(Form1->List().SongCount(), 3);
+    QCOMPARE(Form1->List().Table().CellText(0, 1), std::string("Band "));
+    const std::vector<std::string> listed = TableCells(Form1->List().Table());
+    QVERIFY(std::find(listed.begin(), listed.end(), " Tune 2") != listed.end());
+    QVERIFY(form1::searchFolderLabel()->isVisible());
+    QCOMPARE(form1::searchFolderLabel()->text(),
+             QString("The scan cache was damaged: it was set aside and made anew."));
+    QCOMPARE(form1::searchFolderLabel()->toolTip(),
+             QString::fromStdString("The scan cache " + cache + " was damaged; it was set aside as " + cache +
+                                    ".damaged and is made anew."));
+    QVERIFY(std::filesystem::exists(cache + ".damaged"));
+    QVERIFY(errors_.empty());
+
+    Form1->ClearButtonClick();
+    QVERIFY(!form1::searchFolderLabel()->isVisible());
+    Search(tree_.Path("tagged"), false);
+    QVERIFY(TableCells(Form1->List().Table()) == listed);
+    QVERIFY(!form1::searchFolderLabel()->isVisible());
   }
 
   // A search that runs out of descriptors says so and adds nothing: the

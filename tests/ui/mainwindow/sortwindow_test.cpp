@@ -55,12 +55,18 @@ class SortWindowTest : public QObject {
 
   void menuStartsOnArtistAscending() {
     QCOMPARE(Marks(), QString("1000"));
-    const QList<QAction*> items = form1::PopupMenu1()->actions();
-    QCOMPARE(items.size(), 4);
+    // The designed items, then, below a line, the optional columns' menu;
+    // the key items of the optional columns show only with their columns.
+    QList<QAction*> items;
+    for (QAction* item : form1::PopupMenu1()->actions())
+      if (item->isVisible()) items << item;
+    QCOMPARE(items.size(), 6);
     QCOMPARE(items[0]->text(), QString("Artist"));
     QCOMPARE(items[1]->text(), QString("Size"));
     QCOMPARE(items[2]->text(), QString("Songname"));
     QCOMPARE(items[3]->text(), QString("Inverted order"));
+    QVERIFY(items[4]->isSeparator());
+    QCOMPARE(items[5]->text(), QString("Columns"));
     QCOMPARE(form1::PopupMenu1()->defaultAction(), form1::Name1());
   }
 

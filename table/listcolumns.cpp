@@ -1,0 +1,185 @@
+#include "table/listcolumns.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <numeric>
+#include <utility>
+
+#include "text/sortcompare.h"
+
+namespace tunevault {
+
+namespace {
+
+constexpr std::string_view kTitles[] = {"Format", "Bitrate", "Length", "Album", "Track", "Problem", "Path"};
+
+std::string_view ShownCodec(AudioCodec codec) {
+  switch (codec) {
+    case AudioCodec::kMp3: return "MP3";
+    case AudioCodec::kAac: return "AAC";
+    case AudioCodec::kAlac: return "ALAC";
+    case AudioCodec::kFlac: return "FLAC";
+    case AudioCodec::kVorbis: return "Vorbis";
+    case AudioCodec::kOpus: return "Opus";
+    case AudioCodec::kWma: return "WMA";
+    case AudioCodec::kWmaLossless: return "WMA Lossless";
+    case AudioCodec::kPcm: return "PCM";
+    case AudioCodec::kWavPack: return "WavPack";
+    case AudioCodec::kApe: return "Monkey's Audio";
+    case AudioCodec::kMusepack: return "Musepack";
+    case AudioCodec::kUnknown: break;
+  }
+  return {};
+}
+
+// "44.1", "48", "96", "88.2": a sample rate in kHz.
+std::string Kilohertz(uint32_t rate) {
+  char text[32];
+  if (rate % 1000 == 0)
+    std::snprintf(text, sizeof text, "%u", rate / 1000);
+  else
+    std::snprintf(text, sizeof text, "%.1f", rate / 1000.0);
+  return text;
+}
+
+std::string Length(int64_t ms) {
+  if (ms < 0) return {};
+  const int64_t seconds = (ms + 500) / 1000;
+  char text[40];
+  if (seconds >= 3600)
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  else
+    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+  return text;
+}
+
+void PutNumber(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+}
+
+uint64_t TakeNumber(std::string_view& in, int bytes, bool& ok) {
+  if (in.size() < static_cast<size_t>(bytes)) {
+    ok = false;
+    return 0;
+  }
+  uint64_t value = 0;
+  for (int i = bytes; i-- > 0;) value = value << 8 | static_cast<unsigned char>(in[static_cast<size_t>(i)]);
+  in.remove_prefix(static_cast<size_t>(bytes));
+  return value;
+}
+
+}  // namespace
+
+std::string_view ListColumnTitle(ListColumn column) { return kTitles[static_cast<int>(column)]; }
+
+std::optional<ListColumn> ListColumnOfKey(int key) {
+  if (key < kFirstListColumnKey || key >= kFirstListColumnKey + kListColumnCount) return std::nullopt;
+  return static_cast<ListColumn>(key - kFirstListColumnKey);
+}
+
+std::string ListColumnText(ListColumn column, std::string_view path, const AudioProperties& p) {
+  const bool read = p.codec != AudioCodec::kUnknown;
+  switch (column) {
+    case ListColumn::kFormat: {
+      if (!read) return {};
+      std::string text(ShownCodec(p.codec));
+      if (p.sampleRate == 0) return text;
+      text.push_back(' ');
+      if (p.bits != 0) text.append(std::to_string(p.bits)).push_back('/');
+      return text.append(Kilohertz(p.sampleRate)).append(" kHz");
+    }
+    case ListColumn::kBitrate: return read && p.bitrate != 0 ? std::to_string(p.bitrate) + " kbit/s" : std::string();
+    case ListColumn::kLength: return read ? Length(p.durationMs) : std::string();
+    case ListColumn::kAlbum: return p.album;
+    case ListColumn::kTrack: return p.track != 0 ? std::to_string(p.track) : std::string();
+    case ListColumn::kProblem: return p.problem;
+    case ListColumn::kPath: return std::string(path);
+  }
+  return {};
+}
+
+std::string PackProperties(const AudioProperties& p) {
+  // A mark, then the numbers, then the album's length and the two texts.
+  std::string out(1, 'P');
+  PutNumber(out, static_cast<uint64_t>(p.codec) | (p.lossless ? 0x80 : 0), 1);
+  PutNumber(out, p.bits, 1);
+  PutNumber(out, p.bitrate, 4);
+  PutNumber(out, p.sampleRate, 4);
+  PutNumber(out, static_cast<uint64_t>(p.durationMs + 1), 6);
+  PutNumber(out, p.track, 4);
+  PutNumber(out, p.album.size(), 4);
+  out.append(p.album).append(p.problem);
+  return out;
+}
+
+AudioProperties UnpackProperties(std::string_view cell) {
+  AudioProperties p;
+  if (cell.empty() || cell.front() != 'P') return p;
+  cell.remove_prefix(1);
+  bool ok = true;
+  const uint64_t codec = TakeNumber(cell, 1, ok);
+  p.bits = static_cast<uint8_t>(TakeNumber(cell, 1, ok));
+  p.bitrate = static_cast<uint32_t>(TakeNumber(cell, 4, ok));
+  p.sampleRate = static_cast<uint32_t>(TakeNumber(cell, 4, ok));
+  p.durationMs = static_cast<int64_t>(TakeNumber(cell, 6, ok)) - 1;
+  p.track = static_cast<uint32_t>(TakeNumber(cell, 4, ok));
+  const uint64_t album = TakeNumber(cell, 4, ok);
+  if (!ok || album > cell.size() || (codec & 0x7F) > static_cast<uint64_t>(AudioCodec::kMusepack)) return {};
+  p.codec = static_cast<AudioCodec>(codec & 0x7F);
+  p.lossless = (codec & 0x80) != 0;
+  p.album = cell.substr(0, album);
+  p.problem = cell.substr(album);
+  return p;
+}
+
+void SortByListColumn(SongTable& table, int count, ListColumn column, bool inverted) {
+  if (count < 2 || table.ColCount() < kFilesColumns) return;
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 1);
+  const bool numeric = column == ListColumn::kBitrate || column == ListColumn::kLength || column == ListColumn::kTrack;
+  std::vector<int64_t> numbers;
+  std::vector<std::string> texts;
+  for (int row = 1; row <= count; ++row) {
+    const AudioProperties p = UnpackProperties(table.CellText(kPropertiesColumn, row));
+    const bool read = p.codec != AudioCodec::kUnknown;
+    if (column == ListColumn::kBitrate) numbers.push_back(read ? static_cast<int64_t>(p.bitrate) : -1);
+    else if (column == ListColumn::kLength) numbers.push_back(read ? p.durationMs : -1);
+    else if (column == ListColumn::kTrack) numbers.push_back(p.track);
+    else texts.push_back(ListColumnText(column, table.CellText(kPathColumn, row), p));
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const size_t x = static_cast<size_t>(a - 1), y = static_cast<size_t>(b - 1);
+    if (numeric) return inverted ? numbers[x] > numbers[y] : numbers[x] < numbers[y];
+    const int c = CompareTextNoCase(texts[x], texts[y]);
+    return inverted ? c > 0 : c < 0;
+  });
+  // The rows, moved to their places through a copy of their cells.
+  const int cols = table.ColCount();
+  std::vector<std::string> moved(static_cast<size_t>(count) * static_cast<size_t>(cols));
+  for (size_t k = 0; k < order.size(); ++k) {
+    std::string* from = table.RowCells(order[k]);
+    for (int c = 0; c < cols; ++c) moved[k * static_cast<size_t>(cols) + static_cast<size_t>(c)] = std::move(from[c]);
+  }
+  for (int row = 1; row <= count; ++row) {
+    std::string* to = table.RowCells(row);
+    for (int c = 0; c < cols; ++c)
+      to[c] = std::move(moved[static_cast<size_t>(row - 1) * static_cast<size_t>(cols) + static_cast<size_t>(c)]);
+  }
+}
+
+std::string_view ListCells::Cell(int col, int row) const {
+  if (col < 3) return table_->Cell(col, row);
+  const size_t shown = static_cast<size_t>(col - 3);
+  if (shown >= shown_.size()) return {};
+  if (row == 0) return ListColumnTitle(shown_[shown]);
+  if (table_->ColCount() < kFilesColumns) return {};
+  std::string& text = texts_[next_++ % kHeldTexts];
+  text = ListColumnText(shown_[shown], table_->Cell(kPathColumn, row),
+                        UnpackProperties(table_->Cell(kPropertiesColumn, row)));
+  return text;
+}
+
+}  // namespace tunevault
