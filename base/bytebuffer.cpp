@@ -46,9 +46,6 @@ void ByteBuffer::Reserve(size_t capacity) {
     mapped = RoundUp(capacity, kLargePage);
     void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    (void)madvise(p, mapped, MADV_HUGEPAGE);
-#endif
     larger = static_cast<char*>(p);
     capacity = mapped;
   } else {

@@ -1,11 +1,13 @@
 // ByteBuffer: a growable run of bytes that is not zero-filled first.
 //
 // A list of a million lines is tens of megabytes. Buffers of 2 MB and more
-// are mapped from the system directly, with large pages where it offers
-// them, which saves the kernel most of the work of handing out fresh memory
-// page by page; pages never written cost no memory, so a buffer may reserve
-// a generous upper bound and Shrink() to what it holds afterwards, giving
-// the rest back.
+// are mapped from the system directly, in whole large pages, so a system
+// that hands out large pages unasked may back them so; pages never written
+// cost no memory, so a buffer may reserve a generous upper bound and
+// Shrink() to what it holds afterwards, giving the rest back. Large pages
+// are not asked for: where the memory is full of cached files, each first
+// write to such a page waits while the kernel moves memory about to make
+// one, which made reading ten lists of 100,000 songs several times slower.
 //
 // Reserve() keeps the bytes held and throws std::bad_alloc when the system
 // has no memory to give. Moving a buffer moves its bytes; it cannot be

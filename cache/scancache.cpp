@@ -17,6 +17,7 @@
 #include "base/userfolders.h"
 #include "scan/absolutepath.h"
 #include "scan/folderreader.h"
+#include "scan/walkdescriptors.h"
 
 namespace tunevault {
 namespace {
@@ -152,6 +153,11 @@ ScanCache::ScanCache(const std::string& path, std::string startFolder, bool subd
     listed_ = true;
     return;
   }
+  // The walk of sub-folders grows the table of descriptors before its
+  // threads run; once the lister's thread shares the table, growing it
+  // waits for a grace period of the kernel's (tens of milliseconds), so it
+  // is grown before that thread starts.
+  if (subdirs_) ReserveWalkDescriptors();
   try {
     lister_ = std::thread([this] { ListFolders(); });
   } catch (const std::system_error&) {

@@ -1,6 +1,8 @@
 #include "catalogue/catalogueside.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "base/parallelparts.h"
 #include "base/utf8chars.h"
@@ -30,11 +32,36 @@ NamedList DiskList(const DiskFacts& disk, const std::vector<CatalogueSong>& song
   return list;
 }
 
+namespace {
+
+// The facts a rescan or a removal changes.
+bool SameDisks(const std::vector<DiskFacts>& a, const std::vector<DiskFacts>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DiskFacts& x, const DiskFacts& y) {
+    return x.id == y.id && x.scanned == y.scanned && x.songs == y.songs && x.bytes == y.bytes;
+  });
+}
+
+}  // namespace
+
 Status CatalogueSide::Open(Catalogue& catalogue) {
+  // Readers on several connections each see the file as it was when their
+  // read began; one that finds the disks other than they were when the
+  // side began has seen another process's write, and the side is read
+  // again.
+  constexpr int kAttempts = 3;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool changed = false;
+    if (Status status = Read(catalogue, changed); !status.ok() || !changed) return status;
+  }
+  return {catalogue.Path() + ": the catalogue kept changing while it was read; try again"};
+}
+
+Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
   std::vector<DiskFacts> disks;
   if (Status status = catalogue.Disks(disks); !status.ok()) return status;
   // The records, read on threads, each with a connection of its own: as
-  // many as a disk's song count says it has, a share of them each.
+  // many as a disk's song count says it has, a share of them each, each
+  // share's bytes into one buffer of its own.
   struct Part {
     size_t disk;
     int64_t part;
@@ -47,27 +74,43 @@ Status CatalogueSide::Open(Catalogue& catalogue) {
     for (int64_t p = 0; p < parts; ++p) wanted.push_back({d, p});
     diskRecords.push_back(wanted.size());
   }
-  std::vector<std::string> records(wanted.size());
   const int readers = std::clamp<int>(static_cast<int>(wanted.size() / 8), 1, 8);
+  std::vector<ByteBuffer> held(static_cast<size_t>(readers));
+  std::vector<std::vector<std::pair<size_t, size_t>>> places(static_cast<size_t>(readers));
   std::vector<Status> failures(static_cast<size_t>(readers));
+  std::atomic<bool> moved{false};
   RunParts(readers, [&](int part) {
     const auto [begin, end] = PartRange(wanted.size(), readers, part);
     Catalogue own;
     Catalogue& reading = part == 0 ? catalogue : own;
     Status& failed = failures[static_cast<size_t>(part)];
     if (part != 0) failed = own.Open(catalogue.Path());
-    for (size_t k = begin; k < end && failed.ok();) {
+    if (failed.ok()) failed = reading.BeginRead();
+    if (!failed.ok()) return;
+    std::vector<DiskFacts> now;
+    failed = reading.Disks(now);
+    if (failed.ok() && !SameDisks(now, disks)) moved = true;
+    for (size_t k = begin; k < end && failed.ok() && !moved;) {
       // The run of this disk's parts within the share, in one query.
       size_t last = k;
       while (last + 1 < end && wanted[last + 1].disk == wanted[k].disk) ++last;
-      std::vector<std::string> read;
-      failed = reading.Records(disks[wanted[k].disk].id, read, wanted[k].part, wanted[last].part + 1);
-      for (size_t i = 0; i < read.size() && failed.ok(); ++i) records[k + i] = std::move(read[i]);
+      failed = reading.RecordsInto(disks[wanted[k].disk].id, held[static_cast<size_t>(part)],
+                                   places[static_cast<size_t>(part)], wanted[k].part, wanted[last].part + 1);
       k = last + 1;
     }
+    reading.EndRead();
   });
   for (const Status& failed : failures)
     if (!failed.ok()) return failed;
+  if (moved) {
+    changed = true;
+    return {};
+  }
+  std::vector<std::string_view> records;
+  records.reserve(wanted.size());
+  for (size_t part = 0; part < held.size(); ++part)
+    for (const auto& [offset, size] : places[part]) records.emplace_back(held[part].data() + offset, size);
+  if (records.size() != wanted.size()) return catalogue.DamagedRecord();
   // Each record's songs go into a piece of their disk's list, on threads:
   // their artists and songs, the longest artist, and where each begins.
   struct Piece {
@@ -121,6 +164,7 @@ Status CatalogueSide::Open(Catalogue& catalogue) {
     lists.push_back(std::move(list));
   }
   disks_ = std::move(disks);
+  held_ = std::move(held);
   records_ = std::move(records);
   songs_ = std::move(songs);
   side_ = SideLists(std::move(lists));

@@ -6,15 +6,19 @@
 // in the order of their labels, each disk's in the order it keeps them;
 // SongAt and DiskAt give its file. The records are read whole and their
 // songs unpacked on several threads; a song's other fields are read from
-// its record when asked for. Export records of the side hold its
+// its record when asked for. Each thread reads within one read of the
+// file; when another process rescanned or removed a disk meanwhile, the
+// side is read again (three times at most, then Open fails and says so). Export records of the side hold its
 // artist and song, its disk's label as `list`, and its size and absolute
 // path.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/bytebuffer.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguesong.h"
 #include "compare/sidelists.h"
@@ -42,8 +46,13 @@ class CatalogueSide {
   int WriteAll(ExportFormat format, const std::function<int(std::string_view bytes)>& write) const;
 
  private:
+  // One read of every disk's songs; `changed` says another process wrote
+  // meanwhile, and then nothing was kept.
+  Status Read(Catalogue& catalogue, bool& changed);
+
   std::vector<DiskFacts> disks_;
-  std::vector<std::string> records_;  // every disk's, disk after disk
+  std::vector<ByteBuffer> held_;            // the records' bytes, a reader's share each
+  std::vector<std::string_view> records_;  // every disk's, disk after disk, in held_
   // Per entry of the side: its record (high 32 bits) and where its bytes
   // begin there.
   std::vector<uint64_t> songs_;

@@ -247,7 +247,7 @@ CompareOutputs PlanCompareOutputs(const CompareOptions& options, const SideLists
       outputs.files.push_back({*side.output, std::move(*records), {}, 0});
     else if (IsStandardOutput(*side.output))
       outputs.toStandardOutput = CompareSideText(options, side.left, side.width);
-    else if (!options.format)
+    else if (!options.format && side.left.ListCount() < 2)
       outputs.files.push_back({*side.output, {}, side.left.Union(), side.width});
     else
       outputs.files.push_back({*side.output, CompareSideText(options, side.left, side.width), {}, 0});

@@ -13,6 +13,7 @@
 #include "cli/pages.h"
 #include "page/comparepage.h"
 #include "cli/terminaltext.h"
+#include "compare/sidelisttext.h"
 #include "compare/siderecords.h"
 #include "listfile/songexport.h"
 #include "scan/absolutepath.h"
@@ -82,6 +83,37 @@ Status WriteExportTo(const std::optional<std::string>& output, ExportFormat form
       format == ExportFormat::kTsv);
 }
 
+// The absolute paths of the scan's rows. The songs of one folder follow
+// each other: its absolute form is made once for all of them.
+class RowPaths {
+ public:
+  RowPaths(const SongRows& rows, const std::string& workingFolder) : rows_(rows), workingFolder_(workingFolder) {}
+
+  const std::string& PathOf(size_t row) {
+    const std::string_view name = rows_.Name(row);
+    const bool plainName = !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+    if (!plainName) {
+      path_ = AbsolutePath(std::string(rows_.Folder(row)).append(name), workingFolder_);
+      return path_;
+    }
+    if (!known_ || rows_.Folder(row).data() != folder_.data() || rows_.Folder(row).size() != folder_.size()) {
+      folder_ = rows_.Folder(row);
+      prefix_ = AbsolutePath(folder_, workingFolder_);
+      if (prefix_.back() != '/') prefix_.push_back('/');
+      known_ = true;
+    }
+    path_.assign(prefix_).append(name);
+    return path_;
+  }
+
+ private:
+  const SongRows& rows_;
+  const std::string& workingFolder_;
+  std::string_view folder_;
+  std::string prefix_, path_;
+  bool known_ = false;
+};
+
 // The export of the scan's rows, each a record with its file's absolute
 // path, made as it is written so that no copy of the rows is held.
 Status WriteScanExport(const ScanOptions& options, const SongRows& rows, const std::string& note) {
@@ -91,25 +123,10 @@ Status WriteScanExport(const ScanOptions& options, const SongRows& rows, const s
     if (int error = 0; !WorkingFolder(workingFolder, error)) return {"working folder: " + IoErrorText(error)};
   }
   const RecordSource records{rows.size(), [&](size_t begin, size_t end, const RecordFn& fn) {
-    // The songs of one folder follow each other: its absolute form is made
-    // once for all of them.
-    std::string_view folder;
-    std::string prefix, path, format;
-    bool known = false;
+    RowPaths paths(rows, workingFolder);
+    std::string format;
     for (size_t row = begin; row < end; ++row) {
-      const std::string_view name = rows.Name(row);
-      const bool plainName = !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-      if (!plainName) {
-        path = AbsolutePath(std::string(rows.Folder(row)).append(name), workingFolder);
-      } else {
-        if (!known || rows.Folder(row).data() != folder.data() || rows.Folder(row).size() != folder.size()) {
-          folder = rows.Folder(row);
-          prefix = AbsolutePath(folder, workingFolder);
-          if (prefix.back() != '/') prefix.push_back('/');
-          known = true;
-        }
-        path.assign(prefix).append(name);
-      }
+      const std::string& path = paths.PathOf(row);
       SongRecord record = SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path);
       record.list = options.tag;
       if (options.allAudio) {
@@ -156,7 +173,8 @@ Status WriteScanOutput(const ScanOptions& options, MainList& list) {
 }
 
 std::string CompareSideText(const CompareOptions& options, const SideLists& left, int32_t width) {
-  if (!options.format) return CompareListText(left.Union(), width);
+  // A side of several lists keeps each song's list as its line's tag.
+  if (!options.format) return SideListText(left, width);
   return SideRecordsText(*options.format, left);
 }
 

@@ -309,7 +309,18 @@ void KeyTexts(Part& part, KeyedPart& keyed, size_t* counts) {
   const size_t texts = part.songs.size();
   keyed.keyEnds.resize(texts);
   keyed.hashes.resize(texts);
+  // A key is seldom longer than its texts: room for them all at once
+  // spares growing the keys by copies.
+  size_t textBytes = 0;
+  for (const Found& text : part.songs) textBytes += text.text.artistSize + text.text.songSize;
+  keyed.keys.reserve(textBytes + textBytes / 8 + 64);
   for (size_t t = 0; t < texts; ++t) {
+    // The texts lie far apart in the lists: those a little ahead are asked
+    // for while this one is keyed.
+    if (texts - t > kAhead / 2) {
+      __builtin_prefetch(part.songs[t + kAhead / 2].text.artist);
+      __builtin_prefetch(part.songs[t + kAhead / 2].text.song);
+    }
     const EntryView text = part.songs[t].text.View();
     const size_t before = keyed.keys.size();
     AppendLooseKey(text.artist, text.song, keyed.keys);

@@ -3,7 +3,8 @@
 // An export whose records name their lists (listfile/songlist.h:
 // SongList::listNames) gives one list for each name, its entries in their
 // order, under that name (the file's name for an empty one), the lists in
-// the order of their first records.
+// the order of their first records. So does a plain list whose every line
+// carries the tag of its own list (listfile/linetags.h), one list a tag.
 //
 // Every list is read whole before the side is made; the first that cannot
 // be read ends it with its message, `failed` naming its path, and `side`

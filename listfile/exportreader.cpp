@@ -120,6 +120,99 @@ bool ReadTsv(std::string_view text, std::span<const std::string_view> wanted, st
   return true;
 }
 
+// The records of a CSV text, one at a time from the line after the header.
+// A record's fields run up to an unquoted line end; a quoted field may hold
+// commas, doubled quotes and line ends. (The steps work on a copy of the
+// text and the position in locals, which the stores of the values cannot
+// touch.)
+class CsvRecords {
+ public:
+  CsvRecords(std::string_view text, size_t at) : text_(text), at_(at) {}
+
+  bool More() const { return at_ < text_.size(); }
+
+  // Puts in `values` (each cleared first) the next record's fields that
+  // `columns` wants, an unquoted one in place and a quoted one read back
+  // into `texts`; whether the record holds anything: a line with no byte
+  // but its line end holds no record.
+  bool Next(const std::vector<int>& columns, std::vector<std::string>& texts, std::vector<std::string_view>& values) {
+    const std::string_view text = text_;
+    size_t at = at_;
+    for (std::string_view& value : values) value = {};
+    bool any = false;
+    for (size_t column = 0;; ++column) {
+      std::string_view field;
+      const bool wasQuoted = NextField(text, at, quoted_, field);
+      any = any || wasQuoted || !field.empty() || At(text, at, ',');
+      if (column < columns.size() && columns[column] >= 0) {
+        const auto w = static_cast<size_t>(columns[column]);
+        if (wasQuoted) {
+          texts[w] = quoted_;
+          values[w] = texts[w];
+        } else {
+          values[w] = field;
+        }
+      }
+      if (!At(text, at, ',')) break;
+      ++at;
+    }
+    if (at < text.size()) ++at;  // the line end
+    at_ = at;
+    return any;
+  }
+
+ private:
+  static bool At(std::string_view text, size_t at, char c) { return at < text.size() && text[at] == c; }
+  static size_t FieldEnd(std::string_view text, size_t at) {
+    return std::min(text.find_first_of(",\n", at), text.size());
+  }
+
+  // The field from `at` to the next comma or line end, which is left to
+  // read: whether it is quoted (its text then in `quoted`); an unquoted
+  // one, in `field`, without the CR of a CR LF.
+  static bool NextField(std::string_view text, size_t& at, std::string& quoted, std::string_view& field) {
+    if (At(text, at, '"')) {
+      QuotedField(text, ++at, quoted);
+      return true;
+    }
+    const size_t end = FieldEnd(text, at);
+    field = text.substr(at, end - at);
+    at = end;
+    if (!field.empty() && field.back() == '\r' && (at == text.size() || text[at] == '\n')) field.remove_suffix(1);
+    return false;
+  }
+
+  // A quoted field from past its opening quote, into `quoted`: up to its
+  // closing quote, with "" read as one quote, and then whatever stands
+  // between the closing quote and the next comma or line end, but for the
+  // CR of a CR LF.
+  static void QuotedField(std::string_view text, size_t& at, std::string& quoted) {
+    quoted.clear();
+    while (at < text.size()) {
+      if (text[at] != '"') {
+        const size_t next = std::min(text.find('"', at), text.size());
+        quoted.append(text.substr(at, next - at));
+        at = next;
+      } else if (at + 1 < text.size() && text[at + 1] == '"') {
+        quoted.push_back('"');
+        at += 2;
+      } else {
+        ++at;
+        break;
+      }
+    }
+    const size_t end = FieldEnd(text, at);
+    std::string_view rest = text.substr(at, end - at);
+    if (!rest.empty() && rest.back() == '\r' && end < text.size() && text[end] == '\n') rest.remove_suffix(1);
+    quoted.append(rest);
+    at = end;
+  }
+
+  std::string_view text_;
+  size_t at_;
+  std::string quoted_;
+};
+
 bool ReadCsv(std::string_view text, std::span<const std::string_view> wanted, std::vector<bool>& named,
              const std::function<void(std::span<const std::string_view>)>& record) {
   std::vector<std::string_view> names;
@@ -128,65 +221,60 @@ bool ReadCsv(std::string_view text, std::span<const std::string_view> wanted, st
   const std::vector<int> columns = ColumnsOf(names, wanted, named);
   std::vector<std::string> texts(wanted.size());
   std::vector<std::string_view> values(wanted.size());
-  std::string quoted;
-  size_t at = std::min(text.size(), header.size() + (text.size() > header.size() && text[header.size()] == '\r' ? 2 : 1));
-  while (at < text.size()) {
-    // One record: fields up to an unquoted line end.
-    for (std::string_view& value : values) value = {};
-    size_t column = 0;
-    bool any = false;
-    for (;;) {
-      std::string_view field;
-      bool wasQuoted = false;
-      if (at < text.size() && text[at] == '"') {
-        wasQuoted = true;
-        quoted.clear();
-        for (++at; at < text.size();) {
-          if (text[at] != '"') {
-            const size_t next = std::min(text.find('"', at), text.size());
-            quoted.append(text.substr(at, next - at));
-            at = next;
-          } else if (at + 1 < text.size() && text[at + 1] == '"') {
-            quoted.push_back('"');
-            at += 2;
-          } else {
-            ++at;
-            break;
-          }
-        }
-        // Whatever stands between the closing quote and the next comma or
-        // line end belongs to the field too, but for the CR of a CR LF.
-        const size_t end = std::min(text.find_first_of(",\n", at), text.size());
-        std::string_view rest = text.substr(at, end - at);
-        if (!rest.empty() && rest.back() == '\r' && end < text.size() && text[end] == '\n') rest.remove_suffix(1);
-        quoted.append(rest);
-        at = end;
-      } else {
-        const size_t end = std::min(text.find_first_of(",\n", at), text.size());
-        field = text.substr(at, end - at);
-        at = end;
-      }
-      if (!wasQuoted && !field.empty() && field.back() == '\r' && (at == text.size() || text[at] == '\n'))
-        field.remove_suffix(1);
-      any = any || wasQuoted || !field.empty() || (at < text.size() && text[at] == ',');
-      if (column < columns.size() && columns[column] >= 0) {
-        const auto w = static_cast<size_t>(columns[column]);
-        if (wasQuoted) {
-          texts[w] = quoted;
-          values[w] = texts[w];
-        } else {
-          values[w] = field;
-        }
-      }
-      ++column;
-      if (at < text.size() && text[at] == ',') {
-        ++at;
-        continue;
-      }
-      if (at < text.size()) ++at;  // the line end
-      break;
+  const bool crlf = text.size() > header.size() && text[header.size()] == '\r';
+  CsvRecords records(text, std::min(text.size(), header.size() + (crlf ? 2 : 1)));
+  while (records.More()) {
+    if (records.Next(columns, texts, values)) record(values);
+  }
+  return true;
+}
+
+// What a JSON value reads as: its text (a string unescaped, a number or
+// true or false as written, null as empty), passed over (an array or an
+// object is no value of a song), or broken JSON.
+enum class JsonValueRead { kValue, kPassedOver, kBroken };
+
+JsonValueRead ReadJsonValue(simdjson::ondemand::value& value, std::string_view& got) {
+  got = {};
+  simdjson::ondemand::json_type type;
+  if (value.type().get(type) != simdjson::SUCCESS) return JsonValueRead::kBroken;
+  switch (type) {
+    case simdjson::ondemand::json_type::string:
+      if (value.get_string().get(got) != simdjson::SUCCESS) return JsonValueRead::kBroken;
+      return JsonValueRead::kValue;
+    case simdjson::ondemand::json_type::null: {
+      bool null = false;
+      if (value.is_null().get(null) != simdjson::SUCCESS || !null) return JsonValueRead::kBroken;
+      return JsonValueRead::kValue;
     }
-    if (any) record(values);
+    case simdjson::ondemand::json_type::number:
+    case simdjson::ondemand::json_type::boolean:
+      got = value.raw_json_token();
+      while (!got.empty() && IsBlank(got.back())) got.remove_suffix(1);
+      return JsonValueRead::kValue;
+    default: return JsonValueRead::kPassedOver;
+  }
+}
+
+// One JSON object's values of the wanted fields into `values` (each
+// cleared first), marking in `named` the fields it names; false where the
+// JSON is broken.
+bool ReadJsonObject(simdjson::ondemand::object& object, std::span<const std::string_view> wanted,
+                    std::vector<bool>& named, std::vector<std::string_view>& values) {
+  for (std::string_view& value : values) value = {};
+  for (auto result : object) {
+    simdjson::ondemand::field field;
+    std::string_view key;
+    if (std::move(result).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS)
+      return false;
+    size_t w = 0;
+    while (w < wanted.size() && !SameName(key, wanted[w])) ++w;
+    if (w == wanted.size()) continue;  // passed over as the parser goes on
+    named[w] = true;
+    std::string_view got;
+    const JsonValueRead read = ReadJsonValue(field.value(), got);
+    if (read == JsonValueRead::kBroken) return false;
+    if (read == JsonValueRead::kValue) values[w] = got;
   }
   return true;
 }
@@ -203,38 +291,7 @@ bool ReadJson(std::string_view text, std::span<const std::string_view> wanted, s
   for (auto element : array) {
     simdjson::ondemand::object object;
     if (element.get_object().get(object) != simdjson::SUCCESS) return false;
-    for (std::string_view& value : values) value = {};
-    for (auto result : object) {
-      simdjson::ondemand::field field;
-      std::string_view key;
-      if (std::move(result).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS) return false;
-      size_t w = 0;
-      while (w < wanted.size() && !SameName(key, wanted[w])) ++w;
-      if (w == wanted.size()) continue;  // passed over as the parser goes on
-      named[w] = true;
-      simdjson::ondemand::value& value = field.value();
-      simdjson::ondemand::json_type type;
-      if (value.type().get(type) != simdjson::SUCCESS) return false;
-      std::string_view got;
-      switch (type) {
-        case simdjson::ondemand::json_type::string:
-          if (value.get_string().get(got) != simdjson::SUCCESS) return false;
-          break;
-        case simdjson::ondemand::json_type::null: {
-          bool null = false;
-          if (value.is_null().get(null) != simdjson::SUCCESS || !null) return false;
-          break;
-        }
-        case simdjson::ondemand::json_type::number:
-        case simdjson::ondemand::json_type::boolean:
-          got = value.raw_json_token();
-          while (!got.empty() && IsBlank(got.back())) got.remove_suffix(1);
-          break;
-        default:
-          continue;  // an array or an object is no value of a song
-      }
-      values[w] = got;
-    }
+    if (!ReadJsonObject(object, wanted, named, values)) return false;
     record(values);
   }
   return true;
@@ -277,6 +334,68 @@ bool ReadExportRecords(std::string_view text, ExportShape shape, std::span<const
   return false;
 }
 
+namespace {
+
+// The songs of an export as a song list gathers them, a record at a time:
+// each entry, the list it belongs to and, when asked, its facts.
+class ExportListGather {
+ public:
+  explicit ExportListGather(bool withFacts) : withFacts_(withFacts) {}
+
+  // A record's values of artist, song, list and then the facts' fields,
+  // as a saved list of the same song reads them: one space after the
+  // artist, no trailing spaces after the song, and '?' for the bytes that
+  // would end its line or the list.
+  void Add(std::span<const std::string_view> values) {
+    std::string_view kept = values[0], song = values[1];
+    while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
+    while (!song.empty() && song.back() == ' ') song.remove_suffix(1);
+    artist_.assign(kept).push_back(' ');
+    LineEndsShown(artist_);
+    if (song.find_first_of(kLineEnds) != std::string_view::npos) {
+      songText_.assign(song);
+      LineEndsShown(songText_);
+      song = songText_;
+    }
+    read_.Add(artist_, song);
+    read_.NoteArtistChars(CharCount(artist_));
+    const auto [at, added] = indexOf_.try_emplace(std::string(values[2]), static_cast<uint32_t>(names_.size()));
+    if (added) names_.push_back(at->first);
+    lists_.push_back(at->second);
+    if (withFacts_) facts_.AddRecord(values.subspan(3));
+  }
+
+  size_t size() const { return read_.size(); }
+
+  // Hands over what was gathered, `named` saying which of the fields the
+  // export names: the facts when it names the size or any property, the
+  // list names when it names the list, and which list each entry is on
+  // when there are two or more.
+  void Keep(const std::vector<bool>& named, EntryListBuilder& entries, std::vector<std::string>& listNames,
+            std::vector<uint32_t>& listOf, EntryFacts* facts) {
+    entries = std::move(read_);
+    if (facts != nullptr && named.size() > 3) {
+      facts_.hasBytes = named[3];
+      facts_.hasProperties = std::find(named.begin() + 4, named.end(), true) != named.end();
+      if (facts_.hasBytes || facts_.hasProperties) *facts = std::move(facts_);
+    }
+    if (!named[2] || names_.empty()) return;
+    if (names_.size() > 1) listOf = std::move(lists_);
+    listNames = std::move(names_);
+  }
+
+ private:
+  bool withFacts_;
+  EntryFacts facts_;
+  EntryListBuilder read_;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, uint32_t> indexOf_;
+  std::vector<uint32_t> lists_;
+  std::string artist_, songText_;
+};
+
+}  // namespace
+
 ExportListRead ReadExportList(std::string_view text, EntryListBuilder& entries, std::vector<std::string>& listNames,
                               std::vector<uint32_t>& listOf, EntryFacts* facts) {
   const ExportShape shape = ExportShapeOf(text);
@@ -284,50 +403,15 @@ ExportListRead ReadExportList(std::string_view text, EntryListBuilder& entries, 
   // artist, song, list, then what the facts are read from.
   std::vector<std::string_view> fields = {"artist", "song", "list"};
   if (facts != nullptr) fields.insert(fields.end(), EntryFacts::FieldNames().begin(), EntryFacts::FieldNames().end());
-  EntryFacts readFacts;
   std::vector<bool> named;
-  EntryListBuilder read;
-  std::vector<std::string> names;
-  std::unordered_map<std::string, uint32_t> indexOf;
-  std::vector<uint32_t> lists;
-  std::string artist, songText;
-  const bool ok = ReadExportRecords(text, shape, fields, named, [&](std::span<const std::string_view> values) {
-    // As a saved list of the same song reads: one space after the artist,
-    // no trailing spaces after the song, and '?' for the bytes that would
-    // end its line or the list.
-    std::string_view kept = values[0], song = values[1];
-    while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
-    while (!song.empty() && song.back() == ' ') song.remove_suffix(1);
-    artist.assign(kept).push_back(' ');
-    LineEndsShown(artist);
-    if (song.find_first_of(kLineEnds) != std::string_view::npos) {
-      songText.assign(song);
-      LineEndsShown(songText);
-      song = songText;
-    }
-    read.Add(artist, song);
-    read.NoteArtistChars(CharCount(artist));
-    const auto [at, added] = indexOf.try_emplace(std::string(values[2]), static_cast<uint32_t>(names.size()));
-    if (added) names.push_back(at->first);
-    lists.push_back(at->second);
-    if (facts != nullptr) readFacts.AddRecord(values.subspan(3));
-  });
+  ExportListGather gather(facts != nullptr);
+  const bool ok = ReadExportRecords(text, shape, fields, named,
+                                    [&gather](std::span<const std::string_view> values) { gather.Add(values); });
   // A JSON array with no objects names no fields, yet is an export of no
   // songs.
-  const bool noRecords = read.size() == 0 && shape == ExportShape::kJson;
+  const bool noRecords = gather.size() == 0 && shape == ExportShape::kJson;
   if (!ok || (!noRecords && (!named[0] || !named[1]))) return ExportListRead::kNoSongList;
-  entries = std::move(read);
-  if (facts != nullptr && named.size() > 3) {
-    readFacts.hasBytes = named[3];
-    readFacts.hasProperties = std::find(named.begin() + 4, named.end(), true) != named.end();
-    if (readFacts.hasBytes || readFacts.hasProperties) *facts = std::move(readFacts);
-  }
-  if (named[2] && names.size() > 1) {
-    listNames = std::move(names);
-    listOf = std::move(lists);
-  } else if (named[2] && names.size() == 1) {
-    listNames = std::move(names);
-  }
+  gather.Keep(named, entries, listNames, listOf, facts);
   return ExportListRead::kRead;
 }
 

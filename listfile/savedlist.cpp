@@ -15,6 +15,7 @@
 #include "base/utf8chars.h"
 #include "listfile/entrycutter.h"
 #include "listfile/filelines.h"
+#include "listfile/linetags.h"
 #include "listfile/listtail.h"
 #include "listfile/piececutter.h"
 #include "listfile/widthline.h"
@@ -367,6 +368,9 @@ SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& 
   }
   list.width = layout.width;
   list.entries = entries.Finish();
+  list.listNames.clear();
+  list.listOf.clear();
+  SplitLineTags(list);
   return SavedListRead::kRead;
 }
 
@@ -397,8 +401,11 @@ SavedListRead ScanSavedList(int fd, uint64_t size, const LooseScreen& screen, co
       bool again = false;
       const size_t tagBytes = learnt.CombinedTag(scan.Facts(), again);
       if (again && !scan.Scan(&tagBytes)) return Stopped(scan.Stop(), message);
-      scanned.kept = scan.Kept();
       const EntryView entry = EntryCutter(layout.width, tagBytes, none).Split(first.first, first.firstAscii);
+      // Whether each line carries the tag of its own list is known from all
+      // the songs; a list that may is left to the whole reader.
+      if (MayHoldLineTags(entry.song)) return SavedListRead::kOther;
+      scanned.kept = scan.Kept();
       scanned.first = SongEntry(entry.artist, entry.song);
     }
   } catch (const std::bad_alloc&) {

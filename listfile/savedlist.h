@@ -52,8 +52,10 @@ SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& 
 // from every line as ReadSavedList learns it, so the entries kept are
 // exactly the entries of ReadSavedList's list that `keeps` keeps, in their
 // order and cut the same; the width and the first entry are those of that
-// list. kOther and kFailed as ReadSavedList. `keeps` is asked from several
-// threads at once.
+// list. kOther and kFailed as ReadSavedList, and kOther too for a list
+// whose first song may hold a line tag (listfile/linetags.h: whether the
+// lines carry the tags of their own lists is known only from every song).
+// `keeps` is asked from several threads at once.
 using EntryKeep = std::function<bool(EntryView entry)>;
 
 struct ScannedList {

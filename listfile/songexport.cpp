@@ -314,68 +314,16 @@ class ExportLayout {
   }
 
   // Room for the record is made once, for the most its fields can take
-  // escaped: at most six bytes for one (a JSON \u00XX).
+  // escaped (RecordRoom); then the format puts its fields.
   void Record(ByteBuffer& buffer, const SongRecord& r, bool last) const {
     static const PropertiesView kNone;
     const PropertiesView& p = r.properties != nullptr ? *r.properties : kNone;
-    size_t most = kRecordBytes;
-    for (const ExportField& field : fields_) {
-      most += field.name.size() + kFieldBytes;
-      if (field.text) most += 6 * (r.*field.text).size();
-    }
-    if (withProperties_) most += 6 * (p.album.size() + p.problem.size());
-    Cursor out{buffer.Grow(most)};
-    std::string_view text;
+    Cursor out{buffer.Grow(RecordRoom(r, p))};
     switch (format_) {
       case ExportFormat::kTsv:
-      case ExportFormat::kCsv:
-        for (size_t f = 0; f < fields_.size(); ++f) {
-          if (f > 0) PutBytes(out, Separator());
-          const PropertyField property = fields_[f].property;
-          if (fields_[f].number) {
-            PutNumber(out, r.*fields_[f].number);
-          } else if (property != PropertyField::kNone && !PropertyText(property, p, text)) {
-            if (PropertyKnown(property, p)) PutPropertyNumber(out, property, p, false);
-          } else {
-            if (property == PropertyField::kNone) text = r.*fields_[f].text;
-            if (format_ == ExportFormat::kTsv) PutTsvField(out, text);
-            else PutCsvField(out, text);
-          }
-        }
-        PutBytes(out, "\n");
-        break;
-      case ExportFormat::kJson:
-        for (size_t f = 0; f < fields_.size(); ++f) {
-          PutBytes(out, f == 0 ? "{\"" : ", \"");
-          PutBytes(out, fields_[f].name);
-          PutBytes(out, "\": ");
-          const PropertyField property = fields_[f].property;
-          if (fields_[f].number) {
-            PutNumber(out, r.*fields_[f].number);
-          } else if (property != PropertyField::kNone && !PropertyText(property, p, text)) {
-            if (PropertyKnown(property, p)) PutPropertyNumber(out, property, p, true);
-            else PutBytes(out, "null");
-          } else {
-            PutJsonString(out, property == PropertyField::kNone ? r.*fields_[f].text : text);
-          }
-        }
-        PutBytes(out, last ? "}\n" : "},\n");
-        break;
-      case ExportFormat::kM3u:
-        if (withProperties_ && PropertyKnown(PropertyField::kDuration, p)) {
-          PutBytes(out, "#EXTINF:");
-          PutNumber(out, (p.durationMs + 500) / 1000);
-          PutBytes(out, ",");
-        } else {
-          PutBytes(out, "#EXTINF:-1,");
-        }
-        PutPlaylistTitle(out, r.artist);
-        if (!r.artist.empty() && !r.song.empty()) PutBytes(out, " - ");
-        PutPlaylistTitle(out, r.song);
-        PutBytes(out, "\n");
-        PutPlaylistPath(out, r.path);
-        PutBytes(out, "\n");
-        break;
+      case ExportFormat::kCsv: PutDelimitedRecord(out, r, p); break;
+      case ExportFormat::kJson: PutJsonRecord(out, r, p, last); break;
+      case ExportFormat::kM3u: PutPlaylistEntry(out, r, p); break;
     }
     Keep(buffer, out);
   }
@@ -391,6 +339,81 @@ class ExportLayout {
   static constexpr size_t kFieldBytes = 8 + kNumberBytes;
 
   static void PutBytes(Cursor& out, std::string_view bytes) { out.Put(bytes); }
+
+  // The most bytes the record can take: its fields' names and texts, each
+  // text byte escaped to at most six (a JSON \u00XX), and the room of
+  // every field's number and punctuation.
+  size_t RecordRoom(const SongRecord& r, const PropertiesView& p) const {
+    size_t most = kRecordBytes;
+    for (const ExportField& field : fields_) {
+      most += field.name.size() + kFieldBytes;
+      if (field.text) most += 6 * (r.*field.text).size();
+    }
+    if (withProperties_) most += 6 * (p.album.size() + p.problem.size());
+    return most;
+  }
+
+  // A TSV or CSV line: the fields between separators, an unknown property
+  // as an empty field.
+  void PutDelimitedRecord(Cursor& out, const SongRecord& r, const PropertiesView& p) const {
+    for (size_t f = 0; f < fields_.size(); ++f) {
+      if (f > 0) PutBytes(out, Separator());
+      PutDelimitedField(out, fields_[f], r, p);
+    }
+    PutBytes(out, "\n");
+  }
+
+  void PutDelimitedField(Cursor& out, const ExportField& field, const SongRecord& r, const PropertiesView& p) const {
+    std::string_view text;
+    if (field.number) return PutNumber(out, r.*field.number);
+    if (field.property == PropertyField::kNone) {
+      text = r.*field.text;
+    } else if (!PropertyText(field.property, p, text)) {
+      if (PropertyKnown(field.property, p)) PutPropertyNumber(out, field.property, p, false);
+      return;
+    }
+    if (format_ == ExportFormat::kTsv) PutTsvField(out, text);
+    else PutCsvField(out, text);
+  }
+
+  // A JSON object on a line of its own, each field by its name, an unknown
+  // property as null; every object but the last followed by a comma.
+  void PutJsonRecord(Cursor& out, const SongRecord& r, const PropertiesView& p, bool last) const {
+    for (size_t f = 0; f < fields_.size(); ++f) {
+      PutBytes(out, f == 0 ? "{\"" : ", \"");
+      PutBytes(out, fields_[f].name);
+      PutBytes(out, "\": ");
+      PutJsonField(out, fields_[f], r, p);
+    }
+    PutBytes(out, last ? "}\n" : "},\n");
+  }
+
+  static void PutJsonField(Cursor& out, const ExportField& field, const SongRecord& r, const PropertiesView& p) {
+    std::string_view text;
+    if (field.number) return PutNumber(out, r.*field.number);
+    if (field.property == PropertyField::kNone) return PutJsonString(out, r.*field.text);
+    if (PropertyText(field.property, p, text)) return PutJsonString(out, text);
+    if (PropertyKnown(field.property, p)) return PutPropertyNumber(out, field.property, p, true);
+    PutBytes(out, "null");
+  }
+
+  // Two lines of a playlist: "#EXTINF:" with the duration in whole seconds
+  // (-1 when unknown) and "artist - song", then the path.
+  void PutPlaylistEntry(Cursor& out, const SongRecord& r, const PropertiesView& p) const {
+    if (withProperties_ && PropertyKnown(PropertyField::kDuration, p)) {
+      PutBytes(out, "#EXTINF:");
+      PutNumber(out, (p.durationMs + 500) / 1000);
+      PutBytes(out, ",");
+    } else {
+      PutBytes(out, "#EXTINF:-1,");
+    }
+    PutPlaylistTitle(out, r.artist);
+    if (!r.artist.empty() && !r.song.empty()) PutBytes(out, " - ");
+    PutPlaylistTitle(out, r.song);
+    PutBytes(out, "\n");
+    PutPlaylistPath(out, r.path);
+    PutBytes(out, "\n");
+  }
   // Keeps, of the room made, the bytes the cursor wrote.
   static void Keep(ByteBuffer& buffer, const Cursor& out) {
     buffer.SetSize(static_cast<size_t>(out.at - buffer.data()));
@@ -423,10 +446,12 @@ SongRecord ListRecord(std::string_view artist, std::string_view song) { return {
 
 namespace {
 
-// The head, the records in chunks, the tail, as `layout` writes them.
-int WriteRecords(const ExportLayout& layout, const RecordSource& records,
-                 const std::function<int(std::string_view bytes)>& write) {
-  const size_t count = records.count;
+// The head, the records in chunks, the tail, as `layout` writes them;
+// `source` hands out the records (its forRange) a chunk at a time, and
+// every chunk is made on a thread of its own and handed to `write` in order.
+template <class Layout, class Source>
+int WriteInChunks(const Layout& layout, const Source& source, const std::function<int(std::string_view bytes)>& write) {
+  const size_t count = source.count;
   const size_t recordChunks = (count + kChunkRecords - 1) / kChunkRecords;
   return WriteChunks(
       recordChunks + 2, PartsFor(count),
@@ -435,9 +460,8 @@ int WriteRecords(const ExportLayout& layout, const RecordSource& records,
         if (chunk == recordChunks + 1) return layout.Tail(out, count);
         const size_t begin = (chunk - 1) * kChunkRecords;
         size_t index = begin;
-        records.forRange(begin, std::min(count, begin + kChunkRecords), [&](const SongRecord& r) {
-          layout.Record(out, r, ++index == count);
-        });
+        source.forRange(begin, std::min(count, begin + kChunkRecords),
+                        [&](const auto& record) { layout.Record(out, record, ++index == count); });
       },
       write);
 }
@@ -446,12 +470,12 @@ int WriteRecords(const ExportLayout& layout, const RecordSource& records,
 
 int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
                 const std::function<int(std::string_view bytes)>& write) {
-  return WriteRecords(ExportLayout(format, withFiles, withFormat, withList), records, write);
+  return WriteInChunks(ExportLayout(format, withFiles, withFormat, withList), records, write);
 }
 
 int WriteExport(ExportFormat format, const RecordSource& records, bool withFiles, bool withFormat, bool withList,
                 bool withProperties, const std::function<int(std::string_view bytes)>& write) {
-  return WriteRecords(ExportLayout(format, withFiles, withFormat, withList, withProperties), records, write);
+  return WriteInChunks(ExportLayout(format, withFiles, withFormat, withList, withProperties), records, write);
 }
 
 const std::vector<std::string_view>& PropertyFieldNames() {
@@ -474,7 +498,7 @@ std::string ExportText(ExportFormat format, const std::vector<SongRecord>& recor
                             }};
   std::string text;
   const ExportLayout layout(format, withFiles, withFormat, withList, withProperties);
-  const int error = WriteRecords(layout, source, [&text](std::string_view bytes) {
+  const int error = WriteInChunks(layout, source, [&text](std::string_view bytes) {
     text.append(bytes);
     return 0;
   });
@@ -507,33 +531,25 @@ class TableLayout {
     buffer.Append("\n");
   }
 
+  // Room for the row is made once, for the most its cells can take
+  // escaped; then each cell is put as the format puts it.
   void Record(ByteBuffer& buffer, const std::vector<std::string_view>& cells, bool last) const {
     size_t most = 32;
     for (size_t c = 0; c < columns_.size(); ++c) most += columns_[c].name.size() + 16 + 6 * cells[c].size();
     Cursor out{buffer.Grow(most)};
     for (size_t c = 0; c < columns_.size(); ++c) {
-      const std::string_view cell = cells[c];
       if (format_ == ExportFormat::kJson) {
         out.Put(c == 0 ? "{\"" : ", \"");
         out.Put(columns_[c].name);
         out.Put("\": ");
-        if (columns_[c].kind == FieldKind::kText)
-          PutJsonString(out, cell);
-        else if (columns_[c].kind == FieldKind::kFlag)
-          out.Put(cell == "1" ? "true" : "false");
-        else if (cell.empty())
-          out.Put("null");
-        else if (columns_[c].kind == FieldKind::kHolding && cell == "yes")
-          out.Put("true");
-        else
-          out.Put(cell);
+        PutJsonCell(out, columns_[c].kind, cells[c]);
         continue;
       }
       if (c > 0) out.Put(Separator());
       if (format_ == ExportFormat::kTsv)
-        PutTsvField(out, cell);
+        PutTsvField(out, cells[c]);
       else
-        PutCsvField(out, cell);
+        PutCsvField(out, cells[c]);
     }
     out.Put(format_ != ExportFormat::kJson ? "\n" : last ? "}\n" : "},\n");
     buffer.SetSize(static_cast<size_t>(out.at - buffer.data()));
@@ -546,6 +562,16 @@ class TableLayout {
  private:
   std::string_view Separator() const { return format_ == ExportFormat::kTsv ? "\t" : ","; }
 
+  // A cell as a JSON value: a text as a string, a flag as true or false,
+  // an empty cell as null, a holding's "yes" as true, any other as it is.
+  static void PutJsonCell(Cursor& out, FieldKind kind, std::string_view cell) {
+    if (kind == FieldKind::kText) return PutJsonString(out, cell);
+    if (kind == FieldKind::kFlag) return out.Put(cell == "1" ? "true" : "false");
+    if (cell.empty()) return out.Put("null");
+    if (kind == FieldKind::kHolding && cell == "yes") return out.Put("true");
+    out.Put(cell);
+  }
+
   ExportFormat format_;
   const std::vector<ExportColumn>& columns_;
 };
@@ -554,20 +580,7 @@ class TableLayout {
 
 int WriteTableExport(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows,
                      const std::function<int(std::string_view bytes)>& write) {
-  const TableLayout layout(format, columns);
-  const size_t count = rows.count;
-  const size_t recordChunks = (count + kChunkRecords - 1) / kChunkRecords;
-  return WriteChunks(
-      recordChunks + 2, PartsFor(count),
-      [&](size_t chunk, ByteBuffer& out) {
-        if (chunk == 0) return layout.Head(out, count);
-        if (chunk == recordChunks + 1) return layout.Tail(out, count);
-        const size_t begin = (chunk - 1) * kChunkRecords;
-        size_t index = begin;
-        rows.forRange(begin, std::min(count, begin + kChunkRecords),
-                      [&](const std::vector<std::string_view>& cells) { layout.Record(out, cells, ++index == count); });
-      },
-      write);
+  return WriteInChunks(TableLayout(format, columns), rows, write);
 }
 
 std::string TableExportText(ExportFormat format, const std::vector<ExportColumn>& columns, const TableSource& rows) {

@@ -122,7 +122,8 @@ struct SongList {
 // footer, a plain list of names. One that is none of them, and an export
 // whose fields hold no artist or no song, gives "Not a song list".
 // `skippedLines` counts the lines of a plain list that were skipped as no
-// songs.
+// songs. A list with a width line whose lines carry tags of their own
+// lists names those lists (listfile/linetags.h).
 //
 // The entries take the memory of their texts and little more, so a list
 // never holds much more than its file's size.

@@ -23,6 +23,7 @@
 #include "base/bytebuffer.h"
 #include "listfile/entrycutter.h"
 #include "listfile/exportreader.h"
+#include "listfile/linetags.h"
 #include "listfile/longline.h"
 #include "base/ioerror.h"
 #include "base/linecursor.h"
@@ -189,33 +190,45 @@ bool TabsReplaceSpaces(std::string_view text, size_t count, int32_t width) {
 // (whose songs begin with a space) that is where the reader would take the
 // song from, and for the compare window's form it is where the song
 // begins. False when the lines are not aligned so.
-bool FindSongColumn(DataLines lines, int32_t& width) {
+using ColumnRanges = std::vector<std::pair<int64_t, int64_t>>;  // [first, last] each
+
+// The columns of `text` that stand after at least 10 spaces, into `columns`.
+void ColumnsAfterPadding(std::string_view text, ColumnRanges& columns) {
   constexpr int64_t kPad = 10;
-  // The columns every line so far allows, as ranges [first, last].
-  std::vector<std::pair<int64_t, int64_t>> allowed, line, both;
+  columns.clear();
+  int64_t column = 0, runStart = 0;
+  for (size_t i = 0; i <= text.size(); ++column) {
+    const bool space = i < text.size() && text[i] == ' ';
+    if (!space) {
+      if (column - runStart >= kPad) columns.emplace_back(runStart + kPad, column);
+      runStart = column + 1;
+    }
+    i += i < text.size() ? CharBytesAt(text, i) : 1;
+  }
+}
+
+// The columns both `a` and `b` hold, into `both`.
+void SharedColumns(const ColumnRanges& a, const ColumnRanges& b, ColumnRanges& both) {
+  both.clear();
+  for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    const int64_t first = std::max(a[i].first, b[j].first);
+    const int64_t last = std::min(a[i].second, b[j].second);
+    if (first <= last) both.emplace_back(first, last);
+    (a[i].second < b[j].second ? i : j) += 1;
+  }
+}
+
+bool FindSongColumn(DataLines lines, int32_t& width) {
+  // The columns every line so far allows.
+  ColumnRanges allowed, line, both;
   bool any = false;
   for (std::string_view text; lines.Next(text);) {
-    line.clear();
-    int64_t column = 0, runStart = 0;
-    for (size_t i = 0; i <= text.size(); ++column) {
-      const bool space = i < text.size() && text[i] == ' ';
-      if (!space) {
-        if (column - runStart >= kPad) line.emplace_back(runStart + kPad, column);
-        runStart = column + 1;
-      }
-      i += i < text.size() ? CharBytesAt(text, i) : 1;
-    }
+    ColumnsAfterPadding(text, line);
     if (!any) {
       allowed = line;
       any = true;
     } else {
-      both.clear();
-      for (size_t a = 0, b = 0; a < allowed.size() && b < line.size();) {
-        const int64_t first = std::max(allowed[a].first, line[b].first);
-        const int64_t last = std::min(allowed[a].second, line[b].second);
-        if (first <= last) both.emplace_back(first, last);
-        (allowed[a].second < line[b].second ? a : b) += 1;
-      }
+      SharedColumns(allowed, line, both);
       allowed.swap(both);
     }
     if (allowed.empty()) return false;
@@ -320,6 +333,27 @@ std::string ReadWholeFile(int fd, const struct stat& info, ByteBuffer& bytes) {
   return message;
 }
 
+// The designed form: all lines but the last seven are data lines, with
+// their tabs expanded where they stand for the padding.
+void CutDesignedList(std::string_view contents, size_t lineCount, int32_t width, EntryListBuilder& entries) {
+  const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
+  const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
+  if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
+    CutEntries(DataLines(contents, count, false, false), width, count, entries);
+}
+
+// An aligned list without its footer, as it stands or with its tabs
+// expanded. False when the text is not one.
+bool CutListWithoutFooter(std::string_view contents, int32_t& width, EntryListBuilder& entries) {
+  const size_t count = LinesBeforeFooter(contents);
+  for (const bool expand : {false, true}) {
+    if (expand && (contents.find('\t') == std::string_view::npos || !TabsFit(contents, count))) break;
+    const DataLines lines(contents, count, expand, true);
+    if (FindSongColumn(lines, width) && CutEntries(lines, width, count, entries)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Status ParseSongList(std::string_view contents, SongList& list) {
@@ -330,6 +364,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   std::vector<std::string> listNames;
   std::vector<uint32_t> listOf;
   EntryFacts facts;
+  bool designed = false;  // a list whose last line is a width line
   try {
     contents = DecodeListText(contents, converted, [](std::string_view bytes) {
       int32_t ignored;
@@ -340,7 +375,6 @@ Status ParseSongList(std::string_view contents, SongList& list) {
     contents = UpToCtrlZ(contents);
     const LastLines ends(contents);
     const std::string_view number = ends.number, lastFilled = ends.lastFilled;
-    const size_t lineCount = ends.count;
     const auto invalid = [&number] {
       // Appended in place: g++ 12 at -O3 warns (-Wrestrict) on the
       // "'" + std::string(...) form.
@@ -348,12 +382,8 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       message.append(number).append("' is not a valid integer value");
       return Status{std::move(message)};
     };
-    if (ParseWidth(number, width)) {
-      // The designed form: all lines but the last seven are data lines.
-      const size_t count = lineCount > kFooterLines ? lineCount - kFooterLines : 0;
-      const bool expand = TabsReplaceSpaces(contents, count, width) && TabsFit(contents, count);
-      if (!CutEntries(DataLines(contents, count, expand, false), width, count, entries))
-        CutEntries(DataLines(contents, count, false, false), width, count, entries);
+    if ((designed = ParseWidth(number, width))) {
+      CutDesignedList(contents, ends.count, width, entries);
     } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf, &facts);
                read != ExportListRead::kNotExport) {
       // Records, whose last line may begin with "**" as a footer does but
@@ -364,19 +394,9 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       return invalid();
     } else if (ReadPlaylist(contents, entries)) {
     } else {
-      // An aligned list without its footer, as it stands or with its tabs
-      // expanded; else a plain list of names; else no list.
-      const size_t count = LinesBeforeFooter(contents);
-      bool aligned = false;
-      for (const bool expand : {false, true}) {
-        if (expand && (contents.find('\t') == std::string_view::npos || !TabsFit(contents, count))) break;
-        const DataLines lines(contents, count, expand, true);
-        if (FindSongColumn(lines, width) && CutEntries(lines, width, count, entries)) {
-          aligned = true;
-          break;
-        }
-      }
-      if (!aligned) {
+      // An aligned list without its footer; else a plain list of names;
+      // else no list.
+      if (!CutListWithoutFooter(contents, width, entries)) {
         width = 0;
         // What is no list gives the message for its width line when it
         // ends as a list does, else a plain one.
@@ -396,6 +416,7 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   list.facts = facts.size() != 0 || facts.hasBytes || facts.hasProperties
                    ? std::make_shared<const EntryFacts>(std::move(facts))
                    : nullptr;
+  if (designed) SplitLineTags(list);
   return Status{};
 }
 
@@ -445,11 +466,7 @@ Status ReadSongList(const std::string& path, SongList& list) {
   Status status = ReadListFile(
       path, [&](int fd, uint64_t size, std::string& message) { return ReadSavedList(fd, size, list, message); }, list,
       saved);
-  if (saved) {
-    list.skippedLines = 0;
-    list.listNames.clear();
-    list.listOf.clear();
-  }
+  if (saved) list.skippedLines = 0;
   return status;
 }
 

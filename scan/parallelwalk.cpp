@@ -53,7 +53,7 @@ class Walk {
   }
 
   bool Run() {
-    if (settings_.subdirs) ReserveDescriptors(DescriptorBudget() + 3 * static_cast<size_t>(kMostWalkThreads) + 16);
+    if (settings_.subdirs) ReserveWalkDescriptors();
     nodes_.emplace_back();
     Send(sent_++);
     pool_.Push(sending_);

@@ -33,6 +33,7 @@ void ReserveDescriptors(size_t count) {
   ::close(any);
 }
 
+void ReserveWalkDescriptors() { ReserveDescriptors(DescriptorBudget() + 3 * static_cast<size_t>(kMostWalkThreads) + 16); }
 
 // Each thread holds a descriptor or two at a time; under a low limit fewer
 // threads run.

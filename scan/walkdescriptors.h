@@ -23,6 +23,11 @@ size_t DescriptorBudget();
 // share it waits for an RCU grace period (tens of milliseconds) each time
 // it doubles, and every open meanwhile waits too.
 void ReserveDescriptors(size_t count);
+// The same for what a walk of sub-folders may hold at most: its budget and
+// its threads' own. Whatever starts a thread of its own before such a walk
+// (a cache that reads beside it) calls it first, so that the walk finds the
+// table grown.
+void ReserveWalkDescriptors();
 
 // Each thread holds a descriptor or two at a time; under a low limit fewer
 // than `wanted` threads run.

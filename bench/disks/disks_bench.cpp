@@ -3,15 +3,26 @@
 //
 //  - opening the whole catalogue into one side (CatalogueSide::Open: the
 //    SQLite file read, every record unpacked, a list a disk) against
-//    reading the same songs from the ten disks' song lists (ReadSideLists);
-//    the goal is at most 1.5x;
-//  - `tunevault-cli find TEXT --catalogue` against `tunevault-cli find TEXT`
-//    over the ten song lists: the same find, so the catalogue should cost
-//    no more than its reading.
+//    reading the same songs back from the catalogue's tsv export, as a side
+//    of one list a disk (ReadSideLists): the goal is at most 1.5x; and
+//    against reading the ten disks' song lists;
+//  - `tunevault-cli find TEXT --catalogue` against `rg -iF TEXT` over the
+//    ten song lists (the goal: at most rg's time) and against
+//    `tunevault-cli find TEXT` over them, each writing what it finds to a
+//    file;
+//  - finding while typing in the catalogue's side as a window's find field
+//    does (RowFilter: every text folded once, then each keystroke): the
+//    slowest keystroke, against the goal of 50 ms.
 //
 // Usage: disks_bench [parent folder]   (default: the temporary directory)
+// Environment: RUNS (default 5), the median of which is reported; KEEP set
+// keeps the catalogue, the lists and the export.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +34,38 @@
 #include "catalogue/catalogueside.h"
 #include "compare/readsidelists.h"
 #include "listfile/songlist.h"
+#include "table/rowfilter.h"
+#include "table/songtable.h"
+
+namespace {
+
+// The median time of `runs` runs of a program, its output into `out` (as a
+// user who keeps what it finds would), its errors nowhere.
+double MedianMs(int runs, std::vector<std::string> args, const std::string& out) {
+  std::vector<double> times;
+  for (int run = 0; run < runs; ++run) {
+    times.push_back(1000 * benchtools::Seconds([&] {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      pid_t pid;
+      int status = 0;
+      if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
+          !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+        std::exit(1);
+      }
+      posix_spawn_file_actions_destroy(&actions);
+    }));
+  }
+  return benchtools::Median(times);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string parent = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
@@ -65,31 +108,84 @@ int main(int argc, char** argv) {
   std::printf("kept 1,000,000 songs on 10 disks in %.0f ms; the file takes %.0f bytes a song\n", addSeconds * 1000,
               static_cast<double>(std::filesystem::file_size(file)) / 1e6);
 
-  const double openSeconds = benchtools::BestSeconds(
-      [&] {
-        tunevault::Catalogue reading;
-        tunevault::CatalogueSide side;
-        if (!reading.Open(file).ok() || !side.Open(reading).ok() || side.size() != 1000000u) std::exit(1);
-      },
-      3);
-  const double listSeconds = benchtools::BestSeconds(
-      [&] {
-        tunevault::SideLists side;
-        std::string failed;
-        if (!tunevault::ReadSideLists(lists, side, failed).ok() || side.size() != 1000000u) std::exit(1);
-      },
-      3);
-  std::printf("open the catalogue into a side: %.0f ms; read the same songs' lists: %.0f ms (catalogue/lists %.2f, goal 1.5)\n",
-              openSeconds * 1000, listSeconds * 1000, openSeconds / listSeconds);
+  const int runs = std::getenv("RUNS") != nullptr ? std::atoi(std::getenv("RUNS")) : 5;
+  // The catalogue's tsv export, as `catalogue export --format tsv` writes it.
+  const std::string exported = work + "/export.tsv";
+  {
+    tunevault::Catalogue reading;
+    tunevault::CatalogueSide side;
+    FILE* out = std::fopen(exported.c_str(), "w");
+    if (out == nullptr || !reading.Open(file).ok() || !side.Open(reading).ok()) return 1;
+    side.WriteAll(tunevault::ExportFormat::kTsv, [out](std::string_view bytes) {
+      return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() ? 0 : 1;
+    });
+    std::fclose(out);
+  }
+  const auto medianMs = [runs](auto&& timed) {
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) times.push_back(1000 * benchtools::Seconds(timed));
+    return benchtools::Median(times);
+  };
+  const double openMs = medianMs([&] {
+    tunevault::Catalogue reading;
+    tunevault::CatalogueSide side;
+    if (!reading.Open(file).ok() || !side.Open(reading).ok() || side.size() != 1000000u) std::exit(1);
+  });
+  const double exportMs = medianMs([&] {
+    tunevault::SideLists side;
+    std::string failed;
+    if (!tunevault::ReadSideLists({exported}, side, failed).ok() || side.size() != 1000000u || side.ListCount() != 10)
+      std::exit(1);
+  });
+  const double listMs = medianMs([&] {
+    tunevault::SideLists side;
+    std::string failed;
+    if (!tunevault::ReadSideLists(lists, side, failed).ok() || side.size() != 1000000u) std::exit(1);
+  });
+  std::printf("open the catalogue into a side: %.0f ms; read its tsv export: %.0f ms (catalogue/export %.2f, goal 1.5); "
+              "read the disks' lists: %.0f ms (catalogue/lists %.2f)\n",
+              openMs, exportMs, openMs / exportMs, listMs, openMs / listMs);
 
   const std::string cli = TUNEVAULT_CLI_PATH;
-  std::vector<std::string> findLists{cli, "find", "number 4242"};
-  findLists.insert(findLists.end(), lists.begin(), lists.end());
-  const std::vector<std::string> findCatalogue{cli, "find", "number 4242", "--catalogue"};
-  const double findListsMs = 1000 * benchtools::BestSeconds([&] { benchtools::RunQuietly(findLists); }, 3);
-  const double findCatalogueMs = 1000 * benchtools::BestSeconds([&] { benchtools::RunQuietly(findCatalogue); }, 3);
-  std::printf("find --catalogue: %.0f ms; find over the lists: %.0f ms (catalogue/lists %.2f)\n", findCatalogueMs,
-              findListsMs, findCatalogueMs / findListsMs);
+  const std::string found = work + "/found";
+  for (const char* text : {"number 4242", "artist 123 ", "of disk 7"}) {
+    std::vector<std::string> rg{"rg", "-iF", text}, findLists{cli, "find", text};
+    rg.insert(rg.end(), lists.begin(), lists.end());
+    findLists.insert(findLists.end(), lists.begin(), lists.end());
+    const double rgMs = MedianMs(runs, rg, found);
+    const double findListsMs = MedianMs(runs, findLists, found);
+    const double findCatalogueMs = MedianMs(runs, {cli, "find", text, "--catalogue"}, found);
+    std::printf("find %-12s --catalogue: %.0f ms; rg -iF over the lists: %.0f ms (catalogue/rg %.2f, goal 1); "
+                "find over the lists: %.0f ms (catalogue/lists %.2f)\n",
+                text, findCatalogueMs, rgMs, findCatalogueMs / rgMs, findListsMs, findCatalogueMs / findListsMs);
+  }
+
+  // Typing into a find field over the catalogue's side, as the window's
+  // grid finds (every text folded once, then a find a keystroke).
+  {
+    tunevault::Catalogue reading;
+    tunevault::CatalogueSide side;
+    if (!reading.Open(file).ok() || !side.Open(reading).ok()) return 1;
+    tunevault::SongTable table(3);
+    table.Reserve(static_cast<int>(side.size()) + 2);
+    for (size_t p = 0; p < side.size(); ++p) {
+      const tunevault::EntryView entry = side.Side()[p];
+      table.AddToRow(static_cast<int>(p) + 1, entry.artist);
+      table.SetCellText(1, static_cast<int>(p) + 1, std::string(entry.song));
+    }
+    table.SetRowCount(static_cast<int>(side.size()) + 2);
+    tunevault::RowFilter filter;
+    const double prepareMs = 1000 * benchtools::Seconds([&] { filter.Prepare(table); });
+    double worst = 0;
+    std::string typed;
+    for (const char key : std::string_view("number 4242")) {
+      typed.push_back(key);
+      worst = std::max(worst, 1000 * benchtools::Seconds([&] { (void)filter.Find(typed); }));
+    }
+    std::printf("typing 'number 4242' over the catalogue's 1,000,000 songs: the slowest keystroke %.1f ms (goal 50); "
+                "folding the texts first %.0f ms\n",
+                worst, prepareMs);
+  }
   if (std::getenv("KEEP") == nullptr) std::filesystem::remove_all(work);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "compare/findinlists.h"
 #include "compare/findsongs.h"
 #include "compare/readsidelists.h"
+#include "compare/sidelisttext.h"
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 #include "tests/filebytes.h"
@@ -130,6 +131,23 @@ TEST(FindInLists, SavedListsFindAsReadWhole) {
   WriteWholeFile(paths.back(), lf);
   paths.push_back(folder / "marked.txt");
   WriteWholeFile(paths.back(), "\xEF\xBB\xBF" + text);
+  // A side of several lists saved as one, each line with its own list's
+  // tag, and a list whose first song only looks as if it held one.
+  const SideLists side({{"Disk A", EntryList({{"Abba ", "SOS"}, {"Björk ", "Jóga"}, {"AC/DC ", "T.N.T."}}), 8},
+                        {"Disk B", EntryList({{"Abba ", "Waterloo"}, {"Queen ", "Innuendo"}}), 8}});
+  paths.push_back(folder / "side.txt");
+  ASSERT_TRUE(WriteSideList(paths.back(), side, side.Width()).ok());
+  SongList tagged;
+  ASSERT_TRUE(ReadSongList(paths.back(), tagged).ok());
+  ASSERT_EQ(tagged.listNames.size(), 2u);
+  SongTable looks(2);
+  looks.SetCellText(0, 1, "Abba ");
+  looks.SetCellText(1, 1, " SOS  Cd1");
+  looks.SetCellText(0, 2, "Björk ");
+  looks.SetCellText(1, 2, " Jóga");
+  paths.push_back(folder / "looks.txt");
+  int width = 0;
+  ASSERT_TRUE(WriteSongList(paths.back(), looks, 2, "", width).ok());
   for (const std::string& find : kTexts) {
     for (const std::string& path : paths) ExpectFindsAsInWholeLists({path}, find);
     ExpectFindsAsInWholeLists(paths, find);

@@ -22,6 +22,7 @@
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "listfile/filelines.h"
+#include "listfile/linetags.h"
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
@@ -48,7 +49,15 @@ void ExpectScanKeeps(int fd, size_t size, SavedListRead kind, const SongList& wh
   ScannedList scanned;
   scanned.width = 12;
   std::string message;
-  ASSERT_EQ(ScanSavedList(fd, size, LooseScreen(query), finds, scanned, message, pieces), kind) << message;
+  const SavedListRead got = ScanSavedList(fd, size, LooseScreen(query), finds, scanned, message, pieces);
+  // A list whose lines carry their own lists' tags is left to the whole
+  // reader, and so may be a list whose first song looks as if it did.
+  if (kind == SavedListRead::kRead && got == SavedListRead::kOther) {
+    EXPECT_TRUE(!whole.listNames.empty() || MayHoldLineTags(whole.entries[0].song));
+    return;
+  }
+  EXPECT_TRUE(whole.listNames.empty());
+  ASSERT_EQ(got, kind) << message;
   if (kind != SavedListRead::kRead) {
     EXPECT_EQ(scanned.width, 12);
     return;
@@ -336,6 +345,29 @@ TEST_F(SongListFile, TagRuleTakenLiterally) {
       std::string song = line.substr(songStart, line.size() - songStart - (tag.empty() ? 0 : tag.size()));
       song.erase(song.find_last_not_of(' ') + 1);
       entries.emplace_back(artist, song);
+    }
+    // Then each line's own tag: one column of the songs at which every song
+    // holds two spaces and then 1 to 10 characters that begin with no
+    // space, not the same on every line; the longest such tags.
+    const auto tagAt = [](const std::string& song, int64_t column) {
+      const int64_t chars = CharCount(song);
+      const size_t at = SkipChars(song, column);
+      return column >= 2 && chars > column && chars - column <= 10 && song.substr(at - 2, 2) == "  " &&
+             song[at] != ' ';
+    };
+    for (int64_t column = 2; entries.size() > 1 && column < CharCount(entries[0].song); ++column) {
+      bool all = true, differ = false;
+      const std::string first = entries[0].song.substr(SkipChars(entries[0].song, column));
+      for (const SongEntry& entry : entries) {
+        all = all && tagAt(entry.song, column);
+        differ = differ || (all && entry.song.substr(SkipChars(entry.song, column)) != first);
+      }
+      if (!all || !differ) continue;
+      for (SongEntry& entry : entries) {
+        entry.song.erase(SkipChars(entry.song, column));
+        entry.song.erase(entry.song.find_last_not_of(' ') + 1);
+      }
+      break;
     }
     return entries;
   };

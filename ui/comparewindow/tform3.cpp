@@ -21,6 +21,7 @@
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
+#include "compare/sidelisttext.h"
 #include "compare/listname.h"
 #include "compare/readsidelists.h"
 #include "compare/sidecompare.h"
@@ -391,7 +392,8 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
       return tunevault::SavePage(target, tunevault::ComparePage(own, friends, counts));
     };
   } else {
-    write = [target, lists, width = side.width] { return tunevault::WriteCompareList(target, lists.Union(), width); };
+    // A side of several lists keeps each entry's list as the tag of its line.
+    write = [target, lists, width = side.width] { return tunevault::WriteSideList(target, lists, width); };
   }
   if (lists.size() < static_cast<size_t>(saveBesideRows)) {
     const tunevault::Status status = write();

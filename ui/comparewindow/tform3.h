@@ -34,7 +34,8 @@
 // A side may hold several lists as one (the lists of several disks): all
 // the files chosen at once in its open dialog, or dropped on it at once,
 // open together. Each entry then shows its list's name in a third column,
-// "Location"; compare and save work on all of them. "Doubles" in a grid's
+// "Location"; compare and save work on all of them, a plain list saved with
+// each line's list as its tag (compare/sidelisttext.h). "Doubles" in a grid's
 // context menu shows what that side holds more than once; "Group…" there
 // (and Ctrl+G) sets both sides' lists side by side with any others
 // (ui/groupwindow/groupwindow.h); "Open the

@@ -143,20 +143,12 @@ class CatalogueWindowTest : public QObject {
   }
 
   // Save writes the union in the compare window's form, padded for the
-  // widest list; a side of one list writes what it always wrote.
+  // widest list, each line with its list's tag; a side of one list writes
+  // what it always wrote. Opened again, every song keeps its list.
   void saveWritesEveryList() {
     Form3->OpenOwnLists({disk1_, disk2_});
-    FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
-      return QString::fromStdString(Path("saved.txt"));
-    };
-    Form3->Button6Click();
-    const tunevault::EntryList all(
-        {{"Abba ", "SOS"}, {"Björk ", "Jóga"}, {"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}, {"Longest Artist ", "X"}});
-    QCOMPARE(ReadWholeFile(Path("saved.txt")), tunevault::CompareListText(all, 15));
-
-    // Saved as records, every song keeps its list, and opens again so.
     const QStringList before = Shown(Form3->OwnTable);
-    for (const char* name : {"saved.tsv", "saved.CSV", "saved.json"}) {
+    for (const char* name : {"saved.txt", "saved.tsv", "saved.CSV", "saved.json"}) {
       FileDialog::Ask() = [this, name](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
         return QString::fromStdString(Path(name));
       };
