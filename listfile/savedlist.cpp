@@ -14,6 +14,7 @@
 #include "base/parallelparts.h"
 #include "base/utf8chars.h"
 #include "listfile/entrycutter.h"
+#include "listfile/exportreader.h"
 #include "listfile/filelines.h"
 #include "listfile/linetags.h"
 #include "listfile/listtail.h"
@@ -33,6 +34,9 @@ int ThreadsFor(size_t bytes) {
   return static_cast<int>(std::clamp<size_t>(bytes / kBytesPerThread, 1, machine));
 }
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// What is read of a list's start: its mark, and enough of its first line
+// to know an export's header.
+constexpr size_t kHeadBytes = 4096;
 
 // Where a list's data lines lie, [begin, end) of the file, and the number
 // on its width line.
@@ -45,12 +49,16 @@ struct Layout {
 // Finds the layout of a list as Tunevault's writers leave it: kRead, or
 // kOther for a file of another kind, or kFailed with `message`.
 SavedListRead FindLayout(int fd, uint64_t size, Layout& layout, std::string& message) {
-  char mark[3] = {};
-  const size_t head = static_cast<size_t>(std::min<uint64_t>(size, 3));
+  char mark[kHeadBytes] = {};
+  const size_t head = static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes));
   if (const int error = ReadAt(fd, mark, head, 0); error != 0) return SavedListRead::kOther;
   const std::string_view start(mark, head);
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) return SavedListRead::kOther;
-  layout.begin = start == kUtf8Mark ? kUtf8Mark.size() : 0;
+  layout.begin = start.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  // Records whose last line happens to read as a width line (a song "12"
+  // by "X") are records: the whole text decides, where the footer's shape
+  // is known.
+  if (ExportShapeOf(start.substr(layout.begin)) != ExportShape::kNone) return SavedListRead::kOther;
 
   ListTail tail(fd, layout.begin, size);
   if (!tail.Find()) {

@@ -62,19 +62,32 @@ char* PutCell(char* at, std::string_view text) {
   return at + text.size();
 }
 
-// CharCount, with the usual all-ASCII text counted in a few word reads.
+// CharCount, with the usual all-ASCII text counted in a few word reads: the
+// last of them, and those of a text shorter than a word, overlap the ones
+// before rather than read past the text.
 int64_t Chars(std::string_view text) {
-  uint64_t bytes = 0;
-  size_t i = 0;
-  for (; text.size() - i >= 8; i += 8) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  const auto word = [](const char* at) {
     uint64_t block;
-    memcpy(&block, text.data() + i, 8);
-    bytes |= block;
+    memcpy(&block, at, 8);
+    return block;
+  };
+  const auto half = [](const char* at) {
+    uint32_t block;
+    memcpy(&block, at, 4);
+    return uint64_t{block};
+  };
+  uint64_t bytes = 0;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) bytes |= word(p + i);
+    bytes |= word(p + n - 8);
+  } else if (n >= 4) {
+    bytes = half(p) | half(p + n - 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) bytes |= static_cast<unsigned char>(p[i]);
   }
-  uint64_t tail = 0;
-  if (i < text.size()) memcpy(&tail, text.data() + i, text.size() - i);
-  bytes |= tail;
-  return (bytes & 0x8080808080808080ull) == 0 ? static_cast<int64_t>(text.size()) : CharCount(text);
+  return (bytes & 0x8080808080808080ull) == 0 ? static_cast<int64_t>(n) : CharCount(text);
 }
 
 char* PutSpaces(char* at, int64_t count) {

@@ -60,10 +60,12 @@ class Fenwick {
  public:
   // All positions unmarked, or all marked.
   explicit Fenwick(int n, bool marked = false) : tree_(static_cast<size_t>(n) + 1, marked ? 1 : 0) {
-    if (!marked) return;
-    tree_[0] = 0;
-    for (size_t pos = 1; pos < tree_.size(); ++pos)
-      if (const size_t up = pos + (pos & (~pos + 1)); up < tree_.size()) tree_[up] += tree_[pos];
+    if (marked) Build();
+  }
+  // Position k + 1 counted counts[k] times.
+  explicit Fenwick(const int* counts, int n) : tree_(static_cast<size_t>(n) + 1, 0) {
+    std::copy(counts, counts + n, tree_.begin() + 1);
+    Build();
   }
   void Add(int pos, int delta) {
     for (; pos < static_cast<int>(tree_.size()); pos += pos & -pos) tree_[static_cast<size_t>(pos)] += delta;
@@ -95,6 +97,12 @@ class Fenwick {
   }
 
  private:
+  void Build() {
+    tree_[0] = 0;
+    for (size_t pos = 1; pos < tree_.size(); ++pos)
+      if (const size_t up = pos + (pos & (~pos + 1)); up < tree_.size()) tree_[up] += tree_[pos];
+  }
+
   std::vector<int> tree_;
 };
 
@@ -125,12 +133,12 @@ class Ring {
     ++size_;
   }
   // The rows read bottom to top.
-  void ReadOut(std::vector<int>& list) const {
+  void ReadOut(std::vector<int>& list) {
     list.clear();
     if (size_ <= kSmall) {
       // Carrying the insertions out costs less than placing them.
       for (const auto& [index, row] : inserts_) list.insert(list.begin() + index, row);
-    } else {
+    } else if (!ReadOutInGroups(list)) {
       // The last insertion's index is final; earlier ones take the free slot
       // of their index among those later insertions left free.
       list.resize(static_cast<size_t>(size_));
@@ -144,10 +152,64 @@ class Ring {
   }
 
  private:
+  // Insertions in a row at one index (each below the one before) or at
+  // the next index each (each above it) end next to one another, the first
+  // kind reversed, unless later ones come between them; a class whose rows
+  // come in runs, as the songs of a folder do, is inserted in a few such
+  // groups. With few groups, each is put into the list as a whole piece,
+  // splitting the piece it lands in. False when the groups are too many
+  // for that to pay.
+  bool ReadOutInGroups(std::vector<int>& list) {
+    pieces_.clear();
+    size_t groups = 0;
+    for (size_t k = 0; k < inserts_.size();) {
+      size_t end = k + 1;
+      const bool reversed = end < inserts_.size() && inserts_[end].first == inserts_[k].first;
+      const int step = reversed ? 0 : 1;
+      while (end < inserts_.size() && inserts_[end].first == inserts_[end - 1].first + step) ++end;
+      if (++groups > kMostGroups) return false;
+      Place({k, end - k, reversed}, static_cast<size_t>(inserts_[k].first));
+      k = end;
+    }
+    list.reserve(static_cast<size_t>(size_));
+    for (const Piece& piece : pieces_) {
+      for (size_t j = 0; j < piece.count; ++j)
+        list.push_back(inserts_[piece.reversed ? piece.first + piece.count - 1 - j : piece.first + j].second);
+    }
+    return true;
+  }
+
+  // Insertions inserts_[first, first + count), in the list in that order or
+  // reversed.
+  struct Piece {
+    size_t first, count;
+    bool reversed;
+  };
+
+  // Puts the piece into the list at position `at`.
+  void Place(Piece piece, size_t at) {
+    size_t p = 0;
+    for (; p < pieces_.size() && at >= pieces_[p].count; ++p) at -= pieces_[p].count;
+    if (at > 0) {
+      // Splits piece p after its first `at` rows.
+      const Piece whole = pieces_[p];
+      Piece front{whole.first, at, whole.reversed}, back{whole.first + at, whole.count - at, whole.reversed};
+      if (whole.reversed) {
+        front.first = whole.first + whole.count - at;
+        back.first = whole.first;
+      }
+      pieces_[p] = front;
+      pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(++p), back);
+    }
+    pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(p), piece);
+  }
+
   static constexpr int kSmall = 48;
+  static constexpr size_t kMostGroups = 32;
   int size_ = 0;
   int cut_ = 0;
   std::vector<std::pair<int, int>> inserts_;  // (index, row)
+  std::vector<Piece> pieces_;  // the list being read out, in order
 };
 
 // 1-based positions grouped by rank, classes ascending, positions ascending
@@ -183,10 +245,94 @@ struct RankClasses {
   size_t End(int cls) const { return cls + 1 < Count() ? Begin(cls + 1) : byRank.size(); }
 };
 
+// Sets F(p) for positions p..end (a run of rows of class `cls`, whose F is
+// that of p) from `seen`, which counts the rows of each class above p, and
+// counts them in; `next` is the next class whose F(c0) is still to be found,
+// which it finds for the classes whose c0 lies in the run.
+void CountRun(RankClasses& classes, Fenwick& seen, int p, int end, int cls, int& next) {
+  std::vector<int>& smallerAbove = classes.smallerAbove;
+  const int smaller = seen.Prefix(cls);
+  const int count = classes.Count();
+  for (int q = p; q <= end; ++q) {
+    smallerAbove[static_cast<size_t>(q)] = smaller;
+    if (next < count && classes.classBegin[static_cast<size_t>(next)] == q) {
+      // F(c0) counts the run's rows up to c0 too when their class is smaller.
+      classes.smallerAtC0[static_cast<size_t>(next)] = seen.Prefix(next) + (cls < next ? q - p + 1 : 0);
+      ++next;
+    }
+  }
+  seen.Add(cls + 1, end - p + 1);
+}
+
+// ClassesOf for ranks 0..buckets - 1 that are few beside the rows, in
+// `parts` parts of the positions: each part counts its rows of each rank,
+// from which each part's first place in byRank for each rank follows, and
+// each part's tree of classes starts from the counts of the parts before.
+RankClasses ClassesOfFewRanks(const std::vector<int>& ranks, size_t buckets, int parts) {
+  const size_t n = ranks.size();
+  RankClasses classes;
+  // before[part * buckets + r]: the rows of rank r in the parts before
+  // `part`; past the last part, in all of them.
+  std::vector<int> before(static_cast<size_t>(parts + 1) * buckets, 0);
+  RunParts(parts, [&](int part) {
+    int* counts = before.data() + static_cast<size_t>(part + 1) * buckets;
+    for (auto [k, end] = PartRange(n, parts, part); k < end; ++k) ++counts[static_cast<size_t>(ranks[k])];
+  });
+  for (size_t part = 1; part <= static_cast<size_t>(parts); ++part)
+    for (size_t r = 0; r < buckets; ++r) before[part * buckets + r] += before[(part - 1) * buckets + r];
+  const int* total = before.data() + static_cast<size_t>(parts) * buckets;
+  std::vector<int> classOf(buckets, -1);
+  int begin = 0;
+  for (size_t r = 0; r < buckets; ++r) {
+    if (total[r] == 0) continue;
+    classOf[r] = classes.Count();
+    classes.classBegin.push_back(begin);
+    begin += total[r];
+  }
+  const int count = classes.Count();
+  classes.smallerAtC0.assign(static_cast<size_t>(count), 0);
+  classes.byRank.resize(n);
+  classes.smallerAbove.resize(n + 1);
+  RunParts(parts, [&](int part) {
+    const int* seenBefore = before.data() + static_cast<size_t>(part) * buckets;
+    // Where this part's rows of each rank go in byRank.
+    std::vector<int> at(buckets, 0);
+    std::vector<int> seenClasses(static_cast<size_t>(count), 0);
+    for (size_t r = 0; r < buckets; ++r) {
+      if (classOf[r] < 0) continue;
+      at[r] = classes.classBegin[static_cast<size_t>(classOf[r])] + seenBefore[r];
+      seenClasses[static_cast<size_t>(classOf[r])] = seenBefore[r];
+    }
+    const auto [first, end] = PartRange(n, parts, part);
+    for (size_t k = first; k < end; ++k) classes.byRank[static_cast<size_t>(at[static_cast<size_t>(ranks[k])]++)] = static_cast<int>(k) + 1;
+    Fenwick seen(seenClasses.data(), count);
+    // The first class whose c0 lies in this part's positions first + 1..end
+    // (class 0's c0 is 0, and its F(c0) 0).
+    int next = static_cast<int>(std::upper_bound(classes.classBegin.begin(), classes.classBegin.end(), static_cast<int>(first)) -
+                                classes.classBegin.begin());
+    for (size_t k = first; k < end;) {
+      const int cls = classOf[static_cast<size_t>(ranks[k])];
+      size_t last = k;
+      while (last + 1 < end && ranks[last + 1] == ranks[k]) ++last;
+      CountRun(classes, seen, static_cast<int>(k) + 1, static_cast<int>(last) + 1, cls, next);
+      k = last + 1;
+    }
+  });
+  return classes;
+}
+
 // Finds the classes and their counts in one sweep down the positions over a
 // tree of classes: far fewer classes than rows in a real table, so the tree
-// stays in cache.
-RankClasses ClassesOf(const std::vector<int>& ranks) {
+// stays in cache. With few classes beside the rows, the positions are
+// swept in parts on threads of their own.
+RankClasses ClassesOf(const std::vector<int>& ranks, int threads) {
+  if (!ranks.empty()) {
+    const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
+    const size_t buckets = static_cast<size_t>(*high) + 1;
+    const int parts = threads > 0 ? threads : PartsFor(ranks.size());
+    if (*low >= 0 && parts > 1 && buckets * static_cast<size_t>(parts) <= ranks.size() / 8)
+      return ClassesOfFewRanks(ranks, buckets, parts);
+  }
   RankClasses classes;
   classes.byRank = PositionsByRank(ranks);
   const std::vector<int>& byRank = classes.byRank;
@@ -201,14 +347,16 @@ RankClasses ClassesOf(const std::vector<int>& ranks) {
   classes.smallerAtC0.assign(static_cast<size_t>(count), 0);
   Fenwick seen(count);
   int next = 1;  // class 0 has c0 = 0 and F(0) = 0
-  for (int p = 1; p <= static_cast<int>(ranks.size()); ++p) {
+  // Rows of one class that follow each other share F: a row adds to the
+  // count of its own class only, which no row of that class counts. So F
+  // is looked up once a run, as rows of one artist come in runs.
+  const int n = static_cast<int>(ranks.size());
+  for (int p = 1; p <= n;) {
     const int cls = smallerAbove[static_cast<size_t>(p)];
-    smallerAbove[static_cast<size_t>(p)] = seen.Prefix(cls);
-    seen.Add(cls + 1, 1);
-    if (next < count && classes.classBegin[static_cast<size_t>(next)] == p) {
-      classes.smallerAtC0[static_cast<size_t>(next)] = seen.Prefix(next);
-      ++next;
-    }
+    int end = p;  // the run is p..end
+    while (end < n && smallerAbove[static_cast<size_t>(end) + 1] == cls) ++end;
+    CountRun(classes, seen, p, end, cls, next);
+    p = end + 1;
   }
   return classes;
 }
@@ -295,7 +443,7 @@ class ClassSettler {
 std::vector<int> ExchangeOrder(const std::vector<int>& ranks, int threads) {
   std::vector<int> result(ranks.size());
   if (ranks.empty()) return result;
-  const RankClasses classes = ClassesOf(ranks);
+  const RankClasses classes = ClassesOf(ranks, threads);
   // With those counts each class is settled on its own, so the classes are
   // shared out in parts of about equal numbers of rows.
   const int count = classes.Count();

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <utility>
 
 #include "base/parallelparts.h"
+#include "table/songrows.h"
+#include "text/megabytetext.h"
 #include "text/sortcompare.h"
 
 namespace tunevault {
@@ -92,6 +95,14 @@ void SplitSizeTie(const Text& text, Keyed* first, Keyed* last, unsigned char* cl
   for (Keyed* row = first + 1; row != last; ++row) classStart[row - first] = compare(row[-1], row[0]) != 0;
 }
 
+// A size column whose keys come from the sizes themselves rather than from
+// their texts: SizeKey gives SortKeyPrefix of the text and whether it is
+// plain, and the cell the text itself, only for the rare ties that need it.
+template <typename Cell>
+concept KeysOfSizes = requires(const Cell& cell, size_t k, bool& plain) {
+  { cell.SizeKey(k, plain) } -> std::same_as<std::uint64_t>;
+};
+
 // Rows keyed[begin..end) that agree on their keys' bytes before the depth
 // being sorted on.
 struct Tie {
@@ -116,22 +127,31 @@ struct Tie {
 template <typename Cell>
 class KeyRanking {
  public:
-  KeyRanking(size_t n, const Cell& cell, int column, int threads)
+  // `gather`: the bytes past each text's first chunk are copied into one
+  // block, for texts that lie scattered in memory.
+  KeyRanking(size_t n, const Cell& cell, int column, int threads, bool gather = true)
       : n_(n),
         cell_(cell),
         column_(column),
         threads_(threads),
+        gather_(gather),
         parts_(PartsOf(n)),
         // Left uninitialised, so that the threads that fill it first touch it.
         keyed_(std::make_unique_for_overwrite<Keyed[]>(n)) {}
 
   std::vector<int> Ranks(bool inverted) {
-    if (column_ == 2)
+    if constexpr (KeysOfSizes<Cell>) {
+      // Size ties are settled as they are split.
       KeySizes();
-    else
-      KeyTexts();
-    std::vector<Tie> ties = SortAndSplit();
-    for (size_t depth = kChunk; !ties.empty(); depth += kChunk) ties = BreakTies(ties, depth);
+      SortAndSplit();
+    } else {
+      if (column_ == 2)
+        KeySizes();
+      else
+        KeyTexts();
+      std::vector<Tie> ties = SortAndSplit();
+      for (size_t depth = kChunk; !ties.empty(); depth += kChunk) ties = BreakTies(ties, depth);
+    }
     return Numbered(inverted);
   }
 
@@ -146,9 +166,16 @@ class KeyRanking {
   void KeySizes() {
     RunParts(parts_, [&](int part) {
       for (auto [k, end] = PartRange(n_, parts_, part); k < end; ++k) {
-        const std::string_view t = cell_(k);
-        const std::uint32_t index = static_cast<std::uint32_t>(k) | (IsPlainSizeText(t) ? 0 : kNotPlain);
-        keyed_[k] = Keyed::Of(SortKeyPrefix(column_, t), index);
+        bool plain = true;
+        std::uint64_t key = 0;
+        if constexpr (KeysOfSizes<Cell>) {
+          key = cell_.SizeKey(k, plain);
+        } else {
+          const std::string_view t = cell_(k);
+          plain = IsPlainSizeText(t);
+          key = SortKeyPrefix(column_, t);
+        }
+        keyed_[k] = Keyed::Of(key, static_cast<std::uint32_t>(k) | (plain ? 0 : kNotPlain));
       }
     });
   }
@@ -158,8 +185,9 @@ class KeyRanking {
   // deeper chunks come; past 4 GiB of such bytes they come from the table
   // itself, and `block_` stays empty.
   void KeyTexts() {
-    const std::vector<size_t> partBytes = TailBytesBeforeParts();
-    const bool gather = partBytes.back() <= UINT32_MAX;
+    const std::vector<size_t> partBytes =
+        gather_ ? TailBytesBeforeParts() : std::vector<size_t>(static_cast<size_t>(parts_) + 1, 0);
+    const bool gather = gather_ && partBytes.back() <= UINT32_MAX;
     if (gather) {
       tailAt_ = std::make_unique_for_overwrite<std::uint32_t[]>(n_ + 1);
       block_ = std::make_unique_for_overwrite<char[]>(partBytes.back());
@@ -310,6 +338,7 @@ class KeyRanking {
   const Cell& cell_;
   const int column_;
   const int threads_;
+  const bool gather_;
   const int parts_;
   const std::unique_ptr<Keyed[]> keyed_;
   std::unique_ptr<std::uint32_t[]> tailAt_;  // where each row's bytes past the first chunk begin in `block_`, and the end
@@ -328,6 +357,57 @@ std::vector<int> KeyRanks(const SongTable& table, int songCount, int column, boo
 std::vector<int> KeyRanks(const std::vector<std::string_view>& texts, int column, bool inverted, int threads) {
   const auto cell = [&](size_t k) { return texts[k]; };
   return KeyRanking(texts.size(), cell, column, threads).Ranks(inverted);
+}
+
+namespace {
+
+// The size column of SongRows, keyed from the sizes.
+struct RowSizes {
+  std::string operator()(size_t k) const { return MegabyteText(rows.Bytes(k)); }
+  std::uint64_t SizeKey(size_t k, bool& plain) const { return SizeSortKey(rows.Bytes(k), plain); }
+  const SongRows& rows;
+};
+
+}  // namespace
+
+// The artists' ranks, found from one row of each run of rows that share
+// their artist's text: a run's rows have one key, and a list has far
+// fewer runs than rows (about one a folder).
+std::vector<int> ArtistRanks(const SongRows& rows, bool inverted, int threads) {
+  const size_t n = rows.size();
+  const int parts = threads > 0 ? threads : PartsFor(n);
+  // The first row of each run, found in parts and joined in order.
+  std::vector<std::vector<std::uint32_t>> partFirsts(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    std::vector<std::uint32_t>& firsts = partFirsts[static_cast<size_t>(part)];
+    for (auto [k, end] = PartRange(n, parts, part); k < end; ++k)
+      if (!rows.SharesArtist(k)) firsts.push_back(static_cast<std::uint32_t>(k));
+  });
+  std::vector<std::uint32_t> firsts;
+  for (std::vector<std::uint32_t>& some : partFirsts) {
+    firsts.insert(firsts.end(), some.begin(), some.end());
+    some = std::vector<std::uint32_t>();
+  }
+  const auto cell = [&](size_t run) { return rows.Artist(firsts[run]); };
+  const std::vector<int> runRanks = KeyRanking(firsts.size(), cell, 0, threads).Ranks(inverted);
+  std::vector<int> ranks(n);
+  const int fillParts = std::max(1, std::min(parts, static_cast<int>(firsts.size())));
+  RunParts(fillParts, [&](int part) {
+    for (auto [run, end] = PartRange(firsts.size(), fillParts, part); run < end; ++run) {
+      const size_t last = run + 1 < firsts.size() ? firsts[run + 1] : n;
+      std::fill(ranks.begin() + firsts[run], ranks.begin() + static_cast<std::ptrdiff_t>(last), runRanks[run]);
+    }
+  });
+  return ranks;
+}
+
+std::vector<int> KeyRanks(const SongRows& rows, int column, bool inverted, int threads) {
+  if (column == 2) return KeyRanking(rows.size(), RowSizes{rows}, column, threads).Ranks(inverted);
+  // The texts lie in the rows' blocks in the order they were found, in one
+  // piece already.
+  if (column == 0) return ArtistRanks(rows, inverted, threads);
+  const auto cell = [&](size_t k) { return rows.Song(k); };
+  return KeyRanking(rows.size(), cell, column, threads, false).Ranks(inverted);
 }
 
 }  // namespace tunevault

@@ -4,7 +4,7 @@
 
 namespace tunevault {
 
-std::string MegabyteText(int64_t bytes) {
+uint64_t MegabyteHundredths(int64_t bytes) {
   constexpr uint64_t kMegabyte = 1048576;
   // The magnitude in unsigned arithmetic, so even the most negative value
   // has one.
@@ -13,9 +13,13 @@ std::string MegabyteText(int64_t bytes) {
   // overflow: (rest * 100 + half) / 1 MiB is the remainder's hundredths
   // rounded half up, and may carry into the next whole megabyte.
   const uint64_t rest = magnitude % kMegabyte;
-  const uint64_t restHundredths = (rest * 100 + kMegabyte / 2) / kMegabyte;
-  const uint64_t whole = magnitude / kMegabyte + restHundredths / 100;
-  const unsigned cents = static_cast<unsigned>(restHundredths % 100);
+  return magnitude / kMegabyte * 100 + (rest * 100 + kMegabyte / 2) / kMegabyte;
+}
+
+std::string MegabyteText(int64_t bytes) {
+  const uint64_t hundredths = MegabyteHundredths(bytes);
+  const uint64_t whole = hundredths / 100;
+  const unsigned cents = static_cast<unsigned>(hundredths % 100);
 
   char text[32];
   char* end = text;

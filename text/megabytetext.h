@@ -18,4 +18,8 @@ namespace tunevault {
 
 std::string MegabyteText(int64_t bytes);
 
+// The magnitude MegabyteText shows, in hundredths of a megabyte: "3.45 Mb"
+// and "-3.45 Mb" are 345.
+uint64_t MegabyteHundredths(int64_t bytes);
+
 }  // namespace tunevault

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "text/megabytetext.h"
+
 namespace tunevault {
 
 namespace {
@@ -129,6 +131,13 @@ std::uint64_t FoldedChunk(std::string_view text, std::size_t depth) {
   const std::uint64_t pastZ = low + kOnes * (0x80 - 0x7B);
   const std::uint64_t lower = atLeastA & ~pastZ & ~bytes & kTops;
   return (bytes - (lower >> 2)) | (left < 7 ? left : 7);
+}
+
+std::uint64_t SizeSortKey(std::int64_t bytes, bool& plain) {
+  constexpr std::uint64_t kZero = std::uint64_t{1} << 63;
+  const std::uint64_t hundredths = MegabyteHundredths(bytes);
+  plain = bytes >= 0 || hundredths != 0;
+  return bytes < 0 ? kZero - hundredths : kZero + hundredths;
 }
 
 bool IsPlainSizeText(std::string_view text) {

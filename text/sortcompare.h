@@ -56,4 +56,9 @@ std::uint64_t FoldedChunk(std::string_view text, std::size_t depth);
 // of the two shared by sizes beyond 16 integer digits are the same text.
 bool IsPlainSizeText(std::string_view text);
 
+// SortKeyPrefix(2, MegabyteText(bytes)) without making the text, and in
+// `plain` IsPlainSizeText of it (false only for the "-0.00 Mb" of a small
+// negative size).
+std::uint64_t SizeSortKey(std::int64_t bytes, bool& plain);
+
 }  // namespace tunevault

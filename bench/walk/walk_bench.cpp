@@ -17,6 +17,16 @@
 //        walk_bench phases TREE     what tunevault-cli scan --subdirs does, in
 //                                   its parts: search, sort, write; and how
 //                                   soon a stop ends a search of TREE
+//        walk_bench floor TREE [RUNS] [THREADS...]
+//                                   the search into compact rows, as
+//                                   tunevault-cli scan makes them, against
+//                                   the floor of bench/scanfloor walked in
+//                                   this process (every core, each MP3
+//                                   fstatat()ed), interleaved: wall and
+//                                   processor time, median and range; the
+//                                   search with the threads it chooses and
+//                                   with each count of THREADS
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +42,7 @@
 #include <vector>
 
 #include "bench/benchtools.h"
+#include "bench/tags/treewalk.h"
 #include "listfile/songlist.h"
 #include "scan/collectsubfolders.h"
 #include "scan/folderscan.h"
@@ -181,9 +192,84 @@ int Phases(const std::string& tree) {
   return 0;
 }
 
+double ProcessorSeconds() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+bool IsMp3(const char* name) {
+  const size_t n = std::strlen(name);
+  return n > 4 && name[n - 4] == '.' && (name[n - 3] | 0x20) == 'm' && (name[n - 2] | 0x20) == 'p' && name[n - 1] == '3';
+}
+
+int Floor(const std::string& tree, int runs, const std::vector<int>& threadCounts) {
+  std::string root = tree;
+  if (root.back() != '/') root += '/';
+  std::atomic<long> floorSongs{0};
+  const auto floor = [&] {
+    floorSongs = 0;
+    treewalk::WalkTree(root, std::thread::hardware_concurrency(), [&](int dirfd, const char* name) {
+      struct stat info;
+      if (IsMp3(name) && ::fstatat(dirfd, name, &info, 0) == 0) floorSongs.fetch_add(1, std::memory_order_relaxed);
+    });
+  };
+  size_t rows = 0;
+  const auto search = [&](int threads) {
+    tunevault::SongRows songs;
+    RowsOfList sink(songs);
+    MainTableState state;
+    std::string current = root;
+    std::vector<std::string> queue;
+    SearchOptions options;
+    options.subdirs = true;
+    options.threads = threads;
+    tunevault::SearchFolders(current, queue, sink, state, options);
+    rows = songs.size();
+  };
+  struct Times {
+    std::string name;
+    std::vector<double> wall, cpu;
+  };
+  std::vector<Times> times{{"floor, every core", {}, {}}, {"search, threads by measurement", {}, {}}};
+  for (int threads : threadCounts) times.push_back({"search, " + std::to_string(threads) + " threads", {}, {}});
+  const auto run = [&](size_t which) {
+    const double cpu = ProcessorSeconds();
+    times[which].wall.push_back(Seconds([&] {
+      if (which == 0)
+        floor();
+      else
+        search(which == 1 ? 0 : threadCounts[which - 2]);
+    }));
+    times[which].cpu.push_back(ProcessorSeconds() - cpu);
+  };
+  for (size_t k = 0; k < times.size(); ++k) run(k);  // warms the cache
+  for (Times& t : times) t.wall.clear(), t.cpu.clear();
+  for (int i = 0; i < runs; ++i)
+    for (size_t k = 0; k < times.size(); ++k) run((k + static_cast<size_t>(i)) % times.size());
+  double load[3] = {0, 0, 0};
+  ::getloadavg(load, 3);
+  std::printf("%zu rows, floor %ld songs; median [range] of %d runs, interleaved; load %.0f\n", rows, floorSongs.load(),
+              runs, load[0]);
+  const double floorWall = Median(times[0].wall);
+  for (const Times& t : times) {
+    std::printf("%-34s %7.1f ms [%6.1f, %6.1f]  %5.2fx floor   processor %6.0f ms\n", t.name.c_str(),
+                Median(t.wall) * 1e3, *std::min_element(t.wall.begin(), t.wall.end()) * 1e3,
+                *std::max_element(t.wall.begin(), t.wall.end()) * 1e3, Median(t.wall) / floorWall,
+                Median(t.cpu) * 1e3);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "floor") == 0) {
+    std::vector<int> threads;
+    for (int k = 4; k < argc; ++k) threads.push_back(std::atoi(argv[k]));
+    return Floor(argv[2], argc > 3 ? std::atoi(argv[3]) : 9, threads);
+  }
   if (argc == 4 && std::strcmp(argv[1], "search") == 0) return OneSearch(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "phases") == 0) return Phases(argv[2]);
 

@@ -88,6 +88,50 @@ TEST(SongRowsTest, SortsAsTheTableSorts) {
   }
 }
 
+// Enough rows that the sort shares its work among threads, with sizes
+// below 0 among them ("-0.00 Mb" is a size text of its own).
+TEST(SongRowsTest, SortsBigListsAsTheTableSorts) {
+  std::mt19937 random(21);
+  std::vector<Row> all = RandomRows(random, 70'000);
+  for (size_t k = 0; k < all.size(); k += 5) all[k].bytes = -static_cast<int64_t>(random() % 12'000);
+  for (int column = 0; column <= 2; ++column) {
+    for (bool inverted : {false, true}) {
+      SCOPED_TRACE("column " + std::to_string(column) + (inverted ? " inverted" : ""));
+      SongTable table(3);
+      int count = 0;
+      SongRows rows;
+      for (const Row& row : all) {
+        Append(table, count, row);
+        rows.Add(row.artist, row.song, row.bytes, "/music/" + row.artist + "/", row.song + ".mp3");
+      }
+      SortSongRows(table, count, column, inverted);
+      rows.Sort(column, inverted);
+      ASSERT_EQ(Cells(rows), Cells(table, count));
+      for (size_t row = 0; row < rows.size(); ++row)
+        ASSERT_EQ(std::string(rows.Name(row)), std::string(rows.Song(row)) + ".mp3") << "the file moves with its row";
+    }
+  }
+}
+
+// The offsets into the blocks widen to 64 bits once one needs it, and keep
+// every offset and its order.
+TEST(SongRowsTest, OffsetsWidenPastFourGibibytes) {
+  SongRows::Offsets offsets;
+  for (uint64_t k = 0; k < 5; ++k) offsets.push_back(k * 1000);
+  EXPECT_FALSE(offsets.Wide());
+  offsets.push_back(uint64_t{1} << 32);
+  offsets.push_back(UINT32_MAX);
+  EXPECT_TRUE(offsets.Wide());
+  offsets.Reorder({5, 0, 6, 4});
+  ASSERT_EQ(offsets.size(), 4u);
+  EXPECT_EQ(offsets[0], uint64_t{1} << 32);
+  EXPECT_EQ(offsets[1], 0u);
+  EXPECT_EQ(offsets[2], UINT32_MAX);
+  EXPECT_EQ(offsets.back(), 4000u);
+  offsets.resize(1);
+  EXPECT_EQ(offsets.size(), 1u);
+}
+
 TEST(SongRowsTest, WritesTheBytesTheTableWrites) {
   FixtureTree tree;
   std::mt19937 random(3);

@@ -136,6 +136,14 @@ std::vector<int> Shape(std::mt19937& rng, int n, int shape) {
     const int prefix = std::uniform_int_distribution<int>(0, n)(rng);
     std::sort(ranks.begin(), ranks.begin() + prefix);
   }
+  if (shape == 5) {
+    // In runs, as the rows of one folder share their artist.
+    for (size_t k = 0; k < ranks.size();) {
+      const size_t end = std::min(ranks.size(), k + std::uniform_int_distribution<size_t>(1, 60)(rng));
+      std::fill(ranks.begin() + static_cast<std::ptrdiff_t>(k), ranks.begin() + static_cast<std::ptrdiff_t>(end), ranks[k]);
+      k = end;
+    }
+  }
   return ranks;
 }
 
@@ -143,7 +151,7 @@ TEST(ExchangeOrder, MatchesTheProcedureOnRandomSequences) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 6000; ++round) {
     const int n = std::uniform_int_distribution<int>(0, round < 5000 ? 40 : 300)(rng);
-    const std::vector<int> ranks = Shape(rng, n, round % 5);
+    const std::vector<int> ranks = Shape(rng, n, round % 6);
     ASSERT_EQ(ExchangeOrder(ranks), LiteralExchangeOrder(ranks).first) << ::testing::PrintToString(ranks);
   }
 }
@@ -280,10 +288,12 @@ TEST(SortSongRows, LargeTablesEndInTheExchangeOrderOfComparisonSortRanks) {
 // Classes of hundreds of equal keys, as sizes and popular artists make them.
 TEST(ExchangeOrder, MatchesTheProcedureOnLongSequencesWithFewValues) {
   std::mt19937 rng(10);
-  for (int round = 0; round < 12; ++round) {
+  for (int round = 0; round < 18; ++round) {
     const int n = std::uniform_int_distribution<int>(500, 2500)(rng);
-    std::vector<int> ranks = Shape(rng, n, round % 5 == 1 ? 0 : round % 5);
-    ASSERT_EQ(ExchangeOrder(ranks), LiteralExchangeOrder(ranks).first) << "round " << round << " n " << n;
+    std::vector<int> ranks = Shape(rng, n, round % 6 == 1 ? 0 : round % 6);
+    const std::vector<int> literal = LiteralExchangeOrder(ranks).first;
+    ASSERT_EQ(ExchangeOrder(ranks), literal) << "round " << round << " n " << n;
+    ASSERT_EQ(ExchangeOrder(ranks, 2 + round % 5), literal) << "on threads, round " << round << " n " << n;
   }
 }
 
@@ -313,7 +323,7 @@ TEST(ExchangeOrder, SharingTheWorkAmongThreadsChangesNothing) {
   std::mt19937 rng(12);
   for (int round = 0; round < 2000; ++round) {
     const int n = std::uniform_int_distribution<int>(0, round < 1500 ? 40 : 400)(rng);
-    const std::vector<int> ranks = Shape(rng, n, round % 5);
+    const std::vector<int> ranks = Shape(rng, n, round % 6);
     ASSERT_EQ(ExchangeOrder(ranks, 2 + round % 7), LiteralExchangeOrder(ranks).first) << ::testing::PrintToString(ranks);
   }
   const std::vector<int> ranks = Shape(rng, 200'000, 0);

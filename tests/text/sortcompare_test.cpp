@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "text/megabytetext.h"
 
 namespace tunevault {
 namespace {
@@ -177,6 +181,22 @@ TEST(IsPlainSizeText, OnlyTheSpellingTheSearchWrites) {
   for (const char* text : {"", "x", "00.00 Mb", "01.50 Mb", "-0.00 Mb", "-01.00 Mb", "1.50 MB", "1.5 Mb", "1.50 Mb ",
                            "12345678901234567.00 Mb"})
     EXPECT_FALSE(IsPlainSizeText(text)) << text;
+}
+
+// The key of a size taken from its bytes is the key of the text MegabyteText
+// makes of them, at every rounding edge and at the ends of the range.
+TEST(SizeSortKey, IsTheKeyOfTheSizeText) {
+  std::vector<int64_t> sizes = {0, 1, 5242, 5243, 5244, 131071, 131072, 1048575, 1048576, 10480000,
+                                std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+  for (size_t k = 0, n = sizes.size(); k < n; ++k) sizes.push_back(-sizes[k]);
+  std::mt19937_64 random(7);
+  for (int k = 0; k < 2000; ++k) sizes.push_back(static_cast<int64_t>(random() >> (random() % 64)) * (k % 2 ? 1 : -1));
+  for (int64_t bytes : sizes) {
+    const std::string text = MegabyteText(bytes);
+    bool plain = false;
+    EXPECT_EQ(SizeSortKey(bytes, plain), SortKeyPrefix(2, text)) << bytes;
+    EXPECT_EQ(plain, IsPlainSizeText(text)) << bytes;
+  }
 }
 
 }  // namespace
