@@ -8,6 +8,7 @@
 #include "base/ioerror.h"
 #include "base/utf8chars.h"
 #include "listfile/entrycutter.h"
+#include "listfile/exportreader.h"
 #include "listfile/filelines.h"
 #include "listfile/linetags.h"
 #include "listfile/listtail.h"
@@ -27,16 +28,23 @@ int ThreadsFor(size_t bytes) {
   return static_cast<int>(std::clamp<size_t>(bytes / kBytesPerThread, 1, machine));
 }
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// What is read of a list's start: its mark, and enough of its first line
+// to know an export's header.
+constexpr size_t kHeadBytes = 4096;
 
 }  // namespace
 
 SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& message, const SavedListPieces& split) {
-  char mark[3] = {};
-  const size_t head = static_cast<size_t>(std::min<uint64_t>(size, 3));
+  char mark[kHeadBytes] = {};
+  const size_t head = static_cast<size_t>(std::min<uint64_t>(size, kHeadBytes));
   if (const int error = ReadAt(fd, mark, head, 0); error != 0) return SavedListRead::kOther;
   const std::string_view start(mark, head);
   if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) return SavedListRead::kOther;
-  const uint64_t begin = start == kUtf8Mark ? kUtf8Mark.size() : 0;
+  const uint64_t begin = start.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+  // Records whose last line happens to read as a width line (a song "12"
+  // by "X") are records: the whole text decides, where the footer's shape
+  // is known.
+  if (ExportShapeOf(start.substr(begin)) != ExportShape::kNone) return SavedListRead::kOther;
 
   ListTail tail(fd, begin, size);
   if (!tail.Find()) {

@@ -382,7 +382,12 @@ Status ParseSongList(std::string_view contents, SongList& list) {
       message.append(number).append("' is not a valid integer value");
       return Status{std::move(message)};
     };
-    if ((designed = ParseWidth(number, width))) {
+    // A width line under records that lack a footer's shape is a record
+    // (a song "12" by "X" at the end of an export).
+    int32_t footerWidth = 0;
+    if ((designed = ParseWidth(number, footerWidth) &&
+                    (ends.footerShaped || ExportShapeOf(contents) == ExportShape::kNone))) {
+      width = footerWidth;
       CutDesignedList(contents, ends.count, width, entries);
     } else if (const ExportListRead read = ReadExportList(whole, entries, listNames, listOf, &facts);
                read != ExportListRead::kNotExport) {

@@ -104,6 +104,31 @@ TEST_F(SongListFile, WritesWhatTheInMemoryFormGivesAndReadsItBack) {
   EXPECT_EQ(Names(), std::vector<std::string>{"mine.txt"}) << "no temporary file is left";
 }
 
+// Records whose last line reads as a width line after its first two
+// characters (a song "12" by "X") stay records, read from a file and from
+// memory; a saved list's footer still gives its width.
+TEST_F(SongListFile, RecordsEndingInWhatLooksLikeAWidthStayRecords) {
+  const std::vector<SongEntry> expected{{"Abba ", "SOS"}, {"X ", "12"}};
+  for (const std::string& text : {std::string("artist\tsong\nAbba\tSOS\nX\t12\n"),
+                                  std::string("\xEF\xBB\xBF" "artist\tsong\tsize\nAbba\tSOS\t1\nX\t12\t2\n"),
+                                  std::string("artist,song\r\nAbba,SOS\r\nX,12\r\n"), std::string("artist,song\nAbba,SOS\n,1999\n")}) {
+    SCOPED_TRACE(text);
+    Put(Path("records.txt"), text);
+    SongList fromFile, fromMemory;
+    ASSERT_TRUE(ReadSongList(Path("records.txt"), fromFile).ok());
+    ASSERT_TRUE(ParseSongList(text, fromMemory).ok());
+    EXPECT_EQ(fromFile.width, 0);
+    EXPECT_EQ(fromMemory.entries, fromFile.entries);
+    if (text.find("1999") == std::string::npos) EXPECT_EQ(fromFile.entries, expected);
+    else EXPECT_EQ(fromFile.entries, (std::vector<SongEntry>{{"Abba ", "SOS"}, {" ", "1999"}}));
+  }
+  int width = 0;
+  ASSERT_TRUE(WriteSongList(Path("saved.txt"), TableOf({{"artist\tsong ", " 12"}}), 1, "", width).ok());
+  SongList saved;
+  ASSERT_TRUE(ReadSongList(Path("saved.txt"), saved).ok());
+  EXPECT_EQ(saved.width, width);
+}
+
 TEST_F(SongListFile, LargeListsReadLikeTheirBytes) {
   // Large enough for the reader's large-page buffer.
   const SongTable table = BigTable(60000);
