@@ -15,7 +15,8 @@
 //    adds nothing: the rows and the counters stay as they were, and Failure
 //    says which folder and why.
 //  - Sort: the sort menu. Orders the rows as SortSongRows does, ties
-//    included; a column other than 0, 1 and 2 leaves them as they are.
+//    included: by 0, 1 or 2, or by the key of an optional column
+//    (ListColumnKey, kTable only); any other column leaves them as they are.
 //  - Save: Save List. Writes the rows with the location tag as
 //    WriteSongList does; on success the artist width is the written one.
 //  - Clear: Clear list. No rows, the song count and the total 0; the artist
@@ -76,8 +77,8 @@ class BackgroundSort;
 class ScanCache;
 
 // The order a list is kept in: the key column (0 the artist, 1 the song
-// name, 2 the size text; any other value keeps the rows as they are) and
-// whether it is inverted.
+// name, 2 the size text, ListColumnKey of an optional column; any other
+// value keeps the rows as they are) and whether it is inverted.
 struct ListOrder {
   int column = 0;
   bool inverted = false;

@@ -1,9 +1,12 @@
 // CellTexts: what a song grid shows, read in place.
 //
 // A number of columns and rows, row 0 the header, and the bytes of each
-// cell, which stay valid until the texts are next changed. The main
-// window's table and the compare window's lists both give their cells this
-// way, so one grid shows either without copying a text.
+// cell, which stay valid until the texts are next changed. A column whose
+// texts are made as they are asked for (ListCells) is read on one thread at
+// a time and keeps each text valid only for the next few cells asked for:
+// a reader that holds many reads them again. The main window's table and
+// the compare window's lists both give their cells this way, so one grid
+// shows either without copying a text.
 #pragma once
 
 #include <string_view>

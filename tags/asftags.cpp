@@ -84,63 +84,90 @@ void ReadExtendedExtras(TagFile& file, long at, long end) {
 
 }  // namespace
 
+namespace {
+
+// What the file properties object declares: the length in ms (-1 where
+// the file has no such object) and the file's size.
+struct AsfDeclared {
+  int64_t ms = -1;
+  uint64_t bytes = 0;
+};
+
+// The file properties object whose body begins at `body`: the file's size,
+// the play duration in 100 ns, the preroll in ms, which the length leaves
+// out.
+AsfDeclared ReadFileProperties(TagFile& file, long body) {
+  const std::string_view fields = file.Peek(body, 80);
+  AsfDeclared declared;
+  declared.bytes = LittleEndian(fields, 16, 8);
+  const uint64_t play = LittleEndian(fields, 40, 8);
+  const uint64_t preroll = LittleEndian(fields, 56, 8);
+  const uint64_t ms = play / 10000;
+  declared.ms = static_cast<int64_t>(ms > preroll ? ms - preroll : ms);
+  return declared;
+}
+
+AudioCodec WmaCodec(unsigned int tag) {
+  if (tag == 0x163) return AudioCodec::kWmaLossless;
+  if (tag >= 0x160 && tag <= 0x162) return AudioCodec::kWma;
+  if (tag == 0x55) return AudioCodec::kMp3;
+  return AudioCodec::kUnknown;
+}
+
+// The stream properties object whose body begins at `body`: whether it is
+// an audio stream, and then the properties its WAVEFORMATEX gives (codec,
+// channels, rate, bytes a second, block alignment, bits).
+bool ReadAudioStream(TagFile& file, long body, AudioProperties& properties) {
+  const std::string_view fields = file.Peek(body, 54 + 16);
+  if (fields.size() < 54 + 16 || TagLib::ByteVector(fields.data(), 16) != AudioMediaGuid()) return false;
+  const std::string_view format = fields.substr(54);
+  properties.codec = WmaCodec(static_cast<unsigned int>(LittleEndian(format, 0, 2)));
+  properties.lossless = properties.codec == AudioCodec::kWmaLossless;
+  properties.sampleRate = LittleEndian32(format, 4);
+  properties.bitrate = static_cast<uint32_t>((static_cast<uint64_t>(LittleEndian32(format, 8)) * 8 + 500) / 1000);
+  properties.bits = properties.lossless ? static_cast<uint8_t>(LittleEndian(format, 14, 2)) : 0;
+  return true;
+}
+
+// A file shorter than it declares holds that part of its packets, which
+// follow the header object of `headerBytes`.
+int64_t HeldMs(const AsfDeclared& declared, long length, uint64_t headerBytes) {
+  const auto size = static_cast<uint64_t>(length);
+  if (declared.ms <= 0 || declared.bytes <= size || declared.bytes <= headerBytes) return declared.ms;
+  const double part = static_cast<double>(size > headerBytes ? size - headerBytes : 0) /
+                      static_cast<double>(declared.bytes - headerBytes);
+  return static_cast<int64_t>(static_cast<double>(declared.ms) * part);
+}
+
+}  // namespace
+
 bool ReadAsfProperties(TagFile& file, AudioProperties& properties) {
   const TagLib::ByteVector header = file.ReadAt(0, 30);
   if (header.size() < 30 || !header.startsWith(HeaderGuid())) return false;
   properties.codec = AudioCodec::kUnknown;
   const long length = file.length();
   const unsigned int objects = header.toUInt(24, false);
-  int64_t declared = -1;
-  uint64_t declaredBytes = 0;
+  AsfDeclared declared;
   bool audio = false;
   long at = 30;
-  for (unsigned int i = 0; i < objects && i < kMaxItems && !(declared >= 0 && audio); ++i) {
+  for (unsigned int i = 0; i < objects && i < kMaxItems && !(declared.ms >= 0 && audio); ++i) {
     const std::string_view object = file.Peek(at, 24);
     if (object.size() < 24) break;
     const uint64_t size = LittleEndian(object, 16, 8);
     if (size < 24 || size > static_cast<uint64_t>(length - at)) break;
     const TagLib::ByteVector guid(object.data(), 16);
-    if (guid == FilePropertiesGuid()) {
-      const std::string_view fields = file.Peek(at + 24, 80);
-      // The file's size, the play duration in 100 ns, the preroll in ms.
-      declaredBytes = LittleEndian(fields, 16, 8);
-      const uint64_t play = LittleEndian(fields, 40, 8);
-      const uint64_t preroll = LittleEndian(fields, 56, 8);
-      const uint64_t ms = play / 10000;
-      declared = static_cast<int64_t>(ms > preroll ? ms - preroll : ms);
-    } else if (guid == StreamPropertiesGuid() && !audio) {
-      const std::string_view fields = file.Peek(at + 24, 54 + 16);
-      if (fields.size() >= 54 + 16 && TagLib::ByteVector(fields.data(), 16) == AudioMediaGuid()) {
-        // The stream's WAVEFORMATEX: codec, channels, rate, bytes a second,
-        // block alignment, bits.
-        audio = true;
-        const std::string_view format = fields.substr(54);
-        const unsigned int codec = static_cast<unsigned int>(LittleEndian(format, 0, 2));
-        properties.codec = codec == 0x163                    ? AudioCodec::kWmaLossless
-                           : codec >= 0x160 && codec <= 0x162 ? AudioCodec::kWma
-                           : codec == 0x55                    ? AudioCodec::kMp3
-                                                              : AudioCodec::kUnknown;
-        properties.lossless = properties.codec == AudioCodec::kWmaLossless;
-        properties.sampleRate = LittleEndian32(format, 4);
-        properties.bitrate = static_cast<uint32_t>((static_cast<uint64_t>(LittleEndian32(format, 8)) * 8 + 500) / 1000);
-        properties.bits = properties.lossless ? static_cast<uint8_t>(LittleEndian(format, 14, 2)) : 0;
-      }
-    }
+    if (guid == FilePropertiesGuid())
+      declared = ReadFileProperties(file, at + 24);
+    else if (guid == StreamPropertiesGuid() && !audio)
+      audio = ReadAudioStream(file, at + 24, properties);
     at += static_cast<long>(size);
   }
   if (!audio) {
     properties.problem = kNoAudioFrames;
     return true;
   }
-  // A file shorter than it declares holds that part of its packets.
   const uint64_t headerBytes = LittleEndian(std::string_view(header.data(), header.size()), 16, 8);
-  int64_t held = declared;
-  if (declared > 0 && declaredBytes > static_cast<uint64_t>(length) && declaredBytes > headerBytes) {
-    const double part = static_cast<double>(static_cast<uint64_t>(length) > headerBytes ? static_cast<uint64_t>(length) - headerBytes : 0) /
-                        static_cast<double>(declaredBytes - headerBytes);
-    held = static_cast<int64_t>(static_cast<double>(declared) * part);
-  }
-  SetLength(properties, held, declared);
+  SetLength(properties, HeldMs(declared, length, headerBytes), declared.ms);
   return true;
 }
 

@@ -52,24 +52,25 @@ unsigned char Crc8(std::string_view bytes) {
   return static_cast<unsigned char>(crc);
 }
 
-// The frame header at the start of `bytes`, when it is a valid one that
-// agrees with `info`: the first sample after its frame.
-bool FrameEnd(std::string_view bytes, const StreamInfo& info, uint64_t& end) {
+// Whether the fixed fields of the frame header at the start of `bytes` (at
+// least 4 bytes, the sync first) are valid and agree with `info`: the
+// block size and sample rate codes, the channels and the sample size.
+bool CodesAgree(std::string_view bytes, const StreamInfo& info) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  if (bytes.size() < 6 || byte(0) != 0xFF || (byte(1) & 0xFE) != 0xF8) return false;
-  const bool variable = (byte(1) & 1) != 0;
   const unsigned int blockCode = byte(2) >> 4, rateCode = byte(2) & 0xF;
   const unsigned int channelCode = byte(3) >> 4, bitsCode = (byte(3) >> 1) & 0x7;
   if (blockCode == 0 || rateCode == 15 || channelCode > 10 || bitsCode == 3 || (byte(3) & 1) != 0) return false;
   if (channelCode <= 7 ? channelCode + 1 != info.channels : info.channels != 2) return false;
   static constexpr unsigned int kBits[] = {0, 8, 12, 0, 16, 20, 24, 32};
-  if (bitsCode != 0 && kBits[bitsCode] != info.bits) return false;
-  static constexpr uint32_t kRates[] = {0, 88200, 176400, 192000, 8000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
-  // The sample or frame number, coded as UTF-8 codes characters.
-  size_t at = 4;
-  const unsigned int lead = byte(at++);
+  return bitsCode == 0 || kBits[bitsCode] == info.bits;
+}
+
+// The sample or frame number at `at` (moved past it), coded as UTF-8
+// codes characters; false where it is no such code, or where fewer than
+// three bytes follow it.
+bool CodedNumber(std::string_view bytes, size_t& at, uint64_t& number) {
+  const auto lead = static_cast<unsigned char>(bytes[at++]);
   unsigned int more = 0;
-  uint64_t number = 0;
   if (lead < 0x80) {
     number = lead;
   } else {
@@ -83,19 +84,61 @@ bool FrameEnd(std::string_view bytes, const StreamInfo& info, uint64_t& end) {
   }
   if (bytes.size() < at + more + 3) return false;
   for (unsigned int i = 0; i < more; ++i) {
-    if ((byte(at) & 0xC0) != 0x80) return false;
-    number = number << 6 | (byte(at++) & 0x3F);
+    const auto next = static_cast<unsigned char>(bytes[at++]);
+    if ((next & 0xC0) != 0x80) return false;
+    number = number << 6 | (next & 0x3F);
   }
+  return true;
+}
+
+// The bytes at `at` (moved past them) that a block size or sample rate
+// code reads, `count` of them, as one number; false where `bytes` end
+// first.
+bool HeaderNumber(std::string_view bytes, size_t& at, size_t count, uint32_t& number) {
+  if (at + count > bytes.size()) return false;
+  number = static_cast<uint32_t>(BigEndian(bytes, at, count));
+  at += count;
+  return true;
+}
+
+// The block size its code gives, some codes reading it from `at`.
+bool BlockSize(std::string_view bytes, unsigned int code, size_t& at, unsigned int& block) {
+  uint32_t read = 0;
+  if (code == 1) block = 192;
+  else if (code <= 5) block = 576u << (code - 2);
+  else if (code <= 7) return HeaderNumber(bytes, at, code - 5, read) && ((block = read + 1u), true);
+  else block = 256u << (code - 8);
+  return true;
+}
+
+// The sample rate its code gives, some codes reading it from `at`; 0 for
+// the code that leaves it to the stream info.
+bool SampleRate(std::string_view bytes, unsigned int code, size_t& at, uint32_t& rate) {
+  static constexpr uint32_t kRates[] = {0, 88200, 176400, 192000, 8000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
+  if (code <= 11) {
+    rate = kRates[code];
+    return true;
+  }
+  uint32_t read = 0;
+  if (!HeaderNumber(bytes, at, code == 12 ? 1 : 2, read)) return false;
+  rate = code == 12 ? read * 1000u : code == 13 ? read : read * 10;
+  return true;
+}
+
+// The frame header at the start of `bytes`, when it is a valid one that
+// agrees with `info`: the first sample after its frame.
+bool FrameEnd(std::string_view bytes, const StreamInfo& info, uint64_t& end) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() < 6 || byte(0) != 0xFF || (byte(1) & 0xFE) != 0xF8 || !CodesAgree(bytes, info)) return false;
+  const bool variable = (byte(1) & 1) != 0;
+  const unsigned int blockCode = byte(2) >> 4, rateCode = byte(2) & 0xF;
+  size_t at = 4;
+  uint64_t number = 0;
   unsigned int block = 0;
-  if (blockCode == 1) block = 192;
-  else if (blockCode <= 5) block = 576u << (blockCode - 2);
-  else if (blockCode == 6) block = byte(at++) + 1u;
-  else if (blockCode == 7) block = (byte(at) << 8 | byte(at + 1)) + 1u, at += 2;
-  else block = 256u << (blockCode - 8);
-  uint32_t rate = rateCode <= 11 ? kRates[rateCode] : 0;
-  if (rateCode == 12) rate = byte(at++) * 1000u;
-  else if (rateCode == 13) rate = static_cast<uint32_t>(byte(at) << 8 | byte(at + 1)), at += 2;
-  else if (rateCode == 14) rate = static_cast<uint32_t>(byte(at) << 8 | byte(at + 1)) * 10, at += 2;
+  uint32_t rate = 0;
+  if (!CodedNumber(bytes, at, number) || !BlockSize(bytes, blockCode, at, block) ||
+      !SampleRate(bytes, rateCode, at, rate))
+    return false;
   if (rateCode != 0 && rate != info.rate) return false;
   if (bytes.size() <= at || Crc8(bytes.substr(0, at)) != byte(at)) return false;
   if (info.maxBlock != 0 && block > info.maxBlock) return false;

@@ -127,10 +127,60 @@ bool ReadAacNames(TagFile& file, std::string& artist, std::string& title) {
   return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
 }
 
+namespace {
+
+// What a VBR file's first frame declares: the count of frames (and of
+// bytes) in a Xing or Info header after the side information, or in a
+// VBRI header 32 bytes after the frame header; none (0) in other files.
+struct VbrCounts {
+  uint64_t frames = 0, bytes = 0;
+  bool constant = false;  // an Info header: a Xing header that says the bitrate is constant
+};
+
+VbrCounts ReadVbrCounts(TagFile& file, long frame, const TagLib::MPEG::Header& header) {
+  const bool mpeg1 = header.version() == TagLib::MPEG::Header::Version1;
+  const bool mono = header.channelMode() == TagLib::MPEG::Header::SingleChannel;
+  const long sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const std::string xing(file.Peek(frame + 4 + sideInfo, 16));
+  const std::string vbri(file.Peek(frame + 36, 18));
+  VbrCounts counts;
+  counts.constant = xing.size() >= 8 && xing.compare(0, 4, "Info") == 0;
+  if (xing.size() >= 8 && (xing.compare(0, 4, "Xing") == 0 || counts.constant)) {
+    const uint32_t flags = BigEndian32(xing, 4);
+    size_t at = 8;
+    if ((flags & 1) != 0) counts.frames = BigEndian32(xing, at), at += 4;
+    if ((flags & 2) != 0) counts.bytes = BigEndian32(xing, at);
+  } else if (vbri.size() >= 18 && vbri.compare(0, 4, "VBRI") == 0) {
+    counts.bytes = BigEndian32(vbri, 10);
+    counts.frames = BigEndian32(vbri, 14);
+  }
+  return counts;
+}
+
+// The length and the bitrate from the frame count a VBR header declares,
+// the file holding `held` bytes of audio: a file shorter than the bytes
+// declared holds that part of the length.
+void SetVbrLength(AudioProperties& properties, const TagLib::MPEG::Header& header, const VbrCounts& counts,
+                  uint64_t held) {
+  const int64_t declared =
+      SamplesMs(counts.frames * static_cast<uint64_t>(header.samplesPerFrame()), properties.sampleRate);
+  const int64_t heldMs = counts.bytes > held ? static_cast<int64_t>(static_cast<double>(declared) *
+                                                                    static_cast<double>(held) /
+                                                                    static_cast<double>(counts.bytes))
+                                             : declared;
+  SetLength(properties, heldMs, declared);
+  properties.bitrate = counts.constant && header.bitrate() > 0
+                           ? static_cast<uint32_t>(header.bitrate())
+                           : Kbps(counts.bytes != 0 ? std::min(counts.bytes, held) : held, properties.durationMs);
+}
+
+}  // namespace
+
 bool ReadMp3Properties(TagFile& file, AudioProperties& properties) {
   long frame = -1;
   if (!file.FirstFrame(kMpegFrames, frame)) frame = FindMpegFrame(file, AudioStartOf(file));
   if (frame < 0) {
+    // A file of ID3v2 tags and padding alone is an MP3 file with no audio.
     std::optional<TagLib::ID3v2::Header> id3v2;
     ReadId3v2Header(file, 0, id3v2);
     if (!OnlyTags(file, id3v2, AudioStart(file, id3v2))) return false;
@@ -143,34 +193,10 @@ bool ReadMp3Properties(TagFile& file, AudioProperties& properties) {
   properties.lossless = false;
   properties.bits = 0;
   properties.sampleRate = static_cast<uint32_t>(header.sampleRate());
-  const long length = file.length();
-  const uint64_t held = static_cast<uint64_t>(length - frame);
-  // A VBR file's first frame holds the count of frames (and of bytes) in a
-  // Xing or Info header after the side information, or in a VBRI header
-  // 32 bytes after the frame header.
-  const bool mpeg1 = header.version() == TagLib::MPEG::Header::Version1;
-  const bool mono = header.channelMode() == TagLib::MPEG::Header::SingleChannel;
-  const long sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-  const std::string xing(file.Peek(frame + 4 + sideInfo, 16));
-  const std::string vbri(file.Peek(frame + 36, 18));
-  uint64_t frames = 0, bytes = 0;
-  // An Info header is a Xing header that says the bitrate is constant.
-  const bool constant = xing.size() >= 8 && xing.compare(0, 4, "Info") == 0;
-  if (xing.size() >= 8 && (xing.compare(0, 4, "Xing") == 0 || constant)) {
-    const uint32_t flags = BigEndian32(xing, 4);
-    size_t at = 8;
-    if ((flags & 1) != 0) frames = BigEndian32(xing, at), at += 4;
-    if ((flags & 2) != 0) bytes = BigEndian32(xing, at);
-  } else if (vbri.size() >= 18 && vbri.compare(0, 4, "VBRI") == 0) {
-    bytes = BigEndian32(vbri, 10);
-    frames = BigEndian32(vbri, 14);
-  }
-  if (frames != 0 && header.samplesPerFrame() > 0) {
-    const int64_t declared = SamplesMs(frames * static_cast<uint64_t>(header.samplesPerFrame()), properties.sampleRate);
-    const int64_t heldMs = bytes > held ? static_cast<int64_t>(static_cast<double>(declared) * static_cast<double>(held) / static_cast<double>(bytes)) : declared;
-    SetLength(properties, heldMs, declared);
-    properties.bitrate = constant && header.bitrate() > 0 ? static_cast<uint32_t>(header.bitrate())
-                                                          : Kbps(bytes != 0 ? std::min(bytes, held) : held, properties.durationMs);
+  const uint64_t held = static_cast<uint64_t>(file.length() - frame);
+  const VbrCounts counts = ReadVbrCounts(file, frame, header);
+  if (counts.frames != 0 && header.samplesPerFrame() > 0) {
+    SetVbrLength(properties, header, counts, held);
     return true;
   }
   // A constant bitrate: the file's size gives the length.

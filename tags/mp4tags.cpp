@@ -188,6 +188,37 @@ SampleEntry ReadSampleEntry(TagFile& file, long from, long end) {
   return entry;
 }
 
+// The media atom of a track atom, where the track is a sound track (its
+// handler is "soun").
+std::optional<Atom> SoundMedia(TagFile& file, const Atom& trak) {
+  const std::optional<Atom> mdia = FindChild(file, trak.body, trak.end, "mdia");
+  if (!mdia) return std::nullopt;
+  const std::optional<Atom> hdlr = FindChild(file, mdia->body, mdia->end, "hdlr");
+  if (!hdlr || file.Peek(hdlr->body + 8, 4) != "soun") return std::nullopt;
+  return mdia;
+}
+
+// The length its media header (of version 0 or 1) gives a media atom, in
+// ms; `ms` is left as it is where there is no media header.
+void ReadMediaLength(TagFile& file, const Atom& mdia, int64_t& ms) {
+  const std::optional<Atom> mdhd = FindChild(file, mdia.body, mdia.end, "mdhd");
+  if (!mdhd) return;
+  const std::string_view header = file.Peek(mdhd->body, 32);
+  const bool wide = !header.empty() && header[0] == 1;
+  const uint32_t scale = BigEndian32(header, wide ? 20 : 12);
+  const uint64_t duration = wide ? BigEndian(header, 24, 8) : BigEndian32(header, 16);
+  ms = SamplesMs(duration, scale);
+}
+
+// The sample entry a media atom's minf/stbl/stsd holds; `entry` is left as
+// it is where one of them is missing.
+void ReadMediaSampleEntry(TagFile& file, const Atom& mdia, SampleEntry& entry) {
+  const std::optional<Atom> minf = FindChild(file, mdia.body, mdia.end, "minf");
+  const std::optional<Atom> stbl = minf ? FindChild(file, minf->body, minf->end, "stbl") : std::nullopt;
+  const std::optional<Atom> stsd = stbl ? FindChild(file, stbl->body, stbl->end, "stsd") : std::nullopt;
+  if (stsd) entry = ReadSampleEntry(file, stsd->body, stsd->end);
+}
+
 // The first sound track of a moov atom: its length and its sample entry.
 bool ReadSoundTrack(TagFile& file, const Atom& moov, SampleEntry& entry, int64_t& ms) {
   long at = moov.body;
@@ -196,68 +227,73 @@ bool ReadSoundTrack(TagFile& file, const Atom& moov, SampleEntry& entry, int64_t
     if (!trak) return false;
     at = trak->end;
     if (!trak->Is("trak")) continue;
-    const std::optional<Atom> mdia = FindChild(file, trak->body, trak->end, "mdia");
+    const std::optional<Atom> mdia = SoundMedia(file, *trak);
     if (!mdia) continue;
-    const std::optional<Atom> hdlr = FindChild(file, mdia->body, mdia->end, "hdlr");
-    if (!hdlr || file.Peek(hdlr->body + 8, 4) != "soun") continue;
-    if (const std::optional<Atom> mdhd = FindChild(file, mdia->body, mdia->end, "mdhd")) {
-      const std::string_view header = file.Peek(mdhd->body, 32);
-      const bool wide = !header.empty() && header[0] == 1;
-      const uint32_t scale = BigEndian32(header, wide ? 20 : 12);
-      const uint64_t duration = wide ? BigEndian(header, 24, 8) : BigEndian32(header, 16);
-      ms = SamplesMs(duration, scale);
-    }
-    const std::optional<Atom> minf = FindChild(file, mdia->body, mdia->end, "minf");
-    const std::optional<Atom> stbl = minf ? FindChild(file, minf->body, minf->end, "stbl") : std::nullopt;
-    const std::optional<Atom> stsd = stbl ? FindChild(file, stbl->body, stbl->end, "stsd") : std::nullopt;
-    if (stsd) entry = ReadSampleEntry(file, stsd->body, stsd->end);
+    ReadMediaLength(file, *mdia, ms);
+    ReadMediaSampleEntry(file, *mdia, entry);
     return true;
   }
   return false;
+}
+
+// Where a file's moov atom is and how much media data it has: the walk of
+// its top atoms up to the moov atom, and, where the moov atom comes first,
+// the header of the media data after it.
+struct Mp4Layout {
+  std::optional<Atom> moov;
+  uint64_t media = 0;                // the bytes of the mdat atoms seen
+  std::optional<TopAtom> cutMedia;   // an mdat atom that runs past the file's end
+
+  void SeeMedia(const TopAtom& top, long length) {
+    if (top.cut) cutMedia = top;
+    media += static_cast<uint64_t>(std::min(top.atom.end, length) - top.atom.body);
+  }
+};
+
+// The top atoms up to a whole moov atom, or up to one that runs past the
+// file's end; false where the file's first atom is none an MP4 file
+// begins with.
+bool WalkToMoov(TagFile& file, long length, Mp4Layout& layout) {
+  bool first = true;
+  for (long at = 0; at + 8 <= length && !layout.moov;) {
+    const std::optional<TopAtom> top = ReadTopAtom(file, at);
+    if (!top || (first && !IsTopAtomName(std::string_view(top->atom.name.data(), 4)))) break;
+    first = false;
+    if (top->atom.Is("mdat")) layout.SeeMedia(*top, length);
+    if (top->atom.Is("moov") && !top->cut) layout.moov = top->atom;
+    if (top->cut) break;
+    at = top->atom.end;
+  }
+  return !first;
+}
+
+// The media data after a moov atom at the start: only its header is read,
+// for what it declares.
+void MediaAfterMoov(TagFile& file, long length, Mp4Layout& layout) {
+  for (long at = layout.moov->end; layout.media == 0 && at + 8 <= length;) {
+    const std::optional<TopAtom> next = ReadTopAtom(file, at);
+    if (!next || !IsTopAtomName(std::string_view(next->atom.name.data(), 4))) break;
+    if (next->atom.Is("mdat")) layout.SeeMedia(*next, length);
+    if (next->cut) break;
+    at = next->atom.end;
+  }
 }
 
 }  // namespace
 
 bool ReadMp4Properties(TagFile& file, AudioProperties& properties) {
   const long length = file.length();
-  std::optional<Atom> moov;
-  uint64_t media = 0;  // the bytes of the mdat atoms seen
-  std::optional<TopAtom> cutMedia;
-  bool first = true;
-  for (long at = 0; at + 8 <= length && !moov;) {
-    const std::optional<TopAtom> top = ReadTopAtom(file, at);
-    if (!top || (first && !IsTopAtomName(std::string_view(top->atom.name.data(), 4)))) break;
-    if (first && !top->atom.Is("ftyp") && !IsTopAtomName(std::string_view(top->atom.name.data(), 4))) return false;
-    first = false;
-    if (top->atom.Is("mdat")) {
-      if (top->cut) cutMedia = top;
-      media += static_cast<uint64_t>(std::min(top->atom.end, length) - top->atom.body);
-    }
-    if (top->atom.Is("moov") && !top->cut) moov = top->atom;
-    if (top->cut) break;
-    at = top->atom.end;
-  }
-  if (first) return false;
+  Mp4Layout layout;
+  if (!WalkToMoov(file, length, layout)) return false;
   properties.codec = AudioCodec::kUnknown;
-  if (!moov) {
-    properties.problem = cutMedia ? "cut short" : kNoAudioFrames;
+  if (!layout.moov) {
+    properties.problem = layout.cutMedia ? "cut short" : kNoAudioFrames;
     return true;
   }
-  // The media data after a moov atom at the start: only its header is
-  // read, for what it declares.
-  for (long at = moov->end; media == 0 && at + 8 <= length;) {
-    const std::optional<TopAtom> next = ReadTopAtom(file, at);
-    if (!next || !IsTopAtomName(std::string_view(next->atom.name.data(), 4))) break;
-    if (next->atom.Is("mdat")) {
-      if (next->cut) cutMedia = next;
-      media = static_cast<uint64_t>(std::min(next->atom.end, length) - next->atom.body);
-    }
-    if (next->cut) break;
-    at = next->atom.end;
-  }
+  MediaAfterMoov(file, length, layout);
   SampleEntry entry;
   int64_t declared = -1;
-  if (!ReadSoundTrack(file, *moov, entry, declared)) {
+  if (!ReadSoundTrack(file, *layout.moov, entry, declared)) {
     properties.problem = kNoAudioFrames;
     return true;
   }
@@ -266,11 +302,12 @@ bool ReadMp4Properties(TagFile& file, AudioProperties& properties) {
   properties.sampleRate = entry.rate;
   properties.bits = properties.lossless ? static_cast<uint8_t>(std::min(entry.bits, 255u)) : 0;
   // The audio after a moov atom at the start is the rest of the file.
-  if (media == 0 && moov->end < length) media = static_cast<uint64_t>(length - moov->end);
+  uint64_t media = layout.media;
+  if (media == 0 && layout.moov->end < length) media = static_cast<uint64_t>(length - layout.moov->end);
   int64_t held = declared;
-  if (cutMedia) {
-    const double declaredBytes = static_cast<double>(cutMedia->atom.end - cutMedia->atom.body);
-    held = static_cast<int64_t>(static_cast<double>(declared) * static_cast<double>(length - cutMedia->atom.body) / declaredBytes);
+  if (const std::optional<TopAtom>& cut = layout.cutMedia) {
+    const double declaredBytes = static_cast<double>(cut->atom.end - cut->atom.body);
+    held = static_cast<int64_t>(static_cast<double>(declared) * static_cast<double>(length - cut->atom.body) / declaredBytes);
   }
   SetLength(properties, held, declared);
   if (media == 0 && declared > 0) properties.problem = kNoAudioFrames;
@@ -278,57 +315,83 @@ bool ReadMp4Properties(TagFile& file, AudioProperties& properties) {
   return true;
 }
 
-bool ReadMp4Names(TagFile& file, std::string& artist, std::string& title) {
-  const long length = file.length();
-  const std::optional<Atom> moov = FindChild(file, 0, length, "moov");
-  if (!moov) return false;
+namespace {
+
+// The item list of a file's moov/udta/meta atom. A meta atom holds a
+// version and flags before its children, except in some QuickTime files,
+// where a child's name follows right away.
+std::optional<Atom> ItemList(TagFile& file) {
+  const std::optional<Atom> moov = FindChild(file, 0, file.length(), "moov");
+  if (!moov) return std::nullopt;
   const std::optional<Atom> udta = FindChild(file, moov->body, moov->end, "udta");
-  if (!udta) return false;
+  if (!udta) return std::nullopt;
   const std::optional<Atom> meta = FindChild(file, udta->body, udta->end, "meta");
-  if (!meta) return false;
-  // A meta atom holds a version and flags before its children, except in
-  // some QuickTime files, where a child's name follows right away.
+  if (!meta) return std::nullopt;
   long children = meta->body + 4;
   const std::string_view next = file.Peek(meta->body + 4, 4);
   for (const char* child : {"hdlr", "ilst", "mhdr", "ctry", "lang"})
     if (next == child) children = meta->body;
-  const std::optional<Atom> ilst = FindChild(file, children, meta->end, "ilst");
-  if (!ilst) return false;
+  return FindChild(file, children, meta->end, "ilst");
+}
+
+// What the walk of an item list has found: the values of the first artist
+// and title items, and whether the album and the track were found or are
+// not looked for (without extras).
+struct Mp4Items {
   std::optional<TagLib::StringList> artists, titles;
+  bool album = true, track = true;
+
+  bool Done() const { return artists && titles && album && track; }
+};
+
+// One item of the list: the album or the track, kept as extras, or the
+// values of the artist or the title, as TagLib keeps the first item of a
+// name (one too large to read has no value); other items are passed over.
+void ReadItem(TagFile& file, const Atom& item, Mp4Items& items) {
+  const long bytes = item.end - item.body;
+  const bool readable = bytes <= static_cast<long>(kMaxTextBytes) + 16;
+  if (!items.album && item.Is("\251alb") && readable) {
+    items.album = true;
+    const TagLib::StringList found = TextValues(file.ReadAt(item.body, static_cast<unsigned int>(bytes)));
+    if (!found.isEmpty()) KeepAlbum(file, found.front());
+    return;
+  }
+  if (!items.track && item.Is("trkn")) {
+    // A data atom of its own type: two bytes, then the track's number.
+    items.track = true;
+    const std::string_view data = file.Peek(item.body, 24);
+    if (data.size() >= 20 && data.substr(4, 4) == "data") KeepTrack(file, static_cast<uint32_t>(BigEndian(data, 18, 2)));
+    return;
+  }
+  std::optional<TagLib::StringList>* values = item.Is("\251ART")   ? &items.artists
+                                              : item.Is("\251nam") ? &items.titles
+                                                                   : nullptr;
+  if (values == nullptr || values->has_value()) return;
+  if (!readable) {
+    values->emplace();
+    return;
+  }
+  const TagLib::StringList found = TextValues(file.ReadAt(item.body, static_cast<unsigned int>(bytes)));
+  if (!found.isEmpty()) values->emplace(found);
+}
+
+}  // namespace
+
+bool ReadMp4Names(TagFile& file, std::string& artist, std::string& title) {
+  const std::optional<Atom> ilst = ItemList(file);
+  if (!ilst) return false;
+  Mp4Items items;
   const bool extras = file.Extras() != nullptr;
-  bool album = !extras, track = !extras;  // found, or not looked for
+  items.album = items.track = !extras;
   long at = ilst->body;
-  for (unsigned int i = 0; i < kMaxItems && at + 8 <= ilst->end && !(artists && titles && album && track); ++i) {
+  for (unsigned int i = 0; i < kMaxItems && at + 8 <= ilst->end && !items.Done(); ++i) {
     const std::optional<Atom> item = ReadAtom(file, at, ilst->end);
     if (!item) break;
     at = item->end;
-    const long bytes = item->end - item->body;
-    if (!album && item->Is("\251alb") && bytes <= static_cast<long>(kMaxTextBytes) + 16) {
-      album = true;
-      const TagLib::StringList found = TextValues(file.ReadAt(item->body, static_cast<unsigned int>(bytes)));
-      if (!found.isEmpty()) KeepAlbum(file, found.front());
-      continue;
-    }
-    if (!track && item->Is("trkn")) {
-      // A data atom of its own type: two bytes, then the track's number.
-      track = true;
-      const std::string_view data = file.Peek(item->body, 24);
-      if (data.size() >= 20 && data.substr(4, 4) == "data") KeepTrack(file, static_cast<uint32_t>(BigEndian(data, 18, 2)));
-      continue;
-    }
-    std::optional<TagLib::StringList>* values = item->Is("\251ART") ? &artists
-                                                : item->Is("\251nam") ? &titles
-                                                                          : nullptr;
-    if (values == nullptr || values->has_value()) continue;  // TagLib keeps the first item of a name
-    if (bytes > static_cast<long>(kMaxTextBytes) + 16) {
-      values->emplace();  // too large to read: no value
-      continue;
-    }
-    const TagLib::StringList found = TextValues(file.ReadAt(item->body, static_cast<unsigned int>(bytes)));
-    if (!found.isEmpty()) values->emplace(found);
+    ReadItem(file, *item, items);
   }
-  if (!artists || !titles) return false;
-  return TakeNames(artists->toString(", "), titles->toString(", "), artist, title);
+  if (!items.artists || !items.titles) return false;
+  return TakeNames(items.artists->toString(", "), items.titles->toString(", "), artist, title);
 }
 
 }  // namespace tunevault::tagread

@@ -195,94 +195,140 @@ bool LastPage(TagFile& file, long end, uint32_t serial, Page& last, Page& partia
 
 }  // namespace
 
-bool ReadOggProperties(TagFile& file, AudioProperties& properties) {
-  const long length = file.length();
-  Page first;
-  const std::string_view head = file.Peek(0, 4096);
-  if (!PageAt(head, 0, 0, length, first)) return false;
-  // The identification header, the first page's first packet.
+namespace {
+
+// What the identification header, the first page's first packet, declares
+// beside the properties it sets.
+struct OggStreamHead {
+  uint64_t preSkip = 0;  // Opus: samples to drop at the start
+  uint64_t samples = 0;  // FLAC: the stream info's count, 0 when none
+  uint32_t nominal = 0;  // bit/s, as a Vorbis header declares it
+};
+
+// The codec and the sample rate (and, for FLAC, what its stream info
+// gives) from the identification header at the start of `head`, whose
+// first page is whole as far as its segment table; an unknown codec where
+// it is none of Vorbis, Opus and FLAC.
+OggStreamHead ReadIdentification(std::string_view head, AudioProperties& properties) {
+  OggStreamHead stream;
   const unsigned int segments = static_cast<unsigned char>(head[26]);
   const std::string id(head.substr(std::min<size_t>(head.size(), kPageHeaderBytes + segments), 80));
   const auto startsWith = [&](std::string_view mark) { return std::string_view(id).substr(0, mark.size()) == mark; };
-  uint64_t preSkip = 0, samples = 0;
-  uint32_t nominal = 0;  // bit/s, as a Vorbis header declares it
   if (startsWith("\x01vorbis") && id.size() >= 16) {
     properties.codec = AudioCodec::kVorbis;
     properties.sampleRate = LittleEndian32(id, 12);
-    nominal = LittleEndian32(id, 20);
-    if (nominal > 0x7FFFFFFF) nominal = 0;  // -1: none given
+    stream.nominal = LittleEndian32(id, 20);
+    if (stream.nominal > 0x7FFFFFFF) stream.nominal = 0;  // -1: none given
   } else if (startsWith("OpusHead") && id.size() >= 12) {
     properties.codec = AudioCodec::kOpus;
     properties.sampleRate = 48000;  // Opus always decodes at 48 kHz
-    preSkip = LittleEndian(id, 10, 2);
+    stream.preSkip = LittleEndian(id, 10, 2);
   } else if (startsWith("\x7F" "FLAC") && id.size() >= 13 + 4 + 34 && id.compare(9, 4, "fLaC") == 0) {
-    if (!ReadStreamInfo(std::string_view(id).substr(17, 34), properties, samples)) properties.codec = AudioCodec::kFlac;
+    if (!ReadStreamInfo(std::string_view(id).substr(17, 34), properties, stream.samples))
+      properties.codec = AudioCodec::kFlac;
   } else {
     properties.codec = AudioCodec::kUnknown;
   }
   properties.lossless = properties.codec == AudioCodec::kFlac;
   if (!properties.lossless) properties.bits = 0;
-  // Where the audio begins: after the pages of the headers, which carry no
-  // granule position of their own (those in the file's first page alone
-  // are walked).
+  return stream;
+}
+
+// Where the audio begins: after the pages of the headers, which carry no
+// granule position of their own (those in the file's first page alone,
+// `head`, are walked).
+long AudioStart(std::string_view head, long length, uint32_t serial) {
   long audio = 0;
   for (long at = 0; at + kPageHeaderBytes <= static_cast<long>(head.size());) {
     Page page;
-    if (!PageAt(head, static_cast<size_t>(at), 0, length, page) || page.serial != first.serial ||
+    if (!PageAt(head, static_cast<size_t>(at), 0, length, page) || page.serial != serial ||
         (page.granule != 0 && page.granule != ~uint64_t{0}))
       break;
-    const unsigned int count = static_cast<unsigned char>(head[static_cast<size_t>(at) + 26]);
-    if (head.size() < static_cast<size_t>(at) + kPageHeaderBytes + count) break;
-    long body = 0;
-    for (unsigned int i = 0; i < count; ++i) body += static_cast<unsigned char>(head[static_cast<size_t>(at) + kPageHeaderBytes + i]);
-    at += kPageHeaderBytes + count + body;
+    // A page whose segment table is not all in `head` has no known end.
+    if (page.end == 0) break;
+    at = page.end;
     audio = at;
   }
-  // The length: the last page's granule position. A last page that does
-  // not end the stream, or one the file holds only part of, is a cut file.
+  return audio;
+}
+
+// How far the stream goes: the granule position it reaches, whether the
+// samples it holds are known, and whether it is cut (a last page that does
+// not end the stream, or one the file holds only part of).
+struct OggStreamEnd {
+  uint64_t granule = 0;
+  bool heldKnown = false;
+  bool cut = false;
+};
+
+// A stream cut inside a page holds part of that page too: of the samples
+// past `granule` up to the page's granule position, as many as the part of
+// its bytes there, or as many as those bytes carry at the declared bitrate
+// where its header gives no position; false where neither is known. No
+// count a damaged header can give passes what the numbers hold.
+bool PartOfCutPage(const Page& partial, long length, uint64_t& granule, uint32_t nominal, uint32_t sampleRate) {
+  // The page's end is known where its segment table is in the file.
+  const bool sized = partial.end > partial.at;
+  const double part =
+      sized ? std::min(1.0, static_cast<double>(length - partial.at) / static_cast<double>(partial.end - partial.at))
+            : 0;
+  bool known = true;
+  double more = 0;
+  if (sized && partial.granule != ~uint64_t{0} && partial.granule > granule) {
+    more = part * static_cast<double>(partial.granule - granule);
+  } else if (nominal > 0) {
+    more = static_cast<double>(length - partial.at) * 8 * sampleRate / nominal;
+  } else {
+    known = false;
+  }
+  granule += static_cast<uint64_t>(std::clamp(more, 0.0, 9.0e15));
+  return known;
+}
+
+// The stream's end: the last page's granule position, and for a page the
+// file holds only part of, the part of it that is there.
+OggStreamEnd FindStreamEnd(TagFile& file, long length, uint32_t serial, uint32_t nominal, uint32_t sampleRate) {
   Page last, partial;
-  bool found = LastPage(file, length, first.serial, last, partial);
+  bool found = LastPage(file, length, serial, last, partial);
   if (!found && partial.at > 0) {
     // A large page the file holds only part of: the whole one before it
     // ends where it begins.
     Page ignored;
-    found = LastPage(file, partial.at, first.serial, last, ignored);
+    found = LastPage(file, partial.at, serial, last, ignored);
   }
-  // A stream cut inside a page holds part of that page too: of the samples
-  // up to its granule position, as many as the part of its bytes there, or
-  // as many as those bytes carry at the declared bitrate where its header
-  // gives no position.
-  uint64_t granule = found ? last.granule : 0;
-  bool heldKnown = found;
+  OggStreamEnd end;
+  end.granule = found ? last.granule : 0;
+  end.heldKnown = found;
   const bool broken = partial.at >= 0;
-  if (broken) {
-    // The page's end is known where its segment table is in the file.
-    const bool sized = partial.end > partial.at;
-    const double part = sized ? std::min(1.0, static_cast<double>(length - partial.at) /
-                                                  static_cast<double>(partial.end - partial.at))
-                              : 0;
-    heldKnown = true;
-    double more = 0;
-    if (sized && partial.granule != ~uint64_t{0} && partial.granule > granule) {
-      more = part * static_cast<double>(partial.granule - granule);
-    } else if (nominal > 0) {
-      more = static_cast<double>(length - partial.at) * 8 * properties.sampleRate / nominal;
-    } else {
-      heldKnown = false;
-    }
-    // No count a damaged header can give passes what the numbers hold.
-    granule += static_cast<uint64_t>(std::clamp(more, 0.0, 9.0e15));
-  }
-  const bool cut = broken || !found || !last.last;
-  const uint64_t end = granule > preSkip ? granule - preSkip : 0;
-  const int64_t held = heldKnown ? SamplesMs(end, properties.sampleRate) : -1;
-  if (samples != 0) {
-    SetLength(properties, cut ? held : SamplesMs(samples, properties.sampleRate), SamplesMs(samples, properties.sampleRate));
+  // A page cut before its segment table ends holds none of its samples:
+  // the stream holds what the pages before it do.
+  if (broken && partial.end > partial.at)
+    end.heldKnown = PartOfCutPage(partial, length, end.granule, nominal, sampleRate);
+  end.cut = broken || !found || !last.last;
+  return end;
+}
+
+}  // namespace
+
+bool ReadOggProperties(TagFile& file, AudioProperties& properties) {
+  const long length = file.length();
+  Page first;
+  const std::string_view head = file.Peek(0, 4096);
+  if (!PageAt(head, 0, 0, length, first)) return false;
+  const OggStreamHead stream = ReadIdentification(head, properties);
+  const long audio = AudioStart(head, length, first.serial);
+  const OggStreamEnd streamEnd = FindStreamEnd(file, length, first.serial, stream.nominal, properties.sampleRate);
+  const bool cut = streamEnd.cut;
+  const uint64_t end = streamEnd.granule > stream.preSkip ? streamEnd.granule - stream.preSkip : 0;
+  const int64_t held = streamEnd.heldKnown ? SamplesMs(end, properties.sampleRate) : -1;
+  if (stream.samples != 0) {
+    const int64_t whole = SamplesMs(stream.samples, properties.sampleRate);
+    SetLength(properties, cut ? held : whole, whole);
   } else {
     properties.durationMs = held;
     if (cut && properties.problem.empty()) properties.problem = held >= 0 ? CutShortText(held, -1) : "cut short";
   }
-  if (audio >= length || (!cut && end == 0 && samples == 0)) properties.problem = kNoAudioFrames;
+  if (audio >= length || (!cut && end == 0 && stream.samples == 0)) properties.problem = kNoAudioFrames;
   properties.bitrate = Kbps(static_cast<uint64_t>(std::max(0L, length - audio)), properties.durationMs);
   return true;
 }

@@ -3,9 +3,10 @@
 // waits until it is on screen; a test calls it once, in initTestCase, as
 // QVERIFY(ShowMainWindow()), and DestroyForms() in cleanupTestCase.
 // The windows' controls are their own: a test finds them by their names,
-// as form1::searchButton(), form5::Edit1() and the like, the way a user
-// finds them on screen, and reads the list the main window works on
-// through Form1->List().
+// as form1::searchButton(), form5::Edit1(), form3::Button3() and the like,
+// the way a user finds them on screen, and reads the list the main window
+// works on through Form1->List(), and what the compare window's sides hold
+// through Form3->OwnSide() and Form3->FriendSide().
 // FillMainTable shows the given rows in the main window, in the given order
 // and unsorted, as if searches had found them (the size texts as sizes).
 #pragma once
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,10 +28,14 @@
 #include "mainlist/mainlist.h"
 #include "text/megabytetext.h"
 #include "ui/app/forms.h"
+#include "ui/comparewindow/pairswindow.h"
+#include "ui/comparewindow/tform3.h"
 #include "ui/dialogs/tform2.h"
 #include "ui/dialogs/tform5.h"
 #include "ui/mainwindow/tform1.h"
 #include "ui/widgets/drivelist.h"
+#include "ui/groupwindow/groupwindow.h"
+#include "ui/widgets/filedialog.h"
 #include "ui/widgets/folderlist.h"
 #include "ui/widgets/songgrid.h"
 
@@ -109,6 +115,64 @@ inline QCheckBox* NamesFromTagsBox() { return ControlOf<QCheckBox>(Form5, "Names
 inline QCheckBox* AllAudioFilesBox() { return ControlOf<QCheckBox>(Form5, "AllAudioFilesBox"); }
 
 }  // namespace form5
+
+namespace form3 {
+
+template <class T>
+T* Control(const char* name) {
+  return ControlOf<T>(Form3, name);
+}
+
+inline QPushButton* Button1() { return Control<QPushButton>("Button1"); }
+inline QPushButton* Button2() { return Control<QPushButton>("Button2"); }
+inline QPushButton* Button3() { return Control<QPushButton>("Button3"); }
+inline QPushButton* Button4() { return Control<QPushButton>("Button4"); }
+inline QPushButton* Button5() { return Control<QPushButton>("Button5"); }
+inline QPushButton* Button6() { return Control<QPushButton>("Button6"); }
+inline QPushButton* Button7() { return Control<QPushButton>("Button7"); }
+inline SongGrid* StringGrid1() { return Control<SongGrid>("StringGrid1"); }
+inline SongGrid* StringGrid2() { return Control<SongGrid>("StringGrid2"); }
+inline QCheckBox* LooseMatchBox() { return Control<QCheckBox>("LooseMatchBox"); }
+inline QLabel* CountsLabel() { return Control<QLabel>("CountsLabel"); }
+inline QPushButton* PairsButton() { return Control<QPushButton>("PairsButton"); }
+inline QPushButton* BetterButton() { return Control<QPushButton>("BetterButton"); }
+inline PairsWindow* PairsView() { return Control<PairsWindow>("PairsView"); }
+inline PairsWindow* BetterView() { return Control<PairsWindow>("BetterView"); }
+inline PairsWindow* DoublesView() { return Control<PairsWindow>("DoublesView"); }
+inline GroupWindow* GroupView() { return Control<GroupWindow>("GroupView"); }
+
+// What the file dialog that a press of `button` shows offers: its settings
+// and the name it offers first. The dialog is cancelled, and the answers
+// the test gave the dialogs before stay.
+struct ShownDialog {
+  FileDialogOptions options;
+  QString lastName;
+};
+inline ShownDialog DialogOf(QPushButton* button) {
+  ShownDialog shown;
+  const FileDialog::Asker ask = FileDialog::Ask();
+  const FileDialog::SeveralAsker askSeveral = FileDialog::AskSeveral();
+  FileDialog::Ask() = [&shown](QWidget*, const FileDialogOptions& options, const QString& lastName) {
+    shown = {options, lastName};
+    return std::optional<QString>();
+  };
+  FileDialog::AskSeveral() = [&shown](QWidget*, const FileDialogOptions& options, const QString& lastName) {
+    shown = {options, lastName};
+    return std::optional<QStringList>();
+  };
+  button->click();
+  FileDialog::Ask() = ask;
+  FileDialog::AskSeveral() = askSeveral;
+  return shown;
+}
+
+}  // namespace form3
+
+// The grid and the summary of a view over a window (ui/comparewindow/pairswindow.h).
+inline SongGrid* GridOf(const PairsWindow* view) { return ControlOf<SongGrid>(view, "grid"); }
+inline QLabel* SummaryOf(const PairsWindow* view) { return ControlOf<QLabel>(view, "summaryLabel"); }
+// The grid of the Group window.
+inline SongGrid* GridOf(const GroupWindow* view) { return ControlOf<SongGrid>(view, "groupGrid"); }
 
 // One row of the main table: its artist, song and size texts.
 using MainRow = std::array<std::string, 3>;

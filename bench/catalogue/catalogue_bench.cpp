@@ -168,8 +168,8 @@ int main(int argc, char* argv[]) {
       Form3->OpenOwnLists(small);
       QApplication::processEvents();
     }));
-    if (Form3->OwnCount != 1'000'001) {
-      std::fprintf(stderr, "the window opened %d songs\n", Form3->OwnCount - 1);
+    if (Form3->OwnSide().count != 1'000'001) {
+      std::fprintf(stderr, "the window opened %d songs\n", Form3->OwnSide().count - 1);
       return 1;
     }
   }

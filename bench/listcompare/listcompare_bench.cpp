@@ -112,7 +112,7 @@ double WindowOpenSeconds(const std::string& path) {
     QApplication::processEvents();
     const Clock::time_point start = Clock::now();
     Form3->Button1Click();
-    Form3->StringGrid1->viewport()->repaint();
+    Form3->findChild<SongGrid*>("StringGrid1")->viewport()->repaint();
     QApplication::processEvents();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }

@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
     double peer = 1e300;
     for (int run = 0; run < 2; ++run) {
       const auto peerStart = std::chrono::steady_clock::now();
-      tunevault::WriteCompareList(savedPath, Form3->OwnTable.Entries(), Form3->OwnWidth);
+      tunevault::WriteCompareList(savedPath, Form3->OwnSide().table.Entries(), Form3->OwnSide().width);
       peer = std::min(peer, MillisSince(peerStart));
     }
     FileDialog::Ask() = [&savedPath](QWidget*, const FileDialogOptions&, const QString&) {

@@ -80,8 +80,8 @@ class CliWindowTest : public QObject {
   // Unticking the box after a compare would compare again; the tests untick
   // it quietly, for the next one.
   static void UntickLooseMatch() {
-    const QSignalBlocker quiet(Form3->LooseMatchBox);
-    Form3->LooseMatchBox->setChecked(false);
+    const QSignalBlocker quiet(form3::LooseMatchBox());
+    form3::LooseMatchBox()->setChecked(false);
   }
   static void CompareInWindow(const std::string& own, const std::string& friends, bool loose,
                               const std::string& ownLeft, const std::string& friendLeft) {
@@ -89,7 +89,7 @@ class CliWindowTest : public QObject {
     Form3->Button1Click();
     AnswerDialogsWith(friends);
     Form3->Button2Click();
-    if (loose) Form3->LooseMatchBox->setChecked(true);
+    if (loose) form3::LooseMatchBox()->setChecked(true);
     Form3->Button3Click();
     if (loose) UntickLooseMatch();
     AnswerDialogsWith(ownLeft);
@@ -196,10 +196,10 @@ class CliWindowTest : public QObject {
     const CliResult cli = RunCli({"compare", own, friends, "--own-output", tree_.Path("own-left.cli.txt"),
                                   "--friend-output", tree_.Path("friend-left.cli.txt")});
     QCOMPARE(cli.status, 0);
-    QCOMPARE(cli.err, "own: " + std::to_string(Form3->OwnCount - 1) + " left, friend: " +
-                          std::to_string(Form3->FriendCount - 1) + " left, 3 paired (0 loosely)\n");
-    QCOMPARE(Form3->OwnCount - 1, 7);     // Abba and the two Band songs are on both lists
-    QCOMPARE(Form3->FriendCount - 1, 1);  // Zappa
+    QCOMPARE(cli.err, "own: " + std::to_string(Form3->OwnSide().count - 1) + " left, friend: " +
+                          std::to_string(Form3->FriendSide().count - 1) + " left, 3 paired (0 loosely)\n");
+    QCOMPARE(Form3->OwnSide().count - 1, 7);     // Abba and the two Band songs are on both lists
+    QCOMPARE(Form3->FriendSide().count - 1, 1);  // Zappa
     QCOMPARE(ReadWholeFile(tree_.Path("own-left.cli.txt")), ReadWholeFile(tree_.Path("own-left.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-left.cli.txt")), ReadWholeFile(tree_.Path("friend-left.window.txt")));
   }
@@ -221,12 +221,12 @@ class CliWindowTest : public QObject {
 
     CompareInWindow(own, friends, true, tree_.Path("own-loose.window.txt"), tree_.Path("friend-loose.window.txt"));
     QCOMPARE(errors_, std::vector<std::string>{});
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 4 left, 6 on both (6 loosely); friend: 1 left, 5 on both (5 loosely)"));
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 4 left, 6 on both (6 loosely); friend: 1 left, 5 on both (5 loosely)"));
 
     const CliResult cli = RunCli({"compare", "--loose", own, friends, "--own-output", tree_.Path("own-loose.cli.txt"),
                                   "--friend-output", tree_.Path("friend-loose.cli.txt")});
     QCOMPARE(cli.status, 0);
-    QCOMPARE(cli.err, Form3->CountsLabel->text().toStdString() + "\n");
+    QCOMPARE(cli.err, form3::CountsLabel()->text().toStdString() + "\n");
     QCOMPARE(ReadWholeFile(tree_.Path("own-loose.cli.txt")), ReadWholeFile(tree_.Path("own-loose.window.txt")));
     QCOMPARE(ReadWholeFile(tree_.Path("friend-loose.cli.txt")), ReadWholeFile(tree_.Path("friend-loose.window.txt")));
   }
@@ -283,12 +283,12 @@ class CliWindowTest : public QObject {
     };
     Form3->OpenOwnLists(paths(own));
     Form3->OpenFriendLists(paths(friends));
-    Form3->LooseMatchBox->setChecked(loose);
+    form3::LooseMatchBox()->setChecked(loose);
     Form3->Button3Click();
     UntickLooseMatch();
-    QCOMPARE(Form3->CountsLabel->text().toStdString(), counts);
-    QCOMPARE(records(Form3->OwnTable, own.front()), ownLeft);
-    QCOMPARE(records(Form3->FriendTable, friends.front()), friendLeft);
+    QCOMPARE(form3::CountsLabel()->text().toStdString(), counts);
+    QCOMPARE(records(Form3->OwnSide().table, own.front()), ownLeft);
+    QCOMPARE(records(Form3->FriendSide().table, friends.front()), friendLeft);
 
     std::vector<std::string> args{"compare", tree_.Path(own.front()), tree_.Path(friends.front()), "--format", "tsv"};
     for (size_t i = 1; i < own.size(); ++i) args.insert(args.end(), {"--own", tree_.Path(own[i])});
@@ -324,7 +324,7 @@ class CliWindowTest : public QObject {
     WriteWholeFile(tree_.Path("find1.txt"), "AC/DC - T.N.T.\nBj\xC3\xB6rk - J\xC3\xB3ga\nAC DC - Thunder\n");
     WriteWholeFile(tree_.Path("find2.txt"), "The Beatles - Help!\nACDC - Back in Black\nAbba - SOS\n");
     Form3->OpenOwnLists({tree_.Path("find1.txt"), tree_.Path("find2.txt")});
-    SongGrid* grid = Form3->StringGrid1;
+    SongGrid* grid = form3::StringGrid1();
     grid->findField()->setText(text);
     QAbstractItemModel* model = grid->model();
     const int rows = model->rowCount();
@@ -371,20 +371,20 @@ class CliWindowTest : public QObject {
 
     for (const bool loose : {false, true}) {
       Form3->OpenOwnLists({disk1, disk2});
-      Form3->LooseMatchBox->setChecked(loose);
+      form3::LooseMatchBox()->setChecked(loose);
       Form3->ShowOwnDoubles();
       std::vector<std::string> doublesArgs{"doubles", disk1, disk2};
       if (loose) doublesArgs.push_back("--loose");
       const CliResult doubles = RunCli(doublesArgs);
       QCOMPARE(doubles.status, 0);
       QVERIFY2(!doubles.err.starts_with("0 songs"), doubles.err.c_str());
-      QCOMPARE("artist\tsong\tlist\n" + records(Form3->DoublesView->Grid->table(), 3), doubles.out);
-      QCOMPARE(Form3->DoublesView->Summary->text().toStdString(), "Your list: " + doubles.err.substr(0, doubles.err.size() - 1));
-      Form3->DoublesView->hide();
+      QCOMPARE("artist\tsong\tlist\n" + records(GridOf(form3::DoublesView())->table(), 3), doubles.out);
+      QCOMPARE(SummaryOf(form3::DoublesView())->text().toStdString(), "Your list: " + doubles.err.substr(0, doubles.err.size() - 1));
+      form3::DoublesView()->hide();
     }
 
     Form3->OpenFriendList(friends);
-    Form3->LooseMatchBox->setChecked(true);
+    form3::LooseMatchBox()->setChecked(true);
     Form3->Button3Click();
     Form3->ShowPairs();
     AnswerDialogsWith(tree_.Path("own.window.txt"));
@@ -395,16 +395,16 @@ class CliWindowTest : public QObject {
     const CliResult cli = RunCli({"compare", "--loose", disk1, friends, "--own", disk2, "--pairs",
                                   tree_.Path("pairs.tsv"), "--own-output", tree_.Path("own.cli.txt")});
     QCOMPARE(cli.status, 0);
-    QCOMPARE(cli.err, Form3->CountsLabel->text().toStdString() + "\n");
+    QCOMPARE(cli.err, form3::CountsLabel()->text().toStdString() + "\n");
     QCOMPARE(ReadWholeFile(tree_.Path("own.cli.txt")), ReadWholeFile(tree_.Path("own.window.txt")));
-    QCOMPARE("own_artist\town_song\tfriend_artist\tfriend_song\n" + records(Form3->PairsView->Grid->table(), 4),
+    QCOMPARE("own_artist\town_song\tfriend_artist\tfriend_song\n" + records(GridOf(form3::PairsView())->table(), 4),
              ReadWholeFile(tree_.Path("pairs.tsv")));
-    QVERIFY(Form3->PairsView->Grid->table().RowCount() > 3);  // at least two pairs
-    Form3->PairsView->hide();
+    QVERIFY(GridOf(form3::PairsView())->table().RowCount() > 3);  // at least two pairs
+    form3::PairsView()->hide();
     const CliResult left = RunCli({"compare", "-l", disk1, friends, "--own", disk2, "--format", "tsv", "--own-output", "-"});
     QCOMPARE(left.status, 0);
-    QCOMPARE("artist\tsong\tlist\n" + records(Form3->OwnTable, 3), left.out);
-    QCOMPARE(Form3->OwnTable.ColCount(), 3);
+    QCOMPARE("artist\tsong\tlist\n" + records(Form3->OwnSide().table, 3), left.out);
+    QCOMPARE(Form3->OwnSide().table.ColCount(), 3);
   }
 
   // Lists in the shapes people send (a mail with a greeting, a heading, a
@@ -435,11 +435,11 @@ class CliWindowTest : public QObject {
 
     AnswerDialogsWith(list);
     Form3->Button1Click();
-    QCOMPARE(Form3->CountsLabel->text().toStdString(), note.empty() ? "" : note + file.toStdString());
+    QCOMPARE(form3::CountsLabel()->text().toStdString(), note.empty() ? "" : note + file.toStdString());
     AnswerDialogsWith(none);
     Form3->Button2Click();
     Form3->Button3Click();
-    QCOMPARE(Form3->OwnCount - 1, 7);
+    QCOMPARE(Form3->OwnSide().count - 1, 7);
     AnswerDialogsWith(tree_.Path("shape.window.txt"));
     Form3->Button6Click();
     QCOMPARE(errors_, std::vector<std::string>{});

@@ -15,15 +15,21 @@
 // Made sortable, a left press on a column's title orders the rows by it
 // (TextTable::Sort), a second press on the same title the other way round;
 // "Better copies" is such a window.
+//
+// The controls are the window's own, each with an object name that says
+// what it is (grid, summaryLabel).
 #pragma once
 
 #include <QWidget>
+#include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
 #include "compare/texttable.h"
 
 class QKeyEvent;
+class QPoint;
 class QLabel;
 class SongGrid;
 
@@ -44,9 +50,10 @@ class PairsWindow : public QWidget {
   void KeepPlace(const QString& key);
 
   void MakeSortable();
-
-  SongGrid* Grid;
-  QLabel* Summary;
+  // A right press on a row of the grid calls `menu` with the row of the
+  // table shown (from 0, whatever a find leaves out) and where it was
+  // pressed on the screen.
+  void OfferRowMenu(std::function<void(size_t row, const QPoint& globalAt)> menu);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -54,6 +61,8 @@ class PairsWindow : public QWidget {
  private:
   void SortBy(int column);
 
+  SongGrid* grid_;
+  QLabel* summaryLabel_;
   std::unique_ptr<tunevault::TextTable> table_;
   bool placed_ = false;
   int sortColumn_ = -1;

@@ -149,20 +149,51 @@ void TForm3::CreateControls() {
   Button5 = MakeButton(this, "Clear", {448, 304, 65, 25}, BookmanFont(kButtonFont));
   Button7 = MakeButton(this, "Save", {512, 304, 57, 25}, BookmanFont(kButtonFont));
   Button3 = MakeButton(this, "Compare lists", {0, 336, 569, 25}, BookmanFont(kButtonFont));
+  CreateGrids();
+  CreateCountsStrip();
+  CreateViews();
 
-  StringGrid1 = new SongGrid(&OwnTable, kOwnWidths, this);
+  const std::pair<QObject*, const char*> names[] = {
+      {Button1, "Button1"},         {Button2, "Button2"},         {Button3, "Button3"},
+      {Button4, "Button4"},         {Button5, "Button5"},         {Button6, "Button6"},
+      {Button7, "Button7"},         {StringGrid1, "StringGrid1"}, {StringGrid2, "StringGrid2"},
+      {LooseMatchBox, "LooseMatchBox"}, {CountsLabel, "CountsLabel"}, {PairsButton, "PairsButton"},
+      {BetterButton, "BetterButton"}, {BetterView, "BetterView"}, {PairsView, "PairsView"},
+      {DoublesView, "DoublesView"}, {GroupView, "GroupView"}};
+  for (const auto& [control, name] : names) control->setObjectName(name);
+
+  // Keyboard order as designed: the own side's buttons, the friend's, the
+  // compare button, then the two grids; the loose-match box last.
+  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, LooseMatchBox});
+  LayOut();
+
+  auto* groupKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(groupKey, &QShortcut::activated, this, &TForm3::ShowGroup);
+  // Ctrl+F finds in the grid that has the keyboard, else in the own list.
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  connect(find, &QShortcut::activated, this, [this] {
+    QWidget* focus = focusWidget();
+    SongGrid* grid = focus != nullptr && StringGrid2->isAncestorOf(focus) ? StringGrid2 : StringGrid1;
+    grid->StartFind();
+  });
+}
+
+void TForm3::CreateGrids() {
+  StringGrid1 = new SongGrid(&ownTable_, kOwnWidths, this);
   StringGrid1->setGeometry(0, 0, 281, 297);
-  StringGrid2 = new SongGrid(&FriendTable, kFriendWidths, this);
+  StringGrid2 = new SongGrid(&friendTable_, kFriendWidths, this);
   StringGrid2->setGeometry(288, 0, 281, 297);
   // Made wider, each grid's columns share the new room; a big side's texts
   // are folded for a find beside the window.
   for (SongGrid* grid : {StringGrid1, StringGrid2}) {
     grid->ShareGrowth();
     grid->FindBeside();
+    // A list dropped on a grid opens on that side.
+    grid->AcceptListDrops();
+    // A grid's context menu offers what that side holds more than once.
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) { ShowGridMenu(grid, at); });
   }
-  // A list dropped on a grid opens on that side.
-  StringGrid1->AcceptListDrops();
-  StringGrid2->AcceptListDrops();
   connect(StringGrid1, &SongGrid::listDropped, this,
           [this](const QByteArray& path) { OpenOwnList(path.toStdString()); });
   connect(StringGrid2, &SongGrid::listDropped, this,
@@ -171,31 +202,32 @@ void TForm3::CreateControls() {
           [this](const QList<QByteArray>& paths) { OpenOwnLists(Paths(paths)); });
   connect(StringGrid2, &SongGrid::listsDropped, this,
           [this](const QList<QByteArray>& paths) { OpenFriendLists(Paths(paths)); });
-  // A grid's context menu offers what that side holds more than once.
-  for (SongGrid* grid : {StringGrid1, StringGrid2}) {
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
-      QMenu menu(grid);
-      QAction* doubles = menu.addAction("Doubles");
-      menu.addSeparator();
-      QAction* catalogue = menu.addAction("Open the catalogue");
-      QAction* copy = grid == StringGrid1 ? menu.addAction("Copy to folder...") : nullptr;
-      if (copy != nullptr) copy->setEnabled(ownCatalogue_ != nullptr && OwnCount > 1);
-      menu.addSeparator();
-      QAction* group = menu.addAction("Group\u2026");
-      group->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-      QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
-      if (chosen != nullptr && chosen == catalogue) return OpenCatalogue(grid == StringGrid1, tunevault::Catalogue::DefaultPath());
-      if (chosen != nullptr && chosen == copy) return CopyToFolderClick();
-      if (chosen != nullptr && chosen == group) return ShowGroup();
-      if (chosen != doubles) return;
-      if (grid == StringGrid1)
-        ShowOwnDoubles();
-      else
-        ShowFriendDoubles();
-    });
-  }
+}
 
+void TForm3::ShowGridMenu(SongGrid* grid, const QPoint& at) {
+  const bool own = grid == StringGrid1;
+  QMenu menu(grid);
+  QAction* doubles = menu.addAction("Doubles");
+  menu.addSeparator();
+  QAction* catalogue = menu.addAction("Open the catalogue");
+  QAction* copy = own ? menu.addAction("Copy to folder...") : nullptr;
+  if (copy != nullptr) copy->setEnabled(ownCatalogue_ != nullptr && OwnCount > 1);
+  menu.addSeparator();
+  QAction* group = menu.addAction("Group\u2026");
+  group->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
+  if (chosen == nullptr) return;
+  if (chosen == catalogue) return OpenCatalogue(own, tunevault::Catalogue::DefaultPath());
+  if (chosen == copy) return CopyToFolderClick();
+  if (chosen == group) return ShowGroup();
+  if (chosen != doubles) return;
+  if (own)
+    ShowOwnDoubles();
+  else
+    ShowFriendDoubles();
+}
+
+void TForm3::CreateCountsStrip() {
   LooseMatchBox = new QCheckBox("Loose match", this);
   LooseMatchBox->setGeometry(4, kDesignedHeight + 3, 116, 18);
   LooseMatchBox->setFont(BookmanFont(kButtonFont));
@@ -226,10 +258,12 @@ void TForm3::CreateControls() {
                             {kLabelRight + 2 - kPairsButtonWidth - 4 - kBetterButtonWidth, kDesignedHeight + 1,
                              kBetterButtonWidth, 22},
                             BookmanFont(kButtonFont));
-  BetterButton->setObjectName("BetterButton");
   BetterButton->hide();
   BetterButton->setFocusPolicy(Qt::ClickFocus);
   connect(BetterButton, &QPushButton::clicked, this, &TForm3::ShowBetterCopies);
+}
+
+void TForm3::CreateViews() {
   BetterView = new PairsWindow(this);
   BetterView->KeepPlace("better");
   BetterView->MakeSortable();
@@ -238,29 +272,23 @@ void TForm3::CreateControls() {
   PairsView->KeepPlace("pairs");
   DoublesView->KeepPlace("doubles");
   // Over the catalogue, a copy's folder opens and a copy goes to the trash.
-  DoublesView->Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DoublesView->Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    const QModelIndex index = DoublesView->Grid->indexAt(at);
-    if (!index.isValid() || ownCatalogue_ == nullptr) return;
-    const size_t row = static_cast<size_t>(DoublesView->Grid->songModel()->TableRow(index.row()) - 1);
-    if (row >= doublesPositions_.size()) return;
-    QMenu menu(DoublesView->Grid);
-    QAction* open = menu.addAction("Open folder");
-    QAction* trash = menu.addAction("Move to trash");
-    const tunevault::DiskFacts& disk = ownCatalogue_->DiskAt(doublesPositions_[row]);
-    trash->setEnabled(tunevault::IsPluggedIn(disk, tunevault::DiskRoot()));
-    QAction* chosen = menu.exec(DoublesView->Grid->viewport()->mapToGlobal(at));
-    if (chosen == open) OpenDoubleFolder(row);
-    if (chosen == trash) TrashDouble(row);
-  });
+  DoublesView->OfferRowMenu([this](size_t row, const QPoint& globalAt) { ShowDoubleMenu(row, globalAt); });
   GroupView = new GroupWindow(this);
-  auto* groupKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
-  connect(groupKey, &QShortcut::activated, this, &TForm3::ShowGroup);
+}
 
-  // Keyboard order as designed: the own side's buttons, the friend's, the
-  // compare button, then the two grids; the loose-match box last.
-  SetTabOrder({Button1, Button4, Button6, Button2, Button5, Button7, Button3, StringGrid1, StringGrid2, LooseMatchBox});
+void TForm3::ShowDoubleMenu(size_t row, const QPoint& globalAt) {
+  if (ownCatalogue_ == nullptr || row >= doublesPositions_.size()) return;
+  QMenu menu(DoublesView);
+  QAction* open = menu.addAction("Open folder");
+  QAction* trash = menu.addAction("Move to trash");
+  const tunevault::DiskFacts& disk = ownCatalogue_->DiskAt(doublesPositions_[row]);
+  trash->setEnabled(tunevault::IsPluggedIn(disk, tunevault::DiskRoot()));
+  QAction* chosen = menu.exec(globalAt);
+  if (chosen == open) OpenDoubleFolder(row);
+  if (chosen == trash) TrashDouble(row);
+}
 
+void TForm3::LayOut() {
   // Made larger, the two grids share the new room equally; the own side's
   // buttons and the loose-match box keep to the bottom left corner, the
   // friend's to the bottom right, and the compare button and the counts
@@ -275,14 +303,6 @@ void TForm3::CreateControls() {
   layout->Add(CountsLabel, AnchoredLayout::kBottomWide);
   layout->Add(PairsButton, AnchoredLayout::kBottomRight);
   layout->Add(BetterButton, AnchoredLayout::kBottomRight);
-
-  // Ctrl+F finds in the grid that has the keyboard, else in the own list.
-  auto* find = new QShortcut(QKeySequence::Find, this);
-  connect(find, &QShortcut::activated, this, [this] {
-    QWidget* focus = focusWidget();
-    SongGrid* grid = focus != nullptr && StringGrid2->isAncestorOf(focus) ? StringGrid2 : StringGrid1;
-    grid->StartFind();
-  });
 }
 
 void TForm3::FormCreate() {
@@ -331,7 +351,7 @@ void TForm3::OpenPaths(const Side& side, const std::vector<std::string>& paths) 
     ShowError(this, failed, status.message);
     return;
   }
-  if (&side.table == &OwnTable) ownCatalogue_.reset();
+  if (&side.table == &ownTable_) ownCatalogue_.reset();
   ShowLists(side, std::move(lists));
 }
 
@@ -351,7 +371,7 @@ void TForm3::OpenCatalogue(bool own, const std::string& path) {
 
 void TForm3::CopyToFolderClick() {
   if (ownCatalogue_ == nullptr) return;
-  CopyToFolder(this, *ownCatalogue_, OwnTable.Lists());
+  CopyToFolder(this, *ownCatalogue_, ownTable_.Lists());
 }
 
 void TForm3::ShowLists(const Side& side, tunevault::SideLists lists) {
@@ -388,7 +408,7 @@ void TForm3::Save(const Side& side, FileDialog* dialog) {
     };
   } else if (tunevault::NamesAPage(target)) {
     // A web page of both sides, with what the counts line says.
-    write = [target, own = OwnTable.Lists(), friends = FriendTable.Lists(), counts = CountsLabel->text().toStdString()] {
+    write = [target, own = ownTable_.Lists(), friends = friendTable_.Lists(), counts = CountsLabel->text().toStdString()] {
       return tunevault::SavePage(target, tunevault::ComparePage(own, friends, counts));
     };
   } else {
@@ -423,7 +443,7 @@ void TForm3::SaveEnded() {
 }
 
 void TForm3::Clear(const Side& side) {
-  if (&side.table == &OwnTable) ownCatalogue_.reset();
+  if (&side.table == &ownTable_) ownCatalogue_.reset();
   const int columnsBefore = side.table.ColCount();
   side.grid->BeforeTableChange();
   side.table.SetLists(side.table.Lists().Cleared());
@@ -471,7 +491,7 @@ void TForm3::ShowDoubles(const Side& side, const QString& whose) {
   const tunevault::Doubles doubles = tunevault::FindDoubles(
       lists, LooseMatchBox->isChecked() ? tunevault::Matching::kLoose : tunevault::Matching::kExact);
   doublesPositions_.clear();
-  if (&side.table == &OwnTable && ownCatalogue_ != nullptr) {
+  if (&side.table == &ownTable_ && ownCatalogue_ != nullptr) {
     // Over the catalogue, each copy with its disk and path.
     DoublesView->ShowTable("Doubles", whose + ": " + QString::fromStdString(tunevault::DoublesSummary(doubles)),
                            CatalogueDoublesTable(*ownCatalogue_, lists, doubles, doublesPositions_), {160, 160, 90, 240});
@@ -539,6 +559,12 @@ void TForm3::Button3Click() {
   };
   refill(Own(), result.ownLeft);
   refill(Friend(), result.friendLeft);
+  ShowCompared(counts, loose, !better.copies.empty());
+
+  for (QPushButton* button : buttons) button->setEnabled(true);
+}
+
+void TForm3::ShowCompared(const QString& counts, bool loose, bool better) {
   ForgetCompare();
   CountsLabel->setText(counts);
   // The counts fill the line; what the lists skipped stays at hand.
@@ -551,14 +577,12 @@ void TForm3::Button3Click() {
     besideCounts = kPairsButtonWidth + 4;
     PairsButton->show();
   }
-  if (!better.copies.empty()) {
+  if (better) {
     besideCounts = kPairsButtonWidth + 4 + kBetterButtonWidth + 4;
     BetterButton->show();
   }
   CountsLabel->setContentsMargins(0, 0, besideCounts, 0);
   compared_ = true;
-
-  for (QPushButton* button : buttons) button->setEnabled(true);
 }
 
 void TForm3::ShowGroup() {

@@ -42,6 +42,13 @@
 // catalogue" there opens every disk of the catalogue into that side, and,
 // on the own side, "Copy to folder..." copies its songs from the disks
 // plugged in (ui/comparewindow/copytofolder.h).
+//
+// The controls are the window's own. Each carries its name as its object
+// name (the designed names: Button1 to Button7, StringGrid1 and
+// StringGrid2; and LooseMatchBox, CountsLabel, PairsButton, BetterButton
+// and the views PairsView, BetterView, DoublesView and GroupView), so that
+// what drives the window from outside finds them as a user finds them on
+// screen; what each side holds is read through OwnSide() and FriendSide().
 #pragma once
 
 #include <QWidget>
@@ -72,36 +79,16 @@ class TForm3 : public QWidget {
   explicit TForm3(QWidget* parent = nullptr);
   ~TForm3() override;
 
-  // Controls, by their designed names.
-  QPushButton* Button1;  // "Open your own File"
-  QPushButton* Button2;  // "Open your friends file"
-  QPushButton* Button3;  // "Compare lists"
-  QPushButton* Button4;  // "Clear", own list
-  QPushButton* Button5;  // "Clear", friend's list
-  QPushButton* Button6;  // "Save", own list
-  QPushButton* Button7;  // "Save", friend's list
-  SongGrid* StringGrid1;
-  SongGrid* StringGrid2;
-  QCheckBox* LooseMatchBox;  // "Loose match"
-  QLabel* CountsLabel;       // the counts of the last compare
-  QPushButton* PairsButton;  // "Show pairs", after a loose compare
-  QPushButton* BetterButton;  // "Better copies", after a compare that found some
-  PairsWindow* BetterView;    // the better copies of the last compare
-  PairsWindow* PairsView;    // the loose pairs of the last compare
-  PairsWindow* DoublesView;  // what one side holds more than once
-  GroupWindow* GroupView;    // both sides' lists, and more, side by side
-  FileDialog* OpenDialog1;
-  FileDialog* OpenDialog2;
-  FileDialog* Save1;
-  FileDialog* Save2;
-
-  // The two song tables (artist, song) and their per-grid values.
-  tunevault::CompareTable OwnTable;
-  tunevault::CompareTable FriendTable;
-  int32_t OwnCount = 0;
-  int32_t FriendCount = 0;
-  int32_t OwnWidth = 0;
-  int32_t FriendWidth = 0;
+  // What one side holds: its table as its grid shows it (the entries, and
+  // their lists) and its designed values, the grid's counter and the width
+  // its Save pads with.
+  struct SideState {
+    const tunevault::CompareTable& table;
+    int32_t count;
+    int32_t width;
+  };
+  SideState OwnSide() const { return {ownTable_, OwnCount, OwnWidth}; }
+  SideState FriendSide() const { return {friendTable_, FriendCount, FriendWidth}; }
 
   // Opens the song list at `path` (the file system's bytes) into the own or
   // the friend's grid as if it had been chosen in that side's open dialog:
@@ -176,12 +163,20 @@ class TForm3 : public QWidget {
   };
   static constexpr std::initializer_list<int> kOwnWidths = {142, 118};
   static constexpr std::initializer_list<int> kFriendWidths = {129, 130};
-  Side Own() { return {StringGrid1, OwnTable, OwnCount, OwnWidth, ownOpened_, ownSkipped_, kOwnWidths}; }
+  Side Own() { return {StringGrid1, ownTable_, OwnCount, OwnWidth, ownOpened_, ownSkipped_, kOwnWidths}; }
   Side Friend() {
-    return {StringGrid2, FriendTable, FriendCount, FriendWidth, friendOpened_, friendSkipped_, kFriendWidths};
+    return {StringGrid2, friendTable_, FriendCount, FriendWidth, friendOpened_, friendSkipped_, kFriendWidths};
   }
 
   void CreateControls();
+  void CreateGrids();
+  // A grid's context menu: Doubles, the catalogue, Copy to folder, Group.
+  void ShowGridMenu(SongGrid* grid, const QPoint& at);
+  void CreateCountsStrip();
+  void CreateViews();
+  // The Doubles view's menu over the catalogue, for the copy in `row`.
+  void ShowDoubleMenu(size_t row, const QPoint& globalAt);
+  void LayOut();
   void Open(const Side& side, FileDialog* dialog);
   void OpenGiven(const Side& side, FileDialog* dialog, const std::vector<std::string>& paths);
   void OpenPaths(const Side& side, const std::vector<std::string>& paths);
@@ -189,15 +184,50 @@ class TForm3 : public QWidget {
   void ShowLists(const Side& side, tunevault::SideLists lists);
   void ShowDoubles(const Side& side, const QString& whose);
   void ForgetCompare();
+  // What the last compare found, on the counts line and beside it.
+  void ShowCompared(const QString& counts, bool loose, bool better);
   void Save(const Side& side, FileDialog* dialog);
   void Clear(const Side& side);
   // What both sides' lists skipped, on the label, in place of any counts.
   void ShowSkipped();
   QString Skipped() const;
+  void SaveEnded();
+
+  // Controls, by their designed names, which are also their object names;
+  // those the design never had are named for what they are.
+  QPushButton* Button1;  // "Open your own File"
+  QPushButton* Button2;  // "Open your friends file"
+  QPushButton* Button3;  // "Compare lists"
+  QPushButton* Button4;  // "Clear", own list
+  QPushButton* Button5;  // "Clear", friend's list
+  QPushButton* Button6;  // "Save", own list
+  QPushButton* Button7;  // "Save", friend's list
+  SongGrid* StringGrid1;
+  SongGrid* StringGrid2;
+  QCheckBox* LooseMatchBox;   // "Loose match"
+  QLabel* CountsLabel;        // the counts of the last compare
+  QPushButton* PairsButton;   // "Show pairs", after a loose compare
+  QPushButton* BetterButton;  // "Better copies", after a compare that found some
+  PairsWindow* BetterView;    // the better copies of the last compare
+  PairsWindow* PairsView;     // the loose pairs of the last compare
+  PairsWindow* DoublesView;   // what one side holds more than once
+  GroupWindow* GroupView;     // both sides' lists, and more, side by side
+  FileDialog* OpenDialog1;
+  FileDialog* OpenDialog2;
+  FileDialog* Save1;
+  FileDialog* Save2;
+
+  // The two song tables (artist, song), which the grids show, and the
+  // per-grid values.
+  tunevault::CompareTable ownTable_;
+  tunevault::CompareTable friendTable_;
+  int32_t OwnCount = 0;
+  int32_t FriendCount = 0;
+  int32_t OwnWidth = 0;
+  int32_t FriendWidth = 0;
 
   tunevault::SideLists ownOpened_;
   tunevault::SideLists friendOpened_;
-  void SaveEnded();
   struct SaveBeside {
     std::string path;
     std::unique_ptr<tunevault::BackgroundSave> writing;

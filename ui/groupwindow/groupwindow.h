@@ -49,7 +49,6 @@ class GroupWindow : public QWidget {
   bool AddPeople(const std::vector<std::string>& lists);
 
   const tunevault::GroupTable& Table() const { return *table_; }
-  SongGrid* Grid() const { return grid_; }
 
   void AddClick();
   void SaveClick();

@@ -283,14 +283,25 @@ void TForm1::ShowChosenColumns() {
       keyHidden = true;
     }
   }
-  const std::vector<tunevault::ListColumn> before = list_.ShownColumns();
+  // Each column keeps the width the window's growth is shared from, as it
+  // stands in the columns shown before (dragged or as it came); a column
+  // new to them comes at its usual width. The designed three keep theirs.
+  const QList<int> before = string1->SharedWidths();
+  const std::vector<tunevault::ListColumn> shownBefore = list_.ShownColumns();
   list_.ShowColumns(shown);
   string1->TableChanged();
+  QList<int> widths = before.mid(0, 3);
+  // Grown, the artist and the song name share the new room with the album
+  // and the path, which are texts of any length; the others are short.
+  std::vector<int> stretching = {0, 1};
   for (size_t i = 0; i < shown.size(); ++i) {
-    const bool wasShown = std::find(before.begin(), before.end(), shown[i]) != before.end();
-    if (!wasShown || i >= before.size() || before[i] != shown[i])
-      string1->setColumnWidth(3 + static_cast<int>(i), kWidths[static_cast<int>(shown[i])]);
+    const auto was = std::find(shownBefore.begin(), shownBefore.end(), shown[i]);
+    const int at = 3 + static_cast<int>(was - shownBefore.begin());
+    widths.append(was != shownBefore.end() && at < before.size() ? before[at] : kWidths[static_cast<int>(shown[i])]);
+    if (shown[i] == tunevault::ListColumn::kAlbum || shown[i] == tunevault::ListColumn::kPath)
+      stretching.push_back(3 + static_cast<int>(i));
   }
+  string1->SetSharedWidths(widths, std::move(stretching));
   if (keyHidden) {
     Name1->setChecked(true);
     SortSongs();

@@ -16,6 +16,9 @@
 #include <thread>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -205,6 +208,18 @@ void SongGrid::SetSharedWidths(const QList<int>& widths) {
   ShareWidths();
 }
 
+void SongGrid::SetSharedWidths(const QList<int>& widths, std::vector<int> stretching) {
+  stretching_ = std::move(stretching);
+  SetSharedWidths(widths);
+}
+
+QList<int> SongGrid::SharedWidths() const {
+  QList<int> widths;
+  for (int col = 0; col < model_->columnCount(); ++col)
+    widths.append(sharing_ && col < anchorWidths_.size() ? anchorWidths_[col] : columnWidth(col));
+  return widths;
+}
+
 bool SongGrid::Stretches(int column) const {
   return stretching_.empty() || std::find(stretching_.begin(), stretching_.end(), column) != stretching_.end();
 }
@@ -212,13 +227,20 @@ bool SongGrid::Stretches(int column) const {
 void SongGrid::ShareWidths() {
   if (!sharing_) return;
   const int columns = std::min(static_cast<int>(anchorWidths_.size()), model_->columnCount());
-  const int growth = width() - anchorWidth_;
-  int stretchingSum = 0, last = -1;
+  int growth = width() - anchorWidth_;
+  int stretchingSum = 0, anchoredSum = 0, last = -1;
   for (int col = 0; col < columns; ++col) {
+    anchoredSum += anchorWidths_[col];
     if (!Stretches(col)) continue;
     stretchingSum += anchorWidths_[col];
     last = col;
   }
+  // Columns wider together than the grid was (beside a vertical scroll bar)
+  // first come into view as it grows, and only the room past them is shared
+  // out; made narrower, they keep their widths.
+  const int room = anchorWidth_ - 2 * frameWidth() -
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  if (anchoredSum > room) growth = std::max(0, growth - (anchoredSum - room));
   // Each stretching column takes its part of the growth, rounded down; the
   // last takes what rounding left, so the columns grow by the growth.
   QList<int> widths = anchorWidths_.mid(0, columns);
@@ -341,24 +363,24 @@ int SongGrid::sizeHintForColumn(int column) const {
   for (int byte = 0; byte < 256; ++byte)
     byteWidth[byte] = byte < 0x80 ? metrics.horizontalAdvance(QChar(byte)) + kKerningRoom : widestCharacter;
 
+  // Texts are held by their rows and read again to be measured: a column
+  // whose texts are made as they are asked for keeps each only a while.
   const tunevault::CellTexts& songs = table();
-  std::vector<std::pair<qreal, std::string_view>> texts;
-  texts.reserve(static_cast<size_t>(std::max(0, songs.RowCount() - 1)));
+  std::vector<std::pair<qreal, int>> bounds;
+  bounds.reserve(static_cast<size_t>(std::max(0, songs.RowCount() - 1)));
   for (int row = 1; row < songs.RowCount(); ++row) {
     const std::string_view text = songs.Cell(column, row);
     qreal bound = 1;
     for (unsigned char byte : text) bound += byteWidth[byte];
-    if (!text.empty()) texts.emplace_back(bound, text);
+    if (!text.empty()) bounds.emplace_back(bound, row);
   }
-  std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-  });
+  std::sort(bounds.begin(), bounds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   qreal widest = 0;
-  std::string_view last;
-  for (const auto& [bound, text] : texts) {
+  std::set<std::string, std::less<>> measured;
+  for (const auto& [bound, row] : bounds) {
     if (bound <= widest) break;
-    if (text == last) continue;
-    last = text;
+    const std::string_view text = songs.Cell(column, row);
+    if (!measured.emplace(text).second) continue;
     widest = std::max(widest, metrics.horizontalAdvance(ShownCellText(text)));
   }
   // The delegate's room around the text, on either side.

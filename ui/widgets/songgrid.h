@@ -27,8 +27,10 @@
 // columns named share the difference in proportion to their widths, the
 // others keep theirs, so long texts use the room a larger window gives.
 // The widths they share from are those set when sharing began, or last set
-// by the user's dragging (or the code's AnchorWidths); back at that width
-// the grid has exactly those widths again.
+// by the user's dragging (or the code's AnchorWidths, SetSharedWidths);
+// back at that width the grid has exactly those widths again. Columns that
+// were wider together than the grid (beside a vertical scroll bar) first
+// come into view as it grows, and only the room past them is shared.
 //
 // Find while typing: a small find field stands on the header row, in the
 // widest empty stretch at its right (past the last column when the grid
@@ -111,6 +113,12 @@ class SongGrid : public QTableView {
   // Sets the columns' widths as they are at the width sharing began (the
   // designed width), and gives them the present growth.
   void SetSharedWidths(const QList<int>& widths);
+  // The same, with `stretching` the columns that share the growth from now
+  // on (for a grid whose columns come and go).
+  void SetSharedWidths(const QList<int>& widths, std::vector<int> stretching);
+  // The widths the growth is shared from, one for each column the grid has
+  // (its present width for a column that has none).
+  QList<int> SharedWidths() const;
 
   // The column whose right-hand divider lies under x (in the header's
   // coordinates, within the header's grip margin), or -1.

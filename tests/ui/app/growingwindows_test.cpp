@@ -185,13 +185,13 @@ class GrowingWindowsTest : public QObject {
     QFETCH(QSize, growth);
     Form3->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form3));
-    const QRect own = Form3->StringGrid1->geometry();
-    const QRect friends = Form3->StringGrid2->geometry();
+    const QRect own = form3::StringGrid1()->geometry();
+    const QRect friends = form3::StringGrid2()->geometry();
     Resize(Form3, QSize(571, 386) + growth);
     // The grids share the new room: equal to a pixel, the gap between them
     // and the edges as designed.
-    const QRect ownNow = Form3->StringGrid1->geometry();
-    const QRect friendsNow = Form3->StringGrid2->geometry();
+    const QRect ownNow = form3::StringGrid1()->geometry();
+    const QRect friendsNow = form3::StringGrid2()->geometry();
     QVERIFY(std::abs(ownNow.width() - friendsNow.width()) <= 1);
     QCOMPARE(ownNow.width() + friendsNow.width(), own.width() + friends.width() + growth.width());
     QCOMPARE(friendsNow.left() - ownNow.right(), friends.left() - own.right());
@@ -200,7 +200,7 @@ class GrowingWindowsTest : public QObject {
     QCOMPARE(ownNow.height(), own.height() + growth.height());
     QCOMPARE(friendsNow.height(), friends.height() + growth.height());
     Resize(Form3, {571, 386});
-    CheckGrown(Form3, growth, {Form3->StringGrid1, Form3->StringGrid2});
+    CheckGrown(Form3, growth, {form3::StringGrid1(), form3::StringGrid2()});
     Form3->hide();
   }
 
@@ -259,16 +259,16 @@ class GrowingWindowsTest : public QObject {
   void theCompareGridsColumnsShareTheGrowth() {
     Form3->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form3));
-    for (SongGrid* grid : {Form3->StringGrid1, Form3->StringGrid2}) QVERIFY(FindFieldClearOfTitles(grid));
-    QCOMPARE(Widths(Form3->StringGrid1), QList<int>({142, 118}));
-    QCOMPARE(Widths(Form3->StringGrid2), QList<int>({129, 130}));
+    for (SongGrid* grid : {form3::StringGrid1(), form3::StringGrid2()}) QVERIFY(FindFieldClearOfTitles(grid));
+    QCOMPARE(Widths(form3::StringGrid1()), QList<int>({142, 118}));
+    QCOMPARE(Widths(form3::StringGrid2()), QList<int>({129, 130}));
     Resize(Form3, {571 + 300, 386});
-    for (SongGrid* grid : {Form3->StringGrid1, Form3->StringGrid2}) {
-      QCOMPARE(grid->columnWidth(0) + grid->columnWidth(1), 260 - (grid == Form3->StringGrid2 ? 1 : 0) + 150);
+    for (SongGrid* grid : {form3::StringGrid1(), form3::StringGrid2()}) {
+      QCOMPARE(grid->columnWidth(0) + grid->columnWidth(1), 260 - (grid == form3::StringGrid2() ? 1 : 0) + 150);
       QVERIFY(FindFieldClearOfTitles(grid));
     }
     Resize(Form3, {571, 386});
-    QCOMPARE(Widths(Form3->StringGrid1), QList<int>({142, 118}));
+    QCOMPARE(Widths(form3::StringGrid1()), QList<int>({142, 118}));
 
     const QString first = QString::fromStdString(tree_.Path("one.txt")), second = QString::fromStdString(tree_.Path("two.txt"));
     for (const QString& path : {first, second}) {
@@ -278,48 +278,48 @@ class GrowingWindowsTest : public QObject {
                  "**                           **\r\n** Do not remove this info ! **\r\n**4\r\n");
     }
     Form3->OpenOwnLists({first.toStdString(), second.toStdString()});
-    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 3);
-    const QList<int> listed = Widths(Form3->StringGrid1);
-    QVERIFY(FindFieldClearOfTitles(Form3->StringGrid1));
+    QCOMPARE(form3::StringGrid1()->model()->columnCount(), 3);
+    const QList<int> listed = Widths(form3::StringGrid1());
+    QVERIFY(FindFieldClearOfTitles(form3::StringGrid1()));
     Resize(Form3, {571 + 300, 386});
-    QCOMPARE(Widths(Form3->StringGrid1)[0] + Widths(Form3->StringGrid1)[1] + Widths(Form3->StringGrid1)[2],
+    QCOMPARE(Widths(form3::StringGrid1())[0] + Widths(form3::StringGrid1())[1] + Widths(form3::StringGrid1())[2],
              listed[0] + listed[1] + listed[2] + 150);
-    QVERIFY(FindFieldClearOfTitles(Form3->StringGrid1));
+    QVERIFY(FindFieldClearOfTitles(form3::StringGrid1()));
     Resize(Form3, {571, 386});
-    QCOMPARE(Widths(Form3->StringGrid1), listed);
+    QCOMPARE(Widths(form3::StringGrid1()), listed);
     Form3->Button4Click();
-    QCOMPARE(Widths(Form3->StringGrid1), QList<int>({142, 118}));
+    QCOMPARE(Widths(form3::StringGrid1()), QList<int>({142, 118}));
     Form3->hide();
   }
 
   // The views over the compare window grow too: the grid takes the room
   // and its columns share it.
   void theViewsOverTheCompareWindowGrow() {
-    PairsWindow* view = Form3->DoublesView;
+    PairsWindow* view = form3::DoublesView();
     tunevault::TextTable table({"Artist/Group", "Songname", "Location"});
     table.AddRow({"Abba", "SOS", "one"});
     view->ShowTable("Doubles", "1 song", std::move(table), {200, 200, 140});
     QVERIFY(QTest::qWaitForWindowExposed(view));
     const QSize least = view->size();
     QCOMPARE(view->minimumSize(), least);
-    const QList<int> widths = Widths(view->Grid);
+    const QList<int> widths = Widths(GridOf(view));
     Resize(view, least + QSize(300, 200));
-    QCOMPARE(view->Grid->width(), least.width() + 300);
-    QCOMPARE(view->Grid->height() + view->Grid->y(), least.height() + 200);
-    QCOMPARE(Widths(view->Grid)[0] + Widths(view->Grid)[1] + Widths(view->Grid)[2], widths[0] + widths[1] + widths[2] + 300);
-    QVERIFY(FindFieldClearOfTitles(view->Grid));
+    QCOMPARE(GridOf(view)->width(), least.width() + 300);
+    QCOMPARE(GridOf(view)->height() + GridOf(view)->y(), least.height() + 200);
+    QCOMPARE(Widths(GridOf(view))[0] + Widths(GridOf(view))[1] + Widths(GridOf(view))[2], widths[0] + widths[1] + widths[2] + 300);
+    QVERIFY(FindFieldClearOfTitles(GridOf(view)));
     Resize(view, least);
-    QCOMPARE(Widths(view->Grid), widths);
+    QCOMPARE(Widths(GridOf(view)), widths);
     view->hide();
 
-    GroupWindow* group = Form3->GroupView;
+    GroupWindow* group = form3::GroupView();
     const QString first = QString::fromStdString(tree_.Path("one.txt"));
     QVERIFY(group->OpenPeople({{first.toStdString()}}, false));
     QVERIFY(QTest::qWaitForWindowExposed(group));
-    const QList<int> groupWidths = Widths(group->Grid());
+    const QList<int> groupWidths = Widths(GridOf(group));
     Resize(group, group->size() + QSize(200, 0));
-    QCOMPARE(Widths(group->Grid())[0] + Widths(group->Grid())[1], groupWidths[0] + groupWidths[1] + 200);
-    QCOMPARE(Widths(group->Grid())[2], groupWidths[2]);
+    QCOMPARE(Widths(GridOf(group))[0] + Widths(GridOf(group))[1], groupWidths[0] + groupWidths[1] + 200);
+    QCOMPARE(Widths(GridOf(group))[2], groupWidths[2]);
     group->hide();
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/filebytes.h"
+#include "tests/windowtest.h"
 #include "ui/cataloguewindow/cataloguewindow.h"
 #include "ui/cataloguewindow/disktablemodel.h"
 #include "ui/comparewindow/cataloguedoubles.h"
@@ -122,9 +123,9 @@ class CatalogueWindowTest : public QObject {
     TForm3 form;
     form.OpenCatalogue(true, Path("data/catalogue.sqlite"));
     QVERIFY(form.OwnCatalogue() != nullptr);
-    QCOMPARE(form.OwnCount, 4);
-    QCOMPARE(form.OwnTable.ColCount(), 3);  // Location
-    QCOMPARE(std::string(form.OwnTable.Cell(2, 1)), std::string("disk1"));
+    QCOMPARE(form.OwnSide().count, 4);
+    QCOMPARE(form.OwnSide().table.ColCount(), 3);  // Location
+    QCOMPARE(std::string(form.OwnSide().table.Cell(2, 1)), std::string("disk1"));
 
     QString told;
     CopyHooks().chooseFolder = [this](QWidget*) { return QString::fromStdString(Path("stick")); };
@@ -170,7 +171,7 @@ class CatalogueWindowTest : public QObject {
     TForm3 form;
     form.OpenCatalogue(true, Path("data/catalogue.sqlite"));
     form.ShowOwnDoubles();
-    const tunevault::CellTexts& shown = form.DoublesView->Grid->table();
+    const tunevault::CellTexts& shown = GridOf(ControlOf<PairsWindow>(&form, "DoublesView"))->table();
     QCOMPARE(shown.ColCount(), 4);
     QCOMPARE(shown.RowCount(), 4);  // header, two copies, spare row
     QCOMPARE(std::string(shown.Cell(2, 2)), std::string("disk2"));
@@ -189,8 +190,8 @@ class CatalogueWindowTest : public QObject {
     QVERIFY(asked.contains("disk2/Abba - SOS.mp3"));
     QVERIFY(!std::filesystem::exists(Path("disk2/Abba - SOS.mp3")));
     QVERIFY(std::filesystem::exists(Path("disk1/Abba - SOS.mp3")));
-    QCOMPARE(form.OwnCount, 3);  // the catalogue followed
-    QCOMPARE(form.DoublesView->Grid->table().RowCount(), 2);
+    QCOMPARE(form.OwnSide().count, 3);  // the catalogue followed
+    QCOMPARE(GridOf(ControlOf<PairsWindow>(&form, "DoublesView"))->table().RowCount(), 2);
   }
 };
 

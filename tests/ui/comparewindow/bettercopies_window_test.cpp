@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/filebytes.h"
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/comparewindow/pairswindow.h"
 #include "ui/comparewindow/tform3.h"
@@ -89,16 +90,16 @@ class BetterCopiesWindowTest : public QObject {
     Form3->OpenFriendList(friend_);
     Form3->Button3Click();
     QCOMPARE(errors_, QStringList());
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 1 left, friend: 0 left, 4 paired (0 loosely), 3 better copies"));
-    QVERIFY(!Form3->BetterButton->isHidden());
-    QVERIFY(Form3->PairsButton->isHidden());
-    QVERIFY(Form3->CountsLabel->geometry().left() + Form3->CountsLabel->contentsRect().right() <
-            Form3->BetterButton->geometry().left());
-    Form3->BetterButton->click();
-    QVERIFY(Form3->BetterView->isVisible());
-    QCOMPARE(Form3->BetterView->windowTitle(), QString("Better copies"));
-    QCOMPARE(Form3->BetterView->Summary->text(), QString("3 songs with a better copy"));
-    const QStringList shown = Shown(*Form3->BetterView->Grid);
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 1 left, friend: 0 left, 4 paired (0 loosely), 3 better copies"));
+    QVERIFY(!form3::BetterButton()->isHidden());
+    QVERIFY(form3::PairsButton()->isHidden());
+    QVERIFY(form3::CountsLabel()->geometry().left() + form3::CountsLabel()->contentsRect().right() <
+            form3::BetterButton()->geometry().left());
+    form3::BetterButton()->click();
+    QVERIFY(form3::BetterView()->isVisible());
+    QCOMPARE(form3::BetterView()->windowTitle(), QString("Better copies"));
+    QCOMPARE(SummaryOf(form3::BetterView())->text(), QString("3 songs with a better copy"));
+    const QStringList shown = Shown(*GridOf(form3::BetterView()));
     QCOMPARE(shown, QStringList({"Artist/Group|Songname|Better|Why|Yours|kbit/s|Length|Friend's|kbit/s|Length",
                                  "Abba |SOS|yours|lossless|flac|1000 kbit/s|3:20|mp3|192 kbit/s|3:20",
                                  "Beatles |Help!|friend's|bitrate|mp3|128 kbit/s|2:20|mp3|256 kbit/s|2:20",
@@ -121,15 +122,15 @@ class BetterCopiesWindowTest : public QObject {
       QCOMPARE(fields[3], cells[3]);
       QCOMPARE(fields[9], cells[7]);  // the friend's codec
     }
-    Form3->BetterView->hide();
+    form3::BetterView()->hide();
   }
 
   void theViewSortsAndFinds() {
     Form3->OpenOwnLists({own_});
     Form3->OpenFriendList(friend_);
     Form3->Button3Click();
-    Form3->BetterButton->click();
-    SongGrid* grid = Form3->BetterView->Grid;
+    form3::BetterButton()->click();
+    SongGrid* grid = GridOf(form3::BetterView());
     // A press on "Why" orders by it; another, the other way round.
     QHeaderView* header = grid->horizontalHeader();
     const QPoint why(header->sectionViewportPosition(3) + header->sectionSize(3) / 2, header->height() / 2);
@@ -144,10 +145,10 @@ class BetterCopiesWindowTest : public QObject {
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->data(grid->model()->index(0, 0)).toString(), QString("Doors "));
     grid->ClearFind();
-    Form3->BetterView->hide();
+    form3::BetterView()->hide();
     // Clearing a side forgets the compare, and the button goes.
     Form3->Button5Click();
-    QVERIFY(Form3->BetterButton->isHidden());
+    QVERIFY(form3::BetterButton()->isHidden());
   }
 
   // Against a saved list, which knows names only, nothing is judged, the
@@ -156,8 +157,8 @@ class BetterCopiesWindowTest : public QObject {
     Form3->OpenOwnLists({own_});
     Form3->OpenFriendList(plain_);
     Form3->Button3Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 3 left, friend: 0 left, 2 paired (0 loosely), 2 not judged"));
-    QVERIFY(Form3->BetterButton->isHidden());
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 3 left, friend: 0 left, 2 paired (0 loosely), 2 not judged"));
+    QVERIFY(form3::BetterButton()->isHidden());
   }
 };
 

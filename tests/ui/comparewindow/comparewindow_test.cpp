@@ -17,6 +17,7 @@
 #include "base/textdecode.h"
 #include "listfile/songlist.h"
 #include "text/loosekey.h"
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/comparewindow/tform3.h"
 #include "ui/widgets/filedialog.h"
@@ -43,15 +44,13 @@ struct Side {
   void (TForm3::*open)();
   void (TForm3::*clear)();
   void (TForm3::*save)();
-  tunevault::CompareTable TForm3::*table;
-  int32_t TForm3::*count;
-  int32_t TForm3::*width;
-  SongGrid* TForm3::*grid;
+  TForm3::SideState (TForm3::*state)() const;  // what the side holds
+  SongGrid* (*grid)();
 };
-const Side kOwn{&TForm3::Button1Click, &TForm3::Button4Click, &TForm3::Button6Click, &TForm3::OwnTable,
-                &TForm3::OwnCount,     &TForm3::OwnWidth,     &TForm3::StringGrid1};
-const Side kFriend{&TForm3::Button2Click, &TForm3::Button5Click, &TForm3::Button7Click, &TForm3::FriendTable,
-                   &TForm3::FriendCount,  &TForm3::FriendWidth,  &TForm3::StringGrid2};
+const Side kOwn{&TForm3::Button1Click, &TForm3::Button4Click, &TForm3::Button6Click, &TForm3::OwnSide,
+                &form3::StringGrid1};
+const Side kFriend{&TForm3::Button2Click, &TForm3::Button5Click, &TForm3::Button7Click, &TForm3::FriendSide,
+                   &form3::StringGrid2};
 
 // Everything a side shows and keeps: the stored rows, RowCount, the counter
 // and the width.
@@ -64,8 +63,8 @@ struct Snapshot {
 };
 
 Snapshot Take(const Side& side) {
-  const tunevault::CompareTable& table = Form3->*side.table;
-  Snapshot shot{{}, table.RowCount(), Form3->*side.count, Form3->*side.width};
+  const tunevault::CompareTable& table = (Form3->*side.state)().table;
+  Snapshot shot{{}, table.RowCount(), (Form3->*side.state)().count, (Form3->*side.state)().width};
   for (int row = 0; row < std::max(table.StoredRows(), table.RowCount()); ++row)
     for (int col = 0; col < 2; ++col) shot.cells.emplace_back(table.CellText(col, row));
   return shot;
@@ -74,8 +73,8 @@ Snapshot Take(const Side& side) {
 // The entries a side holds: rows 1 to count - 1.
 Entries Rows(const Side& side) {
   Entries rows;
-  const tunevault::CompareTable& table = Form3->*side.table;
-  for (int row = 1; row < Form3->*side.count; ++row) rows.push_back({table.CellText(0, row), table.CellText(1, row)});
+  const tunevault::CompareTable& table = (Form3->*side.state)().table;
+  for (int row = 1; row < (Form3->*side.state)().count; ++row) rows.push_back({table.CellText(0, row), table.CellText(1, row)});
   return rows;
 }
 
@@ -153,10 +152,8 @@ class CompareWindowTest : public QObject {
 
   // Every test starts from the window as start-up leaves it.
   void init() {
-    Form3->Button4Click();
-    Form3->Button5Click();
-    Form3->OwnCount = Form3->FriendCount = Form3->OwnWidth = Form3->FriendWidth = 0;
-    Form3->LooseMatchBox->setChecked(false);
+    delete Form3;
+    Form3 = new TForm3;
     answers_.clear();
     asked_.clear();
     errors_.clear();
@@ -173,48 +170,45 @@ class CompareWindowTest : public QObject {
     QVERIFY(Form3->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!Form3->isVisible());
     for (const Side* side : {&kOwn, &kFriend}) {
-      const tunevault::CompareTable& table = Form3->*side->table;
+      const tunevault::CompareTable& table = (Form3->*side->state)().table;
       QCOMPARE(table.ColCount(), 2);
       QCOMPARE(table.RowCount(), 2);
       QCOMPARE(table.CellText(0, 0), std::string("Artist/Group"));
       QCOMPARE(table.CellText(1, 0), std::string("Songname"));
-      QCOMPARE((Form3->*side->grid)->model()->rowCount(), 1);
-      QCOMPARE((Form3->*side->grid)->font().pixelSize(), 11);
+      QCOMPARE(side->grid()->model()->rowCount(), 1);
+      QCOMPARE(side->grid()->font().pixelSize(), 11);
     }
-    QCOMPARE(Form3->StringGrid1->columnWidth(0), 142);
-    QCOMPARE(Form3->StringGrid1->columnWidth(1), 118);
-    QCOMPARE(Form3->StringGrid2->columnWidth(0), 129);
-    QCOMPARE(Form3->StringGrid2->columnWidth(1), 130);
-    for (const FileDialog* dialog : {Form3->OpenDialog1, Form3->OpenDialog2, Form3->Save1, Form3->Save2}) {
-      QCOMPARE(dialog->options().filter, QString("Text|*.txt"));
-      QCOMPARE(dialog->options().defaultSuffix, QString("txt"));
-      QCOMPARE(dialog->options().confirmOverwrite, dialog->options().save);
+    QCOMPARE(form3::StringGrid1()->columnWidth(0), 142);
+    QCOMPARE(form3::StringGrid1()->columnWidth(1), 118);
+    QCOMPARE(form3::StringGrid2()->columnWidth(0), 129);
+    QCOMPARE(form3::StringGrid2()->columnWidth(1), 130);
+    for (QPushButton* button : {form3::Button1(), form3::Button2(), form3::Button6(), form3::Button7()}) {
+      const FileDialogOptions dialog = form3::DialogOf(button).options;
+      QCOMPARE(dialog.filter, QString("Text|*.txt"));
+      QCOMPARE(dialog.defaultSuffix, QString("txt"));
+      QCOMPARE(dialog.confirmOverwrite, dialog.save);
+      QCOMPARE(dialog.save, button == form3::Button6() || button == form3::Button7());
     }
-    QVERIFY(!Form3->OpenDialog1->options().save);
-    QVERIFY(!Form3->OpenDialog2->options().save);
-    QVERIFY(Form3->Save1->options().save);
-    QVERIFY(Form3->Save2->options().save);
   }
 
   void controlsStandWhereDesigned_data() {
-    QTest::addColumn<QWidget*>("control");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    auto row = [](const char* name, QWidget* control, QRect geometry, const char* text) {
-      QTest::newRow(name) << control << geometry << QString(text);
+    auto row = [](const char* name, QRect geometry, const char* text) {
+      QTest::newRow(name) << geometry << QString(text);
     };
-    row("Button1", Form3->Button1, {0, 304, 161, 25}, "Open your own File");
-    row("Button4", Form3->Button4, {160, 304, 66, 25}, "Clear");
-    row("Button6", Form3->Button6, {224, 304, 57, 25}, "Save");
-    row("Button2", Form3->Button2, {288, 304, 161, 25}, "Open your friends file");
-    row("Button5", Form3->Button5, {448, 304, 65, 25}, "Clear");
-    row("Button7", Form3->Button7, {512, 304, 57, 25}, "Save");
-    row("Button3", Form3->Button3, {0, 336, 569, 25}, "Compare lists");
-    row("StringGrid1", Form3->StringGrid1, {0, 0, 281, 297}, "");
-    row("StringGrid2", Form3->StringGrid2, {288, 0, 281, 297}, "");
+    row("Button1", {0, 304, 161, 25}, "Open your own File");
+    row("Button4", {160, 304, 66, 25}, "Clear");
+    row("Button6", {224, 304, 57, 25}, "Save");
+    row("Button2", {288, 304, 161, 25}, "Open your friends file");
+    row("Button5", {448, 304, 65, 25}, "Clear");
+    row("Button7", {512, 304, 57, 25}, "Save");
+    row("Button3", {0, 336, 569, 25}, "Compare lists");
+    row("StringGrid1", {0, 0, 281, 297}, "");
+    row("StringGrid2", {288, 0, 281, 297}, "");
   }
   void controlsStandWhereDesigned() {
-    QFETCH(QWidget*, control);
+    QWidget* control = form3::Control<QWidget>(QTest::currentDataTag());
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
     QCOMPARE(control->geometry(), geometry);
@@ -225,8 +219,8 @@ class CompareWindowTest : public QObject {
   }
 
   void tabOrderFollowsTheDesign() {
-    QWidget* expected[] = {Form3->Button1, Form3->Button4, Form3->Button6,     Form3->Button2,    Form3->Button5,
-                           Form3->Button7, Form3->Button3, Form3->StringGrid1, Form3->StringGrid2};
+    QWidget* expected[] = {form3::Button1(), form3::Button4(), form3::Button6(),     form3::Button2(),    form3::Button5(),
+                           form3::Button7(), form3::Button3(), form3::StringGrid1(), form3::StringGrid2()};
     QWidget* at = expected[0];
     for (size_t i = 1; i < std::size(expected); ++i) {
       at = at->nextInFocusChain();
@@ -242,10 +236,10 @@ class CompareWindowTest : public QObject {
     QCOMPARE(asked_, QStringList({"OpenDialog1", "OpenDialog2"}));
     QCOMPARE(Rows(kOwn), Entries({{"Abba ", "SOS"}, {"Beatles ", "Help"}, {"Queen ", "Bohemian Rhapsody"}}));
     QCOMPARE(Rows(kFriend), Entries({{"The Police ", "Roxanne"}, {"Beatles ", "Help"}, {"Yes ", "Owner"}}));
-    QCOMPARE(Form3->OwnTable.RowCount(), 5);
-    QCOMPARE(Form3->OwnCount, 4);
-    QCOMPARE(Form3->OwnWidth, 8);
-    QCOMPARE(Form3->FriendWidth, 11);
+    QCOMPARE(Form3->OwnSide().table.RowCount(), 5);
+    QCOMPARE(Form3->OwnSide().count, 4);
+    QCOMPARE(Form3->OwnSide().width, 8);
+    QCOMPARE(Form3->FriendSide().width, 11);
 
     Form3->Button3Click();
     const Entries ownLeft = {{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}};
@@ -256,7 +250,7 @@ class CompareWindowTest : public QObject {
     const Snapshot friendAfter = Take(kFriend);
     QCOMPARE(ownAfter.rowCount, 4);
     QCOMPARE(ownAfter.count, 3);
-    QCOMPARE(Form3->OwnTable.CellText(0, 3), std::string());  // the old third row is gone
+    QCOMPARE(Form3->OwnSide().table.CellText(0, 3), std::string());  // the old third row is gone
 
     Call(&TForm3::Button6Click, Path("own-left.txt"));
     Call(&TForm3::Button7Click, Path("friend-left.txt"));
@@ -278,10 +272,10 @@ class CompareWindowTest : public QObject {
     Form3->Button3Click();
     QCOMPARE(Rows(kOwn), Entries({{"A ", "1"}, {"C ", "3"}}));
     QCOMPARE(Rows(kFriend), Entries({{"D ", "4"}}));
-    QCOMPARE(Form3->OwnTable.RowCount(), 4);
-    QCOMPARE(Form3->OwnCount, 3);
-    QCOMPARE(Form3->FriendTable.RowCount(), 3);
-    QCOMPARE(Form3->FriendCount, 2);
+    QCOMPARE(Form3->OwnSide().table.RowCount(), 4);
+    QCOMPARE(Form3->OwnSide().count, 3);
+    QCOMPARE(Form3->FriendSide().table.RowCount(), 3);
+    QCOMPARE(Form3->FriendSide().count, 2);
     Call(&TForm3::Button7Click, Path("d.txt"));
     Open(kFriend, Path("d.txt"));
     QCOMPARE(Rows(kFriend), Entries({{"D ", "4"}}));
@@ -313,8 +307,8 @@ class CompareWindowTest : public QObject {
       }
     } recorder;
     recorder.log = &toggles;
-    QPushButton* buttons[] = {Form3->Button1, Form3->Button2, Form3->Button3, Form3->Button4,
-                              Form3->Button5, Form3->Button6, Form3->Button7};
+    QPushButton* buttons[] = {form3::Button1(), form3::Button2(), form3::Button3(), form3::Button4(),
+                              form3::Button5(), form3::Button6(), form3::Button7()};
     QStringList expected;
     for (const char* sign : {"-", "+"}) {
       for (size_t i = 0; i < std::size(buttons); ++i) {
@@ -323,9 +317,9 @@ class CompareWindowTest : public QObject {
         expected << sign + buttons[i]->objectName();
       }
     }
-    QSignalSpy ownResets(Form3->StringGrid1->model(), &QAbstractItemModel::modelReset);
-    QSignalSpy friendResets(Form3->StringGrid2->model(), &QAbstractItemModel::modelReset);
-    Form3->Button3->click();
+    QSignalSpy ownResets(form3::StringGrid1()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy friendResets(form3::StringGrid2()->model(), &QAbstractItemModel::modelReset);
+    form3::Button3()->click();
     for (QPushButton* button : buttons) button->removeEventFilter(&recorder);
     QCOMPARE(toggles, expected);
     for (QPushButton* button : buttons) QVERIFY(button->isEnabled());
@@ -357,10 +351,10 @@ class CompareWindowTest : public QObject {
     Form3->Button3Click();
     QCOMPARE(Rows(kOwn), ownHolds ? read : Entries());
     QCOMPARE(Rows(kFriend), openFriend ? read : Entries());
-    QCOMPARE(Form3->OwnCount, ownHolds ? 4 : 1);
-    QCOMPARE(Form3->FriendCount, openFriend ? 4 : 1);
-    QCOMPARE(Form3->OwnTable.RowCount(), ownHolds ? 5 : 2);
-    QCOMPARE(Form3->FriendTable.RowCount(), openFriend ? 5 : 2);
+    QCOMPARE(Form3->OwnSide().count, ownHolds ? 4 : 1);
+    QCOMPARE(Form3->FriendSide().count, openFriend ? 4 : 1);
+    QCOMPARE(Form3->OwnSide().table.RowCount(), ownHolds ? 5 : 2);
+    QCOMPARE(Form3->FriendSide().table.RowCount(), openFriend ? 5 : 2);
   }
 
   // A failed open leaves the side exactly as it was: rows, RowCount, counter
@@ -422,20 +416,20 @@ class CompareWindowTest : public QObject {
     const QString one = write("one.txt", "Songs:\nBeatles \xE2\x80\x94 Help\n");
     Open(kOwn, mail);
     QCOMPARE(Rows(kOwn), Entries({{"Abba ", "SOS"}, {"Yes ", "Owner"}}));
-    QCOMPARE(Form3->CountsLabel->text(), QString("2 lines skipped in mail.txt"));
+    QCOMPARE(form3::CountsLabel()->text(), QString("2 lines skipped in mail.txt"));
     Open(kFriend, one);
     QCOMPARE(Rows(kFriend), Entries({{"Beatles ", "Help"}}));
-    QCOMPARE(Form3->CountsLabel->text(), QString("2 lines skipped in mail.txt; 1 line skipped in one.txt"));
+    QCOMPARE(form3::CountsLabel()->text(), QString("2 lines skipped in mail.txt; 1 line skipped in one.txt"));
     Form3->Button3Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)"));
-    QCOMPARE(Form3->CountsLabel->toolTip(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)\n"
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)"));
+    QCOMPARE(form3::CountsLabel()->toolTip(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)\n"
                                                "2 lines skipped in mail.txt; 1 line skipped in one.txt"));
     Form3->Button4Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("1 line skipped in one.txt"));
-    QCOMPARE(Form3->CountsLabel->toolTip(), QString("1 line skipped in one.txt"));
+    QCOMPARE(form3::CountsLabel()->text(), QString("1 line skipped in one.txt"));
+    QCOMPARE(form3::CountsLabel()->toolTip(), QString("1 line skipped in one.txt"));
     Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
-    QCOMPARE(Form3->CountsLabel->text(), QString());
-    QCOMPARE(Form3->CountsLabel->toolTip(), QString());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
+    QCOMPARE(form3::CountsLabel()->toolTip(), QString());
   }
 
   // At the designed size, a counts line too long for its room shows its
@@ -464,7 +458,7 @@ class CompareWindowTest : public QObject {
     file.close();
     Open(kFriend, Path(name));
     QCOMPARE(Form3->size(), QSize(571, 386));
-    QLabel* label = Form3->CountsLabel;
+    QLabel* label = form3::CountsLabel();
     QCOMPARE(label->text(), "1 line skipped in " + name);
     const QString start =
         label->fontMetrics().elidedText(label->text(), Qt::ElideRight, label->contentsRect().width());
@@ -498,7 +492,7 @@ class CompareWindowTest : public QObject {
       file.write("BEYONC\xC9 - Halo\r\nBj\xC3\xB6rk - \x93J\xF3ga\x94\r\n");
     }
     Open(kOwn, Path("latin1.txt"));
-    const QAbstractItemModel* model = Form3->StringGrid1->model();
+    const QAbstractItemModel* model = form3::StringGrid1()->model();
     QCOMPARE(model->data(model->index(0, 0)).toString(), QString::fromUtf8("BEYONC\u00C9 "));
     QCOMPARE(model->data(model->index(1, 0)).toString(), QString::fromUtf8("Bj\u00F6rk "));
     QCOMPARE(model->data(model->index(1, 1)).toString(), QString::fromUtf8("\u201CJ\u00F3ga\u201D"));
@@ -521,18 +515,18 @@ class CompareWindowTest : public QObject {
     Open(kOwn, WriteList("long.txt", {{"A ", " 1"}, {"B ", " 2"}, {"C ", " 3"}, {"D ", " 4"}}));
     Open(kOwn, WriteList("two.txt", {{"Queen ", " One Vision"}, {"Yes ", " Owner"}}));
     QCOMPARE(Rows(kOwn), Entries({{"Queen ", "One Vision"}, {"Yes ", "Owner"}}));
-    QCOMPARE(Form3->OwnTable.RowCount(), 4);
-    QCOMPARE(Form3->OwnCount, 3);
-    QCOMPARE(Form3->OwnWidth, 6);
+    QCOMPARE(Form3->OwnSide().table.RowCount(), 4);
+    QCOMPARE(Form3->OwnSide().count, 3);
+    QCOMPARE(Form3->OwnSide().width, 6);
     for (int row = 3; row <= 6; ++row) {
-      QCOMPARE(Form3->OwnTable.CellText(0, row), std::string());
-      QCOMPARE(Form3->OwnTable.CellText(1, row), std::string());
+      QCOMPARE(Form3->OwnSide().table.CellText(0, row), std::string());
+      QCOMPARE(Form3->OwnSide().table.CellText(1, row), std::string());
     }
     Open(kOwn, WriteList("none.txt", {}));
-    QCOMPARE(Form3->OwnTable.RowCount(), 2);
-    QCOMPARE(Form3->OwnCount, 1);
-    QCOMPARE(Form3->OwnWidth, 0);
-    QCOMPARE(Form3->OwnTable.CellText(0, 1), std::string());
+    QCOMPARE(Form3->OwnSide().table.RowCount(), 2);
+    QCOMPARE(Form3->OwnSide().count, 1);
+    QCOMPARE(Form3->OwnSide().width, 0);
+    QCOMPARE(Form3->OwnSide().table.CellText(0, 1), std::string());
   }
 
   // Clear, then Save, writes the footer alone, its width line one less than
@@ -552,10 +546,10 @@ class CompareWindowTest : public QObject {
     QFETCH(QString, widthLine);
     if (opened) Open(*side, WriteList("list.txt", {{"Beatles ", " Help"}, {"Yes ", " Owner"}}));
     (Form3->*side->clear)();
-    QCOMPARE(Form3->*side->count, 1);
-    QCOMPARE((Form3->*side->table).RowCount(), 2);
-    QCOMPARE((Form3->*side->table).CellText(0, 1), std::string());
-    QCOMPARE((Form3->*side->table).CellText(0, 2), std::string());
+    QCOMPARE((Form3->*side->state)().count, 1);
+    QCOMPARE(((Form3->*side->state)().table).RowCount(), 2);
+    QCOMPARE(((Form3->*side->state)().table).CellText(0, 1), std::string());
+    QCOMPARE(((Form3->*side->state)().table).CellText(0, 2), std::string());
     const QString out = Path(QString("footer-%1.txt").arg(QTest::currentDataTag()));
     Call(side->save, out);
     const QStringList lines = FileLines(out);
@@ -583,11 +577,11 @@ class CompareWindowTest : public QObject {
   // open dialogs offer them, and records, after the designed filter; the
   // save dialogs offer records after it.
   void playlistsAndPlainListsOpenAndPair() {
-    for (const FileDialog* dialog : {Form3->OpenDialog1, Form3->OpenDialog2})
-      QCOMPARE(dialog->options().moreFilters,
+    for (QPushButton* open : {form3::Button1(), form3::Button2()})
+      QCOMPARE(form3::DialogOf(open).options.moreFilters,
                QStringList({"Playlists|*.m3u *.m3u8", "Records|*.tsv *.csv *.json", "All files|*"}));
-    for (const FileDialog* dialog : {Form3->Save1, Form3->Save2})
-      QCOMPARE(dialog->options().moreFilters,
+    for (QPushButton* save : {form3::Button6(), form3::Button7()})
+      QCOMPARE(form3::DialogOf(save).options.moreFilters,
                QStringList({"Tab-separated values, each song with its list|*.tsv",
                             "Comma-separated values, each song with its list|*.csv",
                             "JSON, each song with its list|*.json", "Web page of both sides|*.html"}));
@@ -611,38 +605,38 @@ class CompareWindowTest : public QObject {
   // controls, white on navy, and cover nothing designed; the box is off at
   // start and comes last in the keyboard order.
   void looseMatchAndCountsStandBelowTheDesign() {
-    QCOMPARE(Form3->LooseMatchBox->text(), QString("Loose match"));
-    QVERIFY(!Form3->LooseMatchBox->isChecked());
-    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(form3::LooseMatchBox()->text(), QString("Loose match"));
+    QVERIFY(!form3::LooseMatchBox()->isChecked());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
     const QRect designed(0, 0, 571, 362);
-    for (QWidget* added : std::initializer_list<QWidget*>{Form3->LooseMatchBox, Form3->CountsLabel}) {
+    for (QWidget* added : std::initializer_list<QWidget*>{form3::LooseMatchBox(), form3::CountsLabel()}) {
       QVERIFY(!added->geometry().intersects(designed));
       QVERIFY(Form3->rect().contains(added->geometry()));
       QCOMPARE(added->palette().color(QPalette::WindowText), QColor(Qt::white));
       QCOMPARE(added->font().pixelSize(), 13);
     }
-    QVERIFY(!Form3->LooseMatchBox->geometry().intersects(Form3->CountsLabel->geometry()));
-    QWidget* next = Form3->StringGrid2->nextInFocusChain();
+    QVERIFY(!form3::LooseMatchBox()->geometry().intersects(form3::CountsLabel()->geometry()));
+    QWidget* next = form3::StringGrid2()->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
-    QCOMPARE(next, static_cast<QWidget*>(Form3->LooseMatchBox));
+    QCOMPARE(next, static_cast<QWidget*>(form3::LooseMatchBox()));
   }
 
   // After Compare lists the label says what is left on each side and how
   // many songs paired; opening or clearing a side empties it.
   void countsFollowTheCompare() {
     OpenBoth();
-    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
     Form3->Button3Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 2 left, friend: 2 left, 1 paired (0 loosely)"));
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 2 left, friend: 2 left, 1 paired (0 loosely)"));
     Form3->Button5Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
     Form3->Button3Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 3 left, friend: 0 left, 0 paired (0 loosely)"));
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 3 left, friend: 0 left, 0 paired (0 loosely)"));
     Open(kFriend, WriteList("friend.txt", {{"Yes ", " Owner"}}));
-    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
     Form3->Button3Click();
     Form3->Button4Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
   }
 
   // Ticked, "Loose match" also pairs songs spelled differently; what is left
@@ -671,13 +665,13 @@ class CompareWindowTest : public QObject {
                                      {"Queen ", " One Vision"}}));
     Open(kFriend,
          WriteList("friend.txt", {{"BEYONCE ", " HALO"}, {"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Yes ", " Owner"}}));
-    if (loose) QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);
-    QCOMPARE(Form3->LooseMatchBox->isChecked(), loose);
-    Form3->Button3->click();
+    if (loose) QTest::mouseClick(form3::LooseMatchBox(), Qt::LeftButton);
+    QCOMPARE(form3::LooseMatchBox()->isChecked(), loose);
+    form3::Button3()->click();
     QCOMPARE(Rows(kOwn), ownLeft);
     QCOMPARE(Rows(kFriend), friendLeft);
-    QCOMPARE(Form3->OwnCount, static_cast<int32_t>(ownLeft.size() + 1));
-    QCOMPARE(Form3->CountsLabel->text(), counts);
+    QCOMPARE(Form3->OwnSide().count, static_cast<int32_t>(ownLeft.size() + 1));
+    QCOMPARE(form3::CountsLabel()->text(), counts);
     Call(&TForm3::Button6Click, Path("own-left.txt"));
     Open(kOwn, Path("own-left.txt"));
     QCOMPARE(Rows(kOwn), ownLeft);
@@ -695,27 +689,27 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Rows(kOwn), ownExact);
     QCOMPARE(Rows(kFriend), Entries({{"BEYONCE ", "HALO"}, {"Yes ", "Owner"}}));
 
-    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);  // compares again, loosely
+    QTest::mouseClick(form3::LooseMatchBox(), Qt::LeftButton);  // compares again, loosely
     QCOMPARE(Rows(kOwn), ownLoose);
     QCOMPARE(Rows(kFriend), Entries({{"Yes ", "Owner"}}));
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 1 left, friend: 1 left, 2 paired (1 loosely)"));
-    QVERIFY(!Form3->PairsButton->isHidden());
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 1 left, friend: 1 left, 2 paired (1 loosely)"));
+    QVERIFY(!form3::PairsButton()->isHidden());
     Form3->Button3Click();
     QCOMPARE(Rows(kOwn), ownLoose);
-    QCOMPARE(Form3->OwnCount, 2);
+    QCOMPARE(Form3->OwnSide().count, 2);
 
-    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);  // and exactly again
+    QTest::mouseClick(form3::LooseMatchBox(), Qt::LeftButton);  // and exactly again
     QCOMPARE(Rows(kOwn), ownExact);
-    QCOMPARE(Form3->OwnCount, 3);
-    QVERIFY(Form3->PairsButton->isHidden());
+    QCOMPARE(Form3->OwnSide().count, 3);
+    QVERIFY(form3::PairsButton()->isHidden());
     Call(&TForm3::Button6Click, Path("shown.txt"));
     Open(kOwn, Path("shown.txt"));
     QCOMPARE(Rows(kOwn), ownExact);
 
     // Without a compare since the last open, the box compares nothing.
-    QTest::mouseClick(Form3->LooseMatchBox, Qt::LeftButton);
+    QTest::mouseClick(form3::LooseMatchBox(), Qt::LeftButton);
     QCOMPARE(Rows(kOwn), ownExact);
-    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
 
     Form3->Button3Click();
     Form3->Button5Click();  // the friend's side is emptied, and stays so
@@ -762,9 +756,10 @@ class CompareWindowTest : public QObject {
 
   void saveOffersEachFormAndNamesAFailedFile() {
     QStringList endings;
-    for (const QString& filter : Form3->Save1->options().moreFilters) endings << filter.section('|', 1);
+    const FileDialogOptions save = form3::DialogOf(form3::Button6()).options;
+    for (const QString& filter : save.moreFilters) endings << filter.section('|', 1);
     QCOMPARE(endings, QStringList({"*.tsv", "*.csv", "*.json", "*.html"}));
-    QCOMPARE(Form3->Save1->options().filter, QString("Text|*.txt"));
+    QCOMPARE(save.filter, QString("Text|*.txt"));
     for (const int beside : {50000, 1}) {
       Form3->saveBesideRows = beside;
       OpenBoth();
@@ -787,7 +782,7 @@ class CompareWindowTest : public QObject {
     QVERIFY(!Form3->isVisible());
     Form3->show();
     QVERIFY(Take(kOwn) == own);
-    QCOMPARE(Form3->StringGrid1->model()->rowCount(), 4);
+    QCOMPARE(form3::StringGrid1()->model()->rowCount(), 4);
     Form3->hide();
   }
 };

@@ -14,6 +14,7 @@
 
 #include "listfile/songlist.h"
 #include "tests/filebytes.h"
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/comparewindow/tform3.h"
 #include "ui/mainwindow/tform1.h"
@@ -27,10 +28,11 @@ using Entries = std::vector<tunevault::SongEntry>;
 
 struct Side {
   bool own;
-  SongGrid* grid() const { return own ? Form3->StringGrid1 : Form3->StringGrid2; }
-  FileDialog* dialog() const { return own ? Form3->OpenDialog1 : Form3->OpenDialog2; }
-  int32_t count() const { return own ? Form3->OwnCount : Form3->FriendCount; }
-  int32_t width() const { return own ? Form3->OwnWidth : Form3->FriendWidth; }
+  SongGrid* grid() const { return own ? form3::StringGrid1() : form3::StringGrid2(); }
+  // The name the side's open dialog offers.
+  QString offered() const { return form3::DialogOf(own ? form3::Button1() : form3::Button2()).lastName; }
+  int32_t count() const { return own ? Form3->OwnSide().count : Form3->FriendSide().count; }
+  int32_t width() const { return own ? Form3->OwnSide().width : Form3->FriendSide().width; }
   void OpenWithDialog() const { own ? Form3->Button1Click() : Form3->Button2Click(); }
   void OpenGiven(const std::string& path) const { own ? Form3->OpenOwnList(path) : Form3->OpenFriendList(path); }
   Entries Rows() const {
@@ -137,9 +139,9 @@ class OpenListsTest : public QObject {
     QVERIFY(Form1->isVisible());
     QCOMPARE(errors_, QStringList());
     QCOMPARE(Side{true}.Rows(), kOwnSongs);
-    QCOMPARE(Form3->OwnWidth, 7);
-    QCOMPARE(Form3->FriendCount, 1);
-    QCOMPARE(Form3->OpenDialog1->lastName(), QFile::decodeName(QByteArray::fromStdString(own)));
+    QCOMPARE(Form3->OwnSide().width, 7);
+    QCOMPARE(Form3->FriendSide().count, 1);
+    QCOMPARE(form3::DialogOf(form3::Button1()).lastName, QFile::decodeName(QByteArray::fromStdString(own)));
   }
 
   void twoListsOpenOnBothSides() {
@@ -148,13 +150,13 @@ class OpenListsTest : public QObject {
     QCOMPARE(errors_, QStringList());
     QCOMPARE(Side{true}.Rows(), kOwnSongs);
     QCOMPARE(Side{false}.Rows(), kFriendSongs);
-    QCOMPARE(Form3->OpenDialog2->lastName(), dir_.filePath("friend.txt"));
+    QCOMPARE(form3::DialogOf(form3::Button2()).lastName, dir_.filePath("friend.txt"));
   }
 
   void noListShowsNothingMore() {
     OpenGivenLists({});
     QVERIFY(Form3->isVisible());
-    QCOMPARE(Form3->OwnCount, 1);
+    QCOMPARE(Form3->OwnSide().count, 1);
   }
 
   // A relative name is taken from the folder the program started in; the
@@ -167,7 +169,7 @@ class OpenListsTest : public QObject {
     QDir::setCurrent(cwd);
     QCOMPARE(errors_, QStringList());
     QCOMPARE(Side{false}.Rows(), kFriendSongs);
-    QCOMPARE(Form3->OpenDialog2->lastName(), dir_.filePath("rel.txt"));
+    QCOMPARE(form3::DialogOf(form3::Button2()).lastName, dir_.filePath("rel.txt"));
   }
 
   // A name that is not UTF-8 is opened by its bytes.
@@ -177,7 +179,7 @@ class OpenListsTest : public QObject {
     Form3->OpenOwnList(path);
     std::remove(path.c_str());  // QTemporaryDir cannot name it
     QCOMPARE(errors_, QStringList());
-    QCOMPARE(Form3->OwnCount, 2);
+    QCOMPARE(Form3->OwnSide().count, 2);
   }
 
   // The messages are the dialog's, and the side stays as it was.
@@ -229,7 +231,7 @@ class OpenListsTest : public QObject {
     QTRY_COMPARE(dropped.count(), 1);
     QCOMPARE(side.Rows(), kFriendSongs);
     QCOMPARE(Side{!side.own}.count(), 1);  // the other side is untouched
-    QCOMPARE(side.dialog()->lastName(), dir_.filePath("drop.txt"));
+    QCOMPARE(side.offered(), dir_.filePath("drop.txt"));
     QCOMPARE(errors_, QStringList());
   }
 
@@ -238,7 +240,7 @@ class OpenListsTest : public QObject {
     const QString before = Side{true}.State();
     const QStringList expected = DialogErrors(Side{true}, Path("gone.txt"));
     const std::unique_ptr<QMimeData> mime(FileMime(QByteArray::fromStdString(Path("gone.txt"))));
-    QVERIFY(Drop(Form3->StringGrid1->viewport(), *mime, Qt::CopyAction).first);
+    QVERIFY(Drop(form3::StringGrid1()->viewport(), *mime, Qt::CopyAction).first);
     QTRY_COMPARE(errors_, expected);
     QCOMPARE(Side{true}.State(), before);
   }
@@ -257,11 +259,11 @@ class OpenListsTest : public QObject {
     QFETCH(int, actions);
     QMimeData mime;
     mime.setUrls(urls);
-    QSignalSpy dropped(Form3->StringGrid1, &SongGrid::listDropped);
-    QVERIFY(!Drop(Form3->StringGrid1->viewport(), mime, Qt::DropActions(actions)).first);
+    QSignalSpy dropped(form3::StringGrid1(), &SongGrid::listDropped);
+    QVERIFY(!Drop(form3::StringGrid1()->viewport(), mime, Qt::DropActions(actions)).first);
     QCoreApplication::processEvents();
     QCOMPARE(dropped.count(), 0);
-    QCOMPARE(Form3->OwnCount, 1);
+    QCOMPARE(Form3->OwnSide().count, 1);
   }
 };
 

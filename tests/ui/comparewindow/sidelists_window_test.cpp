@@ -17,6 +17,7 @@
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 #include "tests/filebytes.h"
+#include "tests/windowtest.h"
 #include "ui/app/forms.h"
 #include "ui/comparewindow/pairswindow.h"
 #include "ui/comparewindow/tform3.h"
@@ -82,7 +83,7 @@ class CatalogueWindowTest : public QObject {
   void init() {
     Form3->Button4Click();
     Form3->Button5Click();
-    Form3->LooseMatchBox->setChecked(false);
+    form3::LooseMatchBox()->setChecked(false);
     errors_.clear();
   }
 
@@ -90,56 +91,56 @@ class CatalogueWindowTest : public QObject {
     chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(disk2_)};
     Form3->Button1Click();
     QCOMPARE(errors_, QStringList());
-    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
+    QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
                                                   "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
                                                   "Queen |Bohemian Rhapsody|disk2.txt", "Longest Artist |X|disk2.txt"}));
-    QCOMPARE(Form3->OwnCount, 6);
-    QCOMPARE(Form3->OwnWidth, 15);  // the widest of the lists' width lines
-    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 3);
-    QCOMPARE(Form3->OpenDialog1->lastName(), QString::fromStdString(disk1_));
+    QCOMPARE(Form3->OwnSide().count, 6);
+    QCOMPARE(Form3->OwnSide().width, 15);  // the widest of the lists' width lines
+    QCOMPARE(form3::StringGrid1()->model()->columnCount(), 3);
+    QCOMPARE(form3::DialogOf(form3::Button1()).lastName, QString::fromStdString(disk1_));
     // The three columns share the grid's width.
     int widths = 0;
-    for (int col = 0; col < 3; ++col) widths += Form3->StringGrid1->columnWidth(col);
-    QVERIFY(widths <= Form3->StringGrid1->width() - 16);
+    for (int col = 0; col < 3; ++col) widths += form3::StringGrid1()->columnWidth(col);
+    QVERIFY(widths <= form3::StringGrid1()->width() - 16);
   }
 
   void oneFileIsTheDesignedSide() {
     chosen_ = QStringList{QString::fromStdString(disk1_)};
     Form3->Button1Click();
-    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname", "Abba |SOS", "Björk |Jóga"}));
-    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 2);
+    QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname", "Abba |SOS", "Björk |Jóga"}));
+    QCOMPARE(form3::StringGrid1()->model()->columnCount(), 2);
     // Several lists, then Clear: the designed two columns again.
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->Button4Click();
-    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname"}));
-    QCOMPARE(Form3->StringGrid1->model()->columnCount(), 2);
-    QCOMPARE(Form3->StringGrid1->columnWidth(0), 142);
-    QCOMPARE(Form3->StringGrid1->columnWidth(1), 118);
+    QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname"}));
+    QCOMPARE(form3::StringGrid1()->model()->columnCount(), 2);
+    QCOMPARE(form3::StringGrid1()->columnWidth(0), 142);
+    QCOMPARE(form3::StringGrid1()->columnWidth(1), 118);
   }
 
   void theCountsLineTellsWhatEachListSkipped() {
     WriteWholeFile(Path("mail.txt"), "Hello Tom,\nAbba - SOS\nYes - Owner\n");
     WriteWholeFile(Path("mail2.txt"), "Hi!\nDoors - Riders\nYes - Owner\nBye!\n");
     Form3->OpenOwnLists({Path("mail.txt"), disk1_, Path("mail2.txt")});
-    QCOMPARE(Form3->CountsLabel->text(), QString("1 line skipped in mail.txt; 2 lines skipped in mail2.txt"));
+    QCOMPARE(form3::CountsLabel()->text(), QString("1 line skipped in mail.txt; 2 lines skipped in mail2.txt"));
     QCOMPARE(errors_, QStringList());
-    QCOMPARE(Form3->OwnCount, 7);
+    QCOMPARE(Form3->OwnSide().count, 7);
     Form3->Button4Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString());
+    QCOMPARE(form3::CountsLabel()->text(), QString());
   }
 
   void aListThatCannotBeReadChangesNothing() {
     Form3->OpenFriendLists({friend_});
-    const QStringList before = Shown(Form3->FriendTable);
+    const QStringList before = Shown(Form3->FriendSide().table);
     chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(Path("gone.txt"))};
     Form3->Button2Click();
     QCOMPARE(errors_, QStringList({QString::fromStdString(Path("gone.txt")) + "\nFile not found"}));
     errors_.clear();
-    QCOMPARE(Shown(Form3->FriendTable), before);
-    QCOMPARE(Form3->FriendCount, 4);
+    QCOMPARE(Shown(Form3->FriendSide().table), before);
+    QCOMPARE(Form3->FriendSide().count, 4);
     chosen_ = std::nullopt;  // cancelled
     Form3->Button2Click();
-    QCOMPARE(Shown(Form3->FriendTable), before);
+    QCOMPARE(Shown(Form3->FriendSide().table), before);
   }
 
   // Save writes the union in the compare window's form, padded for the
@@ -147,7 +148,7 @@ class CatalogueWindowTest : public QObject {
   // what it always wrote. Opened again, every song keeps its list.
   void saveWritesEveryList() {
     Form3->OpenOwnLists({disk1_, disk2_});
-    const QStringList before = Shown(Form3->OwnTable);
+    const QStringList before = Shown(Form3->OwnSide().table);
     for (const char* name : {"saved.txt", "saved.tsv", "saved.CSV", "saved.json"}) {
       FileDialog::Ask() = [this, name](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
         return QString::fromStdString(Path(name));
@@ -155,7 +156,7 @@ class CatalogueWindowTest : public QObject {
       Form3->Button6Click();
       Form3->OpenOwnList(Path(name));
       QCOMPARE(errors_, QStringList());
-      QCOMPARE(Shown(Form3->OwnTable), before);
+      QCOMPARE(Shown(Form3->OwnSide().table), before);
       Form3->OpenOwnLists({disk1_, disk2_});
     }
     FileDialog::Ask() = [this](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
@@ -174,63 +175,63 @@ class CatalogueWindowTest : public QObject {
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
     Form3->Button3Click();
-    QVERIFY(Form3->PairsButton->isHidden());  // only after a loose compare
-    QCOMPARE(Shown(Form3->OwnTable), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
+    QVERIFY(form3::PairsButton()->isHidden());  // only after a loose compare
+    QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
                                                   "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
                                                   "Longest Artist |X|disk2.txt"}));
 
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
-    Form3->LooseMatchBox->setChecked(true);
+    form3::LooseMatchBox()->setChecked(true);
     Form3->Button3Click();
-    QCOMPARE(Form3->CountsLabel->text(), QString("own: 3 left, friend: 1 left, 2 paired (1 loosely)"));
-    QVERIFY(!Form3->PairsButton->isHidden());
+    QCOMPARE(form3::CountsLabel()->text(), QString("own: 3 left, friend: 1 left, 2 paired (1 loosely)"));
+    QVERIFY(!form3::PairsButton()->isHidden());
     // The counts end before the button.
-    QVERIFY(Form3->CountsLabel->geometry().left() + Form3->CountsLabel->contentsRect().right() <
-            Form3->PairsButton->geometry().left());
-    Form3->PairsButton->click();
-    QVERIFY(Form3->PairsView->isVisible());
-    QCOMPARE(Shown(Form3->PairsView->Grid->table()),
+    QVERIFY(form3::CountsLabel()->geometry().left() + form3::CountsLabel()->contentsRect().right() <
+            form3::PairsButton()->geometry().left());
+    form3::PairsButton()->click();
+    QVERIFY(form3::PairsView()->isVisible());
+    QCOMPARE(Shown(GridOf(form3::PairsView())->table()),
              QStringList({"Artist/Group|Songname|Friend's artist|Friend's song", "Björk |Jóga|BJORK |joga"}));
-    QCOMPARE(Form3->PairsView->Summary->text(), QString("1 song paired loosely"));
-    QCOMPARE(Form3->PairsView->windowTitle(), QString("Loose pairs"));
+    QCOMPARE(SummaryOf(form3::PairsView())->text(), QString("1 song paired loosely"));
+    QCOMPARE(form3::PairsView()->windowTitle(), QString("Loose pairs"));
     // The grid shows the pairs: four columns, each of some width.
-    QCOMPARE(Form3->PairsView->Grid->model()->columnCount(), 4);
-    QCOMPARE(Form3->PairsView->Grid->model()->rowCount(), 2);
-    for (int col = 0; col < 4; ++col) QVERIFY(Form3->PairsView->Grid->columnWidth(col) > 50);
-    Form3->PairsView->hide();
+    QCOMPARE(GridOf(form3::PairsView())->model()->columnCount(), 4);
+    QCOMPARE(GridOf(form3::PairsView())->model()->rowCount(), 2);
+    for (int col = 0; col < 4; ++col) QVERIFY(GridOf(form3::PairsView())->columnWidth(col) > 50);
+    form3::PairsView()->hide();
     // Clearing a side forgets the compare, and the button goes.
     Form3->Button5Click();
-    QVERIFY(Form3->PairsButton->isHidden());
+    QVERIFY(form3::PairsButton()->isHidden());
   }
 
   void doublesOfOneSide() {
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->ShowOwnDoubles();
-    QVERIFY(Form3->DoublesView->isVisible());
-    QCOMPARE(Shown(Form3->DoublesView->Grid->table()),
+    QVERIFY(form3::DoublesView()->isVisible());
+    QCOMPARE(Shown(GridOf(form3::DoublesView())->table()),
              QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1", "Abba |SOS|disk2.txt"}));
-    QCOMPARE(Form3->DoublesView->Summary->text(), QString("Your list: 1 song held more than once (2 entries)"));
-    Form3->DoublesView->hide();
+    QCOMPARE(SummaryOf(form3::DoublesView())->text(), QString("Your list: 1 song held more than once (2 entries)"));
+    form3::DoublesView()->hide();
   }
 
   void escapeClosesAViewOverTheCompareWindow() {
     Form3->show();
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->ShowOwnDoubles();
-    PairsWindow* view = Form3->DoublesView;
+    PairsWindow* view = form3::DoublesView();
     QVERIFY(view->isVisible());
     // It opens over the compare window, not in the screen's corner.
     QVERIFY(Form3->frameGeometry().contains(view->geometry().center()));
     // A find typed takes the first Escape; the next closes the view.
-    QLineEdit* find = view->Grid->findChild<QLineEdit*>("findField");
+    QLineEdit* find = GridOf(view)->findChild<QLineEdit*>("findField");
     QVERIFY(find != nullptr);
     find->setText("abba");
-    view->Grid->setFocus();
-    QTest::keyClick(view->Grid, Qt::Key_Escape);
+    GridOf(view)->setFocus();
+    QTest::keyClick(GridOf(view), Qt::Key_Escape);
     QVERIFY(find->text().isEmpty());
     QVERIFY(view->isVisible());
-    QTest::keyClick(view->Grid, Qt::Key_Escape);
+    QTest::keyClick(GridOf(view), Qt::Key_Escape);
     QVERIFY(!view->isVisible());
     Form3->hide();
   }
@@ -239,7 +240,7 @@ class CatalogueWindowTest : public QObject {
     Form3->show();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(disk1_)), QUrl::fromLocalFile(QString::fromStdString(disk2_))});
-    QWidget* target = Form3->StringGrid2->viewport();
+    QWidget* target = form3::StringGrid2()->viewport();
     const QPoint at(10, 5);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -247,13 +248,13 @@ class CatalogueWindowTest : public QObject {
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     QVERIFY(drop.isAccepted());
-    QTRY_COMPARE(Form3->FriendCount, 6);
-    QCOMPARE(Form3->FriendTable.ColCount(), 3);
-    QCOMPARE(Form3->FriendTable.CellText(2, 3), std::string_view("disk2.txt"));
+    QTRY_COMPARE(Form3->FriendSide().count, 6);
+    QCOMPARE(Form3->FriendSide().table.ColCount(), 3);
+    QCOMPARE(Form3->FriendSide().table.CellText(2, 3), std::string_view("disk2.txt"));
     // A screenshot of a side of two disks beside a friend's list.
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
-    Form3->LooseMatchBox->setChecked(true);
+    form3::LooseMatchBox()->setChecked(true);
     Form3->Button3Click();
     const QString shot = qEnvironmentVariable("TUNEVAULT_SCREENSHOTS");
     if (!shot.isEmpty()) Form3->grab().save(shot + "/catalogue-compare.png");

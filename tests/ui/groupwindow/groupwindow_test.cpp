@@ -89,7 +89,7 @@ class GroupWindowTest : public QObject {
     return path;
   }
 
-  GroupWindow* View() const { return Form3->GroupView; }
+  GroupWindow* View() const { return form3::GroupView(); }
 
  private slots:
   void initTestCase() {
@@ -122,13 +122,13 @@ class GroupWindowTest : public QObject {
                           "Björk\tJóga\t1\tyes\t", "The Beatles\tHelp!\t1\tyes\t",
                           "Queen\tBohemian Rhapsody\t2\tyes\tyes", "BJORK\tjoga\t1\t\tyes", "Yes\tOwner\t1\t\tyes"}));
     // Loose match as the compare window has it, and as the box then says.
-    Form3->LooseMatchBox->setChecked(true);
+    form3::LooseMatchBox()->setChecked(true);
     Form3->ShowGroup();
     QVERIFY(View()->findChild<QCheckBox*>("looseBox")->isChecked());
     QCOMPARE(View()->Table().RowCount(), 5 + 2);
     View()->findChild<QCheckBox*>("looseBox")->setChecked(false);
     QCOMPARE(View()->Table().RowCount(), 6 + 2);
-    Form3->LooseMatchBox->setChecked(false);
+    form3::LooseMatchBox()->setChecked(false);
     // A cleared side is no person.
     Form3->Button5Click();
     Form3->ShowGroup();
@@ -165,7 +165,7 @@ class GroupWindowTest : public QObject {
 
   void sortsByAColumnsTitleAndFinds() {
     QVERIFY(View()->OpenPeople({{disk1_}, {friend_}, {other_}}, true));
-    SongGrid* grid = View()->Grid();
+    SongGrid* grid = GridOf(View());
     QHeaderView* header = grid->horizontalHeader();
     const auto clickTitle = [&](int column) {
       QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -200,7 +200,7 @@ class GroupWindowTest : public QObject {
   // The compare window's Save, given a name that asks for a web page,
   // writes the page tunevault-cli compare writes: both sides and the counts.
   void theCompareWindowSavesAPageOfBothSides() {
-    QVERIFY(Form3->Save1->options().moreFilters.contains("Web page of both sides|*.html"));
+    QVERIFY(form3::DialogOf(form3::Button6()).options.moreFilters.contains("Web page of both sides|*.html"));
     Form3->OpenOwnList(disk1_);
     Form3->OpenFriendList(friend_);
     Form3->Button3Click();

@@ -90,7 +90,7 @@ class FindWindowTest : public QObject {
   }
   void cleanupTestCase() { DestroyForms(); }
   void init() {
-    for (SongGrid* grid : {form1::string1(), Form3->StringGrid1, Form3->StringGrid2}) grid->ClearFind();
+    for (SongGrid* grid : {form1::string1(), form3::StringGrid1(), form3::StringGrid2()}) grid->ClearFind();
     Form1->Name1Click();
     FillMainTable(kSongs);
     Form1->SortSongs();
@@ -240,46 +240,46 @@ class FindWindowTest : public QObject {
         WriteList("own.txt", {{"Abba ", " SOS"}, {"Beatles ", " Help"}, {"Queen ", " Bohemian Rhapsody"}}).toStdString());
     Form3->OpenFriendList(
         WriteList("friend.txt", {{"The Police ", " Roxanne"}, {"Beatles ", " Help"}, {"Yes ", " Owner"}}).toStdString());
-    Form3->StringGrid2->setFocus();
-    QTest::keyClick(Form3->StringGrid2, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), Form3->StringGrid2->findField());
-    QTest::keyClicks(Form3->StringGrid2->findField(), "police");
-    QCOMPARE(ShownRows(Form3->StringGrid2), QStringList({"The Police |Roxanne"}));
-    QCOMPARE(ShownRows(Form3->StringGrid1).size(), 4);
-    Form3->Button1->setFocus();
-    QTest::keyClick(Form3->Button1, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), Form3->StringGrid1->findField());
-    QTest::keyClicks(Form3->StringGrid1->findField(), "queen");
-    QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
+    form3::StringGrid2()->setFocus();
+    QTest::keyClick(form3::StringGrid2(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form3::StringGrid2()->findField());
+    QTest::keyClicks(form3::StringGrid2()->findField(), "police");
+    QCOMPARE(ShownRows(form3::StringGrid2()), QStringList({"The Police |Roxanne"}));
+    QCOMPARE(ShownRows(form3::StringGrid1()).size(), 4);
+    form3::Button1()->setFocus();
+    QTest::keyClick(form3::Button1(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form3::StringGrid1()->findField());
+    QTest::keyClicks(form3::StringGrid1()->findField(), "queen");
+    QCOMPARE(ShownRows(form3::StringGrid1()), QStringList({"Queen |Bohemian Rhapsody"}));
 
     Form3->Button3Click();
-    QCOMPARE(Form3->OwnCount, 3);  // Abba and Queen left: the shared Help was paired though not shown
-    QCOMPARE(Form3->FriendCount, 3);
-    QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
-    QCOMPARE(ShownRows(Form3->StringGrid2), QStringList({"The Police |Roxanne"}));
+    QCOMPARE(Form3->OwnSide().count, 3);  // Abba and Queen left: the shared Help was paired though not shown
+    QCOMPARE(Form3->FriendSide().count, 3);
+    QCOMPARE(ShownRows(form3::StringGrid1()), QStringList({"Queen |Bohemian Rhapsody"}));
+    QCOMPARE(ShownRows(form3::StringGrid2()), QStringList({"The Police |Roxanne"}));
     answer_ = dir_.filePath("own-left.txt");
     Form3->Button6Click();
     QVERIFY(FileBytes(dir_.filePath("own-left.txt")).contains("Abba"));
     Form3->Button4Click();
-    QCOMPARE(Form3->OwnTable.Entries().size(), size_t{0});
+    QCOMPARE(Form3->OwnSide().table.Entries().size(), size_t{0});
 
     // A list dropped on the field opens on its side, as one dropped on the
     // header does; a text dropped there is not taken.
     QMimeData text;
     text.setText("abba");
     QDragEnterEvent textEnter({5, 5}, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Form3->StringGrid1->findField(), &textEnter);
+    QApplication::sendEvent(form3::StringGrid1()->findField(), &textEnter);
     QVERIFY(!textEnter.isAccepted());
     QMimeData list;
     list.setUrls({QUrl::fromLocalFile(dir_.filePath("own.txt"))});
     QDragEnterEvent enter({5, 5}, Qt::CopyAction, &list, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Form3->StringGrid1->findField(), &enter);
+    QApplication::sendEvent(form3::StringGrid1()->findField(), &enter);
     QVERIFY(enter.isAccepted());
     QDropEvent drop({5, 5}, Qt::CopyAction, &list, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Form3->StringGrid1->findField(), &drop);
-    QTRY_COMPARE(Form3->OwnTable.Entries().size(), size_t{3});
-    QCOMPARE(Form3->StringGrid1->findField()->text(), QString("queen"));
-    QCOMPARE(ShownRows(Form3->StringGrid1), QStringList({"Queen |Bohemian Rhapsody"}));
+    QApplication::sendEvent(form3::StringGrid1()->findField(), &drop);
+    QTRY_COMPARE(Form3->OwnSide().table.Entries().size(), size_t{3});
+    QCOMPARE(form3::StringGrid1()->findField()->text(), QString("queen"));
+    QCOMPARE(ShownRows(form3::StringGrid1()), QStringList({"Queen |Bohemian Rhapsody"}));
     Form3->hide();
   }
 
@@ -288,7 +288,7 @@ class FindWindowTest : public QObject {
   // has more room, still clear of the titles.
   void theFindFieldCoversNoTitleNorDivider() {
     Form3->show();
-    for (SongGrid* grid : {form1::string1(), Form3->StringGrid1, Form3->StringGrid2}) {
+    for (SongGrid* grid : {form1::string1(), form3::StringGrid1(), form3::StringGrid2()}) {
       const QHeaderView* header = grid->horizontalHeader();
       const QRect field = grid->findField()->geometry();
       QVERIFY(grid->findField()->isVisible());

@@ -231,18 +231,18 @@ class SongGridTest : public QObject {
   void tabLeavesTheCompareGrids() {
     Form1->CompareButtonClick();
     QVERIFY(QTest::qWaitForWindowActive(Form3));
-    Form3->StringGrid1->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(Form3->StringGrid1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form3->StringGrid2);
-    QTest::keyClick(Form3->StringGrid2, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(QApplication::focusWidget(), Form3->LooseMatchBox);  // "Loose match", last in the order
-    QTest::keyClick(Form3->LooseMatchBox, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Form3->Button1);
-    Form3->StringGrid2->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(Form3->StringGrid2, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Form3->StringGrid1);
-    QTest::keyClick(Form3->StringGrid1, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), Form3->Button3);
+    form3::StringGrid1()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form3::StringGrid1(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form3::StringGrid2());
+    QTest::keyClick(form3::StringGrid2(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), form3::LooseMatchBox());  // "Loose match", last in the order
+    QTest::keyClick(form3::LooseMatchBox(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form3::Button1());
+    form3::StringGrid2()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form3::StringGrid2(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form3::StringGrid1());
+    QTest::keyClick(form3::StringGrid1(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form3::Button3());
     Form3->hide();
   }
 
