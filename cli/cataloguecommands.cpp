@@ -197,9 +197,27 @@ Status WriteCatalogueRecords(ExportFormat format, const CatalogueSide& catalogue
 }
 
 int RunFindInCatalogue(const FindOptions& options) {
-  // Every song's names are read, and the records of those found alone.
   Catalogue file;
   CatalogueSide catalogue;
+  if (options.lists.empty()) {
+    // Each song is looked at as its record is read, and only those found
+    // are kept.
+    if (!OpenCatalogue(file)) return 2;
+    if (const Status status = catalogue.OpenFound(file, options.text); !status.ok()) {
+      Report(status.message);
+      return 2;
+    }
+    if (catalogue.size() == 0) return 1;
+    std::vector<size_t> all(catalogue.size());
+    for (size_t p = 0; p < all.size(); ++p) all[p] = p;
+    if (const Status status = WriteCatalogueRecords(options.format, catalogue, catalogue.Side(), all); !status.ok()) {
+      Report(status.message);
+      return 2;
+    }
+    return 0;
+  }
+  // With lists after it: every song's names are read, and the records of
+  // those found alone.
   SideLists side;
   if (!OpenCatalogueWithLists(file, CatalogueSide::Reading::kNames, catalogue, options.lists, side)) return 2;
   const std::vector<size_t> found = FindSongs(side, options.text);
