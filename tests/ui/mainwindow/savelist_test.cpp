@@ -75,6 +75,10 @@ class SaveListTest : public QObject {
     QCOMPARE(asked_[0].defaultSuffix, QString("txt"));
     QVERIFY(asked_[0].save);
     QVERIFY(asked_[0].confirmOverwrite);
+    // Each form scan --format writes is offered after the song list's type.
+    QStringList endings;
+    for (const QString& filter : asked_[0].moreFilters) endings << filter.section('|', 1);
+    QCOMPARE(endings, QStringList({"*.tsv", "*.csv", "*.json", "*.m3u *.m3u8", "*.html"}));
   }
 
   void writesTheTagInForce_data() {

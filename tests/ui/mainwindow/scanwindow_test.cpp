@@ -250,6 +250,44 @@ class ScanWindowTest : public QObject {
     QCOMPARE(Form1->List().Table().CellText(1, 3), std::string(" Memo"));
   }
 
+  // "Names from tags" in Extra options names each row from its file's tags
+  // where they give an artist, and from the file's name otherwise;
+  // unticked, every row is cut from the file's name, as before.
+  void namesFromTagsNameTheRows() {
+    using TagLib::ID3v2::v3;
+    using TagLib::ID3v2::v4;
+    const std::string folder = tree_.Folder("named");
+    auto mp3 = [&folder](const std::string& name) {
+      taggedmp3::WriteMp3(folder + name);
+      return folder + name;
+    };
+    taggedmp3::TagId3v2(mp3("track01.mp3"), "The Beatles", "Help!", v3, TagLib::String::UTF16);
+    taggedmp3::TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
+    taggedmp3::TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, v4, TagLib::String::UTF8);
+    taggedmp3::TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", v4, TagLib::String::UTF8);
+    WriteWholeFile(folder + "text.mp3", "not audio");
+    taggedmp3::TagId3v2(folder + "text.mp3", "Text", "File", v4, TagLib::String::UTF8);
+    tree_.File("named/Band - Song.mp3", 5243);
+    for (const bool tags : {true, false}) {
+      Form1->ClearButtonClick();
+      form5::NamesFromTagsBox()->setChecked(tags);
+      Search(tree_.Path("named"), false);
+      form5::NamesFromTagsBox()->setChecked(false);
+      std::vector<std::string> rows;
+      const tunevault::SongTable& table = Form1->List().Table();
+      for (int row = 1; row <= Form1->List().SongCount(); ++row)
+        rows.push_back(table.CellText(0, row) + "/" + table.CellText(1, row));
+      std::sort(rows.begin(), rows.end());
+      if (tags) {
+        QCOMPARE(rows, (std::vector<std::string>{"Abba / SOS", "Band / Song", "Beatles / Help!",
+                                                 "Bj\xC3\xB6rk / J\xC3\xB3ga", "The Beatles / Help!", "text.mp3/"}));
+      } else {
+        QCOMPARE(rows, (std::vector<std::string>{"01 / Help!", "Abba / SOS", "Band / Song", "bjork.mp3/", "text.mp3/",
+                                                 "track01.mp3/"}));
+      }
+    }
+  }
+
   // A tags search whose scan cache (in a cache folder of the test's own)
   // is damaged lists what it would list without one, and says under the
   // grid that the cache was set aside; the next search, over the cache made
