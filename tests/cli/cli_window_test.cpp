@@ -122,22 +122,8 @@ class CliWindowTest : public QObject {
     tree_.Folder("music/Vol. 2/none");
     tree_.File("other/Zappa - Peaches.mp3", 2);
     tree_.File("other/Abba - SOS.mp3", 3620864);
-    // Songs with tags, one of them no audio, and audio files of other
-    // formats.
-    using TagLib::ID3v2::v3;
-    using TagLib::ID3v2::v4;
-    const std::string tagged = tree_.Folder("tagged");
-    auto mp3 = [&tagged](const std::string& name) {
-      taggedmp3::WriteMp3(tagged + name);
-      return tagged + name;
-    };
-    taggedmp3::TagId3v2(mp3("track01.mp3"), "The Beatles", "Help!", v3, TagLib::String::UTF16);
-    taggedmp3::TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
-    taggedmp3::TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, v4, TagLib::String::UTF8);
-    taggedmp3::TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", v4, TagLib::String::UTF8);
-    WriteWholeFile(tagged + "text.mp3", "not audio");
-    taggedmp3::TagId3v2(tagged + "text.mp3", "Text", "File", v4, TagLib::String::UTF8);
-    tree_.File("tagged/Band - Song.mp3", 5243);
+    // Songs whose tags and names differ, and audio files of other formats.
+    taggedmp3::WriteTagsAndNames(tree_.Folder("tagged"));
     tree_.File("audio/Blur - Song 2.flac", 1048576);
     tree_.File("audio/sub/Cure - Lovesong.M4A", 131072);
     tree_.File("audio/Dido.opus", 5243);
