@@ -313,13 +313,13 @@ class CliWindowTest : public QObject {
     Form3->OpenOwnLists(Paths(own));
     Form3->OpenFriendLists(Paths(friends));
     form3::LooseMatchBox()->setChecked(loose);
-    Form3->Button3Click();
+    form3::Button3()->click();
     UntickLooseMatch();
     if (!counts.isEmpty()) QCOMPARE(form3::CountsLabel()->text(), counts);
     AnswerDialogsWith(tree_.Path("own-left.window.txt"));
-    Form3->Button6Click();
+    form3::Button6()->click();
     AnswerDialogsWith(tree_.Path("friend-left.window.txt"));
-    Form3->Button7Click();
+    form3::Button7()->click();
     QCOMPARE(errors_, std::vector<std::string>{});
 
     Names args{"compare", tree_.Path(own.front()), tree_.Path(friends.front()), "--own-output",
@@ -427,13 +427,13 @@ class CliWindowTest : public QObject {
         skipped == 0 ? "" : std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " skipped in ";
 
     AnswerDialogsWith(list);
-    Form3->Button1Click();
+    form3::Button1()->click();
     QCOMPARE(form3::CountsLabel()->text().toStdString(), note.empty() ? "" : note + file.toStdString());
     AnswerDialogsWith(none);
-    Form3->Button2Click();
-    Form3->Button3Click();
+    form3::Button2()->click();
+    form3::Button3()->click();
     AnswerDialogsWith(tree_.Path("shape.window.txt"));
-    Form3->Button6Click();
+    form3::Button6()->click();
     QCOMPARE(errors_, std::vector<std::string>{});
 
     const CliResult cli = RunCli({"compare", list, none, "--own-output", tree_.Path("shape.cli.txt")});
