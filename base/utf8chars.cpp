@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tunevault {
 namespace {
 
@@ -38,6 +42,35 @@ size_t SequenceLength(const unsigned char* p, size_t avail) {
 
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
+// The characters of the sixteen bytes at p when they are ASCII and whole
+// characters of two bytes (the accented letters of most Latin, Greek and
+// Cyrillic names), none of them running past the sixteen; else -1, and the
+// bytes are counted one character at a time.
+[[gnu::always_inline]] inline int BlockChars(const unsigned char* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  if (high == 0) return 16;
+  // As signed bytes, a lead of two bytes (C2 to DF) lies in -62 to -33 and
+  // a continuation (80 to BF) below -64.
+  const auto leads = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-63)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(-32)))));
+  const auto continuations = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(-64))));
+  if ((leads | continuations) != high || continuations != ((leads << 1) & 0xFFFFu) || (leads & 0x8000u) != 0) return -1;
+  // Each continuation makes one character of two bytes.
+  unsigned n = continuations - ((continuations >> 1) & 0x5555u);
+  n = (n & 0x3333u) + ((n >> 2) & 0x3333u);
+  n = (n + (n >> 4)) & 0x0F0Fu;
+  n = (n + (n >> 8)) & 0x1Fu;
+  return 16 - static_cast<int>(n);
+#else
+  uint64_t a, b;
+  memcpy(&a, p, 8);
+  memcpy(&b, p + 8, 8);
+  return ((a | b) & 0x8080808080808080ull) == 0 ? 16 : -1;
+#endif
+}
+
 }  // namespace
 
 size_t CharBytesAt(std::string_view text, size_t pos) { return SequenceLength(Bytes(text) + pos, text.size() - pos); }
@@ -48,15 +81,17 @@ int64_t CharCount(std::string_view text) {
   int64_t count = 0;
   size_t pos = 0;
   while (pos < size) {
-    // Plain ASCII, eight bytes at a time.
-    if (size - pos >= 8) {
-      uint64_t block;
-      memcpy(&block, p + pos, 8);
-      if ((block & 0x8080808080808080ull) == 0) {
-        pos += 8;
-        count += 8;
+    // Sixteen bytes at a time while they are whole characters of one or
+    // two bytes.
+    if (size - pos >= 16) {
+      if (const int chars = BlockChars(p + pos); chars >= 0) {
+        pos += 16;
+        count += chars;
         continue;
       }
+      // One character at a time to the end of the block.
+      for (const size_t stop = pos + 16; pos < stop; ++count) pos += SequenceLength(p + pos, size - pos);
+      continue;
     }
     pos += p[pos] < 0x80 ? 1 : SequenceLength(p + pos, size - pos);
     ++count;
@@ -69,16 +104,21 @@ size_t SkipChars(std::string_view text, int64_t chars) {
   const size_t size = text.size();
   size_t pos = 0;
   int64_t n = 0;
-  // Plain ASCII, eight bytes at a time.
-  while (chars - n >= 8 && size - pos >= 8) {
-    uint64_t block;
-    memcpy(&block, p + pos, 8);
-    if (block & 0x8080808080808080ull) break;
-    pos += 8;
-    n += 8;
-  }
-  for (; n < chars && pos < size; ++n) {
+  while (n < chars && pos < size) {
+    // Sixteen bytes at a time while they are whole characters of one or
+    // two bytes and all of them are skipped; else one character at a time
+    // to the end of the block.
+    if (size - pos >= 16 && chars - n >= 16) {
+      if (const int block = BlockChars(p + pos); block >= 0 && chars - n >= block) {
+        pos += 16;
+        n += block;
+        continue;
+      }
+      for (const size_t stop = pos + 16; n < chars && pos < stop; ++n) pos += SequenceLength(p + pos, size - pos);
+      continue;
+    }
     pos += p[pos] < 0x80 ? 1 : SequenceLength(p + pos, size - pos);
+    ++n;
   }
   return pos;
 }

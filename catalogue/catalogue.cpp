@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "base/bytebuffer.h"
 #include "base/ioerror.h"
 #include "base/parallelparts.h"
 #include "base/userfolders.h"
@@ -275,17 +274,6 @@ Status Catalogue::RemoveSong(const DiskFacts& disk, std::string_view path) {
   return status;
 }
 
-Status Catalogue::Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart, int64_t endPart) {
-  ByteBuffer bytes;
-  std::vector<std::pair<size_t, size_t>> places;
-  if (Status status = RecordsInto(disk, bytes, places, firstPart, endPart); !status.ok()) return status;
-  std::vector<std::string> read;
-  read.reserve(places.size());
-  for (const auto& [offset, size] : places) read.emplace_back(bytes.data() + offset, size);
-  records = std::move(read);
-  return {};
-}
-
 Status Catalogue::BeginRead() {
   if (const int result = file_.Exec("BEGIN"); result != SQLITE_OK) return Failed(result);
   return {};
@@ -293,60 +281,27 @@ Status Catalogue::BeginRead() {
 
 void Catalogue::EndRead() { file_.Exec("COMMIT"); }
 
-Status Catalogue::RecordsInto(int64_t disk, ByteBuffer& bytes, std::vector<std::pair<size_t, size_t>>& records,
-                              int64_t firstPart, int64_t endPart) {
-  // The rows are asked for first and their bytes read after: both within
-  // one read, so that a rescan between the two cannot show.
-  if (sqlite3_get_autocommit(file_.Handle()) != 0) {
-    if (Status status = BeginRead(); !status.ok()) return status;
-    const Status status = RecordsInto(disk, bytes, records, firstPart, endPart);
-    EndRead();
-    return status;
-  }
-  // Where each record lies and how long it is, then its bytes read straight
-  // into their place, each once.
+Status Catalogue::Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart, int64_t endPart) {
   SqliteStatement rows(file_,
-                       "SELECT part, rowid, length(record) FROM songs WHERE disk = ?1 AND part >= ?2 AND part < ?3"
-                       " ORDER BY part");
+                       "SELECT part, record FROM songs WHERE disk = ?1 AND part >= ?2 AND part < ?3 ORDER BY part");
   int result = rows.Prepared();
   if (result != SQLITE_OK) return Failed(result);
   rows.Bind(1, disk);
   rows.Bind(2, firstPart);
   rows.Bind(3, endPart);
-  std::vector<std::pair<int64_t, int64_t>> found;  // rowid, bytes
+  std::vector<std::string> read;
   int64_t expected = firstPart;
-  size_t total = 0;
   while ((result = rows.Step()) == SQLITE_ROW) {
     if (rows.Int(0) != expected++) return Damaged("a part of a disk's songs is missing");
-    found.emplace_back(rows.Int(1), rows.Int(2));
-    total += static_cast<size_t>(std::max<int64_t>(found.back().second, 0));
+    read.emplace_back(rows.Blob(1));
   }
   if (result != SQLITE_DONE) return Failed(result);
   // All of them, or as many as the range holds of those there are.
-  if (endPart != INT64_MAX && expected != endPart) return Damaged("a part of a disk's songs is missing");
-  const size_t start = bytes.size();
-  // A share of several runs grows its buffer by doubling, not run by run.
-  if (start + total > bytes.capacity()) bytes.Reserve(std::max(start + total, 2 * bytes.capacity()));
-  std::vector<std::pair<size_t, size_t>> places;
-  sqlite3_blob* blob = nullptr;
-  result = SQLITE_OK;
-  for (const auto& [rowid, size] : found) {
-    result = blob == nullptr ? sqlite3_blob_open(file_.Handle(), "main", "songs", "record", rowid, 0, &blob)
-                             : sqlite3_blob_reopen(blob, rowid);
-    // Changed since it was asked for: only a write of this connection could.
-    if (result == SQLITE_OK && sqlite3_blob_bytes(blob) != size) result = SQLITE_CORRUPT;
-    if (result == SQLITE_OK) result = sqlite3_blob_read(blob, bytes.data() + bytes.size(), static_cast<int>(size), 0);
-    if (result != SQLITE_OK) break;
-    places.emplace_back(bytes.size(), static_cast<size_t>(size));
-    bytes.SetSize(bytes.size() + static_cast<size_t>(size));
+  if (endPart == INT64_MAX || expected == endPart) {
+    records = std::move(read);
+    return {};
   }
-  sqlite3_blob_close(blob);
-  if (result != SQLITE_OK) {
-    bytes.SetSize(start);
-    return Failed(result);
-  }
-  records.insert(records.end(), places.begin(), places.end());
-  return {};
+  return Damaged("a part of a disk's songs is missing");
 }
 
 Status Catalogue::DamagedRecord() const { return Damaged("a record of songs does not hold what was written"); }

@@ -26,10 +26,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "base/bytebuffer.h"
 #include "base/sqlitefile.h"
 #include "catalogue/cataloguesong.h"
 #include "listfile/songlist.h"
@@ -68,10 +66,6 @@ class Catalogue {
   // parts [firstPart, endPart) of them, or all.
   Status Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart = 0,
                  int64_t endPart = INT64_MAX);
-  // The same read onto the end of `bytes`, each record's offset and size
-  // there appended to `records`; on failure both stay as they were.
-  Status RecordsInto(int64_t disk, ByteBuffer& bytes, std::vector<std::pair<size_t, size_t>>& records,
-                     int64_t firstPart = 0, int64_t endPart = INT64_MAX);
   // One read of the file from BeginRead to EndRead: what is read between
   // the two is the catalogue as it was at one moment, whatever another
   // process writes meanwhile.

@@ -60,8 +60,7 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
   std::vector<DiskFacts> disks;
   if (Status status = catalogue.Disks(disks); !status.ok()) return status;
   // The records, read on threads, each with a connection of its own: as
-  // many as a disk's song count says it has, a share of them each, each
-  // share's bytes into one buffer of its own.
+  // many as a disk's song count says it has, a share of them each.
   struct Part {
     size_t disk;
     int64_t part;
@@ -74,9 +73,8 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
     for (int64_t p = 0; p < parts; ++p) wanted.push_back({d, p});
     diskRecords.push_back(wanted.size());
   }
+  std::vector<std::string> records(wanted.size());
   const int readers = std::clamp<int>(static_cast<int>(wanted.size() / 8), 1, 8);
-  std::vector<ByteBuffer> held(static_cast<size_t>(readers));
-  std::vector<std::vector<std::pair<size_t, size_t>>> places(static_cast<size_t>(readers));
   std::vector<Status> failures(static_cast<size_t>(readers));
   std::atomic<bool> moved{false};
   RunParts(readers, [&](int part) {
@@ -94,8 +92,9 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
       // The run of this disk's parts within the share, in one query.
       size_t last = k;
       while (last + 1 < end && wanted[last + 1].disk == wanted[k].disk) ++last;
-      failed = reading.RecordsInto(disks[wanted[k].disk].id, held[static_cast<size_t>(part)],
-                                   places[static_cast<size_t>(part)], wanted[k].part, wanted[last].part + 1);
+      std::vector<std::string> read;
+      failed = reading.Records(disks[wanted[k].disk].id, read, wanted[k].part, wanted[last].part + 1);
+      for (size_t i = 0; i < read.size() && failed.ok(); ++i) records[k + i] = std::move(read[i]);
       k = last + 1;
     }
     reading.EndRead();
@@ -106,11 +105,6 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
     changed = true;
     return {};
   }
-  std::vector<std::string_view> records;
-  records.reserve(wanted.size());
-  for (size_t part = 0; part < held.size(); ++part)
-    for (const auto& [offset, size] : places[part]) records.emplace_back(held[part].data() + offset, size);
-  if (records.size() != wanted.size()) return catalogue.DamagedRecord();
   // Each record's songs go into a piece of their disk's list, on threads:
   // their artists and songs, the longest artist, and where each begins.
   struct Piece {
@@ -135,36 +129,50 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
   });
   for (const Piece& piece : pieces)
     if (piece.damaged) return catalogue.DamagedRecord();
-  std::vector<NamedList> lists;
+  // Each disk's list in one builder: every piece given its room there in
+  // order, then all of them copied there at once, on threads.
+  std::vector<EntryListBuilder> wholes(disks.size());
+  std::vector<EntryListBuilder::PiecePlace> rooms(pieces.size());
+  std::vector<size_t> diskOf(pieces.size());
+  std::vector<int64_t> longest(disks.size(), 0);
   std::vector<uint64_t> songs;
+  size_t allSongs = 0;
+  for (const Piece& piece : pieces) allSongs += piece.offsets.size();
+  songs.reserve(allSongs);
   for (size_t d = 0, r = 0; d < disks.size(); ++d) {
-    EntryListBuilder whole;
     size_t bytes = 0, count = 0;
     for (size_t k = r; k < diskRecords[d]; ++k) {
       bytes += pieces[k].entries.Bytes();
       count += pieces[k].entries.size();
     }
-    whole.Reserve(bytes, count);
-    int64_t longest = 0;
+    wholes[d].Reserve(bytes, count);
     for (; r < diskRecords[d]; ++r) {
-      EntryListBuilder::PiecePlace place;
-      if (!whole.Place(pieces[r].entries, place)) return catalogue.DamagedRecord();
-      whole.Fill(place, pieces[r].entries);
-      longest = std::max(longest, pieces[r].longest);
+      if (!wholes[d].Place(pieces[r].entries, rooms[r])) return catalogue.DamagedRecord();
+      diskOf[r] = d;
+      longest[d] = std::max(longest[d], pieces[r].longest);
       for (const uint32_t offset : pieces[r].offsets) songs.push_back(uint64_t{r} << 32 | offset);
+    }
+  }
+  const int fills = std::max(parts, 1);
+  RunParts(fills, [&](int part) {
+    const auto [begin, end] = PartRange(pieces.size(), fills, part);
+    for (size_t r = begin; r < end; ++r) {
+      wholes[diskOf[r]].Fill(rooms[r], pieces[r].entries);
       pieces[r] = Piece();
     }
-    whole.NoteArtistChars(longest);
+  });
+  std::vector<NamedList> lists;
+  for (size_t d = 0; d < disks.size(); ++d) {
+    wholes[d].NoteArtistChars(longest[d]);
     NamedList list;
     list.name = disks[d].label;
-    list.entries = whole.Finish();
+    list.entries = wholes[d].Finish();
     // As the width line of the list a search of the disk would have saved.
-    list.width = static_cast<int32_t>(longest);
+    list.width = static_cast<int32_t>(longest[d]);
     list.path = disks[d].folder;
     lists.push_back(std::move(list));
   }
   disks_ = std::move(disks);
-  held_ = std::move(held);
   records_ = std::move(records);
   songs_ = std::move(songs);
   side_ = SideLists(std::move(lists));

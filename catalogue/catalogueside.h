@@ -15,10 +15,8 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "base/bytebuffer.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/cataloguesong.h"
 #include "compare/sidelists.h"
@@ -51,8 +49,7 @@ class CatalogueSide {
   Status Read(Catalogue& catalogue, bool& changed);
 
   std::vector<DiskFacts> disks_;
-  std::vector<ByteBuffer> held_;            // the records' bytes, a reader's share each
-  std::vector<std::string_view> records_;  // every disk's, disk after disk, in held_
+  std::vector<std::string> records_;  // every disk's, disk after disk
   // Per entry of the side: its record (high 32 bits) and where its bytes
   // begin there.
   std::vector<uint64_t> songs_;

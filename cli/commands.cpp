@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -29,7 +30,7 @@
 #include "compare/comparelists.h"
 #include "compare/comparesummary.h"
 #include "compare/doubles.h"
-#include "compare/findsongs.h"
+#include "compare/findinlists.h"
 #include "compare/group.h"
 #include "compare/grouprecords.h"
 #include "page/grouppage.h"
@@ -361,16 +362,24 @@ int RunFind(const FindOptions& options) {
   // trouble (a list that cannot be read, output that cannot be written)
   // says 2.
   constexpr int kTrouble = 2;
+  // Each list is looked through as it is read, and only what is found is
+  // kept.
   SideLists lists;
-  if (!OpenLists(options.lists, lists)) return kTrouble;
-  const std::vector<size_t> found = FindSongs(lists, options.text);
-  if (found.empty()) return 1;
-  std::string records = ListedText(options.format, lists, found);
+  std::string failed;
+  if (const Status status = FindInLists(options.lists, options.text, lists, failed); !status.ok()) {
+    Report(failed + ": " + status.message);
+    return kTrouble;
+  }
+  ReportSkipped(lists);
+  if (lists.empty()) return 1;
+  std::vector<size_t> found(lists.size());
+  std::iota(found.begin(), found.end(), size_t{0});
+  // The records go out as they are made.
   const Status status =
       options.html ? WritePage(std::nullopt, {"Songs holding \u201C" + options.text + "\u201D",
                                               std::to_string(found.size()) + (found.size() == 1 ? " song found" : " songs found"),
-                                              {{"", std::move(records)}}})
-                   : WriteToStandardOutput(records, options.format == ExportFormat::kTsv);
+                                              {{"", ListedText(options.format, lists, found)}}})
+                   : WriteListedRecords(options.format, lists, found);
   if (!status.ok()) {
     Report(status.message);
     return kTrouble;

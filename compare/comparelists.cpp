@@ -157,53 +157,90 @@ void ForEachJoined(const EntryList& list, const JoinedTexts& texts, const Fn& fn
 constexpr uint32_t kOwnHolds = 1;  // an own entry has the text
 constexpr uint32_t kSeen = 2;      // the last pass has met the text's first friend entry
 
-ExactTaken PairExactly(const EntryList& own, const EntryList& friends, Pairing pairing, bool partners) {
-  const bool sets = pairing == Pairing::kSets;
-  JoinedTexts texts(friends);
-  // Each friend entry's slot, for the last pass, when the entries are long
-  // enough that four bytes more each are little beside their texts.
-  std::vector<uint32_t> slotOf;
-  if (friends.MemoryBytes() >= 16 * friends.size()) slotOf.resize(friends.size());
-  ForEachJoined(friends, texts, [&](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
-    size_t index;
-    JoinedTexts::Slot& slot = texts.Add(joined, hash, offset, index);
-    if (!sets) ++slot.friendsLeft;
-    if (!slotOf.empty()) slotOf[position] = static_cast<uint32_t>(index);
-  });
+class ExactPass {
+ public:
+  ExactPass(const EntryList& own, const EntryList& friends, Pairing pairing, bool partners)
+      : own_(own), friends_(friends), sets_(pairing == Pairing::kSets), partners_(partners), texts_(friends),
+        ownKept_(own.size(), false) {}
 
-  ExactTaken taken;
-  std::vector<bool> ownKept(own.size(), false);
-  size_t pairs = 0;
-  ForEachJoined(own, texts, [&](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
-    JoinedTexts::Slot* slot = texts.Find(joined, hash);
-    if (slot == nullptr || (!sets && slot->friendsLeft == 0)) {
-      ownKept[position] = true;
-      return;
+  ExactTaken Run() {
+    AddFriends();
+    size_t pairs = 0;
+    ForEachJoined(own_, texts_, [&](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
+      pairs += MeetOwn(position, offset, joined, hash) ? 1 : 0;
+    });
+    TakeFriends(pairs);
+    taken_.ownLeft = std::move(ownKept_);
+    return std::move(taken_);
+  }
+
+ private:
+  // Every friend text gets its slot, one for one counting its entries.
+  // Each friend entry's slot is kept, for the last pass, when the entries
+  // are long enough that four bytes more each are little beside their
+  // texts.
+  void AddFriends() {
+    if (friends_.MemoryBytes() >= 16 * friends_.size()) slotOf_.resize(friends_.size());
+    ForEachJoined(friends_, texts_, [this](size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
+      size_t index;
+      JoinedTexts::Slot& slot = texts_.Add(joined, hash, offset, index);
+      if (!sets_) ++slot.friendsLeft;
+      if (!slotOf_.empty()) slotOf_[position] = static_cast<uint32_t>(index);
+    });
+  }
+
+  // An own entry: kept where no friend entry (one for one: none left) has
+  // its text, else paired with the text; whether it paired.
+  bool MeetOwn(size_t position, uint64_t offset, std::string_view joined, uint32_t hash) {
+    JoinedTexts::Slot* slot = texts_.Find(joined, hash);
+    if (slot == nullptr || (!sets_ && slot->friendsLeft == 0)) {
+      ownKept_[position] = true;
+      return false;
     }
-    ++pairs;
-    if (!sets) {
+    if (!sets_) {
       --slot->friendsLeft;
       ++slot->ownPaired;
-      return;
+      return true;
     }
     slot->friendsLeft |= kOwnHolds;
-    if (!partners) return;
-    const bool alike = own.AtOffset(offset).artist.size() == friends.AtOffset(slot->offset()).artist.size();
-    // An entry too far down the list for the slot's number is keyed on its
-    // own, as one split otherwise is.
+    if (partners_) NotePartner(position, offset, *slot);
+    return true;
+  }
+
+  // As sets, with partners asked for: whether the own entry paired with
+  // one spelled alike (its artist as long as the text's first friend
+  // entry's), noted in the slot, or with one whose texts split otherwise.
+  // An entry too far down the list for the slot's number is keyed on its
+  // own, as one split otherwise is.
+  void NotePartner(size_t position, uint64_t offset, JoinedTexts::Slot& slot) {
+    const bool alike = own_.AtOffset(offset).artist.size() == friends_.AtOffset(slot.offset()).artist.size();
     if (alike && position < std::numeric_limits<uint32_t>::max()) {
-      if (slot->ownPaired == 0) slot->ownPaired = static_cast<uint32_t>(position + 1);
+      if (slot.ownPaired == 0) slot.ownPaired = static_cast<uint32_t>(position + 1);
     } else {
-      taken.splitOtherwise.push_back(position);
+      taken_.splitOtherwise.push_back(position);
     }
-  });
+  }
+
+  // The friend entries again, in order, when any of `pairs` own entries
+  // paired.
+  void TakeFriends(size_t pairs) {
+    std::vector<bool> friendKept(friends_.size(), pairs == 0);
+    if (pairs > 0 && !slotOf_.empty()) {
+      for (size_t j = 0; j < slotOf_.size(); ++j) TakeFriend(j, texts_[slotOf_[j]], friendKept);
+    } else if (pairs > 0) {
+      ForEachJoined(friends_, texts_, [&](size_t position, uint64_t, std::string_view joined, uint32_t hash) {
+        TakeFriend(position, *texts_.Find(joined, hash), friendKept);
+      });
+    }
+    taken_.friendLeft = std::move(friendKept);
+  }
 
   // One for one, a friend entry pairs when an own entry paired with its
   // text and no earlier friend entry of that text took that pair; as sets,
-  // when an own entry has its text.
-  std::vector<bool> friendKept(friends.size(), pairs == 0);
-  const auto take = [&](size_t position, JoinedTexts::Slot& slot) {
-    if (!sets) {
+  // when an own entry has its text, the text's first friend entry taking
+  // the partner noted.
+  void TakeFriend(size_t position, JoinedTexts::Slot& slot, std::vector<bool>& friendKept) {
+    if (!sets_) {
       if (slot.ownPaired > 0) {
         --slot.ownPaired;
       } else {
@@ -215,19 +252,22 @@ ExactTaken PairExactly(const EntryList& own, const EntryList& friends, Pairing p
       friendKept[position] = true;
     } else if ((slot.friendsLeft & kSeen) == 0) {
       slot.friendsLeft |= kSeen;
-      if (slot.ownPaired != 0) taken.alike.push_back({size_t{slot.ownPaired} - 1, position});
+      if (slot.ownPaired != 0) taken_.alike.push_back({size_t{slot.ownPaired} - 1, position});
     }
-  };
-  if (pairs > 0 && !slotOf.empty()) {
-    for (size_t j = 0; j < slotOf.size(); ++j) take(j, texts[slotOf[j]]);
-  } else if (pairs > 0) {
-    ForEachJoined(friends, texts, [&](size_t position, uint64_t, std::string_view joined, uint32_t hash) {
-      take(position, *texts.Find(joined, hash));
-    });
   }
-  taken.ownLeft = std::move(ownKept);
-  taken.friendLeft = std::move(friendKept);
-  return taken;
+
+  const EntryList& own_;
+  const EntryList& friends_;
+  const bool sets_;
+  const bool partners_;
+  JoinedTexts texts_;
+  std::vector<uint32_t> slotOf_;
+  std::vector<bool> ownKept_;
+  ExactTaken taken_;
+};
+
+ExactTaken PairExactly(const EntryList& own, const EntryList& friends, Pairing pairing, bool partners) {
+  return ExactPass(own, friends, pairing, partners).Run();
 }
 
 }  // namespace

@@ -61,8 +61,10 @@ struct Hashed {
   }
 };
 
+// Every entry of the side with its hash (of its joined text, or of its
+// loose key), in position order; made on several threads.
 template <class Index>
-Doubles FindDoublesOf(const SideLists& side, bool loose) {
+std::vector<Hashed<Index>> HashEntries(const SideLists& side, bool loose) {
   const auto hashOf = [loose](EntryView entry, std::string& key) {
     if (!loose) return JoinedHash(entry);
     key.clear();
@@ -80,56 +82,65 @@ Doubles FindDoublesOf(const SideLists& side, bool loose) {
       hashed[i].position = static_cast<Index>(i);
     }
   });
-  std::sort(hashed.begin(), hashed.end());
+  return hashed;
+}
 
-  // Each run of one hash splits into its texts (or keys); every entry of a
-  // song held more than once takes its group's first position as its key,
-  // the others are dropped. Only a run's own texts are looked at again.
-  constexpr uint64_t kAlone = ~uint64_t{0};
-  std::vector<EntryView> texts;
-  std::vector<std::string> keys;
-  std::vector<uint64_t> group;
-  for (size_t r = 0; r < hashed.size();) {
-    size_t end = r + 1;
-    while (end < hashed.size() && hashed[end].Key() == hashed[r].Key()) ++end;
-    if (end - r == 1) {
-      hashed[r].SetKey(kAlone);
-      r = end;
-      continue;
-    }
-    const size_t n = end - r;
-    texts.resize(n);
-    keys.resize(n);
+// A hash that stands for an entry held once.
+constexpr uint64_t kAlone = ~uint64_t{0};
+
+// Splits runs of one hash into their texts (or keys): every entry of a song
+// held more than once takes its group's first position as its key, the
+// others kAlone. Only a run's own texts are looked at again; what they
+// need is kept from run to run.
+template <class Index>
+class RunGrouper {
+ public:
+  RunGrouper(const SideLists& side, bool loose) : side_(side), loose_(loose) {}
+
+  void Group(Hashed<Index>* run, size_t n) {
+    texts_.resize(n);
+    keys_.resize(n);
     for (size_t k = 0; k < n; ++k) {
-      texts[k] = side[hashed[r + k].position];
-      if (loose) {
-        keys[k].clear();
-        AppendLooseKey(texts[k].artist, texts[k].song, keys[k]);
+      texts_[k] = side_[run[k].position];
+      if (loose_) {
+        keys_[k].clear();
+        AppendLooseKey(texts_[k].artist, texts_[k].song, keys_[k]);
       }
     }
-    const auto same = [&](size_t a, size_t b) { return SameSong(texts[a], keys[a], texts[b], keys[b]); };
     // In position order, each entry joins the group of the first entry
     // before it that is the same song, or begins one.
-    group.assign(n, kAlone);
+    group_.assign(n, kAlone);
     for (size_t k = 0; k < n; ++k) {
-      if (group[k] != kAlone) continue;
-      size_t members = 1;
-      for (size_t m = k + 1; m < n; ++m) {
-        if (group[m] == kAlone && same(k, m)) {
-          group[m] = hashed[r + k].position;
-          ++members;
-        }
-      }
-      if (members > 1) group[k] = hashed[r + k].position;
+      if (group_[k] == kAlone) GatherGroupOf(run, k, n);
     }
-    for (size_t k = 0; k < n; ++k) hashed[r + k].SetKey(group[k]);
-    r = end;
+    for (size_t k = 0; k < n; ++k) run[k].SetKey(group_[k]);
   }
-  hashed.erase(std::remove_if(hashed.begin(), hashed.end(), [](const Hashed<Index>& h) { return h.Key() == kAlone; }),
-               hashed.end());
-  // The groups in the order of their first entries, each in position order.
-  std::sort(hashed.begin(), hashed.end());
 
+ private:
+  // The entries after k of the run that are the same song as k, and are in
+  // no group yet, join k's group; k begins one where any does.
+  void GatherGroupOf(const Hashed<Index>* run, size_t k, size_t n) {
+    size_t members = 1;
+    for (size_t m = k + 1; m < n; ++m) {
+      if (group_[m] == kAlone && SameSong(texts_[k], keys_[k], texts_[m], keys_[m])) {
+        group_[m] = run[k].position;
+        ++members;
+      }
+    }
+    if (members > 1) group_[k] = run[k].position;
+  }
+
+  const SideLists& side_;
+  const bool loose_;
+  std::vector<EntryView> texts_;
+  std::vector<std::string> keys_;
+  std::vector<uint64_t> group_;
+};
+
+// The groups, by the keys RunGrouper gave (sorted), as positions and
+// group ends.
+template <class Index>
+Doubles DoublesOf(const std::vector<Hashed<Index>>& hashed) {
   Doubles doubles;
   doubles.positions.reserve(hashed.size());
   for (size_t k = 0; k < hashed.size(); ++k) {
@@ -137,6 +148,27 @@ Doubles FindDoublesOf(const SideLists& side, bool loose) {
     if (k + 1 == hashed.size() || hashed[k + 1].Key() != hashed[k].Key()) doubles.groupEnds.push_back(k + 1);
   }
   return doubles;
+}
+
+template <class Index>
+Doubles FindDoublesOf(const SideLists& side, bool loose) {
+  std::vector<Hashed<Index>> hashed = HashEntries<Index>(side, loose);
+  std::sort(hashed.begin(), hashed.end());
+  RunGrouper<Index> grouper(side, loose);
+  for (size_t r = 0; r < hashed.size();) {
+    size_t end = r + 1;
+    while (end < hashed.size() && hashed[end].Key() == hashed[r].Key()) ++end;
+    if (end - r == 1)
+      hashed[r].SetKey(kAlone);
+    else
+      grouper.Group(hashed.data() + r, end - r);
+    r = end;
+  }
+  hashed.erase(std::remove_if(hashed.begin(), hashed.end(), [](const Hashed<Index>& h) { return h.Key() == kAlone; }),
+               hashed.end());
+  // The groups in the order of their first entries, each in position order.
+  std::sort(hashed.begin(), hashed.end());
+  return DoublesOf(hashed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -246,11 +247,13 @@ class SongSlots {
 // The songs of each part, found by `same(a, b)` over two entries' texts of
 // one hash: a song's first entry, and its holdings in the people's order,
 // since a part's entries come in entry order and a person's entries follow
-// each other.
-template <typename Same>
-std::vector<Part> FindSongs(const Layout& layout, const Placement& placement, const Same& same) {
+// each other. Once a part's songs are found, then(p, part) is called on
+// the same thread, while their texts are still near at hand.
+template <typename Same, typename Then>
+std::vector<Part> FindSongs(const Layout& layout, const Placement& placement, int threads, const Same& same,
+                            const Then& then) {
   std::vector<Part> parts(kParts);
-  ForEachItem(kParts, PartsFor(layout.count), [&](size_t p) {
+  ForEachItem(kParts, threads, [&](size_t p) {
     const Placed* const begin = placement.entries.get() + placement.starts[p];
     const Placed* const end = placement.entries.get() + placement.starts[p + 1];
     Part& part = parts[p];
@@ -282,6 +285,7 @@ std::vector<Part> FindSongs(const Layout& layout, const Placement& placement, co
         part.holdings.push_back({s, placed->entry, placed->list});
       }
     }
+    then(p, part);
   });
   return parts;
 }
@@ -356,21 +360,30 @@ struct Spelling {
 // spellings by their SongHash.
 struct Spellings {
   std::vector<KeyedPart> keyed;  // for each part of the texts
+  std::vector<size_t> cursors;   // how many texts of each part fall in each part of the spellings
   std::unique_ptr<Spelling[]> texts;
   std::vector<size_t> starts;  // where each part begins, then the count
 };
 
-// Keys every text on every hardware thread (a key costs some hundred
-// nanoseconds), then places the texts.
-Spellings PlaceSpellings(std::vector<Part>& parts) {
+// The texts as they stand of a loose group (an artist and a song of the
+// same bytes), each part's keyed once it is found; on every hardware
+// thread, since a key costs some hundred nanoseconds and finding a text
+// waits on memory.
+std::vector<Part> FindKeyedTexts(const Layout& layout, Spellings& spellings) {
   static const int machine = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  spellings.keyed.resize(kParts);
+  spellings.cursors.assign(kParts * kParts, 0);
+  return FindSongs(layout, PlaceEntries(layout), std::clamp(static_cast<int>(layout.count / 8192), 1, machine),
+                   [](EntryView a, EntryView b) { return a == b; }, [&](size_t p, Part& part) {
+                     KeyTexts(part, spellings.keyed[p], spellings.cursors.data() + p * kParts);
+                   });
+}
+
+// Places the keyed texts in the parts of the spellings.
+void PlaceSpellings(std::vector<Part>& parts, Spellings& spellings) {
   size_t total = 0;
   for (const Part& part : parts) total += part.songs.size();
-  Spellings spellings;
-  spellings.keyed.resize(kParts);
-  std::vector<size_t> cursors(kParts * kParts, 0);
-  ForEachItem(kParts, std::clamp(static_cast<int>(total / 4096), 1, machine),
-              [&](size_t p) { KeyTexts(parts[p], spellings.keyed[p], cursors.data() + p * kParts); });
+  std::vector<size_t>& cursors = spellings.cursors;
   PartCursors(cursors, kParts, spellings.starts);
   spellings.texts = Uncleared<Spelling>(total);
   ForEachItem(kParts, PartsFor(total), [&](size_t p) {
@@ -390,7 +403,6 @@ Spellings PlaceSpellings(std::vector<Part>& parts) {
                                                             keyed.holdingStarts[t + 1] - holdings};
     }
   });
-  return spellings;
 }
 
 // Which song of a part of the spellings each of its texts is: a text joins
@@ -474,8 +486,8 @@ Part JoinSpellings(const Layout& layout, const Spellings& spellings, size_t p) {
 // A loose group's songs from its texts: the texts of one loose key are one
 // song, as are texts of an empty key and the same joined text.
 // The texts' parts keep the holdings the songs are made from.
-std::vector<Part> JoinAllSpellings(const Layout& layout, std::vector<Part>& parts) {
-  const Spellings spellings = PlaceSpellings(parts);
+std::vector<Part> JoinAllSpellings(const Layout& layout, std::vector<Part>& parts, Spellings& spellings) {
+  PlaceSpellings(parts, spellings);
   std::vector<Part> joined(kParts);
   ForEachItem(kParts, PartsFor(spellings.starts[kParts]),
               [&](size_t p) { joined[p] = JoinSpellings(layout, spellings, p); });
@@ -510,14 +522,29 @@ class FirstEntries {
 // their first entries, each song's holdings in the people's order.
 SongGroup Gather(const Layout& layout, const std::vector<Part>& parts, size_t people) {
   const int threads = PartsFor(layout.count);
+  size_t songs = 0, holdings = 0;
+  for (const Part& part : parts) {
+    songs += part.songs.size();
+    holdings += part.holdings.size();
+  }
+  // The group's arrays of a large group are made (their memory handed out
+  // and cleared) on threads of their own while the first entries are
+  // marked; one thread would take as long as all the marking.
+  SongGroup group;
+  const std::function<void()> makeArrays[] = {[&] { group.songs.resize(songs); },
+                                              [&] { group.holdingEnds.resize(songs); },
+                                              [&] { group.holdings.resize(holdings); }};
+  const int makers = songs >= kBlock * 16 ? 3 : 0;
+  if (makers == 0)
+    for (const std::function<void()>& make : makeArrays) make();
   FirstEntries firsts(layout.count);
-  ForEachItem(kParts, threads, [&](size_t p) {
-    for (const Found& song : parts[p].songs) firsts.Mark(song.first);
+  std::atomic<size_t> next{0};
+  RunParts(threads + makers, [&](int part) {
+    if (part > 0 && part <= makers) return makeArrays[part - 1]();
+    for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < kParts;)
+      for (const Found& song : parts[p].songs) firsts.Mark(song.first);
   });
   firsts.Count();
-  SongGroup group;
-  group.songs.resize(firsts.Total());
-  group.holdingEnds.resize(firsts.Total());
   ForEachItem(kParts, threads, [&](size_t p) {
     for (const Found& song : parts[p].songs) {
       const uint32_t number = firsts.NumberOf(song.first);
@@ -526,7 +553,6 @@ SongGroup Gather(const Layout& layout, const std::vector<Part>& parts, size_t pe
     }
   });
   for (size_t s = 1; s < group.holdingEnds.size(); ++s) group.holdingEnds[s] += group.holdingEnds[s - 1];
-  group.holdings.resize(group.holdingEnds.empty() ? 0 : group.holdingEnds.back());
   std::vector<std::vector<size_t>> heldBy(kParts, std::vector<size_t>(people, 0));
   ForEachItem(kParts, threads, [&](size_t p) {
     const Part& part = parts[p];
@@ -554,12 +580,14 @@ bool SongGroup::HeldBy(size_t song, uint32_t person) const {
 
 SongGroup GroupSongs(const std::vector<GroupPerson>& people, Matching matching) {
   const Layout layout = LayOut(people);
-  if (matching == Matching::kExact) return Gather(layout, FindSongs(layout, PlaceEntries(layout), SameJoined), people.size());
+  if (matching == Matching::kExact)
+    return Gather(layout, FindSongs(layout, PlaceEntries(layout), PartsFor(layout.count), SameJoined, [](size_t, Part&) {}),
+                  people.size());
   // Loosely, the texts as they stand first, then their spellings joined:
   // one loose key for each text rather than for each entry.
-  std::vector<Part> texts =
-      FindSongs(layout, PlaceEntries(layout), [](EntryView a, EntryView b) { return a == b; });
-  return Gather(layout, JoinAllSpellings(layout, texts), people.size());
+  Spellings spellings;
+  std::vector<Part> texts = FindKeyedTexts(layout, spellings);
+  return Gather(layout, JoinAllSpellings(layout, texts, spellings), people.size());
 }
 
 std::vector<size_t> SongsLackedBy(const SongGroup& group, uint32_t person) {

@@ -263,51 +263,135 @@ void ForEachHeldFriend(const std::vector<bool>& left, const FriendKeys& keys, in
 }
 
 // The same loose pass, one entry after another through a map of the keys,
-// for lists longer than the table's positions hold.
-void TakeLooselyInHugeLists(const EntryList& own, const EntryList& friends, ExactTaken& taken, LooseTaken& count,
-                            PositionPairs* pairs) {
+// for lists longer than the table's positions hold: each friend key with
+// its first friend entry and the first own entry that holds it.
+class HugeListKeys {
+ public:
+  explicit HugeListKeys(const EntryList& friends) {
+    friendKeys_.reserve(friends.size());
+    size_t j = 0;
+    for (const EntryView entry : friends) {
+      friendKeys_.push_back(LooseKey(entry.artist, entry.song));
+      if (!friendKeys_.back().empty()) byKey_.try_emplace(friendKeys_.back(), Held{j, SIZE_MAX});
+      ++j;
+    }
+  }
+
+  // The own entries the exact pass paired alike hold their friend's keys;
+  // every own entry it left, or paired with a partner split otherwise,
+  // holds its own key and is taken where a friend entry has that key.
+  void TakeOwn(const EntryList& own, ExactTaken& taken, LooseTaken& count, PositionPairs* pairs) {
+    for (const LoosePair& pair : taken.alike) Hold(friendKeys_[pair.friends], pair.own);
+    std::vector<bool> keyed = taken.ownLeft;
+    for (const size_t i : taken.splitOtherwise) keyed[i] = true;
+    size_t i = 0;
+    for (const EntryView entry : own) {
+      if (keyed[i]) TakeOwnEntry(i, Hold(LooseKey(entry.artist, entry.song), i), taken, count, pairs);
+      ++i;
+    }
+  }
+
+  // Every friend entry left whose key an own entry holds is taken.
+  void TakeFriends(ExactTaken& taken, LooseTaken& count, PositionPairs* pairs) const {
+    for (size_t j = 0; j < friendKeys_.size(); ++j) {
+      if (!taken.friendLeft[j] || friendKeys_[j].empty()) continue;
+      const Held& held = byKey_.find(friendKeys_[j])->second;
+      if (held.holder == SIZE_MAX) continue;
+      taken.friendLeft[j] = false;
+      ++count.friends;
+      if (pairs != nullptr) pairs->push_back({held.holder, j});
+    }
+  }
+
+ private:
   struct Held {
     size_t firstFriend = 0;
     size_t holder = SIZE_MAX;
   };
-  std::unordered_map<std::string, Held> byKey;
-  std::vector<std::string> friendKeys;
-  friendKeys.reserve(friends.size());
-  size_t j = 0;
-  for (const EntryView entry : friends) {
-    friendKeys.push_back(LooseKey(entry.artist, entry.song));
-    if (!friendKeys.back().empty()) byKey.try_emplace(friendKeys.back(), Held{j, SIZE_MAX});
-    ++j;
-  }
-  const auto hold = [&](const std::string& key, size_t i) -> Held* {
-    const auto found = key.empty() ? byKey.end() : byKey.find(key);
-    if (found == byKey.end()) return nullptr;
+
+  // The friend key's entry, now held by own entry i where none before it
+  // holds it; null where no friend entry has the key.
+  Held* Hold(const std::string& key, size_t i) {
+    const auto found = key.empty() ? byKey_.end() : byKey_.find(key);
+    if (found == byKey_.end()) return nullptr;
     found->second.holder = std::min(found->second.holder, i);
     return &found->second;
-  };
-  for (const LoosePair& pair : taken.alike) hold(friendKeys[pair.friends], pair.own);
+  }
+
+  static void TakeOwnEntry(size_t i, const Held* held, ExactTaken& taken, LooseTaken& count, PositionPairs* pairs) {
+    if (held == nullptr || !taken.ownLeft[i]) return;
+    taken.ownLeft[i] = false;
+    ++count.own;
+    if (pairs != nullptr) pairs->push_back({i, held->firstFriend});
+  }
+
+  std::unordered_map<std::string, Held> byKey_;
+  std::vector<std::string> friendKeys_;
+};
+
+void TakeLooselyInHugeLists(const EntryList& own, const EntryList& friends, ExactTaken& taken, LooseTaken& count,
+                            PositionPairs* pairs) {
+  HugeListKeys keys(friends);
+  keys.TakeOwn(own, taken, count, pairs);
+  keys.TakeFriends(taken, count, pairs);
+}
+
+// The friend's keys, into `keys`, made on the other threads while this one
+// runs the exact pass; one after the other where no thread is to spare. A
+// failure in making them is thrown here.
+void MakeKeysBesideExactPass(const EntryList& friends, int threads, const std::function<void()>& exactPass,
+                             std::optional<FriendKeys>& keys) {
+  std::exception_ptr failure;
+  std::jthread maker;
+  try {
+    maker = std::jthread([&] {
+      try {
+        keys.emplace(friends, std::max(1, threads - 1));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: one after the other.
+  }
+  exactPass();
+  if (maker.joinable()) {
+    maker.join();
+  } else {
+    keys.emplace(friends, threads);
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The loose pass through the table of the friend's keys: the own entries
+// that hold a friend key, then the friend entries whose key is held.
+void TakeLooselyThroughTable(const EntryList& own, FriendKeys& keys, int threads, ExactTaken& taken,
+                             LooseTaken& count, PositionPairs* pairs) {
+  keys.Index(threads);
   std::vector<bool> keyed = taken.ownLeft;
   for (const size_t i : taken.splitOtherwise) keyed[i] = true;
-  size_t i = 0;
-  for (const EntryView entry : own) {
-    if (keyed[i]) {
-      const Held* held = hold(LooseKey(entry.artist, entry.song), i);
-      if (held != nullptr && taken.ownLeft[i]) {
-        taken.ownLeft[i] = false;
-        ++count.own;
-        if (pairs != nullptr) pairs->push_back({i, held->firstFriend});
-      }
-    }
-    ++i;
-  }
-  for (j = 0; j < friendKeys.size(); ++j) {
-    if (!taken.friendLeft[j] || friendKeys[j].empty()) continue;
-    const Held& held = byKey.find(friendKeys[j])->second;
-    if (held.holder == SIZE_MAX) continue;
+  HoldOwnKeys(own, taken.alike, keyed, taken.ownLeft, keys, threads, [&](size_t i, size_t j) {
+    taken.ownLeft[i] = false;
+    ++count.own;
+    if (pairs != nullptr) pairs->push_back({i, j});
+  });
+  ForEachHeldFriend(taken.friendLeft, keys, threads, [&](size_t i, size_t j) {
     taken.friendLeft[j] = false;
     ++count.friends;
-    if (pairs != nullptr) pairs->push_back({held.holder, j});
-  }
+    if (pairs != nullptr) pairs->push_back({i, j});
+  });
+}
+
+// The pairs from `firstNew` on: the own entries' pairs come in order, the
+// friend entries' (after the first `ownPairs`) in the order of the friend
+// entries; an own entry and the friend entry it was shown with may each
+// have taken the other: that pair is shown once.
+void MergePairs(PositionPairs& pairs, size_t firstNew, size_t ownPairs) {
+  const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(firstNew);
+  const auto friendPairs = first + static_cast<std::ptrdiff_t>(ownPairs);
+  std::sort(friendPairs, pairs.end());
+  std::inplace_merge(first, friendPairs, pairs.end());
+  pairs.erase(std::unique(first, pairs.end()), pairs.end());
 }
 
 }  // namespace
@@ -317,61 +401,18 @@ LooseTaken TakeLooselyAfter(const EntryList& own, const EntryList& friends, cons
   const int threads = ThreadsFor(std::max(own.size(), friends.size()));
   const bool huge = std::max(own.size(), friends.size()) >= std::numeric_limits<uint32_t>::max();
   std::optional<FriendKeys> keys;
-  if (!huge && !own.empty() && !friends.empty()) {
-    // The friend's keys on the other threads, the exact pass on this one.
-    std::exception_ptr failure;
-    std::jthread maker;
-    try {
-      maker = std::jthread([&] {
-        try {
-          keys.emplace(friends, std::max(1, threads - 1));
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to spare: one after the other.
-    }
+  if (!huge && !own.empty() && !friends.empty())
+    MakeKeysBesideExactPass(friends, threads, exactPass, keys);
+  else
     exactPass();
-    if (maker.joinable()) {
-      maker.join();
-    } else {
-      keys.emplace(friends, threads);
-    }
-    if (failure) std::rethrow_exception(failure);
-  } else {
-    exactPass();
-  }
   LooseTaken count;
   if (own.empty() || friends.empty()) return count;
   const size_t firstNew = pairs != nullptr ? pairs->size() : 0;
-  if (huge) {
+  if (huge)
     TakeLooselyInHugeLists(own, friends, taken, count, pairs);
-  } else {
-    keys->Index(threads);
-    std::vector<bool> keyed = taken.ownLeft;
-    for (const size_t i : taken.splitOtherwise) keyed[i] = true;
-    HoldOwnKeys(own, taken.alike, keyed, taken.ownLeft, *keys, threads, [&](size_t i, size_t j) {
-      taken.ownLeft[i] = false;
-      ++count.own;
-      if (pairs != nullptr) pairs->push_back({i, j});
-    });
-    ForEachHeldFriend(taken.friendLeft, *keys, threads, [&](size_t i, size_t j) {
-      taken.friendLeft[j] = false;
-      ++count.friends;
-      if (pairs != nullptr) pairs->push_back({i, j});
-    });
-  }
-  if (pairs != nullptr) {
-    // The own entries' pairs come in order, the friend entries' in the
-    // order of the friend entries; an own entry and the friend entry it
-    // was shown with may each have taken the other: that pair is shown once.
-    const auto first = pairs->begin() + static_cast<std::ptrdiff_t>(firstNew);
-    const auto friendPairs = first + static_cast<std::ptrdiff_t>(count.own);
-    std::sort(friendPairs, pairs->end());
-    std::inplace_merge(first, friendPairs, pairs->end());
-    pairs->erase(std::unique(first, pairs->end()), pairs->end());
-  }
+  else
+    TakeLooselyThroughTable(own, *keys, threads, taken, count, pairs);
+  if (pairs != nullptr) MergePairs(*pairs, firstNew, count.own);
   return count;
 }
 

@@ -40,6 +40,15 @@ void AddNamedLists(const std::string& path, SongList& list, std::vector<NamedLis
 
 }  // namespace
 
+void AddSideLists(const std::string& path, SongList& list, std::vector<NamedList>& lists) {
+  if (!list.listNames.empty()) {
+    AddNamedLists(path, list, lists);
+    return;
+  }
+  std::string name = ListName(path, list);
+  lists.push_back({std::move(name), std::move(list.entries), list.width, path, list.skippedLines, list.facts});
+}
+
 Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std::string& failed) {
   std::vector<NamedList> lists;
   lists.reserve(paths.size());
@@ -50,12 +59,7 @@ Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std
       failed = path;
       return status;
     }
-    if (!list.listNames.empty()) {
-      AddNamedLists(path, list, lists);
-      continue;
-    }
-    std::string name = ListName(path, list);
-    lists.push_back({std::move(name), std::move(list.entries), list.width, path, list.skippedLines, list.facts});
+    AddSideLists(path, list, lists);
   }
   side = SideLists(std::move(lists));
   return {};

@@ -21,4 +21,8 @@ namespace tunevault {
 
 Status ReadSideLists(const std::vector<std::string>& paths, SideLists& side, std::string& failed);
 
+// The lists that the file at `path`, read as `list`, gives a side, added
+// after `lists`; the entries are moved out of `list`.
+void AddSideLists(const std::string& path, SongList& list, std::vector<NamedList>& lists);
+
 }  // namespace tunevault

@@ -43,24 +43,37 @@ TextTable DoublesTable(const SideLists& side, const Doubles& doubles) {
 
 namespace {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of digits from `at`, and where it begins past its
+// leading zeros.
+size_t DigitsEnd(std::string_view text, size_t at, size_t& significant) {
+  while (at < text.size() && text[at] == '0') ++at;
+  significant = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at;
+}
+
+// The runs of digits at a[i] and b[j] compared as numbers: the one with
+// more digits past its leading zeros is the larger, else the digits
+// decide; moves both past their runs.
+int CompareNumbers(std::string_view a, size_t& i, std::string_view b, size_t& j) {
+  size_t ei = 0, ej = 0;
+  const size_t di = DigitsEnd(a, i, ei), dj = DigitsEnd(b, j, ej);
+  if (di - ei != dj - ej) return di - ei < dj - ej ? -1 : 1;
+  i = di;
+  j = dj;
+  return a.substr(ei, di - ei).compare(b.substr(ej, dj - ej));
+}
+
 // Texts compared with their runs of digits as numbers and letters in any
 // case alike.
 int NaturalCompare(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   while (i < a.size() && j < b.size()) {
-    if (digit(a[i]) && digit(b[j])) {
-      size_t ei = i, ej = j;
-      while (ei < a.size() && a[ei] == '0') ++ei;
-      while (ej < b.size() && b[ej] == '0') ++ej;
-      size_t di = ei, dj = ej;
-      while (di < a.size() && digit(a[di])) ++di;
-      while (dj < b.size() && digit(b[dj])) ++dj;
-      if (di - ei != dj - ej) return di - ei < dj - ej ? -1 : 1;
-      if (const int c = a.substr(ei, di - ei).compare(b.substr(ej, dj - ej)); c != 0) return c;
-      i = di;
-      j = dj;
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      if (const int c = CompareNumbers(a, i, b, j); c != 0) return c;
       continue;
     }
     const char ca = lower(a[i]), cb = lower(b[j]);

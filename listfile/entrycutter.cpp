@@ -108,29 +108,24 @@ bool EntryCutter::IsLong(std::string_view line, bool ascii) const {
   return IsLong(line, artistEnd, SpacesStart(line, 0, artistEnd));
 }
 
-void EntryCutter::CutLong(std::string_view line, bool ascii) {
+EntryView EntryCutter::SplitLong(std::string_view line) {
   size_t gapBegin = 0, gapEnd = 0, songEnd = 0;
   LongLineGap(line, gapBegin, gapEnd);
   LongLineSong(line, gapEnd, songEnd);
   // The artist up to the gap with one space; the song after it, without
   // trailing spaces.
-  const std::string_view artist = line.substr(0, gapBegin + 1);
   songEnd = SpacesStart(line, gapEnd, songEnd);
-  entries_.Add(artist, line.substr(gapEnd, songEnd - gapEnd));
-  entries_.NoteArtistChars(ascii ? static_cast<int64_t>(artist.size()) : CharCount(artist));
+  return {line.substr(0, gapBegin + 1), line.substr(gapEnd, songEnd - gapEnd)};
+}
+
+void EntryCutter::CutLong(std::string_view line, bool ascii) {
+  const EntryView entry = SplitLong(line);
+  entries_.Add(entry.artist, entry.song);
+  entries_.NoteArtistChars(ascii ? static_cast<int64_t>(entry.artist.size()) : CharCount(entry.artist));
   ++linesCut_;
 }
 
-void EntryCutter::Cut(std::string_view line, bool ascii) {
-  const size_t artistEnd = ArtistEnd(line, ascii);
-  // Where the artist's padding begins.
-  const size_t trimmed = SpacesStart(line, 0, artistEnd);
-  if (IsLong(line, artistEnd, trimmed)) {
-    CutLong(line, ascii);
-    return;
-  }
-  if (learning_) LearnTag(line, ascii, artistEnd);
-
+EntryView EntryCutter::SplitColumns(std::string_view line, bool ascii, size_t artistEnd, size_t trimmed) const {
   // The artist and its padding, with the padding shortened to one space:
   // the first of its spaces.
   const std::string_view artist = line.substr(0, trimmed < artistEnd ? trimmed + 1 : artistEnd);
@@ -142,9 +137,37 @@ void EntryCutter::Cut(std::string_view line, bool ascii) {
                                                       : artistEnd + (ascii ? 1 : CharBytesAt(line, artistEnd));
   const size_t songEnd =
       SpacesStart(line, songStart, std::max(songStart, line.size() - std::min(cutBytes_, line.size())));
-  entries_.Add(artist, line.substr(songStart, songEnd - songStart));
-  entries_.NoteArtistChars(ascii ? static_cast<int64_t>(artist.size()) : CharCount(artist));
+  return {artist, line.substr(songStart, songEnd - songStart)};
+}
+
+void EntryCutter::Cut(std::string_view line, bool ascii) {
+  const size_t artistEnd = ArtistEnd(line, ascii);
+  // Where the artist's padding begins.
+  const size_t trimmed = SpacesStart(line, 0, artistEnd);
+  if (IsLong(line, artistEnd, trimmed)) {
+    CutLong(line, ascii);
+    return;
+  }
+  if (learning_) LearnTag(line, ascii, artistEnd);
+  const EntryView entry = SplitColumns(line, ascii, artistEnd, trimmed);
+  entries_.Add(entry.artist, entry.song);
+  entries_.NoteArtistChars(ascii ? static_cast<int64_t>(entry.artist.size()) : CharCount(entry.artist));
   ++linesCut_;
+}
+
+void EntryCutter::Learn(std::string_view line, bool ascii) {
+  if (!learning_) return;
+  const size_t artistEnd = ArtistEnd(line, ascii);
+  // A line shorter than a long line's least is not long: its padding need
+  // not be looked at.
+  if (static_cast<int64_t>(line.size()) < kLongLineChars || !IsLong(line, artistEnd, SpacesStart(line, 0, artistEnd)))
+    LearnTag(line, ascii, artistEnd);
+}
+
+EntryView EntryCutter::Split(std::string_view line, bool ascii) const {
+  const size_t artistEnd = ArtistEnd(line, ascii);
+  const size_t trimmed = SpacesStart(line, 0, artistEnd);
+  return IsLong(line, artistEnd, trimmed) ? SplitLong(line) : SplitColumns(line, ascii, artistEnd, trimmed);
 }
 
 void EntryCutter::LearnTag(std::string_view line, bool ascii, size_t artistEnd) {

@@ -67,6 +67,13 @@ class EntryCutter {
   // The same for a line known to be ASCII, or not (`ascii` false).
   void Cut(std::string_view line, bool ascii);
 
+  // The two halves of Cut, for a reader that keeps only some of the lines
+  // yet learns the tag from all of them: Learn learns what `line` says of
+  // the tag, and Split gives the entry Cut would then add, as views into
+  // `line`, without adding it. Learn then Split gives what Cut adds.
+  void Learn(std::string_view line, bool ascii);
+  EntryView Split(std::string_view line, bool ascii) const;
+
   // Whether `line` is a long line (listfile/longline.h), which is cut at
   // its gap and teaches nothing of the tag.
   bool IsLong(std::string_view line, bool ascii) const;
@@ -79,6 +86,11 @@ class EntryCutter {
  private:
   bool IsLong(std::string_view line, size_t artistEnd, size_t trimmed) const;
   void CutLong(std::string_view line, bool ascii);
+  // A long line's entry, cut at its gap.
+  static EntryView SplitLong(std::string_view line);
+  // A column line's entry, its artist window ending at `artistEnd` and its
+  // padding beginning at `trimmed`.
+  EntryView SplitColumns(std::string_view line, bool ascii, size_t artistEnd, size_t trimmed) const;
   void LearnTag(std::string_view line, bool ascii, size_t artistEnd);
   // Where the line's artist window ends: after its first P + 10 characters.
   size_t ArtistEnd(std::string_view line, bool ascii) const;

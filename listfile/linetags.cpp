@@ -57,6 +57,8 @@ bool TagsAt(const EntryList& entries, int64_t column, std::vector<size_t>& ends)
 
 }  // namespace
 
+bool MayHoldLineTags(std::string_view firstSong) { return !TagColumns(firstSong).empty(); }
+
 bool SplitLineTags(SongList& list) {
   if (list.entries.size() < 2 || !list.listNames.empty()) return false;
   std::vector<size_t> ends;

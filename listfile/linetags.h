@@ -14,11 +14,17 @@
 // any other list is left as it is.
 #pragma once
 
+#include <string_view>
+
 #include "listfile/songlist.h"
 
 namespace tunevault {
 
 // True when `list` held line tags, which it then names its lists by.
 bool SplitLineTags(SongList& list);
+
+// Whether a list whose first entry has this song may hold line tags: false
+// when SplitLineTags leaves every list with that first entry as it is.
+bool MayHoldLineTags(std::string_view firstSong);
 
 }  // namespace tunevault

@@ -16,9 +16,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "listfile/entrylist.h"
 #include "listfile/songlist.h"
+#include "text/loosescreen.h"
 
 namespace tunevault {
 
@@ -37,5 +42,36 @@ struct SavedListPieces {
 
 SavedListRead ReadSavedList(int fd, uint64_t size, SongList& list, std::string& message,
                             const SavedListPieces& split = {});
+
+// ScanSavedList: the entries of such a list that a test keeps, read in
+// the same one pass, on the same threads, but cutting into an entry only a
+// line that `screen` lets through (text/loosescreen.h), which looks at the
+// lines' bytes as they stand, many lines at once, and keeping only the
+// entries `keeps` keeps; the rest of the list is never held. The screen
+// must let through every line whose entry `keeps` keeps. The tag is learnt
+// from every line as ReadSavedList learns it, so the entries kept are
+// exactly the entries of ReadSavedList's list that `keeps` keeps, in their
+// order and cut the same; the width and the first entry are those of that
+// list. kOther and kFailed as ReadSavedList, and kOther too for a list
+// whose first song may hold a line tag (listfile/linetags.h: whether the
+// lines carry the tags of their own lists is known only from every song).
+// `keeps` is asked from several threads at once.
+using EntryKeep = std::function<bool(EntryView entry)>;
+
+struct ScannedList {
+  int32_t width = 0;
+  EntryList kept;  // its LongestArtist() is that of the entries kept
+  std::optional<SongEntry> first;  // the list's first entry, kept or not; none when the list has none
+};
+
+SavedListRead ScanSavedList(int fd, uint64_t size, const LooseScreen& screen, const EntryKeep& keeps,
+                            ScannedList& list, std::string& message, const SavedListPieces& split = {});
+
+// Opens and reads a song list file as ReadSongList (listfile/songlist.h)
+// does, with the same failures; a list as Tunevault's writers leave it is
+// scanned into `scanned` (and `wasScanned` is true), any other read whole
+// into `whole`.
+Status ScanSongList(const std::string& path, const LooseScreen& screen, const EntryKeep& keeps, ScannedList& scanned,
+                    SongList& whole, bool& wasScanned);
 
 }  // namespace tunevault

@@ -425,25 +425,54 @@ Status ParseSongList(std::string_view contents, SongList& list) {
   return Status{};
 }
 
-Status ReadSongList(const std::string& path, SongList& list) {
+namespace {
+
+// Opens a list file and reads it with `readSaved(fd, size, message)` when
+// it is a list as Tunevault's writers leave it (`saved` then true), else
+// whole into `whole`. A file whose size the system does not know is read
+// whole.
+template <class ReadSaved>
+Status ReadListFile(const std::string& path, const ReadSaved& readSaved, SongList& whole, bool& saved) {
+  saved = false;
   int fd = -1;
   struct stat info;
   if (std::string message = OpenList(path, fd, info); !message.empty()) return Status{std::move(message)};
-  // A list as Tunevault writes it is cut as it is read; any other is read
-  // whole first. (A file whose size the system does not know is read whole.)
   std::string message;
-  const SavedListRead saved =
-      info.st_size > 0 ? ReadSavedList(fd, static_cast<uint64_t>(info.st_size), list, message) : SavedListRead::kOther;
-  if (saved == SavedListRead::kOther) {
+  const SavedListRead read =
+      info.st_size > 0 ? readSaved(fd, static_cast<uint64_t>(info.st_size), message) : SavedListRead::kOther;
+  if (read == SavedListRead::kOther) {
     ByteBuffer bytes;
     message = ReadWholeFile(fd, info, bytes);
     close(fd);
     if (!message.empty()) return Status{std::move(message)};
-    return ParseSongList(bytes.view(), list);
+    return ParseSongList(bytes.view(), whole);
   }
   close(fd);
-  if (message.empty()) list.skippedLines = 0;
+  saved = message.empty();
   return Status{std::move(message)};
+}
+
+}  // namespace
+
+Status ScanSongList(const std::string& path, const LooseScreen& screen, const EntryKeep& keeps, ScannedList& scanned,
+                    SongList& whole, bool& wasScanned) {
+  return ReadListFile(
+      path,
+      [&](int fd, uint64_t size, std::string& message) {
+        return ScanSavedList(fd, size, screen, keeps, scanned, message);
+      },
+      whole, wasScanned);
+}
+
+Status ReadSongList(const std::string& path, SongList& list) {
+  // A list as Tunevault writes it is cut as it is read; any other is read
+  // whole first.
+  bool saved = false;
+  Status status = ReadListFile(
+      path, [&](int fd, uint64_t size, std::string& message) { return ReadSavedList(fd, size, list, message); }, list,
+      saved);
+  if (saved) list.skippedLines = 0;
+  return status;
 }
 
 }  // namespace tunevault

@@ -136,15 +136,15 @@ class Id3v2Frames {
     for (unsigned int at = start; at < end_ - frameHeaderBytes;) {
       if (at >= data.size()) return NeedMore(whole);
       if (data.at(at) == 0) return Walk::kDone;  // padding
-      if (whole) {
-        // The album and track, which only the extras want, are taken
-        // without the factory where their frames are plain.
-        const unsigned int size = TakeExtra(std::string_view(data.data() + at, data.size() - at));
-        if (size != 0) {
-          if (Satisfied()) return Walk::kDone;
-          at += size + frameHeaderBytes;
-          continue;
-        }
+      // The artist and title, and in the whole tag the album and track,
+      // are taken without the factory where their frames are plain.
+      const std::string_view bytes(data.data() + at, data.size() - at);
+      unsigned int plain = TakePlainName(bytes);
+      if (plain == 0 && whole) plain = TakeExtra(bytes);
+      if (plain != 0) {
+        if (Satisfied()) return Walk::kDone;
+        at += plain + frameHeaderBytes;
+        continue;
       }
       const TagLib::ByteVector rest = data.mid(at);
       unsigned int size = 0;
@@ -158,7 +158,13 @@ class Id3v2Frames {
   }
 
   bool Names(std::string& artist, std::string& title) const {
-    return artist_ && title_ && TakeNames(artist_->toString(), title_->toString(), artist, title);
+    if (!artist_ || !title_) return false;
+    if (artist_.made && title_.made) return TakeNames(artist_.made->toString(), title_.made->toString(), artist, title);
+    std::string artistText, titleText;
+    if (!artist_.Text(artistText) || !title_.Text(titleText)) return false;
+    artist = std::move(artistText);
+    title = std::move(titleText);
+    return true;
   }
 
   void KeepExtras(TagFile& file) const {
@@ -222,30 +228,72 @@ class Id3v2Frames {
     if (!made) return 0;
     const unsigned int size = made->size();
     const TagLib::ByteVector id = made->frameID();
-    if (id == "TPE1" && !artist_) artist_ = std::move(made);
-    else if (id == "TIT2" && !title_) title_ = std::move(made);
+    if (id == "TPE1" && !artist_) artist_.made = std::move(made);
+    else if (id == "TIT2" && !title_) title_.made = std::move(made);
     else if (id == "TALB" && !album_) album_ = made->toString().to8Bit(true);
     else if (id == "TRCK" && !track_) track_ = made->toString().to8Bit(true);
     return size;
   }
 
-  // With the extras, an album or track frame at the start of `frame` in a
-  // version 2.3 or 2.4 tag whose header is plain (a size TagLib reads the
-  // same either way; no compression, encryption, grouping,
-  // unsynchronisation or data length), whose text is taken here without the
-  // factory making a frame of it: its size, or 0 when it is no such frame.
-  unsigned int TakeExtra(std::string_view frame) {
+  // The size of the frame at the start of `frame` when its header is plain:
+  // in a version 2.3 or 2.4 tag, a size TagLib reads the same either way
+  // and that lies in `frame`, and no compression, encryption, grouping,
+  // unsynchronisation or data length; else 0.
+  unsigned int PlainSize(std::string_view frame) const {
     const unsigned int version = header_.majorVersion();
-    if (!extras_ || version < 3 || version > 4 || frame.size() < 10) return 0;
-    const std::string_view id = frame.substr(0, 4);
-    if (id != "TALB" && id != "TRCK") return 0;
+    if (version < 3 || version > 4 || frame.size() < 10) return 0;
     const unsigned int size = BigEndian32(frame, 4);
     if (version == 4 && (size > 127 || header_.unsynchronisation())) return 0;
     const auto flags = static_cast<unsigned char>(frame[9]);
     if ((version == 3 ? flags & 0xE0 : flags & 0x4F) != 0) return 0;
     if (size == 0 || size > frame.size() - 10) return 0;
+    return size;
+  }
+
+  // With the extras, an album or track frame at the start of `frame` whose
+  // header is plain (PlainSize), whose text is taken here without the
+  // factory making a frame of it: its size, or 0 when it is no such frame.
+  unsigned int TakeExtra(std::string_view frame) {
+    if (!extras_ || frame.size() < 10) return 0;
+    const std::string_view id = frame.substr(0, 4);
+    if (id != "TALB" && id != "TRCK") return 0;
+    const unsigned int size = PlainSize(frame);
+    if (size == 0) return 0;
     std::optional<std::string>& kept = id == "TALB" ? album_ : track_;
     if (!kept) kept = FirstText(frame.substr(10, size));
+    return size;
+  }
+
+  // An artist or title frame at the start of `frame` whose header is plain
+  // (PlainSize), of no more than kMaxTextBytes, whose text is Latin-1 or
+  // UTF-8 of ASCII characters only, as nearly every tag's names are: its
+  // text is taken here as TagLib's frame would give it (its texts, split at
+  // zero bytes, those not empty joined by a space), and the frame is not
+  // made. Its size, or 0 when it is no such frame.
+  unsigned int TakePlainName(std::string_view frame) {
+    if (frame.size() < 10) return 0;
+    const std::string_view id = frame.substr(0, 4);
+    if (id != "TPE1" && id != "TIT2") return 0;
+    const unsigned int size = PlainSize(frame);
+    if (size == 0 || size > kMaxTextBytes) return 0;
+    const std::string_view data = frame.substr(10, size);
+    const auto encoding = static_cast<unsigned char>(data[0]);
+    if (encoding != 0 && encoding != 3) return 0;
+    std::string_view texts = data.substr(1);
+    if (!std::all_of(texts.begin(), texts.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return 0;
+    NameFrame& kept = id == "TPE1" ? artist_ : title_;
+    if (kept) return size;
+    std::string text;
+    while (!texts.empty()) {
+      const size_t end = std::min(texts.find('\0'), texts.size());
+      if (end != 0) {
+        if (!text.empty()) text.push_back(' ');
+        text.append(texts.substr(0, end));
+      }
+      texts.remove_prefix(std::min(end + 1, texts.size()));
+    }
+    kept.ascii = std::move(text);
     return size;
   }
 
@@ -279,10 +327,40 @@ class Id3v2Frames {
     return std::max(synchsafe, plain) + 10 + 4 <= rest.size();
   }
 
+  // The first artist or title frame: made by the factory, or its text where
+  // TakePlainName took it.
+  struct NameFrame {
+    std::unique_ptr<TagLib::ID3v2::Frame> made;
+    std::optional<std::string> ascii;
+
+    explicit operator bool() const { return made || ascii; }
+    void reset() {
+      made.reset();
+      ascii.reset();
+    }
+    // The text without white space at either end, as UTF-8; false when
+    // that leaves nothing (see TakeNames).
+    bool Text(std::string& text) const {
+      if (made) {
+        const TagLib::String stripped = made->toString().stripWhiteSpace();
+        if (stripped.isEmpty()) return false;
+        text = stripped.to8Bit(true);
+        return !text.empty();
+      }
+      // TagLib's white space: tab, line feed, form feed, carriage return
+      // and space.
+      constexpr std::string_view kBlank = "\t\n\f\r ";
+      const size_t first = ascii->find_first_not_of(kBlank);
+      if (first == std::string::npos) return false;
+      text.assign(*ascii, first, ascii->find_last_not_of(kBlank) + 1 - first);
+      return true;
+    }
+  };
+
   const TagLib::ID3v2::Header& header_;
   const unsigned int end_;
   const bool extras_;
-  std::unique_ptr<TagLib::ID3v2::Frame> artist_, title_;
+  NameFrame artist_, title_;
   std::optional<std::string> album_, track_;  // as UTF-8
 };
 

@@ -300,7 +300,10 @@ OggStreamEnd FindStreamEnd(TagFile& file, long length, uint32_t serial, uint32_t
   end.granule = found ? last.granule : 0;
   end.heldKnown = found;
   const bool broken = partial.at >= 0;
-  if (broken) end.heldKnown = PartOfCutPage(partial, length, end.granule, nominal, sampleRate);
+  // A page cut before its segment table ends holds none of its samples:
+  // the stream holds what the pages before it do.
+  if (broken && partial.end > partial.at)
+    end.heldKnown = PartOfCutPage(partial, length, end.granule, nominal, sampleRate);
   end.cut = broken || !found || !last.last;
   return end;
 }

@@ -86,6 +86,75 @@ constexpr std::array<char, 256> kAsciiKeyBytes = [] {
   return bytes;
 }();
 
+// One pass of AppendAsciiKey over a text: the key's bytes go to `out`,
+// which has room for three times the text's bytes and one more ("&" gives
+// "and", a number a space before it).
+class AsciiKeyPass {
+ public:
+  AsciiKeyPass(char* out, bool lastEndsInDigit) : out_(out), endsInDigit_(lastEndsInDigit) {}
+
+  // The word of letters and digits at `p` (moved past it), in lower case,
+  // after a space where a number follows a number it is not joined to;
+  // false where it may be a rule's: a first word "the" or a track number,
+  // a later one a featured artist's mark.
+  bool Word(const char*& p, const char* end) {
+    const bool joined = afterWord_ && marks_ == 1 &&
+                        (lastMark_ == '\'' || lastMark_ == '.' || lastMark_ == '/' || lastMark_ == '-');
+    if (endsInDigit_ && !joined && IsDigit(*p)) out_[at_++] = ' ';
+    wordStart_ = at_;
+    while (p < end && kAsciiLetterOrDigit[static_cast<unsigned char>(*p)])
+      out_[at_++] = kAsciiFolded[static_cast<unsigned char>(*p++)];
+    const std::string_view word(out_ + wordStart_, at_ - wordStart_);
+    ++words_;
+    if (words_ == 1 && (word == "the" || (word.size() <= 3 && AllDigits(word)))) return false;
+    if (tokens_ > 0 && word.front() == 'f' && (word.size() == 2 || word.size() == 4 || word.size() == 9)) return false;
+    ++tokens_;
+    endsInDigit_ = IsDigit(word.back());
+    afterWord_ = true;
+    marks_ = 0;
+    return true;
+  }
+
+  // A byte between words: "&" and "+" as "and", a token of their own; any
+  // other a mark; false for a byte beyond ASCII.
+  bool Between(char byte) {
+    const char c = kAsciiKeyBytes[static_cast<unsigned char>(byte)];
+    if (c == 0) return false;
+    if (c == '&' || c == '+') {
+      ++tokens_;
+      out_[at_++] = 'a';
+      out_[at_++] = 'n';
+      out_[at_++] = 'd';
+      endsInDigit_ = afterWord_ = false;
+      marks_ = 0;
+    } else {
+      ++marks_;
+      lastMark_ = c;
+    }
+    return true;
+  }
+
+  // Whether the text made a key: one with a word, and for an artist, one
+  // whose last word is not "the".
+  bool Made(bool artist) const {
+    return words_ > 0 && !(artist && afterWord_ && std::string_view(out_ + wordStart_, at_ - wordStart_) == "the");
+  }
+
+  size_t size() const { return at_; }
+  bool EndsInDigit() const { return endsInDigit_; }
+
+ private:
+  char* out_;
+  size_t at_ = 0;
+  size_t words_ = 0;   // of letters and digits
+  size_t tokens_ = 0;  // words before this one, "&" and "+" counted
+  size_t wordStart_ = 0;
+  bool afterWord_ = false;  // the last token was a word, not "&" or "+"
+  size_t marks_ = 0;        // marks since it
+  char lastMark_ = ' ';
+  bool endsInDigit_;
+};
+
 // The key of one short text of ASCII alone, appended in one pass, for the
 // texts that no rule of entries can touch: false, with `key` as it was, for
 // a long text or one beyond ASCII, one without a word, one whose first word
@@ -95,53 +164,17 @@ constexpr std::array<char, 256> kAsciiKeyBytes = [] {
 bool AppendAsciiKey(std::string_view text, bool artist, std::string& key, bool& lastEndsInDigit) {
   constexpr size_t kLongest = 256;
   if (text.size() > kLongest) return false;
-  char out[3 * kLongest + 1];  // "&" gives "and", a number a space before it
-  size_t at = 0;
-  size_t words = 0;   // of letters and digits
-  size_t tokens = 0;  // words before this one, "&" and "+" counted
-  size_t wordStart = 0;
-  bool afterWord = false;  // the last token was a word, not "&" or "+"
-  size_t marks = 0;        // marks since it
-  char lastMark = ' ';
-  bool endsInDigit = lastEndsInDigit;
+  char out[3 * kLongest + 1];
+  AsciiKeyPass pass(out, lastEndsInDigit);
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    if (kAsciiLetterOrDigit[static_cast<unsigned char>(*p)]) {
-      // A word: its letters in lower case, then what may make it a rule's.
-      const bool joined =
-          afterWord && marks == 1 && (lastMark == '\'' || lastMark == '.' || lastMark == '/' || lastMark == '-');
-      if (endsInDigit && !joined && IsDigit(*p)) out[at++] = ' ';
-      wordStart = at;
-      while (p < end && kAsciiLetterOrDigit[static_cast<unsigned char>(*p)])
-        out[at++] = kAsciiFolded[static_cast<unsigned char>(*p++)];
-      const std::string_view word(out + wordStart, at - wordStart);
-      ++words;
-      if (words == 1 && (word == "the" || (word.size() <= 3 && AllDigits(word)))) return false;
-      if (tokens > 0 && word.front() == 'f' && (word.size() == 2 || word.size() == 4 || word.size() == 9)) return false;
-      ++tokens;
-      endsInDigit = IsDigit(word.back());
-      afterWord = true;
-      marks = 0;
-      continue;
-    }
-    const char c = kAsciiKeyBytes[static_cast<unsigned char>(*p++)];
-    if (c == 0) return false;
-    if (c == '&' || c == '+') {
-      ++tokens;
-      out[at++] = 'a';
-      out[at++] = 'n';
-      out[at++] = 'd';
-      endsInDigit = afterWord = false;
-      marks = 0;
-    } else {
-      ++marks;
-      lastMark = c;
-    }
+    const bool going = kAsciiLetterOrDigit[static_cast<unsigned char>(*p)] ? pass.Word(p, end) : pass.Between(*p++);
+    if (!going) return false;
   }
-  if (words == 0 || (artist && afterWord && std::string_view(out + wordStart, at - wordStart) == "the")) return false;
-  key.append(out, at);
-  lastEndsInDigit = endsInDigit;
+  if (!pass.Made(artist)) return false;
+  key.append(out, pass.size());
+  lastEndsInDigit = pass.EndsInDigit();
   return true;
 }
 
@@ -169,6 +202,52 @@ void SkipTrackNumbers(std::string_view& artist, std::string_view& song) {
   }
 }
 
+// The extension of a file name without " - ", which stands whole as the
+// artist: a last word "mp3", or an audio extension after a '.'.
+void DropExtension(Field& artist) {
+  std::vector<Word>& a = artist.words;
+  if (a.size() <= 1) return;
+  const std::string_view last = TextOf(artist.folded, a.back());
+  const std::string_view before = MarksBetween(artist.folded, a, a.size() - 1);
+  if (last == "mp3" || (!before.empty() && before.front() == '.' && IsAudioExtension(last))) a.back().dropped = true;
+}
+
+// An artist that is nothing but a number with a leading zero is the track
+// number of a file name "01 - Intro.mp3", where the song has a word.
+void DropArtistTrackNumber(Field& artist, size_t songWords) {
+  std::vector<Word>& a = artist.words;
+  if (KeptWords(a) != 1 || songWords == 0) return;
+  const size_t w = FirstKept(a);
+  const std::string_view number = TextOf(artist.folded, a[w]);
+  if (AllDigits(number) && number.size() >= 2 && number.size() <= 3 && number.front() == '0' &&
+      OnlySpaces(MarksBetween(artist.folded, a, w)) && OnlySpaces(MarksBetween(artist.folded, a, w + 1)))
+    a[w].dropped = true;
+}
+
+// "Beatles, The": a last "the" after nothing but commas and spaces, one
+// comma at least.
+void DropTrailingThe(Field& artist) {
+  std::vector<Word>& a = artist.words;
+  const size_t w = LastKept(a);
+  if (w >= a.size() || KeptWords(a) <= 1 || !IsWord(artist.folded, a, w, "the")) return;
+  const std::string_view marks = MarksBetween(artist.folded, a, w);
+  if (marks.find(',') != std::string_view::npos &&
+      std::all_of(marks.begin(), marks.end(), [](char c) { return c == ',' || c == ' '; }))
+    a[w].dropped = true;
+}
+
+// A leading "The" of the artist, where the entry keeps another word, and
+// of the song, where the song does.
+void DropLeadingThe(Field& artist, Field& song, size_t songWords) {
+  std::vector<Word>& a = artist.words;
+  std::vector<Word>& b = song.words;
+  if (const size_t w = FirstKept(a);
+      w < a.size() && IsWord(artist.folded, a, w, "the") && KeptWords(a) + songWords > 1)
+    a[w].dropped = true;
+  if (const size_t w = FirstKept(b); w < b.size() && IsWord(song.folded, b, w, "the") && KeptWords(b) > 1)
+    b[w].dropped = true;
+}
+
 void MakeKey(std::string_view artistText, std::string_view songText, bool throughUnicode, std::string& key) {
   SkipTrackNumbers(artistText, songText);
   if (!throughUnicode) {
@@ -183,47 +262,15 @@ void MakeKey(std::string_view artistText, std::string_view songText, bool throug
   Prepare(songText, throughUnicode, s.unicode, s.song, s.songStands);
   Field& artist = s.artist;
   Field& song = s.song;
-  std::vector<Word>& a = artist.words;
-  std::vector<Word>& b = song.words;
-  const bool songBlank = !song.anyWord && song.asItStands.empty();
-
-  // The extension of a file name without " - ".
-  if (songBlank && a.size() > 1) {
-    const std::string_view last = TextOf(artist.folded, a.back());
-    const std::string_view before = MarksBetween(artist.folded, a, a.size() - 1);
-    if (last == "mp3" || (!before.empty() && before.front() == '.' && IsAudioExtension(last))) a.back().dropped = true;
-  }
-
-  DropFeatured(artist.folded, a);
-  DropFeatured(song.folded, b);
-
-  DropTrackNumber(artist.folded, a);
-  DropTrackNumber(song.folded, b);
-  // An artist that is nothing but a number with a leading zero is the track
-  // number of a file name "01 - Intro.mp3".
-  const size_t songWords = KeptWords(b) + (song.asItStands.empty() ? 0 : 1);
-  if (KeptWords(a) == 1 && songWords > 0) {
-    const size_t w = FirstKept(a);
-    const std::string_view number = TextOf(artist.folded, a[w]);
-    if (AllDigits(number) && number.size() >= 2 && number.size() <= 3 && number.front() == '0' &&
-        OnlySpaces(MarksBetween(artist.folded, a, w)) && OnlySpaces(MarksBetween(artist.folded, a, w + 1)))
-      a[w].dropped = true;
-  }
-
-  // "Beatles, The".
-  if (const size_t w = LastKept(a); w < a.size() && KeptWords(a) > 1 && IsWord(artist.folded, a, w, "the")) {
-    const std::string_view marks = MarksBetween(artist.folded, a, w);
-    if (marks.find(',') != std::string_view::npos &&
-        std::all_of(marks.begin(), marks.end(), [](char c) { return c == ',' || c == ' '; }))
-      a[w].dropped = true;
-  }
-  // A leading "The".
-  if (const size_t w = FirstKept(a);
-      w < a.size() && IsWord(artist.folded, a, w, "the") && KeptWords(a) + songWords > 1)
-    a[w].dropped = true;
-  if (const size_t w = FirstKept(b); w < b.size() && IsWord(song.folded, b, w, "the") && KeptWords(b) > 1)
-    b[w].dropped = true;
-
+  if (!song.anyWord && song.asItStands.empty()) DropExtension(artist);
+  DropFeatured(artist.folded, artist.words);
+  DropFeatured(song.folded, song.words);
+  DropTrackNumber(artist.folded, artist.words);
+  DropTrackNumber(song.folded, song.words);
+  const size_t songWords = KeptWords(song.words) + (song.asItStands.empty() ? 0 : 1);
+  DropArtistTrackNumber(artist, songWords);
+  DropTrailingThe(artist);
+  DropLeadingThe(artist, song, songWords);
   bool lastEndsInDigit = false;
   Emit(artist, key, lastEndsInDigit);
   Emit(song, key, lastEndsInDigit);

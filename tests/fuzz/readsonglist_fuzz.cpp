@@ -6,13 +6,15 @@
 // back out through both writers and read again with the same number of
 // entries. Now and then the input also goes through a real file, which must
 // read exactly like the bytes in memory, in order and cut in small pieces
-// on threads alike. The writers, which make a list in chunks on threads,
+// on threads alike, and a find's scan of it keeps what find keeps of the
+// list read whole. The writers, which make a list in chunks on threads,
 // must give exactly the bytes of the plain writers kept as the oracle, and
 // so must the exports of the entries; a playlist of them reads back with
 // every song, and so does each export.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,8 @@
 #include "listfile/songexport.h"
 #include "tests/listfile/songexportoracle.h"
 #include "tests/listfile/songlistoracle.h"
+#include "text/loosefind.h"
+#include "text/loosescreen.h"
 
 namespace {
 
@@ -96,6 +100,23 @@ void CheckFileRead(std::string_view input, const Status& status, const SongList&
       Check(shared.width == one.width && shared.entries == one.entries, "pieces give the same list");
       if (kind == tunevault::SavedListRead::kRead) {
         Check(one.width == list.width && one.entries == list.entries, "the lines in order give the same list");
+      }
+      // A find for a text taken from the input's last bytes.
+      const size_t last = std::min<size_t>(input.size(), 1 + input.size() % 4);
+      const tunevault::LooseQuery query(input.substr(input.size() - last));
+      const auto finds = [&query](EntryView entry) {
+        using tunevault::LooseLetters;
+        return query.Empty() || query.Matches(LooseLetters(entry.artist), LooseLetters(entry.song));
+      };
+      const tunevault::LooseScreen screen(query);
+      tunevault::ScannedList scanned;
+      Check(tunevault::ScanSavedList(in, input.size(), screen, finds, scanned, message, pieces) == kind,
+            "a scan reads as the reader does");
+      if (kind == tunevault::SavedListRead::kRead) {
+        std::vector<bool> keep(one.entries.size());
+        for (size_t i = 0; i < keep.size(); ++i) keep[i] = finds(one.entries[i]);
+        Check(scanned.kept == one.entries.Kept(keep) && scanned.width == one.width, "a scan keeps what find finds");
+        Check(scanned.first.has_value() == !one.entries.empty(), "a scan gives the first entry");
       }
       close(in);
     }

@@ -22,16 +22,60 @@
 #include "base/atomicfile.h"
 #include "base/ioerror.h"
 #include "listfile/filelines.h"
+#include "listfile/linetags.h"
 #include "listfile/savedlist.h"
 #include "listfile/songlist.h"
 #include "base/utf8chars.h"
 #include "tests/listfile/listtext.h"
+#include "text/loosefind.h"
+#include "text/loosescreen.h"
 
 namespace tunevault {
 namespace {
 
 using testing::LinesOf;
 using testing::TableOf;
+
+// A scan of the list at `fd` for `text`, on `pieces`, read as `kind`: the
+// entries of `whole` the text finds, in order and cut alike, with the list's
+// width and first entry.
+void ExpectScanKeeps(int fd, size_t size, SavedListRead kind, const SongList& whole, const SavedListPieces& pieces,
+                     const std::string& text) {
+  SCOPED_TRACE("scanned for '" + text + "'");
+  const LooseQuery query(text);
+  const auto finds = [&query](EntryView entry) {
+    return query.Empty() || query.Matches(LooseLetters(entry.artist), LooseLetters(entry.song));
+  };
+  ScannedList scanned;
+  scanned.width = 12;
+  std::string message;
+  const SavedListRead got = ScanSavedList(fd, size, LooseScreen(query), finds, scanned, message, pieces);
+  // A list whose lines carry their own lists' tags is left to the whole
+  // reader, and so may be a list whose first song looks as if it did.
+  if (kind == SavedListRead::kRead && got == SavedListRead::kOther) {
+    EXPECT_TRUE(!whole.listNames.empty() || MayHoldLineTags(whole.entries[0].song));
+    return;
+  }
+  EXPECT_TRUE(whole.listNames.empty());
+  ASSERT_EQ(got, kind) << message;
+  if (kind != SavedListRead::kRead) {
+    EXPECT_EQ(scanned.width, 12);
+    return;
+  }
+  std::vector<bool> keep(whole.entries.size());
+  for (size_t i = 0; i < keep.size(); ++i) keep[i] = finds(whole.entries[i]);
+  const EntryList expected = whole.entries.Kept(keep);
+  EXPECT_TRUE(scanned.kept == expected) << scanned.kept.size() << " entries kept, " << expected.size() << " found";
+  int64_t longest = 0;
+  for (const EntryView entry : expected) longest = std::max(longest, CharCount(entry.artist));
+  EXPECT_EQ(scanned.kept.LongestArtist(), longest);
+  EXPECT_EQ(scanned.width, whole.width);
+  ASSERT_EQ(scanned.first.has_value(), !whole.entries.empty());
+  if (scanned.first) {
+    EXPECT_EQ(scanned.first->artist, whole.entries[0].artist);
+    EXPECT_EQ(scanned.first->song, whole.entries[0].song);
+  }
+}
 
 class SongListFile : public ::testing::Test {
  protected:
@@ -275,6 +319,13 @@ TEST_F(SongListFile, ListsCutOnThreadsAsInOrder) {
           keep[i] = random() % 3 == 0;
         }
         EXPECT_TRUE(list.entries.Kept(keep) == whole.entries.Kept(keep));
+        // A find's scan keeps what a find keeps of the list read whole (of
+        // the smallest pieces, each of which reads on past its end, for
+        // fewer texts).
+        const std::vector<std::string> finds = {"a", "o s", "LIVE", "bjork", "", "yyyy", "日"};
+        if (held == 0 && threads != 2)
+          for (size_t f = 0; f < (piece < 7 ? 1 : piece < 64 ? 2 : finds.size()); ++f)
+            ExpectScanKeeps(fd, text.size(), kind, whole, {piece, threads}, finds[f]);
       }
     }
     close(fd);
@@ -387,6 +438,9 @@ TEST_F(SongListFile, TagRuleTakenLiterally) {
       std::string message;
       if (ReadSavedList(fd, text.size(), list, message, {5, threads}) != SavedListRead::kRead) continue;
       EXPECT_TRUE(list.entries == expected) << round << " on " << threads;
+      if (round % 4 == 0)
+        for (const std::string found : {"a", "ab"})
+          ExpectScanKeeps(fd, text.size(), SavedListRead::kRead, whole, {5, threads}, found);
     }
     close(fd);
   }
@@ -414,6 +468,7 @@ TEST_F(SongListFile, ListsCutOnThreadsStopAsInOrder) {
         EXPECT_EQ(ReadSavedList(fd, changed.size(), list, message, {100, threads}), SavedListRead::kOther)
             << at << " on " << threads;
         EXPECT_EQ(list.width, 12);
+        ExpectScanKeeps(fd, changed.size(), SavedListRead::kOther, list, {100, threads}, "song 1");
       }
       close(fd);
     }
@@ -427,6 +482,11 @@ TEST_F(SongListFile, ListsCutOnThreadsStopAsInOrder) {
     std::string message;
     // The footer is read first, from where the end was said to be.
     EXPECT_NE(ReadSavedList(fd, text.size(), list, message, {100, threads}), SavedListRead::kRead) << threads;
+    ScannedList scanned;
+    EXPECT_NE(ScanSavedList(fd, text.size(), LooseScreen(LooseQuery("song")), [](EntryView) { return true; }, scanned,
+                            message, {100, threads}),
+              SavedListRead::kRead)
+        << threads;
   }
   close(fd);
 }
@@ -684,6 +744,8 @@ TEST_F(SongListFile, OneLongNameDoesNotPadEveryLine) {
       ASSERT_EQ(ReadSavedList(fd, text.size(), cut, message, {piece, threads}), SavedListRead::kRead) << message;
       EXPECT_TRUE(cut.entries == expected) << "cut as read on " << threads << " threads";
       EXPECT_EQ(cut.width, whole.width);
+      for (const std::string found : {"", "x", "yyyy", "cd1"})
+        ExpectScanKeeps(fd, text.size(), SavedListRead::kRead, whole, {piece, threads}, found);
     }
     close(fd);
 
@@ -714,6 +776,12 @@ TEST_F(SongListFile, AListShortenedWhileItIsReadSaysSo) {
     EXPECT_EQ(ReadSavedList(fd, text.size(), list, message, {0, threads}), SavedListRead::kFailed);
     EXPECT_EQ(message, "File changed while it was read") << threads;
     EXPECT_EQ(list.entries.size(), 0u);
+    ScannedList scanned;
+    message.clear();
+    EXPECT_EQ(ScanSavedList(fd, text.size(), LooseScreen(LooseQuery("a")), [](EntryView) { return true; }, scanned,
+                            message, {0, threads}),
+              SavedListRead::kFailed);
+    EXPECT_EQ(message, "File changed while it was read") << threads;
   }
   LineStop stop;
   ByteBuffer buffer;

@@ -375,6 +375,21 @@ TEST_F(AudioPropertiesTest, NamesTheProblemOfABadFile) {
     EXPECT_EQ(read.problem, bad.problem);
     EXPECT_EQ(read.codec, bad.codec);
   }
+  // Cut inside the last page's segment table: what the pages before it
+  // hold plays.
+  for (const char* name : {"opus.opus", "vorbis.ogg", "flac.oga"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = ReadWholeFile(Path(name));
+    const size_t lastPage = whole.rfind("OggS");
+    ASSERT_NE(lastPage, std::string::npos);
+    ASSERT_GT(static_cast<unsigned char>(whole[lastPage + 26]), 0);
+    WriteWholeFile(Path(std::string("table-") + name), whole.substr(0, lastPage + 27));
+    const AudioProperties read = Read(Path(std::string("table-") + name));
+    EXPECT_EQ(read.problem.substr(0, 9), "cut short");
+    EXPECT_NE(read.problem, "cut short");  // with the length held
+    EXPECT_GT(read.durationMs, 0);
+    EXPECT_LT(read.durationMs, 2000);
+  }
   // A file cut in half holds half of its length, where the format declares
   // a length (or ends its stream with a mark) to hold it against.
   struct Half {

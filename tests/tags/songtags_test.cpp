@@ -294,13 +294,25 @@ TEST_F(SongTagsTest, FindsTheNamesTagLibsReaderFinds) {
     TagLib::ID3v2::Tag tag;
     std::vector<TagLib::ID3v2::Frame*> frames;
     auto text = [&](const char* id, const std::string& value) {
-      auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, chance(50) ? TagLib::String::Latin1
-                                                                              : TagLib::String::UTF16);
+      const int encoding = number(0, 2);
+      auto* frame = new TagLib::ID3v2::TextIdentificationFrame(
+          id, encoding == 0 ? TagLib::String::Latin1 : encoding == 1 ? TagLib::String::UTF16 : TagLib::String::UTF8);
       frame->setText(TagLib::String(value, TagLib::String::UTF8));
       frames.push_back(frame);
     };
-    if (chance(90)) text("TPE1", "Artist " + std::to_string(round));
-    if (chance(90)) text("TIT2", "Title " + std::to_string(round));
+    // Names as taggers leave them: mostly plain, now and then with white
+    // space around them (a vertical tab is none to TagLib), with a letter
+    // beyond ASCII, of white space alone, or of several texts.
+    auto name = [&](const std::string& plain) {
+      const int kind = number(0, 9);
+      if (kind == 0) return std::string(" \t\v") + plain + "\r\n\f ";
+      if (kind == 1) return plain + " caf\xC3\xA9";
+      if (kind == 2) return std::string(chance(50) ? " \t " : "");
+      if (kind == 3) return plain + std::string(1, '\0') + std::string(number(0, 1), '\0') + "two";
+      return plain;
+    };
+    if (chance(90)) text("TPE1", name("Artist " + std::to_string(round)));
+    if (chance(90)) text("TIT2", name("Title " + std::to_string(round)));
     if (chance(20)) text("TPE1", "Second artist");
     if (chance(20)) text("TIT2", "Second title");
     text("TALB", std::string(static_cast<size_t>(number(1, 300)), 'a'));

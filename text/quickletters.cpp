@@ -1,0 +1,137 @@
+#include "text/quickletters.h"
+
+#include <memory>
+#include <vector>
+
+#include "text/loosekey.h"
+
+namespace tunevault {
+namespace {
+
+// What a character gives the letters: nothing (it folds to a separator),
+// its letters (ASCII bytes, every other byte as 0x80, which no ASCII word
+// holds), or kUnknown.
+struct CharFold {
+  enum Kind : unsigned char { kUnknown, kSeparator, kLetters };
+  Kind kind = kUnknown;
+  std::string letters;
+};
+
+bool IsAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// `character` folded between two letters, and between two digits: the same
+// letters or a separator both times, or kUnknown.
+CharFold FoldOf(const std::string& character) {
+  CharFold fold;
+  std::string letters[2];
+  bool separates[2] = {false, false};
+  const char ends[2] = {'a', '1'};
+  for (int k = 0; k < 2; ++k) {
+    const std::string around = LooseFold(ends[k] + character + ends[k]);
+    if (around == std::string{ends[k], ' ', ends[k]}) {
+      separates[k] = true;
+    } else if (around.size() > 2 && around.front() == ends[k] && around.back() == ends[k] &&
+               around.find(' ') == std::string::npos) {
+      for (const char b : std::string_view(around).substr(1, around.size() - 2))
+        if (static_cast<unsigned char>(b) >= 0x80 || IsAsciiLetterOrDigit(b))
+          letters[k].push_back(static_cast<unsigned char>(b) < 0x80 ? b : '\x80');
+      if (letters[k].empty()) return fold;
+    } else {
+      return fold;
+    }
+  }
+  if (separates[0] && separates[1]) {
+    fold.kind = CharFold::kSeparator;
+  } else if (!separates[0] && !separates[1] && letters[0] == letters[1]) {
+    fold.kind = CharFold::kLetters;
+    fold.letters = letters[0];
+  }
+  return fold;
+}
+
+struct FoldTables {
+  std::array<unsigned char, 128> ascii{};
+  std::vector<CharFold> twoBytes;  // by code point, U+0080 to U+07FF
+  std::vector<const std::string*> twoByteLetters;  // the letters of those the tables tell, by code point
+};
+
+// Whether the fold still keeps the words it is known to keep; when it does
+// not, every text is folded.
+bool FoldAsExpected() {
+  return LooseFold("Ab-c1 & D+e") == "ab c1 and d and e" && LooseFold("x") == "x" &&
+         LooseFold("can't o.k. a/b") == "can t o k a b" && LooseFold("Bj\xC3\xB6rk Caf\xC3\xA9") == "bjork cafe";
+}
+
+// The tables, made on first use; null when the fold is not as expected.
+const FoldTables* Tables() {
+  static const std::unique_ptr<const FoldTables> tables = []() -> std::unique_ptr<const FoldTables> {
+    if (!FoldAsExpected()) return nullptr;
+    auto made = std::make_unique<FoldTables>();
+    for (unsigned c = 0; c < 0x80; ++c) {
+      const CharFold fold = FoldOf(std::string(1, static_cast<char>(c)));
+      made->ascii[c] = kTablesCannotTell;
+      if (fold.kind == CharFold::kSeparator) made->ascii[c] = kNoLetter;
+      if (fold.kind == CharFold::kLetters && fold.letters.size() == 1)
+        made->ascii[c] = static_cast<unsigned char>(fold.letters[0]);
+    }
+    made->twoBytes.resize(0x800);
+    for (unsigned c = 0x80; c < 0x800; ++c)
+      made->twoBytes[c] = FoldOf({static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))});
+    made->twoByteLetters.resize(0x800);
+    for (unsigned c = 0x80; c < 0x800; ++c)
+      if (made->twoBytes[c].kind != CharFold::kUnknown) made->twoByteLetters[c] = &made->twoBytes[c].letters;
+    return made;
+  }();
+  return tables.get();
+}
+
+}  // namespace
+
+const std::array<unsigned char, 128>* QuickAsciiLetters() {
+  const FoldTables* tables = Tables();
+  return tables == nullptr ? nullptr : &tables->ascii;
+}
+
+const std::string* const* QuickTwoByteLetters() {
+  const FoldTables* tables = Tables();
+  return tables == nullptr ? nullptr : tables->twoByteLetters.data();
+}
+
+bool QuickLetters(std::string_view text, std::string& letters) {
+  const FoldTables* tables = Tables();
+  if (tables == nullptr) return false;
+  // Most texts are ASCII: written out in one tight loop first.
+  letters.resize(text.size());
+  size_t n = 0;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) break;
+    const unsigned char to = tables->ascii[c];
+    if (to == kTablesCannotTell) return false;
+    letters[n] = static_cast<char>(to);
+    n += to != kNoLetter ? 1 : 0;
+  }
+  letters.resize(n);
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      const unsigned char to = tables->ascii[c];
+      if (to == kTablesCannotTell) return false;
+      if (to != kNoLetter) letters.push_back(static_cast<char>(to));
+      continue;
+    }
+    if (c < 0xC2 || c > 0xDF || i + 1 == text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if ((next & 0xC0) != 0x80) return false;
+    const CharFold& fold = tables->twoBytes[static_cast<size_t>((c & 0x1F) << 6 | (next & 0x3F))];
+    if (fold.kind == CharFold::kUnknown) return false;
+    letters.append(fold.letters);
+    ++i;
+  }
+  // A text without a letter is as it stands, which the tables do not
+  // give; no ASCII word is found there anyway.
+  return true;
+}
+
+}  // namespace tunevault
