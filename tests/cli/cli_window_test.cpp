@@ -122,22 +122,8 @@ class CliWindowTest : public QObject {
     tree_.Folder("music/Vol. 2/none");
     tree_.File("other/Zappa - Peaches.mp3", 2);
     tree_.File("other/Abba - SOS.mp3", 3620864);
-    // Songs with tags, one of them no audio, and audio files of other
-    // formats.
-    using TagLib::ID3v2::v3;
-    using TagLib::ID3v2::v4;
-    const std::string tagged = tree_.Folder("tagged");
-    auto mp3 = [&tagged](const std::string& name) {
-      taggedmp3::WriteMp3(tagged + name);
-      return tagged + name;
-    };
-    taggedmp3::TagId3v2(mp3("track01.mp3"), "The Beatles", "Help!", v3, TagLib::String::UTF16);
-    taggedmp3::TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
-    taggedmp3::TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, v4, TagLib::String::UTF8);
-    taggedmp3::TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", v4, TagLib::String::UTF8);
-    WriteWholeFile(tagged + "text.mp3", "not audio");
-    taggedmp3::TagId3v2(tagged + "text.mp3", "Text", "File", v4, TagLib::String::UTF8);
-    tree_.File("tagged/Band - Song.mp3", 5243);
+    // Songs whose tags and names differ, and audio files of other formats.
+    taggedmp3::WriteTagsAndNames(tree_.Folder("tagged"));
     tree_.File("audio/Blur - Song 2.flac", 1048576);
     tree_.File("audio/sub/Cure - Lovesong.M4A", 131072);
     tree_.File("audio/Dido.opus", 5243);
@@ -327,13 +313,13 @@ class CliWindowTest : public QObject {
     Form3->OpenOwnLists(Paths(own));
     Form3->OpenFriendLists(Paths(friends));
     form3::LooseMatchBox()->setChecked(loose);
-    Form3->Button3Click();
+    form3::Button3()->click();
     UntickLooseMatch();
     if (!counts.isEmpty()) QCOMPARE(form3::CountsLabel()->text(), counts);
     AnswerDialogsWith(tree_.Path("own-left.window.txt"));
-    Form3->Button6Click();
+    form3::Button6()->click();
     AnswerDialogsWith(tree_.Path("friend-left.window.txt"));
-    Form3->Button7Click();
+    form3::Button7()->click();
     QCOMPARE(errors_, std::vector<std::string>{});
 
     Names args{"compare", tree_.Path(own.front()), tree_.Path(friends.front()), "--own-output",
@@ -441,13 +427,13 @@ class CliWindowTest : public QObject {
         skipped == 0 ? "" : std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " skipped in ";
 
     AnswerDialogsWith(list);
-    Form3->Button1Click();
+    form3::Button1()->click();
     QCOMPARE(form3::CountsLabel()->text().toStdString(), note.empty() ? "" : note + file.toStdString());
     AnswerDialogsWith(none);
-    Form3->Button2Click();
-    Form3->Button3Click();
+    form3::Button2()->click();
+    form3::Button3()->click();
     AnswerDialogsWith(tree_.Path("shape.window.txt"));
-    Form3->Button6Click();
+    form3::Button6()->click();
     QCOMPARE(errors_, std::vector<std::string>{});
 
     const CliResult cli = RunCli({"compare", list, none, "--own-output", tree_.Path("shape.cli.txt")});

@@ -25,6 +25,7 @@
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 #include "tests/compare/songentries.h"
+#include "tests/compare/sidefixtures.h"
 #include "tests/filebytes.h"
 #include "text/loosefind.h"
 #include "text/loosekey.h"
@@ -40,33 +41,9 @@ Entries AsEntries(const EntryList& list) {
   return out;
 }
 
-// A side's entries with their list names, as "artist/song@list".
-std::vector<std::string> Listed(const SideLists& side) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < side.size(); ++i)
-    out.push_back(std::string(side[i].artist) + "/" + std::string(side[i].song) + "@" +
-                  std::string(side.ListNameAt(i)));
-  return out;
-}
-
-SideLists Side(std::vector<std::pair<std::string, Entries>> lists, int32_t width = 8) {
-  std::vector<NamedList> named;
-  for (auto& [name, entries] : lists) named.push_back({name, EntryList(entries), width});
-  return SideLists(std::move(named));
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    char dir[] = "/tmp/tunevault-catalogue-XXXXXX";
-    path_ = ::mkdtemp(dir);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testing::Listed;
+using testing::Side;
+using testing::TempFolder;
 
 SongTable TableOf(const Entries& entries) {
   SongTable table(2);

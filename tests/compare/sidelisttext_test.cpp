@@ -13,6 +13,7 @@
 #include "compare/readsidelists.h"
 #include "compare/sidelists.h"
 #include "listfile/songlist.h"
+#include "tests/compare/sidefixtures.h"
 #include "tests/filebytes.h"
 
 namespace tunevault {
@@ -20,33 +21,12 @@ namespace {
 
 using Entries = std::vector<SongEntry>;
 
-// A side's entries with their list names, as "artist/song@list".
-std::vector<std::string> Listed(const SideLists& side) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < side.size(); ++i)
-    out.push_back(std::string(side[i].artist) + "/" + std::string(side[i].song) + "@" +
-                  std::string(side.ListNameAt(i)));
-  return out;
-}
-
+using testing::Listed;
+// Lists read with a width line of 12.
 SideLists Side(std::vector<std::pair<std::string, Entries>> lists, int32_t width = 12) {
-  std::vector<NamedList> named;
-  for (auto& [name, entries] : lists) named.push_back({name, EntryList(entries), width});
-  return SideLists(std::move(named));
+  return testing::Side(std::move(lists), width);
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    char dir[] = "/tmp/tunevault-linetags-XXXXXX";
-    path_ = ::mkdtemp(dir);
-  }
-  ~TempFolder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testing::TempFolder;
 
 // Saved and read back, each entry keeps its list's tag.
 TEST(SideListText, EachEntryOpensAgainWithItsOwnList) {

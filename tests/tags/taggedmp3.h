@@ -65,4 +65,23 @@ inline void TagApe(const std::string& path, const char* artist, const char* titl
     throw std::runtime_error("cannot tag " + path);
 }
 
+// Writes into `folder` (ending with '/') six files whose tags and names
+// say different things: ID3v2.3 in UTF-16 on a file named for its track,
+// ID3v1 on a name with a track number, an artist without a title, UTF-8
+// tags on a lower-case name, tags on a file that is no audio, and a file
+// without tags.
+inline void WriteTagsAndNames(const std::string& folder) {
+  const auto mp3 = [&folder](const std::string& name) {
+    WriteMp3(folder + name);
+    return folder + name;
+  };
+  TagId3v2(mp3("track01.mp3"), "The Beatles", "Help!", TagLib::ID3v2::v3, TagLib::String::UTF16);
+  TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
+  TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, TagLib::ID3v2::v4, TagLib::String::UTF8);
+  TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", TagLib::ID3v2::v4, TagLib::String::UTF8);
+  WriteWholeFile(folder + "text.mp3", "not audio");
+  TagId3v2(folder + "text.mp3", "Text", "File", TagLib::ID3v2::v4, TagLib::String::UTF8);
+  WriteWholeFile(folder + "Band - Song.mp3", std::string(5243, '\0'));
+}
+
 }  // namespace taggedmp3

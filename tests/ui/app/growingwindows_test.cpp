@@ -287,7 +287,7 @@ class GrowingWindowsTest : public QObject {
     QVERIFY(FindFieldClearOfTitles(form3::StringGrid1()));
     Resize(Form3, {571, 386});
     QCOMPARE(Widths(form3::StringGrid1()), listed);
-    Form3->Button4Click();
+    form3::Button4()->click();
     QCOMPARE(Widths(form3::StringGrid1()), QList<int>({142, 118}));
     Form3->hide();
   }

@@ -80,15 +80,15 @@ class BetterCopiesWindowTest : public QObject {
   }
   void cleanupTestCase() { DestroyForms(); }
   void init() {
-    Form3->Button4Click();
-    Form3->Button5Click();
+    form3::Button4()->click();
+    form3::Button5()->click();
     errors_.clear();
   }
 
   void theViewListsWhatCompareBetterWrites() {
     Form3->OpenOwnLists({own_});
     Form3->OpenFriendList(friend_);
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(errors_, QStringList());
     QCOMPARE(form3::CountsLabel()->text(), QString("own: 1 left, friend: 0 left, 4 paired (0 loosely), 3 better copies"));
     QVERIFY(!form3::BetterButton()->isHidden());
@@ -128,7 +128,7 @@ class BetterCopiesWindowTest : public QObject {
   void theViewSortsAndFinds() {
     Form3->OpenOwnLists({own_});
     Form3->OpenFriendList(friend_);
-    Form3->Button3Click();
+    form3::Button3()->click();
     form3::BetterButton()->click();
     SongGrid* grid = GridOf(form3::BetterView());
     // A press on "Why" orders by it; another, the other way round.
@@ -147,7 +147,7 @@ class BetterCopiesWindowTest : public QObject {
     grid->ClearFind();
     form3::BetterView()->hide();
     // Clearing a side forgets the compare, and the button goes.
-    Form3->Button5Click();
+    form3::Button5()->click();
     QVERIFY(form3::BetterButton()->isHidden());
   }
 
@@ -156,7 +156,7 @@ class BetterCopiesWindowTest : public QObject {
   void aListWithoutPropertiesIsNotJudged() {
     Form3->OpenOwnLists({own_});
     Form3->OpenFriendList(plain_);
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString("own: 3 left, friend: 0 left, 2 paired (0 loosely), 2 not judged"));
     QVERIFY(form3::BetterButton()->isHidden());
   }

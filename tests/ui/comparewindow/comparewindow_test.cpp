@@ -41,15 +41,15 @@ namespace {
 
 // One side of the window, as a test row names it.
 struct Side {
-  void (TForm3::*open)();
-  void (TForm3::*clear)();
-  void (TForm3::*save)();
+  QPushButton* (*open)();  // the side's buttons
+  QPushButton* (*clear)();
+  QPushButton* (*save)();
   TForm3::SideState (TForm3::*state)() const;  // what the side holds
   SongGrid* (*grid)();
 };
-const Side kOwn{&TForm3::Button1Click, &TForm3::Button4Click, &TForm3::Button6Click, &TForm3::OwnSide,
+const Side kOwn{&form3::Button1, &form3::Button4, &form3::Button6, &TForm3::OwnSide,
                 &form3::StringGrid1};
-const Side kFriend{&TForm3::Button2Click, &TForm3::Button5Click, &TForm3::Button7Click, &TForm3::FriendSide,
+const Side kFriend{&form3::Button2, &form3::Button5, &form3::Button7, &TForm3::FriendSide,
                    &form3::StringGrid2};
 
 // Everything a side shows and keeps: the stored rows, RowCount, the counter
@@ -117,9 +117,9 @@ class CompareWindowTest : public QObject {
     return Path(name);
   }
 
-  void Call(void (TForm3::*handler)(), const QString& answer) {
+  void Call(QPushButton* (*button)(), const QString& answer) {
     answers_ = {answer};
-    (Form3->*handler)();
+    button()->click();
     QVERIFY2(answers_.isEmpty(), "the handler did not ask its dialog");
   }
   void Open(const Side& side, const QString& path) { Call(side.open, path); }
@@ -241,7 +241,7 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Form3->OwnSide().width, 8);
     QCOMPARE(Form3->FriendSide().width, 11);
 
-    Form3->Button3Click();
+    form3::Button3()->click();
     const Entries ownLeft = {{"Abba ", "SOS"}, {"Queen ", "Bohemian Rhapsody"}};
     const Entries friendLeft = {{"The Police ", "Roxanne"}, {"Yes ", "Owner"}};
     QCOMPARE(Rows(kOwn), ownLeft);
@@ -252,8 +252,8 @@ class CompareWindowTest : public QObject {
     QCOMPARE(ownAfter.count, 3);
     QCOMPARE(Form3->OwnSide().table.CellText(0, 3), std::string());  // the old third row is gone
 
-    Call(&TForm3::Button6Click, Path("own-left.txt"));
-    Call(&TForm3::Button7Click, Path("friend-left.txt"));
+    Call(&form3::Button6, Path("own-left.txt"));
+    Call(&form3::Button7, Path("friend-left.txt"));
     QCOMPARE(FileLines(Path("own-left.txt")).size(), 2 + 7);
     Open(kOwn, Path("own-left.txt"));
     Open(kFriend, Path("friend-left.txt"));
@@ -269,24 +269,24 @@ class CompareWindowTest : public QObject {
   void aSingleSongLeftSavesAndReopens() {
     Open(kOwn, WriteList("abc.txt", {{"A ", " 1"}, {"B ", " 2"}, {"C ", " 3"}}));
     Open(kFriend, WriteList("bd.txt", {{"B ", " 2"}, {"D ", " 4"}}));
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(Rows(kOwn), Entries({{"A ", "1"}, {"C ", "3"}}));
     QCOMPARE(Rows(kFriend), Entries({{"D ", "4"}}));
     QCOMPARE(Form3->OwnSide().table.RowCount(), 4);
     QCOMPARE(Form3->OwnSide().count, 3);
     QCOMPARE(Form3->FriendSide().table.RowCount(), 3);
     QCOMPARE(Form3->FriendSide().count, 2);
-    Call(&TForm3::Button7Click, Path("d.txt"));
+    Call(&form3::Button7, Path("d.txt"));
     Open(kFriend, Path("d.txt"));
     QCOMPARE(Rows(kFriend), Entries({{"D ", "4"}}));
   }
 
   void secondCompareChangesNothing() {
     OpenBoth();
-    Form3->Button3Click();
+    form3::Button3()->click();
     const Snapshot own = Take(kOwn);
     const Snapshot other = Take(kFriend);
-    Form3->Button3Click();
+    form3::Button3()->click();
     QVERIFY(Take(kOwn) == own);
     QVERIFY(Take(kFriend) == other);
   }
@@ -346,9 +346,9 @@ class CompareWindowTest : public QObject {
     const Entries read = {{"Abba ", "SOS"}, {"Abba ", "SOS"}, {"Yes ", "Owner"}};
     if (openOwn) Open(kOwn, list);
     if (openFriend) Open(kFriend, list);
-    if (clearOwn) Form3->Button4Click();
+    if (clearOwn) form3::Button4()->click();
     const bool ownHolds = openOwn && !clearOwn;
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(Rows(kOwn), ownHolds ? read : Entries());
     QCOMPARE(Rows(kFriend), openFriend ? read : Entries());
     QCOMPARE(Form3->OwnSide().count, ownHolds ? 4 : 1);
@@ -420,11 +420,11 @@ class CompareWindowTest : public QObject {
     Open(kFriend, one);
     QCOMPARE(Rows(kFriend), Entries({{"Beatles ", "Help"}}));
     QCOMPARE(form3::CountsLabel()->text(), QString("2 lines skipped in mail.txt; 1 line skipped in one.txt"));
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)"));
     QCOMPARE(form3::CountsLabel()->toolTip(), QString("own: 2 left, friend: 1 left, 0 paired (0 loosely)\n"
                                                "2 lines skipped in mail.txt; 1 line skipped in one.txt"));
-    Form3->Button4Click();
+    form3::Button4()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString("1 line skipped in one.txt"));
     QCOMPARE(form3::CountsLabel()->toolTip(), QString("1 line skipped in one.txt"));
     Open(kFriend, WriteList("saved.txt", {{"Abba ", " SOS"}}));
@@ -497,7 +497,7 @@ class CompareWindowTest : public QObject {
     QCOMPARE(model->data(model->index(1, 0)).toString(), QString::fromUtf8("Bj\u00F6rk "));
     QCOMPARE(model->data(model->index(1, 1)).toString(), QString::fromUtf8("\u201CJ\u00F3ga\u201D"));
     QCOMPARE(Rows(kOwn), Entries({{"BEYONC\xC9 ", "Halo"}, {"Bj\xC3\xB6rk ", "\x93J\xF3ga\x94"}}));
-    Call(&TForm3::Button6Click, Path("latin1-saved.txt"));
+    Call(&form3::Button6, Path("latin1-saved.txt"));
     QFile saved(Path("latin1-saved.txt"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
@@ -545,7 +545,7 @@ class CompareWindowTest : public QObject {
     QFETCH(bool, opened);
     QFETCH(QString, widthLine);
     if (opened) Open(*side, WriteList("list.txt", {{"Beatles ", " Help"}, {"Yes ", " Owner"}}));
-    (Form3->*side->clear)();
+    side->clear()->click();
     QCOMPARE((Form3->*side->state)().count, 1);
     QCOMPARE(((Form3->*side->state)().table).RowCount(), 2);
     QCOMPARE(((Form3->*side->state)().table).CellText(0, 1), std::string());
@@ -565,7 +565,7 @@ class CompareWindowTest : public QObject {
     const Snapshot own = Take(kOwn);
     const Snapshot other = Take(kFriend);
     const QStringList files = QDir(dir_.path()).entryList(QDir::Files);
-    for (auto handler : {&TForm3::Button1Click, &TForm3::Button2Click, &TForm3::Button6Click, &TForm3::Button7Click})
+    for (auto handler : {&form3::Button1, &form3::Button2, &form3::Button6, &form3::Button7})
       Call(handler, QString());
     QCOMPARE(asked_.mid(2), QStringList({"OpenDialog1", "OpenDialog2", "Save1", "Save2"}));
     QVERIFY(Take(kOwn) == own);
@@ -596,7 +596,7 @@ class CompareWindowTest : public QObject {
     plain.write("Yes - Owner\r\nBeatles - Help\r\nThe Police - Roxanne\r\n");
     plain.close();
     Open(kFriend, Path("names.txt"));
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(Rows(kOwn), Entries());
     QCOMPARE(Rows(kFriend), Entries({{"The Police ", "Roxanne"}}));
   }
@@ -626,16 +626,16 @@ class CompareWindowTest : public QObject {
   void countsFollowTheCompare() {
     OpenBoth();
     QCOMPARE(form3::CountsLabel()->text(), QString());
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString("own: 2 left, friend: 2 left, 1 paired (0 loosely)"));
-    Form3->Button5Click();
+    form3::Button5()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString());
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString("own: 3 left, friend: 0 left, 0 paired (0 loosely)"));
     Open(kFriend, WriteList("friend.txt", {{"Yes ", " Owner"}}));
     QCOMPARE(form3::CountsLabel()->text(), QString());
-    Form3->Button3Click();
-    Form3->Button4Click();
+    form3::Button3()->click();
+    form3::Button4()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString());
   }
 
@@ -672,7 +672,7 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Rows(kFriend), friendLeft);
     QCOMPARE(Form3->OwnSide().count, static_cast<int32_t>(ownLeft.size() + 1));
     QCOMPARE(form3::CountsLabel()->text(), counts);
-    Call(&TForm3::Button6Click, Path("own-left.txt"));
+    Call(&form3::Button6, Path("own-left.txt"));
     Open(kOwn, Path("own-left.txt"));
     QCOMPARE(Rows(kOwn), ownLeft);
   }
@@ -685,7 +685,7 @@ class CompareWindowTest : public QObject {
     Open(kFriend, WriteList("friend.txt", {{"BEYONCE ", " HALO"}, {"Abba ", " SOS"}, {"Yes ", " Owner"}}));
     const Entries ownExact = {{"Beyonc\xC3\xA9 ", "Halo"}, {"Queen ", "One Vision"}};
     const Entries ownLoose = {{"Queen ", "One Vision"}};
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(Rows(kOwn), ownExact);
     QCOMPARE(Rows(kFriend), Entries({{"BEYONCE ", "HALO"}, {"Yes ", "Owner"}}));
 
@@ -694,7 +694,7 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Rows(kFriend), Entries({{"Yes ", "Owner"}}));
     QCOMPARE(form3::CountsLabel()->text(), QString("own: 1 left, friend: 1 left, 2 paired (1 loosely)"));
     QVERIFY(!form3::PairsButton()->isHidden());
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(Rows(kOwn), ownLoose);
     QCOMPARE(Form3->OwnSide().count, 2);
 
@@ -702,7 +702,7 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Rows(kOwn), ownExact);
     QCOMPARE(Form3->OwnSide().count, 3);
     QVERIFY(form3::PairsButton()->isHidden());
-    Call(&TForm3::Button6Click, Path("shown.txt"));
+    Call(&form3::Button6, Path("shown.txt"));
     Open(kOwn, Path("shown.txt"));
     QCOMPARE(Rows(kOwn), ownExact);
 
@@ -711,10 +711,10 @@ class CompareWindowTest : public QObject {
     QCOMPARE(Rows(kOwn), ownExact);
     QCOMPARE(form3::CountsLabel()->text(), QString());
 
-    Form3->Button3Click();
-    Form3->Button5Click();  // the friend's side is emptied, and stays so
+    form3::Button3()->click();
+    form3::Button5()->click();  // the friend's side is emptied, and stays so
     QCOMPARE(Rows(kFriend), Entries());
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(Rows(kOwn), ownExact);
     QCOMPARE(Rows(kFriend), Entries());
   }
@@ -734,8 +734,8 @@ class CompareWindowTest : public QObject {
   void saveWritesEachFormWithinTheClickOrBeside() {
     QFETCH(QString, ending);
     OpenBoth();
-    Form3->Button3Click();
-    Call(&TForm3::Button6Click, Path("within" + ending));
+    form3::Button3()->click();
+    Call(&form3::Button6, Path("within" + ending));
     const QByteArray within = [&] {
       QFile file(Path("within" + ending));
       return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -743,9 +743,9 @@ class CompareWindowTest : public QObject {
     QVERIFY(within.size() > 20);
     Form3->saveBesideRows = 1;
     QSignalSpy saved(Form3, &TForm3::saveFinished);
-    Call(&TForm3::Button6Click, Path("beside" + ending));
+    Call(&form3::Button6, Path("beside" + ending));
     QVERIFY(Form3->Saving() || saved.count() == 1);
-    Form3->Button4Click();  // the side may change meanwhile
+    form3::Button4()->click();  // the side may change meanwhile
     QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
     QVERIFY(!Form3->Saving());
     Form3->saveBesideRows = 50000;
@@ -764,7 +764,7 @@ class CompareWindowTest : public QObject {
       Form3->saveBesideRows = beside;
       OpenBoth();
       QSignalSpy saved(Form3, &TForm3::saveFinished);
-      Call(&TForm3::Button7Click, Path("missing/friend.txt"));
+      Call(&form3::Button7, Path("missing/friend.txt"));
       QTRY_COMPARE(saved.count(), 1);
       QCOMPARE(errors_, QStringList({Path("missing/friend.txt") + "\nFile not found"}));
       errors_.clear();

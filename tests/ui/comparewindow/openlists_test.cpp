@@ -33,7 +33,7 @@ struct Side {
   QString offered() const { return form3::DialogOf(own ? form3::Button1() : form3::Button2()).lastName; }
   int32_t count() const { return own ? Form3->OwnSide().count : Form3->FriendSide().count; }
   int32_t width() const { return own ? Form3->OwnSide().width : Form3->FriendSide().width; }
-  void OpenWithDialog() const { own ? Form3->Button1Click() : Form3->Button2Click(); }
+  void OpenWithDialog() const { own ? form3::Button1()->click() : form3::Button2()->click(); }
   void OpenGiven(const std::string& path) const { own ? Form3->OpenOwnList(path) : Form3->OpenFriendList(path); }
   Entries Rows() const {
     Entries rows;
@@ -126,8 +126,8 @@ class OpenListsTest : public QObject {
   }
   void cleanupTestCase() { DestroyForms(); }
   void init() {
-    Form3->Button4Click();
-    Form3->Button5Click();
+    form3::Button4()->click();
+    form3::Button5()->click();
     Form3->hide();
     errors_.clear();
   }

@@ -81,15 +81,15 @@ class CatalogueWindowTest : public QObject {
   }
   void cleanupTestCase() { DestroyForms(); }
   void init() {
-    Form3->Button4Click();
-    Form3->Button5Click();
+    form3::Button4()->click();
+    form3::Button5()->click();
     form3::LooseMatchBox()->setChecked(false);
     errors_.clear();
   }
 
   void severalFilesChosenOpenAsOneSide() {
     chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(disk2_)};
-    Form3->Button1Click();
+    form3::Button1()->click();
     QCOMPARE(errors_, QStringList());
     QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
                                                   "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
@@ -106,12 +106,12 @@ class CatalogueWindowTest : public QObject {
 
   void oneFileIsTheDesignedSide() {
     chosen_ = QStringList{QString::fromStdString(disk1_)};
-    Form3->Button1Click();
+    form3::Button1()->click();
     QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname", "Abba |SOS", "Björk |Jóga"}));
     QCOMPARE(form3::StringGrid1()->model()->columnCount(), 2);
     // Several lists, then Clear: the designed two columns again.
     Form3->OpenOwnLists({disk1_, disk2_});
-    Form3->Button4Click();
+    form3::Button4()->click();
     QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname"}));
     QCOMPARE(form3::StringGrid1()->model()->columnCount(), 2);
     QCOMPARE(form3::StringGrid1()->columnWidth(0), 142);
@@ -125,7 +125,7 @@ class CatalogueWindowTest : public QObject {
     QCOMPARE(form3::CountsLabel()->text(), QString("1 line skipped in mail.txt; 2 lines skipped in mail2.txt"));
     QCOMPARE(errors_, QStringList());
     QCOMPARE(Form3->OwnSide().count, 7);
-    Form3->Button4Click();
+    form3::Button4()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString());
   }
 
@@ -133,13 +133,13 @@ class CatalogueWindowTest : public QObject {
     Form3->OpenFriendLists({friend_});
     const QStringList before = Shown(Form3->FriendSide().table);
     chosen_ = QStringList{QString::fromStdString(disk1_), QString::fromStdString(Path("gone.txt"))};
-    Form3->Button2Click();
+    form3::Button2()->click();
     QCOMPARE(errors_, QStringList({QString::fromStdString(Path("gone.txt")) + "\nFile not found"}));
     errors_.clear();
     QCOMPARE(Shown(Form3->FriendSide().table), before);
     QCOMPARE(Form3->FriendSide().count, 4);
     chosen_ = std::nullopt;  // cancelled
-    Form3->Button2Click();
+    form3::Button2()->click();
     QCOMPARE(Shown(Form3->FriendSide().table), before);
   }
 
@@ -153,7 +153,7 @@ class CatalogueWindowTest : public QObject {
       FileDialog::Ask() = [this, name](QWidget*, const FileDialogOptions&, const QString&) -> std::optional<QString> {
         return QString::fromStdString(Path(name));
       };
-      Form3->Button6Click();
+      form3::Button6()->click();
       Form3->OpenOwnList(Path(name));
       QCOMPARE(errors_, QStringList());
       QCOMPARE(Shown(Form3->OwnSide().table), before);
@@ -166,7 +166,7 @@ class CatalogueWindowTest : public QObject {
     tunevault::SongList one;
     QVERIFY(tunevault::ReadSongList(disk2_, one).ok());
     Form3->OpenOwnList(disk2_);
-    Form3->Button6Click();
+    form3::Button6()->click();
     QCOMPARE(ReadWholeFile(Path("saved.txt")), tunevault::CompareListText(one.entries, one.width));
     FileDialog::Ask() = &FileDialog::AskWithQtDialog;
   }
@@ -174,7 +174,7 @@ class CatalogueWindowTest : public QObject {
   void compareWorksOnTheUnionAndShowsThePairs() {
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
-    Form3->Button3Click();
+    form3::Button3()->click();
     QVERIFY(form3::PairsButton()->isHidden());  // only after a loose compare
     QCOMPARE(Shown(Form3->OwnSide().table), QStringList({"Artist/Group|Songname|Location", "Abba |SOS|Disk 1",
                                                   "Björk |Jóga|Disk 1", "Abba |SOS|disk2.txt",
@@ -183,7 +183,7 @@ class CatalogueWindowTest : public QObject {
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
     form3::LooseMatchBox()->setChecked(true);
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(form3::CountsLabel()->text(), QString("own: 3 left, friend: 1 left, 2 paired (1 loosely)"));
     QVERIFY(!form3::PairsButton()->isHidden());
     // The counts end before the button.
@@ -201,7 +201,7 @@ class CatalogueWindowTest : public QObject {
     for (int col = 0; col < 4; ++col) QVERIFY(GridOf(form3::PairsView())->columnWidth(col) > 50);
     form3::PairsView()->hide();
     // Clearing a side forgets the compare, and the button goes.
-    Form3->Button5Click();
+    form3::Button5()->click();
     QVERIFY(form3::PairsButton()->isHidden());
   }
 
@@ -255,7 +255,7 @@ class CatalogueWindowTest : public QObject {
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
     form3::LooseMatchBox()->setChecked(true);
-    Form3->Button3Click();
+    form3::Button3()->click();
     const QString shot = qEnvironmentVariable("TUNEVAULT_SCREENSHOTS");
     if (!shot.isEmpty()) Form3->grab().save(shot + "/catalogue-compare.png");
     Form3->hide();

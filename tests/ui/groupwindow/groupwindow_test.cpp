@@ -113,7 +113,7 @@ class GroupWindowTest : public QObject {
   void theCompareWindowOpensBothSidesWhole() {
     Form3->OpenOwnLists({disk1_, disk2_});
     Form3->OpenFriendList(friend_);
-    Form3->Button3Click();  // a compare leaves only what each side lacks
+    form3::Button3()->click();  // a compare leaves only what each side lacks
     Form3->ShowGroup();
     QVERIFY(View()->isVisible());
     // The first time, over the middle of the compare window.
@@ -132,7 +132,7 @@ class GroupWindowTest : public QObject {
     QCOMPARE(View()->Table().RowCount(), 6 + 2);
     form3::LooseMatchBox()->setChecked(false);
     // A cleared side is no person.
-    Form3->Button5Click();
+    form3::Button5()->click();
     Form3->ShowGroup();
     QCOMPARE(View()->Table().ColCount(), 4);
   }
@@ -252,16 +252,16 @@ class GroupWindowTest : public QObject {
     QVERIFY(form3::DialogOf(form3::Button6()).options.moreFilters.contains("Web page of both sides|*.html"));
     Form3->OpenOwnList(disk1_);
     Form3->OpenFriendList(friend_);
-    Form3->Button3Click();
+    form3::Button3()->click();
     saveAs_ = QString::fromStdString(Path("compare.html"));
-    Form3->Button7Click();  // the friend side's Save: the same page
+    form3::Button7()->click();  // the friend side's Save: the same page
     QCOMPARE(errors_, QStringList());
     const CliResult cli = RunCli({"compare", disk1_, friend_, "--format", "html"});
     QCOMPARE(cli.status, 0);
     QCOMPARE(ReadWholeFile(Path("compare.html")), cli.out);
     // A text name saves the side's list as designed.
     saveAs_ = QString::fromStdString(Path("left.txt"));
-    Form3->Button6Click();
+    form3::Button6()->click();
     tunevault::SongList left;
     QVERIFY(tunevault::ReadSongList(Path("left.txt"), left).ok());
     QCOMPARE(left.entries.size(), size_t{3});

@@ -252,15 +252,15 @@ class FindWindowTest : public QObject {
     QTest::keyClicks(form3::StringGrid1()->findField(), "queen");
     QCOMPARE(ShownRows(form3::StringGrid1()), QStringList({"Queen |Bohemian Rhapsody"}));
 
-    Form3->Button3Click();
+    form3::Button3()->click();
     QCOMPARE(Form3->OwnSide().count, 3);  // Abba and Queen left: the shared Help was paired though not shown
     QCOMPARE(Form3->FriendSide().count, 3);
     QCOMPARE(ShownRows(form3::StringGrid1()), QStringList({"Queen |Bohemian Rhapsody"}));
     QCOMPARE(ShownRows(form3::StringGrid2()), QStringList({"The Police |Roxanne"}));
     answer_ = dir_.filePath("own-left.txt");
-    Form3->Button6Click();
+    form3::Button6()->click();
     QVERIFY(FileBytes(dir_.filePath("own-left.txt")).contains("Abba"));
-    Form3->Button4Click();
+    form3::Button4()->click();
     QCOMPARE(Form3->OwnSide().table.Entries().size(), size_t{0});
 
     // A list dropped on the field opens on its side, as one dropped on the

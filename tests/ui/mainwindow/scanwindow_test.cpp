@@ -254,20 +254,7 @@ class ScanWindowTest : public QObject {
   // where they give an artist, and from the file's name otherwise;
   // unticked, every row is cut from the file's name, as before.
   void namesFromTagsNameTheRows() {
-    using TagLib::ID3v2::v3;
-    using TagLib::ID3v2::v4;
-    const std::string folder = tree_.Folder("named");
-    auto mp3 = [&folder](const std::string& name) {
-      taggedmp3::WriteMp3(folder + name);
-      return folder + name;
-    };
-    taggedmp3::TagId3v2(mp3("track01.mp3"), "The Beatles", "Help!", v3, TagLib::String::UTF16);
-    taggedmp3::TagId3v1(mp3("01 - Help!.mp3"), "Beatles", "Help!");
-    taggedmp3::TagId3v2(mp3("Abba - SOS.mp3"), "Abba", nullptr, v4, TagLib::String::UTF8);
-    taggedmp3::TagId3v2(mp3("bjork.mp3"), "Bj\xC3\xB6rk", "J\xC3\xB3ga", v4, TagLib::String::UTF8);
-    WriteWholeFile(folder + "text.mp3", "not audio");
-    taggedmp3::TagId3v2(folder + "text.mp3", "Text", "File", v4, TagLib::String::UTF8);
-    tree_.File("named/Band - Song.mp3", 5243);
+    taggedmp3::WriteTagsAndNames(tree_.Folder("named"));
     for (const bool tags : {true, false}) {
       Form1->ClearButtonClick();
       form5::NamesFromTagsBox()->setChecked(tags);
