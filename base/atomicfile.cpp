@@ -448,9 +448,13 @@ void AtomicFile::Abandon() {
   }
 }
 
-int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
-                       const std::function<int()>& beforeReplacing) {
-  std::vector<std::unique_ptr<AtomicFile>> opened;
+namespace {
+
+using OpenedFiles = std::vector<std::unique_ptr<AtomicFile>>;
+
+// Opens a temporary file beside each target, in order; the first error,
+// with the index of its file in `failed`.
+int OpenAll(const std::vector<FileText>& files, OpenedFiles& opened, size_t& failed) {
   for (size_t i = 0; i < files.size(); ++i) {
     opened.push_back(std::make_unique<AtomicFile>(files[i].path));
     if (const int error = opened[i]->Open(); error != 0) {
@@ -458,7 +462,12 @@ int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
       return error;
     }
   }
-  // Files first, streams last: what a stream was given cannot be taken back.
+  return 0;
+}
+
+// Writes and finishes each file, files first, streams last: what a stream
+// was given cannot be taken back. The first error, with its file's index.
+int WriteAll(const std::vector<FileText>& files, const OpenedFiles& opened, size_t& failed) {
   for (const bool streams : {false, true}) {
     for (size_t i = 0; i < files.size(); ++i) {
       if (opened[i]->inPlace() != streams) continue;
@@ -473,22 +482,24 @@ int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
       }
     }
   }
-  if (beforeReplacing) {
-    if (const int error = beforeReplacing(); error != 0) {
-      failed = files.size();
+  return 0;
+}
+
+// Replaces every target, in order, before a signal takes effect; the
+// first error, with its file's index.
+int PlaceAll(const OpenedFiles& opened, size_t& failed) {
+  const HeldSignals held;
+  for (size_t i = 0; i < opened.size(); ++i) {
+    if (const int error = opened[i]->Place(); error != 0) {
+      failed = i;
       return error;
     }
   }
-  // Every target is replaced before a signal takes effect, and each
-  // folder is flushed once, after the last rename.
-  int error = 0;
-  {
-    const HeldSignals held;
-    for (size_t i = 0; i < files.size() && error == 0; ++i) {
-      error = opened[i]->Place();
-      if (error != 0) failed = i;
-    }
-  }
+  return 0;
+}
+
+// Flushes each folder the files are in once.
+void FlushFoldersOnce(const OpenedFiles& opened) {
   std::vector<std::string> flushed;
   for (const std::unique_ptr<AtomicFile>& file : opened) {
     const std::string folder = file->folder();
@@ -496,6 +507,24 @@ int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
     file->FlushFolder();
     flushed.push_back(folder);
   }
+}
+
+}  // namespace
+
+int WriteFilesTogether(const std::vector<FileText>& files, size_t& failed,
+                       const std::function<int()>& beforeReplacing) {
+  OpenedFiles opened;
+  if (const int error = OpenAll(files, opened, failed); error != 0) return error;
+  if (const int error = WriteAll(files, opened, failed); error != 0) return error;
+  if (beforeReplacing) {
+    if (const int error = beforeReplacing(); error != 0) {
+      failed = files.size();
+      return error;
+    }
+  }
+  // Each folder is flushed after the last rename, also when one failed.
+  const int error = PlaceAll(opened, failed);
+  FlushFoldersOnce(opened);
   return error;
 }
 

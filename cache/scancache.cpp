@@ -558,6 +558,90 @@ void ScanCache::Save(bool complete) {
   Write(complete);
 }
 
+void ScanCache::AddKeptEntries(const KeptFolder& kept, std::vector<KnownEntry>& entries) {
+  PackedReader in(kept.packed.Bytes());
+  KnownEntry entry;
+  while (!in.AtEnd() && DecodeNext(in, entry)) entries.push_back(entry);
+}
+
+// The files found in the folder at `path`, from the record they were found
+// in, where the file still holds that record.
+void ScanCache::AddFoundEntries(SqliteStatement& select, const std::string& path, const FolderState& state,
+                                std::vector<KnownEntry>& entries) const {
+  select.Bind(1, path);
+  if (select.Step() != SQLITE_ROW) return;
+  const std::string_view record = select.Blob(0);
+  if (!IsWhole(record) || ((uint64_t{1} << 32) | Word(record, record.size() - 4)) != state.mark) return;
+  KnownEntry entry;
+  for (uint32_t k = 0; k < state.count; ++k)
+    if (state.WasHit(k) && DecodeAt(record, Word(record, 4 + 4 * size_t{k}), entry)) entries.push_back(entry);
+}
+
+// What becomes of the i-th folder the file held: forgotten where it held
+// no song file this time (a folder below the start folder) or holds none
+// now, left as it is where all of it was found or it was perhaps read in
+// part, else its new record of what was read anew first, so that it wins
+// over what was found. A damaged file keeps whatever there is. A folder
+// with files read anew goes into `matched`.
+void ScanCache::CollectFolder(size_t i, bool complete, bool damaged, SqliteStatement& select, Changes& changes,
+                              std::vector<const KeptFolder*>& matched) const {
+  const std::string_view key = std::string_view(keys_).substr(known_[i].first, known_[i].second);
+  const FolderState& state = states_[i];
+  const auto at = kept_.find(key);
+  const KeptFolder* kept = at == kept_.end() ? nullptr : at->second.get();
+  if (kept != nullptr) matched.push_back(kept);
+  const uint32_t hits = state.mark != 0 ? state.Hits() : 0;
+  if (!damaged && kept == nullptr) {
+    if (!state.visited.load(std::memory_order_relaxed)) {
+      if (complete) changes.drop.push_back(key_ + std::string(key));
+      return;
+    }
+    const bool all = state.mark != 0 && hits == state.count;
+    if (all || !complete) return;
+  }
+  std::vector<KnownEntry> entries;
+  if (kept != nullptr) AddKeptEntries(*kept, entries);
+  const std::string path = key_ + std::string(key);
+  if (hits > 0 && select.Prepared() == SQLITE_OK) {
+    AddFoundEntries(select, path, state, entries);
+    if (!entries.empty()) changes.put.emplace_back(path, RecordOf(entries));
+    select.Reset();
+  } else if (!entries.empty()) {
+    changes.put.emplace_back(path, RecordOf(entries));
+  }
+  if (entries.empty() && !damaged) changes.drop.push_back(path);
+}
+
+// The folders read anew that the file did not hold, each with its record.
+void ScanCache::CollectUnmatched(const std::vector<const KeptFolder*>& matched, Changes& changes) const {
+  for (const auto& [key, kept] : kept_) {
+    if (std::find(matched.begin(), matched.end(), kept.get()) != matched.end()) continue;
+    std::vector<KnownEntry> entries;
+    AddKeptEntries(*kept, entries);
+    if (!entries.empty()) changes.put.emplace_back(key_ + key, RecordOf(std::move(entries)));
+  }
+}
+
+// Puts the new records and forgets the folders in one transaction; false
+// where a step failed (the caller then rolls it back).
+bool ScanCache::Store(const Changes& changes) {
+  SqliteStatement insert(file_, "INSERT OR REPLACE INTO folders(path, record) VALUES(?1, ?2)");
+  SqliteStatement remove(file_, "DELETE FROM folders WHERE path = ?1");
+  bool ok = insert.Prepared() == SQLITE_OK && remove.Prepared() == SQLITE_OK;
+  for (size_t i = 0; ok && i < changes.put.size(); ++i) {
+    insert.Bind(1, changes.put[i].first);
+    insert.Bind(2, changes.put[i].second);
+    ok = insert.Step() == SQLITE_DONE;
+    insert.Reset();
+  }
+  for (size_t i = 0; ok && i < changes.drop.size(); ++i) {
+    remove.Bind(1, changes.drop[i]);
+    ok = remove.Step() == SQLITE_DONE;
+    remove.Reset();
+  }
+  return ok;
+}
+
 void ScanCache::Write(bool complete) {
   if (path_.empty() || saved_) return;
   saved_ = true;
@@ -568,62 +652,13 @@ void ScanCache::Write(bool complete) {
     readers_.clear();
   }
   const bool damaged = damaged_;
-  // Each folder that changed with its new record; those to forget.
-  std::vector<std::pair<std::string, std::string>> put;
-  std::vector<std::string> drop;
-  const auto keptEntries = [](const KeptFolder& kept, std::vector<KnownEntry>& entries) {
-    PackedReader in(kept.packed.Bytes());
-    KnownEntry entry;
-    while (!in.AtEnd() && DecodeNext(in, entry)) entries.push_back(entry);
-  };
+  Changes changes;
   std::vector<const KeptFolder*> matched;
   if (usable_ || damaged) {
     SqliteStatement select(file_, "SELECT record FROM folders WHERE path = ?1");
-    for (size_t i = 0; i < known_.size(); ++i) {
-      const std::string_view key = std::string_view(keys_).substr(known_[i].first, known_[i].second);
-      const FolderState& state = states_[i];
-      const auto at = kept_.find(key);
-      const KeptFolder* kept = at == kept_.end() ? nullptr : at->second.get();
-      if (kept != nullptr) matched.push_back(kept);
-      const uint32_t hits = state.mark != 0 ? state.Hits() : 0;
-      if (!damaged) {
-        if (!state.visited.load(std::memory_order_relaxed) && kept == nullptr) {
-          // A folder below the start folder that held no song file this time.
-          if (complete) drop.push_back(key_ + std::string(key));
-          continue;
-        }
-        const bool all = state.mark != 0 && hits == state.count;
-        if (kept == nullptr && (all || !complete)) continue;  // unchanged, or perhaps read in part
-      }
-      // What was read anew first, so that it wins over what was found.
-      std::vector<KnownEntry> entries;
-      if (kept != nullptr) keptEntries(*kept, entries);
-      if (hits > 0 && select.Prepared() == SQLITE_OK) {
-        // The files found, from the record they were found in.
-        const std::string path = key_ + std::string(key);
-        select.Bind(1, path);
-        if (select.Step() == SQLITE_ROW) {
-          const std::string_view record = select.Blob(0);
-          if (IsWhole(record) && ((uint64_t{1} << 32) | Word(record, record.size() - 4)) == state.mark) {
-            KnownEntry entry;
-            for (uint32_t k = 0; k < state.count; ++k)
-              if (state.WasHit(k) && DecodeAt(record, Word(record, 4 + 4 * size_t{k}), entry)) entries.push_back(entry);
-          }
-        }
-        if (!entries.empty()) put.emplace_back(path, RecordOf(entries));
-        select.Reset();
-      } else if (!entries.empty()) {
-        put.emplace_back(key_ + std::string(key), RecordOf(entries));
-      }
-      if (entries.empty() && !damaged) drop.push_back(key_ + std::string(key));
-    }
+    for (size_t i = 0; i < known_.size(); ++i) CollectFolder(i, complete, damaged, select, changes, matched);
   }
-  for (const auto& [key, kept] : kept_) {
-    if (std::find(matched.begin(), matched.end(), kept.get()) != matched.end()) continue;
-    std::vector<KnownEntry> entries;
-    keptEntries(*kept, entries);
-    if (!entries.empty()) put.emplace_back(key_ + key, RecordOf(std::move(entries)));
-  }
+  CollectUnmatched(matched, changes);
   if (damaged) {
     // Nothing the file held is used but what passed its checksum before
     // the damage showed; with what this search read, it starts a new file.
@@ -631,25 +666,8 @@ void ScanCache::Write(bool complete) {
     damaged_ = false;
     usable_ = OpenFile(true);
   }
-  if (!usable_ || (put.empty() && drop.empty()) || file_.Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
-  bool ok = true;
-  {
-    SqliteStatement insert(file_, "INSERT OR REPLACE INTO folders(path, record) VALUES(?1, ?2)");
-    SqliteStatement remove(file_, "DELETE FROM folders WHERE path = ?1");
-    ok = insert.Prepared() == SQLITE_OK && remove.Prepared() == SQLITE_OK;
-    for (size_t i = 0; ok && i < put.size(); ++i) {
-      insert.Bind(1, put[i].first);
-      insert.Bind(2, put[i].second);
-      ok = insert.Step() == SQLITE_DONE;
-      insert.Reset();
-    }
-    for (size_t i = 0; ok && i < drop.size(); ++i) {
-      remove.Bind(1, drop[i]);
-      ok = remove.Step() == SQLITE_DONE;
-      remove.Reset();
-    }
-  }
-  if (ok && file_.Exec("COMMIT") == SQLITE_OK) return;
+  if (!usable_ || (changes.put.empty() && changes.drop.empty()) || file_.Exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+  if (Store(changes) && file_.Exec("COMMIT") == SQLITE_OK) return;
   file_.Exec("ROLLBACK");
 }
 

@@ -129,7 +129,20 @@ class ScanCache final : public NamesCache {
   static bool DecodeNext(PackedReader& in, KnownEntry& entry);
   static void Encode(PackedWriter& out, const KnownEntry& entry);
   static std::string RecordOf(std::vector<KnownEntry> entries);
+  // What a write changes: each folder with its new record, and the
+  // folders to forget.
+  struct Changes {
+    std::vector<std::pair<std::string, std::string>> put;
+    std::vector<std::string> drop;
+  };
   void Write(bool complete);
+  void CollectFolder(size_t i, bool complete, bool damaged, SqliteStatement& select, Changes& changes,
+                     std::vector<const KeptFolder*>& matched) const;
+  void AddFoundEntries(SqliteStatement& select, const std::string& path, const FolderState& state,
+                       std::vector<KnownEntry>& entries) const;
+  void CollectUnmatched(const std::vector<const KeptFolder*>& matched, Changes& changes) const;
+  static void AddKeptEntries(const KeptFolder& kept, std::vector<KnownEntry>& entries);
+  bool Store(const Changes& changes);
   void SetAside();
 
   std::string path_;

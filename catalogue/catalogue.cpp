@@ -282,6 +282,19 @@ Status Catalogue::BeginRead() {
 void Catalogue::EndRead() { file_.Exec("COMMIT"); }
 
 Status Catalogue::Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart, int64_t endPart) {
+  std::vector<std::string> read;
+  if (Status status = EachRecord(disk, firstPart, endPart, [&read](std::string_view record) {
+        read.emplace_back(record);
+        return true;
+      });
+      !status.ok())
+    return status;
+  records = std::move(read);
+  return {};
+}
+
+Status Catalogue::EachRecord(int64_t disk, int64_t firstPart, int64_t endPart,
+                             const std::function<bool(std::string_view record)>& record) {
   SqliteStatement rows(file_,
                        "SELECT part, record FROM songs WHERE disk = ?1 AND part >= ?2 AND part < ?3 ORDER BY part");
   int result = rows.Prepared();
@@ -289,18 +302,14 @@ Status Catalogue::Records(int64_t disk, std::vector<std::string>& records, int64
   rows.Bind(1, disk);
   rows.Bind(2, firstPart);
   rows.Bind(3, endPart);
-  std::vector<std::string> read;
   int64_t expected = firstPart;
   while ((result = rows.Step()) == SQLITE_ROW) {
     if (rows.Int(0) != expected++) return Damaged("a part of a disk's songs is missing");
-    read.emplace_back(rows.Blob(1));
+    if (!record(rows.Blob(1))) return DamagedRecord();
   }
   if (result != SQLITE_DONE) return Failed(result);
   // All of them, or as many as the range holds of those there are.
-  if (endPart == INT64_MAX || expected == endPart) {
-    records = std::move(read);
-    return {};
-  }
+  if (endPart == INT64_MAX || expected == endPart) return {};
   return Damaged("a part of a disk's songs is missing");
 }
 

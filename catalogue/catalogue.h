@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,10 @@ class Catalogue {
   // parts [firstPart, endPart) of them, or all.
   Status Records(int64_t disk, std::vector<std::string>& records, int64_t firstPart = 0,
                  int64_t endPart = INT64_MAX);
+  // The same, each handed to `record` as the file gives it (valid only
+  // within the call); `record` says false when the record is damaged.
+  Status EachRecord(int64_t disk, int64_t firstPart, int64_t endPart,
+                    const std::function<bool(std::string_view record)>& record);
   // One read of the file from BeginRead to EndRead: what is read between
   // the two is the catalogue as it was at one moment, whatever another
   // process writes meanwhile.

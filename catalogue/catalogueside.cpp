@@ -43,7 +43,23 @@ bool SameDisks(const std::vector<DiskFacts>& a, const std::vector<DiskFacts>& b)
 
 }  // namespace
 
-Status CatalogueSide::Open(Catalogue& catalogue) {
+struct CatalogueSide::Piece {
+  EntryListBuilder entries;
+  std::vector<uint32_t> offsets;
+  int64_t longest = 0;
+};
+
+bool CatalogueSide::Unpack(std::string_view record, Piece& piece) {
+  return ForEachPackedSong(record, [&piece](uint32_t offset, const PackedSong& song) {
+    piece.entries.Add(song.artist, song.song);
+    piece.offsets.push_back(offset);
+    const int64_t chars = static_cast<int64_t>(CharCount(song.artist));
+    if (chars > piece.longest) piece.longest = chars;
+  });
+}
+
+Status CatalogueSide::Open(Catalogue& catalogue, Reading reading) {
+  reading_ = reading;
   // Readers on several connections each see the file as it was when their
   // read began; one that finds the disks other than they were when the
   // side began has seen another process's write, and the side is read
@@ -73,7 +89,11 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
     for (int64_t p = 0; p < parts; ++p) wanted.push_back({d, p});
     diskRecords.push_back(wanted.size());
   }
-  std::vector<std::string> records(wanted.size());
+  // Each record's songs go into a piece of their disk's list as it is
+  // read: their artists and songs, the longest artist, and where each
+  // begins; the record itself is kept whole, or only its checksum.
+  std::vector<Piece> pieces(wanted.size());
+  std::vector<std::string> records(wanted.size()), tails(wanted.size());
   const int readers = std::clamp<int>(static_cast<int>(wanted.size() / 8), 1, 8);
   std::vector<Status> failures(static_cast<size_t>(readers));
   std::atomic<bool> moved{false};
@@ -92,9 +112,14 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
       // The run of this disk's parts within the share, in one query.
       size_t last = k;
       while (last + 1 < end && wanted[last + 1].disk == wanted[k].disk) ++last;
-      std::vector<std::string> read;
-      failed = reading.Records(disks[wanted[k].disk].id, read, wanted[k].part, wanted[last].part + 1);
-      for (size_t i = 0; i < read.size() && failed.ok(); ++i) records[k + i] = std::move(read[i]);
+      size_t r = k;
+      failed = reading.EachRecord(disks[wanted[k].disk].id, wanted[k].part, wanted[last].part + 1,
+                                  [&](std::string_view record) {
+                                    if (r > last) return false;
+                                    if (reading_ == Reading::kWhole) records[r].assign(record);
+                                    tails[r] = record.size() >= 4 ? std::string(record.substr(record.size() - 4)) : "";
+                                    return Unpack(record, pieces[r++]);
+                                  });
       k = last + 1;
     }
     reading.EndRead();
@@ -105,30 +130,6 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
     changed = true;
     return {};
   }
-  // Each record's songs go into a piece of their disk's list, on threads:
-  // their artists and songs, the longest artist, and where each begins.
-  struct Piece {
-    EntryListBuilder entries;
-    std::vector<uint32_t> offsets;
-    int64_t longest = 0;
-    bool damaged = false;
-  };
-  std::vector<Piece> pieces(records.size());
-  const int parts = std::min<int>(PartsFor(records.size() * Catalogue::kSongsPerRecord), static_cast<int>(records.size()));
-  RunParts(std::max(parts, 1), [&](int part) {
-    const auto [begin, end] = PartRange(records.size(), std::max(parts, 1), part);
-    for (size_t r = begin; r < end; ++r) {
-      Piece& piece = pieces[r];
-      piece.damaged = !ForEachPackedSong(records[r], [&piece](uint32_t offset, const PackedSong& song) {
-        piece.entries.Add(song.artist, song.song);
-        piece.offsets.push_back(offset);
-        const int64_t chars = static_cast<int64_t>(CharCount(song.artist));
-        if (chars > piece.longest) piece.longest = chars;
-      });
-    }
-  });
-  for (const Piece& piece : pieces)
-    if (piece.damaged) return catalogue.DamagedRecord();
   // Each disk's list in one builder: every piece given its room there in
   // order, then all of them copied there at once, on threads.
   std::vector<EntryListBuilder> wholes(disks.size());
@@ -153,7 +154,7 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
       for (const uint32_t offset : pieces[r].offsets) songs.push_back(uint64_t{r} << 32 | offset);
     }
   }
-  const int fills = std::max(parts, 1);
+  const int fills = std::min<int>(PartsFor(songs.size()), static_cast<int>(std::max<size_t>(pieces.size(), 1)));
   RunParts(fills, [&](int part) {
     const auto [begin, end] = PartRange(pieces.size(), fills, part);
     for (size_t r = begin; r < end; ++r) {
@@ -174,8 +175,64 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
   }
   disks_ = std::move(disks);
   records_ = std::move(records);
+  tails_ = std::move(tails);
+  parts_.clear();
+  for (const Part& part : wanted) parts_.emplace_back(part.disk, part.part);
   songs_ = std::move(songs);
   side_ = SideLists(std::move(lists));
+  return {};
+}
+
+Status CatalogueSide::Fetch(Catalogue& catalogue, const std::vector<size_t>& positions) {
+  if (reading_ == Reading::kWhole) return {};
+  // The songs asked for, by record; each song's bytes run to where the
+  // next of its record begins, or to the record's checksum.
+  constexpr uint64_t kOffset = 0xffffffffu;
+  std::vector<std::pair<size_t, size_t>> wanted;  // record, position
+  for (const size_t position : positions) {
+    const size_t r = static_cast<size_t>(songs_[position] >> 32);
+    if (r < parts_.size()) wanted.emplace_back(r, position);
+  }
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::string fetched;
+  std::vector<std::pair<size_t, uint64_t>> moved;  // position, where it is now
+  for (size_t i = 0; i < wanted.size();) {
+    const size_t r = wanted[i].first;
+    size_t last = i;
+    while (last + 1 < wanted.size() && wanted[last + 1].first == r) ++last;
+    const auto& [disk, part] = parts_[r];
+    bool same = false;
+    if (Status status = catalogue.EachRecord(disks_[disk].id, part, part + 1,
+                                             [&](std::string_view record) {
+                                               same = record.size() >= 4 && record.substr(record.size() - 4) == tails_[r];
+                                               if (!same) return true;
+                                               // Room for all, by the first record's bytes a song.
+                                               if (fetched.empty())
+                                                 fetched.reserve(wanted.size() * (record.size() / Catalogue::kSongsPerRecord + 1) * 5 / 4);
+                                               for (size_t k = i; k <= last; ++k) {
+                                                 const size_t p = wanted[k].second;
+                                                 const size_t begin = songs_[p] & kOffset;
+                                                 const bool nextHere = p + 1 < songs_.size() && (songs_[p + 1] >> 32) == r;
+                                                 const size_t end = nextHere ? (songs_[p + 1] & kOffset) : record.size() - 4;
+                                                 if (begin > end || end > record.size() - 4) return false;
+                                                 moved.emplace_back(p, fetched.size());
+                                                 fetched.append(record.substr(begin, end - begin));
+                                               }
+                                               return true;
+                                             });
+        !status.ok())
+      return status;
+    // Its checksum tells whether it is still the record the side was made of.
+    if (!same) return {catalogue.Path() + ": the catalogue changed while it was read; try again"};
+    i = last + 1;
+  }
+  if (moved.empty()) return {};
+  // The songs fetched make a record of their own, after those read.
+  fetched.append(4, '\0');
+  const uint64_t index = records_.size();
+  records_.push_back(std::move(fetched));
+  for (const auto& [p, offset] : moved) songs_[p] = index << 32 | offset;
   return {};
 }
 

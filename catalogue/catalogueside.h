@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -26,15 +28,26 @@ namespace tunevault {
 
 class CatalogueSide {
  public:
+  // What Open keeps of the records: all of them, or only the artists and
+  // songs (a find reads every song but shows few), the records of the
+  // songs then asked for fetched by Fetch.
+  enum class Reading { kWhole, kNames };
+
   // Reads every disk's songs; on failure the side stays as it was.
-  Status Open(Catalogue& catalogue);
+  Status Open(Catalogue& catalogue, Reading reading = Reading::kWhole);
+  // After Open with kNames: reads the records that hold the entries at
+  // `positions` again, from `catalogue` (the same file), so that SongAt and
+  // the records' texts can give them; fails when the catalogue changed
+  // since the side was read.
+  Status Fetch(Catalogue& catalogue, const std::vector<size_t>& positions);
 
   const SideLists& Side() const { return side_; }
   const std::vector<DiskFacts>& Disks() const { return disks_; }
   size_t size() const { return side_.size(); }
 
   const DiskFacts& DiskAt(size_t position) const { return disks_[side_.ListAt(position)]; }
-  // The song's fields, its texts valid as long as the side.
+  // The song's fields, its texts valid as long as the side (with kNames,
+  // only of the positions fetched).
   PackedSong SongAt(size_t position) const;
 
   // The entries at `positions` as export records, with list, size and
@@ -47,9 +60,15 @@ class CatalogueSide {
   // One read of every disk's songs; `changed` says another process wrote
   // meanwhile, and then nothing was kept.
   Status Read(Catalogue& catalogue, bool& changed);
+  // A record's songs, unpacked into a piece of its disk's list.
+  struct Piece;
+  static bool Unpack(std::string_view record, Piece& piece);
 
   std::vector<DiskFacts> disks_;
-  std::vector<std::string> records_;  // every disk's, disk after disk
+  Reading reading_ = Reading::kWhole;
+  std::vector<std::string> records_;  // every disk's, disk after disk (with kNames, those fetched)
+  std::vector<std::string> tails_;    // each record's checksum, as read
+  std::vector<std::pair<size_t, int64_t>> parts_;  // each record's disk and part
   // Per entry of the side: its record (high 32 bits) and where its bytes
   // begin there.
   std::vector<uint64_t> songs_;

@@ -108,8 +108,13 @@ int RunExport(Catalogue& catalogue, const CatalogueOptions& options) {
 
 bool OpenCatalogueWithLists(CatalogueSide& catalogue, const std::vector<std::string>& more, SideLists& side) {
   Catalogue file;
+  return OpenCatalogueWithLists(file, CatalogueSide::Reading::kWhole, catalogue, more, side);
+}
+
+bool OpenCatalogueWithLists(Catalogue& file, CatalogueSide::Reading reading, CatalogueSide& catalogue,
+                            const std::vector<std::string>& more, SideLists& side) {
   if (!OpenCatalogue(file)) return false;
-  if (const Status status = catalogue.Open(file); !status.ok()) {
+  if (const Status status = catalogue.Open(file, reading); !status.ok()) {
     Report(status.message);
     return false;
   }
@@ -162,11 +167,20 @@ std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catal
 }
 
 int RunFindInCatalogue(const FindOptions& options) {
+  // Every song's names are read, and the records of those found alone.
+  Catalogue file;
   CatalogueSide catalogue;
   SideLists side;
-  if (!OpenCatalogueWithLists(catalogue, options.lists, side)) return 2;
+  if (!OpenCatalogueWithLists(file, CatalogueSide::Reading::kNames, catalogue, options.lists, side)) return 2;
   const std::vector<size_t> found = FindSongs(side, options.text);
   if (found.empty()) return 1;
+  std::vector<size_t> ofCatalogue;
+  for (const size_t p : found)
+    if (p < catalogue.size()) ofCatalogue.push_back(p);
+  if (const Status status = catalogue.Fetch(file, ofCatalogue); !status.ok()) {
+    Report(status.message);
+    return 2;
+  }
   const Status status = WriteToStandardOutput(CatalogueRecordsText(options.format, catalogue, side, found),
                                               options.format == ExportFormat::kTsv);
   if (!status.ok()) {

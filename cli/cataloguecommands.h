@@ -24,6 +24,10 @@ int RunDoublesInCatalogue(const DoublesOptions& options);
 // the catalogue's disks first, a list each. Says on standard error what
 // failed.
 bool OpenCatalogueWithLists(CatalogueSide& catalogue, const std::vector<std::string>& more, SideLists& side);
+// The same with the catalogue's file kept open in `file` and read as
+// `reading` says.
+bool OpenCatalogueWithLists(Catalogue& file, CatalogueSide::Reading reading, CatalogueSide& catalogue,
+                            const std::vector<std::string>& more, SideLists& side);
 
 // The records of `side` (opened by OpenCatalogueWithLists) at `positions`,
 // in `format`: artist, song, list, size and path; the songs of the lists

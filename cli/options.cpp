@@ -498,13 +498,52 @@ Command ParseDoubles(const std::vector<std::string>& args) {
 constexpr OptionName kCatalogueOptions[] = {
     {"--label", Takes::kValue}, {"--format", Takes::kValue}, {"--output", Takes::kFileName}};
 
-Command ParseCatalogue(const std::vector<std::string>& args) {
+// The catalogue command an operand names.
+std::optional<CatalogueOptions::Action> CatalogueAction(std::string_view name) {
   using Action = CatalogueOptions::Action;
   static constexpr std::pair<std::string_view, Action> kActions[] = {{"add", Action::kAdd},
                                                                     {"list", Action::kList},
                                                                     {"rescan", Action::kRescan},
                                                                     {"remove", Action::kRemove},
                                                                     {"export", Action::kExport}};
+  for (const auto& [known, action] : kActions)
+    if (known == name) return action;
+  return std::nullopt;
+}
+
+// Whether a catalogue command has its operands: list and export none, add
+// a folder, rescan and remove a disk's label.
+OptionProblem CatalogueOperandProblem(const std::vector<std::string>& operands, CatalogueOptions::Action action,
+                                      size_t wanted) {
+  if (operands.size() == wanted) return std::nullopt;
+  static constexpr const char* kOperand[] = {"a FOLDER", "", "a disk's LABEL", "a disk's LABEL", ""};
+  return UsageError{"catalogue " + operands[0] +
+                    (wanted == 1 ? std::string(" takes no operand")
+                                 : std::string(" needs ") + kOperand[static_cast<int>(action)])};
+}
+
+// Whether each option given is one the command takes (--label add,
+// --output export, --format list and export), with a value it takes; the
+// format is set in `options`.
+OptionProblem CatalogueOptionProblem(CatalogueOptions& options, const std::optional<std::string>& label,
+                                     const std::optional<std::string>& format) {
+  using Action = CatalogueOptions::Action;
+  if (label && options.action != Action::kAdd) return UsageError{"--label is for catalogue add"};
+  if (label && label->empty()) return UsageError{"--label needs a text"};
+  if (options.output && options.action != Action::kExport) return UsageError{"--output is for catalogue export"};
+  if (!format) return std::nullopt;
+  if (options.action != Action::kList && options.action != Action::kExport)
+    return UsageError{"--format is for catalogue list and catalogue export"};
+  const std::optional<ExportFormat> parsed = ParseExportFormat(*format);
+  if (!parsed || (options.action == Action::kList && *parsed == ExportFormat::kM3u))
+    return UsageError{"--format takes tsv, csv or json" +
+                      std::string(options.action == Action::kExport ? " or m3u" : "") + ", not '" + *format + "'"};
+  options.format = *parsed;
+  return std::nullopt;
+}
+
+Command ParseCatalogue(const std::vector<std::string>& args) {
+  using Action = CatalogueOptions::Action;
   CatalogueOptions options;
   std::optional<std::string> label, format;
   std::vector<std::string> operands;
@@ -515,29 +554,12 @@ Command ParseCatalogue(const std::vector<std::string>& args) {
   };
   if (OptionProblem problem = ReadArguments(reader, "catalogue", kCatalogueOptions, operands, take)) return *problem;
   if (operands.empty()) return UsageError{"catalogue needs one of add, list, rescan, remove and export"};
-  const auto* action = std::find_if(std::begin(kActions), std::end(kActions),
-                                    [&](const auto& known) { return known.first == operands[0]; });
-  if (action == std::end(kActions)) return UsageError{"unknown catalogue command: " + operands[0]};
-  options.action = action->second;
+  const std::optional<Action> action = CatalogueAction(operands[0]);
+  if (!action) return UsageError{"unknown catalogue command: " + operands[0]};
+  options.action = *action;
   const size_t wanted = options.action == Action::kList || options.action == Action::kExport ? 1 : 2;
-  if (operands.size() != wanted) {
-    static constexpr const char* kOperand[] = {"a FOLDER", "", "a disk's LABEL", "a disk's LABEL", ""};
-    return UsageError{"catalogue " + operands[0] +
-                      (wanted == 1 ? std::string(" takes no operand") : std::string(" needs ") +
-                                                                          kOperand[static_cast<int>(options.action)])};
-  }
-  if (label && options.action != Action::kAdd) return UsageError{"--label is for catalogue add"};
-  if (label && label->empty()) return UsageError{"--label needs a text"};
-  if (options.output && options.action != Action::kExport) return UsageError{"--output is for catalogue export"};
-  if (format) {
-    if (options.action != Action::kList && options.action != Action::kExport)
-      return UsageError{"--format is for catalogue list and catalogue export"};
-    const std::optional<ExportFormat> parsed = ParseExportFormat(*format);
-    if (!parsed || (options.action == Action::kList && *parsed == ExportFormat::kM3u))
-      return UsageError{"--format takes tsv, csv or json" +
-                        std::string(options.action == Action::kExport ? " or m3u" : "") + ", not '" + *format + "'"};
-    options.format = *parsed;
-  }
+  if (OptionProblem problem = CatalogueOperandProblem(operands, options.action, wanted)) return *problem;
+  if (OptionProblem problem = CatalogueOptionProblem(options, label, format)) return *problem;
   if (options.output && *options.output == kStandardOutput) options.output.reset();
   if (options.action == Action::kAdd) {
     options.folder = operands[1];

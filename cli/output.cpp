@@ -114,33 +114,48 @@ class RowPaths {
   bool known_ = false;
 };
 
-// The export of the scan's rows, each a record with its file's absolute
-// path, made as it is written so that no copy of the rows is held.
-Status WriteScanExport(const ScanOptions& options, const SongRows& rows, const std::string& note) {
-  std::string workingFolder;
+// The working folder, into `workingFolder`, where a row's folder is a
+// relative one (empty where none is); an error where it cannot be known.
+Status FindWorkingFolder(const SongRows& rows, std::string& workingFolder) {
   for (size_t row = 0; row < rows.size() && workingFolder.empty(); ++row) {
     if (rows.Folder(row).starts_with('/')) continue;
     if (int error = 0; !WorkingFolder(workingFolder, error)) return {"working folder: " + IoErrorText(error)};
   }
-  const RecordSource records{rows.size(), [&](size_t begin, size_t end, const RecordFn& fn) {
-    RowPaths paths(rows, workingFolder);
-    std::string format;
-    for (size_t row = begin; row < end; ++row) {
-      const std::string& path = paths.PathOf(row);
-      SongRecord record = SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path);
-      record.list = options.tag;
-      if (options.allAudio) {
-        format = AudioFormatOf(path);
-        record.format = format;
-      }
-      PropertiesView properties;
-      if (rows.HasProperties()) {
-        properties = rows.Properties(row);
-        record.properties = &properties;
-      }
-      fn(record);
+  return {};
+}
+
+// Calls fn with the records of rows begin..end-1: each row's artist, song,
+// size and absolute path, the scan's location tag, and with all audio
+// files its format, with the tags its audio properties.
+void ForScanRecords(const ScanOptions& options, const SongRows& rows, const std::string& workingFolder, size_t begin,
+                    size_t end, const RecordFn& fn) {
+  RowPaths paths(rows, workingFolder);
+  std::string format;
+  for (size_t row = begin; row < end; ++row) {
+    const std::string& path = paths.PathOf(row);
+    SongRecord record = SearchRecord(rows.Artist(row), rows.Song(row), rows.Bytes(row), path);
+    record.list = options.tag;
+    if (options.allAudio) {
+      format = AudioFormatOf(path);
+      record.format = format;
     }
-  }};
+    PropertiesView properties;
+    if (rows.HasProperties()) {
+      properties = rows.Properties(row);
+      record.properties = &properties;
+    }
+    fn(record);
+  }
+}
+
+// The export of the scan's rows, each a record with its file's absolute
+// path, made as it is written so that no copy of the rows is held.
+Status WriteScanExport(const ScanOptions& options, const SongRows& rows, const std::string& note) {
+  std::string workingFolder;
+  if (Status status = FindWorkingFolder(rows, workingFolder); !status.ok()) return status;
+  const RecordSource records{rows.size(), [&](size_t begin, size_t end, const RecordFn& fn) {
+                               ForScanRecords(options, rows, workingFolder, begin, end, fn);
+                             }};
   if (!options.html)
     return WriteExportTo(options.output, *options.format, records, options.allAudio, !options.tag.empty(),
                          options.namesFromTags);

@@ -1,12 +1,16 @@
 # Helpers that every test folder uses, so each folder's CMakeLists stays a list.
 
+# How long one logic test may take; the sanitizers' build runs several times
+# slower and asks for more.
+set(TUNEVAULT_TEST_TIMEOUT 120 CACHE STRING "Seconds one logic test may take")
+
 # tunevault_core_test(NAME SOURCES...): a GoogleTest program over the logic.
 function(tunevault_core_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE core GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${TUNEVAULT_WARNINGS})
   # The cache and the catalogue of a test's runs stay in the build.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${TUNEVAULT_TEST_TIMEOUT}
     ENVIRONMENT "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/xdg-cache;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/xdg-config")
 endfunction()
 

@@ -79,8 +79,7 @@ bool LooseScreen::Marks::BeyondAscii(size_t begin, size_t end) const {
 
 LooseScreen::LooseScreen(const LooseQuery& query) {
   const std::array<unsigned char, 128>* letters = QuickAsciiLetters();
-  twoBytes_ = QuickTwoByteLetters();
-  if (query.Empty() || !query.Ascii() || letters == nullptr || twoBytes_ == nullptr) return;
+  if (query.Empty() || !query.Ascii() || letters == nullptr) return;
   letters_ = *letters;
   words_ = query.Words();
   for (unsigned b = 0; b < 128; ++b)
@@ -97,13 +96,6 @@ LooseScreen::LooseScreen(const LooseQuery& query) {
   for (size_t u = 0; u < 2; ++u)
     fill(untoldLanes_[u].bytes, untold_.empty() ? '\0' : untold_[std::min(u, untold_.size() - 1)]);
   for (const std::string& word : words_) {
-    // The leads of the characters of two bytes whose letters hold the
-    // word's first letter.
-    uint32_t leads = 0;
-    for (unsigned c = 0x80; c < 0x800; ++c)
-      if (twoBytes_[c] != nullptr && twoBytes_[c]->find(word[0]) != std::string::npos)
-        leads |= 1u << ((0xC0 | c >> 6) - 0xC0);
-    firstFromLead_.push_back(leads);
     const char first = word[0], second = word.size() > 1 ? word[1] : word[0];
     WordLanes& lanes = lanes_.emplace_back();
     fill(lanes.first, first);
@@ -303,9 +295,11 @@ bool LooseScreen::Walk::MayFind(size_t begin, size_t end, bool ascii) {
         if (i >= end) break;
         if (i < after) continue;
         const auto lead = static_cast<unsigned char>(run_[i]);
-        if (lead < 0xC2 || lead > 0xDF || i + 1 == end || (static_cast<unsigned char>(run_[i + 1]) & 0xC0) != 0x80 ||
-            (screen.firstFromLead_[word_] >> (lead - 0xC0) & 1) != 0 ||
-            screen.twoBytes_[(lead & 0x1Fu) << 6 | (static_cast<unsigned char>(run_[i + 1]) & 0x3Fu)] == nullptr)
+        if (lead < 0xC2 || lead > 0xDF || i + 1 == end || (static_cast<unsigned char>(run_[i + 1]) & 0xC0) != 0x80)
+          return screen.MayFind(run_, marks_, begin, end, ascii);
+        const std::string* letters =
+            QuickTwoByteLetters((lead & 0x1Fu) << 6 | (static_cast<unsigned char>(run_[i + 1]) & 0x3Fu));
+        if (letters == nullptr || letters->find(screen.words_[word_][0]) != std::string::npos)
           return screen.MayFind(run_, marks_, begin, end, ascii);
         after = i + 2;
       }
@@ -342,7 +336,6 @@ bool LooseScreen::MayFind(std::string_view run, const Marks& marks, size_t begin
   // letters the tables tell.
   WideChar wide[kMostWide];
   size_t wideCount = 0;
-  uint32_t leads = 0;  // the lead bytes of those characters, a bit each from C0
   if (!ascii) {
     for (size_t k = first; k <= last; ++k) {
       for (uint64_t high = bits(Marks::kBeyondAscii, k); high != 0; high &= high - 1) {
@@ -353,24 +346,29 @@ bool LooseScreen::MayFind(std::string_view run, const Marks& marks, size_t begin
         if (lead < 0xC2 || lead > 0xDF || i + 1 == line.size()) return true;
         const auto next = static_cast<unsigned char>(line[i + 1]);
         if ((next & 0xC0) != 0x80) return true;
-        const std::string* letters = twoBytes_[(lead & 0x1Fu) << 6 | (next & 0x3Fu)];
+        const std::string* letters = QuickTwoByteLetters((lead & 0x1Fu) << 6 | (next & 0x3Fu));
         if (letters == nullptr) return true;
         if (wideCount == kMostWide) return LettersMayFind(line);
         wide[wideCount++] = {i, letters};
-        leads |= 1u << (lead - 0xC0);
       }
     }
   }
+  // The words whose first letter a character of two bytes gives, a bit
+  // each.
+  unsigned fromWide = 0;
+  for (size_t c = 0; c < wideCount; ++c)
+    for (size_t w = 0; w < words_.size(); ++w)
+      if (wide[c].letters->find(words_[w][0]) != std::string::npos) fromWide |= 1u << w;
   // A word that begins nowhere, neither where its first letter stands in
-  // ASCII nor at a character of two bytes that may give it, is not there.
+  // ASCII nor at a character of two bytes that gives it, is not there.
   const unsigned all = (1u << words_.size()) - 1;
   for (size_t w = 0; w < words_.size(); ++w)
-    if ((leads & firstFromLead_[w]) == 0 && !any(Marks::kStarts + w)) return false;
+    if ((fromWide >> w & 1) == 0 && !any(Marks::kStarts + w)) return false;
   // The words not found yet, a bit each: first those a character of two
   // bytes begins.
   unsigned missing = all;
   for (size_t w = 0; w < words_.size() && wideCount > 0; ++w) {
-    if ((leads & firstFromLead_[w]) == 0) continue;
+    if ((fromWide >> w & 1) == 0) continue;
     const std::string& word = words_[w];
     for (size_t c = 0; c < wideCount && (missing >> w & 1) != 0; ++c) {
       const std::string& letters = *wide[c].letters;
@@ -423,7 +421,7 @@ bool LooseScreen::FollowsFrom(std::string_view line, size_t at, size_t skip, con
     // A character of two bytes, whose letters the tables tell (the line was
     // looked at for that).
     const std::string& letters =
-        *twoBytes_[(b & 0x1Fu) << 6 | (static_cast<unsigned char>(line[i + 1]) & 0x3Fu)];
+        *QuickTwoByteLetters((b & 0x1Fu) << 6 | (static_cast<unsigned char>(line[i + 1]) & 0x3Fu));
     i += 2;
     for (; skip < letters.size(); ++skip) {
       if (letters[skip] != word[matched]) return false;

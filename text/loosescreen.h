@@ -132,13 +132,9 @@ class LooseScreen {
   bool wideMarks_ = false;  // the machine marks 32 bytes at a time
   std::vector<std::string> words_;
   std::vector<WordLanes> lanes_;
-  // For each word, the leads (a bit each from C0) of the characters of two
-  // bytes that may give its first letter.
-  std::vector<uint32_t> firstFromLead_;
   Lane untoldLanes_[2] = {};  // one or two bytes the tables cannot tell (the second again when there is one)
   std::array<unsigned char, 128> letters_{};  // of each ASCII byte, as QuickAsciiLetters()
   std::vector<char> untold_;                  // the ASCII bytes the tables cannot tell
-  const std::string* const* twoBytes_ = nullptr;  // as QuickTwoByteLetters()
 };
 
 }  // namespace tunevault

@@ -1,7 +1,8 @@
 #include "text/quickletters.h"
 
+#include <atomic>
 #include <memory>
-#include <vector>
+#include <mutex>
 
 #include "text/loosekey.h"
 
@@ -49,12 +50,6 @@ CharFold FoldOf(const std::string& character) {
   return fold;
 }
 
-struct FoldTables {
-  std::array<unsigned char, 128> ascii{};
-  std::vector<CharFold> twoBytes;  // by code point, U+0080 to U+07FF
-  std::vector<const std::string*> twoByteLetters;  // the letters of those the tables tell, by code point
-};
-
 // Whether the fold still keeps the words it is known to keep; when it does
 // not, every text is folded.
 bool FoldAsExpected() {
@@ -62,44 +57,64 @@ bool FoldAsExpected() {
          LooseFold("can't o.k. a/b") == "can t o k a b" && LooseFold("Bj\xC3\xB6rk Caf\xC3\xA9") == "bjork cafe";
 }
 
-// The tables, made on first use; null when the fold is not as expected.
-const FoldTables* Tables() {
-  static const std::unique_ptr<const FoldTables> tables = []() -> std::unique_ptr<const FoldTables> {
+// The ASCII table, made on first use; null when the fold is not as
+// expected.
+const std::array<unsigned char, 128>* AsciiTable() {
+  static const std::unique_ptr<const std::array<unsigned char, 128>> table =
+      []() -> std::unique_ptr<const std::array<unsigned char, 128>> {
     if (!FoldAsExpected()) return nullptr;
-    auto made = std::make_unique<FoldTables>();
+    auto made = std::make_unique<std::array<unsigned char, 128>>();
     for (unsigned c = 0; c < 0x80; ++c) {
       const CharFold fold = FoldOf(std::string(1, static_cast<char>(c)));
-      made->ascii[c] = kTablesCannotTell;
-      if (fold.kind == CharFold::kSeparator) made->ascii[c] = kNoLetter;
+      (*made)[c] = kTablesCannotTell;
+      if (fold.kind == CharFold::kSeparator) (*made)[c] = kNoLetter;
       if (fold.kind == CharFold::kLetters && fold.letters.size() == 1)
-        made->ascii[c] = static_cast<unsigned char>(fold.letters[0]);
+        (*made)[c] = static_cast<unsigned char>(fold.letters[0]);
     }
-    made->twoBytes.resize(0x800);
-    for (unsigned c = 0x80; c < 0x800; ++c)
-      made->twoBytes[c] = FoldOf({static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))});
-    made->twoByteLetters.resize(0x800);
-    for (unsigned c = 0x80; c < 0x800; ++c)
-      if (made->twoBytes[c].kind != CharFold::kUnknown) made->twoByteLetters[c] = &made->twoBytes[c].letters;
     return made;
   }();
-  return tables.get();
+  return table.get();
+}
+
+// The characters of two bytes, by code point (U+0080 to U+07FF), each
+// folded the first time it is asked for.
+class TwoByteFolds {
+ public:
+  const CharFold& Of(unsigned c) {
+    if (!folded_[c].load(std::memory_order_acquire)) {
+      const std::lock_guard<std::mutex> held(lock_);
+      if (!folded_[c].load(std::memory_order_relaxed)) {
+        folds_[c] = FoldOf({static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))});
+        folded_[c].store(true, std::memory_order_release);
+      }
+    }
+    return folds_[c];
+  }
+
+ private:
+  std::array<CharFold, 0x800> folds_;
+  std::array<std::atomic<bool>, 0x800> folded_{};
+  std::mutex lock_;
+};
+
+TwoByteFolds& TwoBytes() {
+  static TwoByteFolds folds;
+  return folds;
 }
 
 }  // namespace
 
-const std::array<unsigned char, 128>* QuickAsciiLetters() {
-  const FoldTables* tables = Tables();
-  return tables == nullptr ? nullptr : &tables->ascii;
-}
+const std::array<unsigned char, 128>* QuickAsciiLetters() { return AsciiTable(); }
 
-const std::string* const* QuickTwoByteLetters() {
-  const FoldTables* tables = Tables();
-  return tables == nullptr ? nullptr : tables->twoByteLetters.data();
+const std::string* QuickTwoByteLetters(unsigned codePoint) {
+  if (codePoint < 0x80 || codePoint >= 0x800 || AsciiTable() == nullptr) return nullptr;
+  const CharFold& fold = TwoBytes().Of(codePoint);
+  return fold.kind == CharFold::kUnknown ? nullptr : &fold.letters;
 }
 
 bool QuickLetters(std::string_view text, std::string& letters) {
-  const FoldTables* tables = Tables();
-  if (tables == nullptr) return false;
+  const std::array<unsigned char, 128>* ascii = AsciiTable();
+  if (ascii == nullptr) return false;
   // Most texts are ASCII: written out in one tight loop first.
   letters.resize(text.size());
   size_t n = 0;
@@ -107,7 +122,7 @@ bool QuickLetters(std::string_view text, std::string& letters) {
   for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) break;
-    const unsigned char to = tables->ascii[c];
+    const unsigned char to = (*ascii)[c];
     if (to == kTablesCannotTell) return false;
     letters[n] = static_cast<char>(to);
     n += to != kNoLetter ? 1 : 0;
@@ -116,7 +131,7 @@ bool QuickLetters(std::string_view text, std::string& letters) {
   for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      const unsigned char to = tables->ascii[c];
+      const unsigned char to = (*ascii)[c];
       if (to == kTablesCannotTell) return false;
       if (to != kNoLetter) letters.push_back(static_cast<char>(to));
       continue;
@@ -124,7 +139,7 @@ bool QuickLetters(std::string_view text, std::string& letters) {
     if (c < 0xC2 || c > 0xDF || i + 1 == text.size()) return false;
     const auto next = static_cast<unsigned char>(text[i + 1]);
     if ((next & 0xC0) != 0x80) return false;
-    const CharFold& fold = tables->twoBytes[static_cast<size_t>((c & 0x1F) << 6 | (next & 0x3F))];
+    const CharFold& fold = TwoBytes().Of((c & 0x1Fu) << 6 | (next & 0x3Fu));
     if (fold.kind == CharFold::kUnknown) return false;
     letters.append(fold.letters);
     ++i;

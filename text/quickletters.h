@@ -16,7 +16,11 @@
 // letters of a part of a text (cut between characters) are a part of the
 // text's letters.
 //
-// Pure functions over tables made on first use; safe on several threads.
+// The ASCII table is made on first use; each character of two bytes is
+// folded the first time its letters are asked for, so that a text of
+// accents that decompose never makes the fold ask ICU for its spellings
+// of Latin letters (which takes longer than most finds). Safe on several
+// threads.
 #pragma once
 
 #include <array>
@@ -34,11 +38,10 @@ inline constexpr unsigned char kTablesCannotTell = 0xFF;
 // the tables expect it, and every text must be folded.
 const std::array<unsigned char, 128>* QuickAsciiLetters();
 
-// The letters each character of two UTF-8 bytes gives, indexed by code
-// point (U+0080 to U+07FF; those below are null): empty when none, null
-// when the tables cannot tell them. Null when the fold is not as the
-// tables expect it.
-const std::string* const* QuickTwoByteLetters();
+// The letters the character of two UTF-8 bytes with code point
+// `codePoint` (U+0080 to U+07FF) gives: empty when none, null when the
+// tables cannot tell them (or the fold is not as the tables expect it).
+const std::string* QuickTwoByteLetters(unsigned codePoint);
 
 // Writes the letters of `text` into `letters`; false when the tables cannot
 // tell them (a character they cannot tell, one of three UTF-8 bytes or

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogueside.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 
@@ -116,6 +117,47 @@ TEST_F(CatalogueTest, DisksAndSongsReadBackAsKept) {
   ASSERT_EQ(disks.size(), 1u);
   EXPECT_EQ(disks[0].label, "Disk 2");
   EXPECT_EQ(IntegrityOf(Path()), "ok");
+}
+
+// The whole catalogue as a side read for its names alone gives the same
+// entries as one read whole, and the songs fetched afterwards (the first
+// and last of a record, one of another disk, one asked for twice) are the
+// songs a whole read gives; a record rewritten since the side was read is
+// refused, never mixed in.
+TEST_F(CatalogueTest, ASideReadForItsNamesFetchesTheSongsAWholeReadGives) {
+  Catalogue catalogue;
+  ASSERT_TRUE(catalogue.Open(Path()).ok());
+  DiskFacts one = Disk("Disk 1"), two = Disk("Disk 2");
+  const std::vector<CatalogueSong> songs = MadeSongs(Catalogue::kSongsPerRecord * 2 + 7, "Song");
+  one.songs = static_cast<int64_t>(songs.size());
+  two.songs = 5;
+  ASSERT_TRUE(catalogue.AddDisk(one, songs).ok());
+  ASSERT_TRUE(catalogue.AddDisk(two, MadeSongs(5, "Tune")).ok());
+
+  tunevault::CatalogueSide whole, names;
+  ASSERT_TRUE(whole.Open(catalogue).ok());
+  ASSERT_TRUE(names.Open(catalogue, tunevault::CatalogueSide::Reading::kNames).ok());
+  ASSERT_EQ(names.size(), songs.size() + 5);
+  ASSERT_EQ(names.Side().ListCount(), 2u);
+  for (size_t list = 0; list < 2; ++list) {
+    EXPECT_EQ(names.Side().Lists()[list].name, whole.Side().Lists()[list].name);
+    EXPECT_TRUE(names.Side().Lists()[list].entries == whole.Side().Lists()[list].entries);
+  }
+  const size_t record = Catalogue::kSongsPerRecord;
+  const std::vector<size_t> asked{0, record - 1, record, songs.size() - 1, songs.size() + 4, record};
+  ASSERT_TRUE(names.Fetch(catalogue, asked).ok());
+  for (const size_t p : asked) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(names.SongAt(p).Copy(), whole.SongAt(p).Copy());
+    EXPECT_EQ(names.DiskAt(p).label, whole.DiskAt(p).label);
+  }
+
+  DiskFacts rescanned = names.Disks()[0];
+  rescanned.scanned += 60;
+  ASSERT_TRUE(catalogue.ReplaceSongs(rescanned, MadeSongs(songs.size(), "Other")).ok());
+  EXPECT_NE(names.Fetch(catalogue, {record + 1}).message.find("the catalogue changed while it was read"),
+            std::string::npos);
+  EXPECT_EQ(names.SongAt(0).Copy(), whole.SongAt(0).Copy());  // what was fetched stays
 }
 
 // Damage that SQLite sees on opening, damage in a record that only its

@@ -188,7 +188,8 @@ TEST(IsPlainSizeText, OnlyTheSpellingTheSearchWrites) {
 TEST(SizeSortKey, IsTheKeyOfTheSizeText) {
   std::vector<int64_t> sizes = {0, 1, 5242, 5243, 5244, 131071, 131072, 1048575, 1048576, 10480000,
                                 std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
-  for (size_t k = 0, n = sizes.size(); k < n; ++k) sizes.push_back(-sizes[k]);
+  for (size_t k = 0, n = sizes.size(); k < n; ++k)
+    if (sizes[k] != std::numeric_limits<int64_t>::min()) sizes.push_back(-sizes[k]);
   std::mt19937_64 random(7);
   for (int k = 0; k < 2000; ++k) sizes.push_back(static_cast<int64_t>(random() >> (random() % 64)) * (k % 2 ? 1 : -1));
   for (int64_t bytes : sizes) {

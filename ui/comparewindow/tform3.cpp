@@ -586,14 +586,8 @@ void TForm3::ShowCompared(const QString& counts, bool loose, bool better) {
 }
 
 void TForm3::ShowGroup() {
-  // Each side is one person, its lists read again from their files, so
-  // that a compare already made takes nothing away.
-  std::vector<std::vector<std::string>> people;
-  for (const Side& side : {Own(), Friend()}) {
-    std::vector<std::string> paths;
-    for (const tunevault::NamedList& list : side.table.Lists().Lists())
-      if (!list.path.empty()) paths.push_back(list.path);
-    if (!paths.empty()) people.push_back(std::move(paths));
-  }
-  GroupView->OpenPeople(people, LooseMatchBox->isChecked());
+  // Each side is one person, its lists as they were opened, so that a
+  // compare already made takes nothing away; a catalogue's lists are its
+  // disks.
+  GroupView->ShowPeople({ownOpened_, friendOpened_}, LooseMatchBox->isChecked());
 }

@@ -126,7 +126,8 @@ class TForm3 : public QWidget {
   void ShowBetterCopies();
   void ShowOwnDoubles();
   void ShowFriendDoubles();
-  // Both sides' lists as two people of a group, in the Group window.
+  // Both sides' lists as opened (a catalogue's disks) as two people of a
+  // group, in the Group window.
   void ShowGroup();
 
   // Save of a side of at least this many entries is written beside the

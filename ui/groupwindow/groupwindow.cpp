@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -28,6 +29,23 @@ constexpr int kButtonFont = 13;
 constexpr int kTextColumn = 170;
 constexpr int kHoldersColumn = 64;
 constexpr int kPersonColumn = 80;
+
+// A person holding `lists`, named by their names joined by "+".
+tunevault::GroupPerson PersonOf(tunevault::SideLists lists) {
+  tunevault::GroupPerson person;
+  person.lists = std::move(lists);
+  for (const tunevault::NamedList& list : person.lists.Lists())
+    person.name += (person.name.empty() ? "" : "+") + list.name;
+  return person;
+}
+
+// Whether `lists` hold a song or come from a file: a cleared side holds
+// neither.
+bool HoldsAnything(const tunevault::SideLists& lists) {
+  if (!lists.empty()) return true;
+  return std::any_of(lists.Lists().begin(), lists.Lists().end(),
+                     [](const tunevault::NamedList& list) { return !list.path.empty(); });
+}
 
 }  // namespace
 
@@ -103,26 +121,30 @@ void GroupWindow::CreateControls() {
 }
 
 bool GroupWindow::OpenPeople(const std::vector<std::vector<std::string>>& paths, bool loose) {
-  std::vector<tunevault::GroupPerson> people;
+  std::vector<tunevault::SideLists> people;
   for (const std::vector<std::string>& lists : paths) {
     if (lists.empty()) continue;
-    tunevault::GroupPerson person;
     std::string failed;
-    if (const tunevault::Status status = tunevault::ReadSideLists(lists, person.lists, failed); !status.ok()) {
+    if (const tunevault::Status status = tunevault::ReadSideLists(lists, people.emplace_back(), failed);
+        !status.ok()) {
       ShowError(this, failed, status.message);
       return false;
     }
-    for (const tunevault::NamedList& list : person.lists.Lists())
-      person.name += (person.name.empty() ? "" : "+") + list.name;
-    people.push_back(std::move(person));
   }
+  ShowPeople(people, loose);
+  return true;
+}
+
+void GroupWindow::ShowPeople(const std::vector<tunevault::SideLists>& lists, bool loose) {
+  std::vector<tunevault::GroupPerson> people;
+  for (const tunevault::SideLists& person : lists)
+    if (HoldsAnything(person)) people.push_back(PersonOf(person));
   {
     const QSignalBlocker quiet(looseBox_);
     looseBox_->setChecked(loose);
   }
   Regroup(std::move(people));
   ShowOverOwner(this, placed_);
-  return true;
 }
 
 bool GroupWindow::AddPeople(const std::vector<std::string>& lists) {

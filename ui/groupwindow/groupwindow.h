@@ -3,11 +3,12 @@
 // and a column a person that shows, where the person holds it, the size of
 // the person's copy where the person's list tells it, else a check mark.
 //
-// The compare window opens it with its two sides as two people (each side's
-// lists read again from their files, so that a compare already made takes
-// nothing away); "Add lists…" adds more people, each file chosen one
-// person. A person's name is the list's location tag or file name, the
-// names of a person's several lists joined by "+". "Loose match" joins
+// The compare window opens it with its two sides as two people, each side's
+// lists as they were opened (so that a compare already made takes nothing
+// away): a side opened from the catalogue is one person whose lists are its
+// disks. "Add lists…" adds more people, each file chosen one person. A
+// person's name is the list's location tag or file name (a disk's label),
+// the names of a person's several lists joined by "+". "Loose match" joins
 // spellings as a loose compare pairs them. A click on a column's title
 // sorts by it (holders most first, a person's largest copies first), again
 // the other way round; the grid's find field (Ctrl+F) narrows the rows as
@@ -45,6 +46,10 @@ class GroupWindow : public QWidget {
   // shows the window. A list that cannot be read is named in a message;
   // the window then keeps what it held.
   bool OpenPeople(const std::vector<std::vector<std::string>>& people, bool loose);
+  // Shows lists already opened the same way, each entry of `lists` one
+  // person's; lists that hold no song and come from no file (those of a
+  // side never opened or cleared) are no person.
+  void ShowPeople(const std::vector<tunevault::SideLists>& lists, bool loose);
   // Adds each list as a person of its own.
   bool AddPeople(const std::vector<std::string>& lists);
 

@@ -1,5 +1,6 @@
 // The Group window: opened from the compare window with both sides' whole
-// lists as two people, more people added, loose match, sorting by a
+// lists as two people (a catalogue side one person of its disks), more
+// people added, loose match, sorting by a
 // column's title, the find field, and its Save; what it shows and saves is
 // what tunevault-cli group writes for the same lists. And the web pages
 // that the compare window's and the main window's Save write.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 #include "text/megabytetext.h"
@@ -131,6 +133,53 @@ class GroupWindowTest : public QObject {
     form3::LooseMatchBox()->setChecked(false);
     // A cleared side is no person.
     form3::Button5()->click();
+    Form3->ShowGroup();
+    QCOMPARE(View()->Table().ColCount(), 4);
+  }
+
+  // A side opened from the catalogue is one person whose lists are its
+  // disks, each named by its label, the songs of every disk held once.
+  void aCatalogueSideIsOnePersonOfItsDisks() {
+    const std::string path = Path("catalogue.sqlite");
+    {
+      tunevault::Catalogue catalogue;
+      QVERIFY(catalogue.Open(path).ok());
+      const auto add = [&](const std::string& label, const std::vector<std::pair<std::string, std::string>>& songs) {
+        tunevault::DiskFacts disk;
+        disk.label = label;
+        disk.uuid = "uuid-" + label;
+        disk.folder = Path(QString::fromStdString(label));
+        std::vector<tunevault::CatalogueSong> held;
+        for (const auto& [artist, song] : songs) {
+          tunevault::CatalogueSong entry;
+          entry.path = artist + "- " + song + ".mp3";
+          entry.artist = artist;
+          entry.song = song;
+          held.push_back(entry);
+        }
+        disk.songs = static_cast<int64_t>(held.size());
+        return catalogue.AddDisk(disk, held).ok();
+      };
+      QVERIFY(add("Disk B", {{"Queen ", "Bohemian Rhapsody"}, {"Abba ", "SOS"}}));
+      QVERIFY(add("Disk A", {{"Abba ", "SOS"}, {"Yes ", "Owner"}}));
+    }
+    Form3->OpenCatalogue(true, path);
+    QVERIFY(Form3->OwnCatalogue() != nullptr);
+    Form3->OpenFriendList(friend_);
+    Form3->Button3Click();  // a compare leaves only what each side lacks
+    Form3->ShowGroup();
+    QCOMPARE(errors_, QStringList());
+    QCOMPARE(AsRecords(View()->Table()),
+             QStringList({"Artist/Group\tSongname\tHolders\tDisk A+Disk B\tfriend.txt", "Abba\tSOS\t1\tyes\t",
+                          "Yes\tOwner\t2\tyes\tyes", "Queen\tBohemian Rhapsody\t2\tyes\tyes",
+                          "BJORK\tjoga\t1\t\tyes"}));
+    // Its Save writes the group of the disks' lists as any other.
+    saveAs_ = QString::fromStdString(Path("catalogue group.tsv"));
+    View()->SaveClick();
+    QCOMPARE(errors_, QStringList());
+    QVERIFY(ReadWholeFile(Path("catalogue group.tsv"))
+                .starts_with("artist\tsong\tholders\tDisk A+Disk B\tfriend.txt\nAbba\tSOS\t1\tyes\t\n"));
+    Form3->Button5Click();  // the own side cleared is no person
     Form3->ShowGroup();
     QCOMPARE(View()->Table().ColCount(), 4);
   }
