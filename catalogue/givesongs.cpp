@@ -130,6 +130,71 @@ GivePlan PlanGive(const CatalogueSide& side, const std::vector<size_t>& position
   return plan;
 }
 
+namespace {
+
+// Opens the file a copy is written to in `folder`: an unnamed file that
+// gets its name only once whole; a hidden named one (its name in
+// `temporary`) where the file system makes no unnamed files.
+Status OpenCopyTarget(const std::string& folder, const std::string& to, Descriptor& target, std::string& temporary) {
+  target.fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (target.fd >= 0) return {};
+  temporary = folder + "/." + NameOf(to) + ".tunevault-part";
+  target.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (target.fd < 0) return {temporary + ": " + IoErrorText(errno)};
+  return {};
+}
+
+// One song copied, and counted in `now` and `outcome`: a source that is no
+// file, or a target already there, is passed over and noted. False where
+// the copying ends here: stopped (outcome.stopped set) or failed (the error
+// in `status`).
+bool CopyOne(const GiveCopy& copy, const std::atomic<bool>* stop,
+             const std::function<void(const GiveProgress&)>& progress, GiveProgress& now, GiveOutcome& outcome,
+             Status& status) {
+  Descriptor from{::open(copy.from.c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat info{};
+  if (from.fd < 0 || ::fstat(from.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    outcome.skipped.push_back(copy.from + ": " + (from.fd < 0 ? IoErrorText(errno) : std::string("not a file")));
+    now.done++;
+    return true;
+  }
+  const std::string folder = FolderOf(copy.to);
+  if (const int error = MakeFolders(folder); error != 0) {
+    status = {folder + ": " + IoErrorText(error)};
+    return false;
+  }
+  std::string temporary;
+  Descriptor to;
+  if (status = OpenCopyTarget(folder, copy.to, to, temporary); !status.ok()) return false;
+  int64_t copied = 0;
+  int error = CopyBytes(from.fd, to.fd, stop, copied, [&](int64_t moved) {
+    now.bytesDone += moved;
+    if (progress) progress(now);
+  });
+  if (error == 0 && ::fsync(to.fd) != 0) error = errno;
+  if (error == 0) error = NameWithoutReplacing(to.fd, temporary, copy.to);
+  if (error != 0 && !temporary.empty()) ::unlink(temporary.c_str());
+  if (error == ECANCELED) {
+    outcome.stopped = true;
+    return false;
+  }
+  if (error == EEXIST) {
+    outcome.skipped.push_back(copy.to + ": there already; it was left as it is");
+    now.done++;
+    return true;
+  }
+  if (error != 0) {
+    status = {copy.to + ": " + IoErrorText(error)};
+    return false;
+  }
+  outcome.copied++;
+  outcome.bytes += copied;
+  now.done++;
+  return true;
+}
+
+}  // namespace
+
 Status CopySongs(const GivePlan& plan, const std::atomic<bool>* stop,
                  const std::function<void(const GiveProgress&)>& progress, GiveOutcome& outcome) {
   if (!plan.Fits())
@@ -145,45 +210,7 @@ Status CopySongs(const GivePlan& plan, const std::atomic<bool>* stop,
     }
     now.current = copy.from;
     if (progress) progress(now);
-    Descriptor from{::open(copy.from.c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat info{};
-    if (from.fd < 0 || ::fstat(from.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      outcome.skipped.push_back(copy.from + ": " + (from.fd < 0 ? IoErrorText(errno) : std::string("not a file")));
-      now.done++;
-      continue;
-    }
-    const std::string folder = FolderOf(copy.to);
-    if (const int error = MakeFolders(folder); error != 0) return {folder + ": " + IoErrorText(error)};
-    // An unnamed file that gets its name only once whole; a hidden named
-    // one where the file system makes no unnamed files.
-    std::string temporary;
-    Descriptor to{::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)};
-    if (to.fd < 0) {
-      temporary = folder + "/." + NameOf(copy.to) + ".tunevault-part";
-      to.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (to.fd < 0) return {temporary + ": " + IoErrorText(errno)};
-    }
-    int64_t copied = 0;
-    int error = CopyBytes(from.fd, to.fd, stop, copied, [&](int64_t moved) {
-      now.bytesDone += moved;
-      if (progress) progress(now);
-    });
-    if (error == 0 && ::fsync(to.fd) != 0) error = errno;
-    if (error == 0) error = NameWithoutReplacing(to.fd, temporary, copy.to);
-    if (error != 0 && !temporary.empty()) ::unlink(temporary.c_str());
-    if (error == ECANCELED) {
-      outcome.stopped = true;
-      return {};
-    }
-    if (error == EEXIST) {
-      outcome.skipped.push_back(copy.to + ": there already; it was left as it is");
-      now.done++;
-      continue;
-    }
-    if (error != 0) return {copy.to + ": " + IoErrorText(error)};
-    outcome.copied++;
-    outcome.bytes += copied;
-    now.done++;
+    if (Status status; !CopyOne(copy, stop, progress, now, outcome, status)) return status;
   }
   now.current = {};
   if (progress) progress(now);

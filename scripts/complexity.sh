@@ -23,7 +23,7 @@ while (($#)); do
     *) paths+=("$1"); shift ;;
   esac
 done
-((${#paths[@]})) || paths=(base text tags table scan listfile compare cli ui)
+((${#paths[@]})) || paths=(base text tags table scan listfile compare cache mainlist catalogue page cli ui)
 
 tidy=$(command -v clang-tidy-14 || command -v clang-tidy || true)
 [[ -n "$tidy" ]] || { echo "complexity.sh: clang-tidy is not installed" >&2; exit 1; }

@@ -109,22 +109,30 @@ constexpr uint32_t kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 240
 
 }  // namespace
 
-bool ReadMp3Names(TagFile& file, std::string& artist, std::string& title) {
+namespace {
+
+// The names of a stream of frames that `findFrame` finds after the ID3v2
+// tags at the file's start, whose first frame the file keeps as `frames`:
+// from the ID3v2 tags, else from those at its end; none where no frame is
+// found.
+template <class FindFrame>
+bool ReadFramedNames(TagFile& file, const FindFrame& findFrame, int frames, std::string& artist, std::string& title) {
   std::optional<TagLib::ID3v2::Header> id3v2;
   ReadId3v2Header(file, 0, id3v2);
-  const long frame = FindMpegFrame(file, AudioStart(file, id3v2));
-  file.KeepFirstFrame(kMpegFrames, frame);
+  const long frame = findFrame(file, AudioStart(file, id3v2));
+  file.KeepFirstFrame(frames, frame);
   if (frame < 0) return false;
   return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
 }
 
+}  // namespace
+
+bool ReadMp3Names(TagFile& file, std::string& artist, std::string& title) {
+  return ReadFramedNames(file, FindMpegFrame, kMpegFrames, artist, title);
+}
+
 bool ReadAacNames(TagFile& file, std::string& artist, std::string& title) {
-  std::optional<TagLib::ID3v2::Header> id3v2;
-  ReadId3v2Header(file, 0, id3v2);
-  const long frame = FindAdtsFrame(file, AudioStart(file, id3v2));
-  file.KeepFirstFrame(kAdtsFrames, frame);
-  if (frame < 0) return false;
-  return (id3v2 && ReadId3v2Names(file, 0, *id3v2, artist, title)) || ReadTailNames(file, artist, title);
+  return ReadFramedNames(file, FindAdtsFrame, kAdtsFrames, artist, title);
 }
 
 namespace {
