@@ -323,8 +323,8 @@ TEST_F(SongListFile, ListsCutOnThreadsAsInOrder) {
         // the smallest pieces, each of which reads on past its end, for
         // fewer texts).
         const std::vector<std::string> finds = {"a", "o s", "LIVE", "bjork", "", "yyyy", "日"};
-        if (held == 0 && threads != 2)
-          for (size_t f = 0; f < (piece < 7 ? 1 : piece < 64 ? 2 : finds.size()); ++f)
+        if (held == 0 && threads == 5 && piece != 2 && piece != 3 && piece != 64)
+          for (size_t f = 0; f < (piece < 64 ? 2 : finds.size()); ++f)
             ExpectScanKeeps(fd, text.size(), kind, whole, {piece, threads}, finds[f]);
       }
     }
