@@ -6,6 +6,7 @@
 
 #include "base/parallelparts.h"
 #include "base/utf8chars.h"
+#include "compare/songfinder.h"
 #include "scan/audiofiles.h"
 #include "listfile/entrylistbuilder.h"
 
@@ -56,6 +57,38 @@ bool CatalogueSide::Unpack(std::string_view record, Piece& piece) {
     const int64_t chars = static_cast<int64_t>(CharCount(song.artist));
     if (chars > piece.longest) piece.longest = chars;
   });
+}
+
+bool CatalogueSide::UnpackFound(std::string_view record, const SongFinder& finder, Piece& piece, std::string& kept) {
+  // Where every song begins, to know where each found one ends; the found
+  // ones' bytes are then copied out, and the piece points at the copies.
+  std::vector<uint32_t> begins, found;
+  if (!ForEachPackedSong(record, [&](uint32_t offset, const PackedSong& song) {
+        begins.push_back(offset);
+        if (!finder.Finds({song.artist, song.song})) return;
+        found.push_back(static_cast<uint32_t>(begins.size() - 1));
+        piece.entries.Add(song.artist, song.song);
+        const int64_t chars = static_cast<int64_t>(CharCount(song.artist));
+        if (chars > piece.longest) piece.longest = chars;
+      }))
+    return false;
+  if (found.empty()) return true;
+  const size_t body = record.size() - 4;
+  for (const uint32_t k : found) {
+    const size_t end = k + 1 < begins.size() ? begins[k + 1] : body;
+    piece.offsets.push_back(static_cast<uint32_t>(kept.size()));
+    kept.append(record.substr(begins[k], end - begins[k]));
+  }
+  kept.append(4, '\0');  // where a record keeps its checksum
+  return true;
+}
+
+Status CatalogueSide::OpenFound(Catalogue& catalogue, std::string_view text) {
+  const SongFinder finder(text);
+  finder_ = &finder;
+  const Status status = Open(catalogue, Reading::kWhole);
+  finder_ = nullptr;
+  return status;
 }
 
 Status CatalogueSide::Open(Catalogue& catalogue, Reading reading) {
@@ -116,8 +149,12 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
       failed = reading.EachRecord(disks[wanted[k].disk].id, wanted[k].part, wanted[last].part + 1,
                                   [&](std::string_view record) {
                                     if (r > last) return false;
-                                    if (reading_ == Reading::kWhole) records[r].assign(record);
                                     tails[r] = record.size() >= 4 ? std::string(record.substr(record.size() - 4)) : "";
+                                    if (finder_ != nullptr) {
+                                      const size_t at = r++;
+                                      return UnpackFound(record, *finder_, pieces[at], records[at]);
+                                    }
+                                    if (reading_ == Reading::kWhole) records[r].assign(record);
                                     return Unpack(record, pieces[r++]);
                                   });
       k = last + 1;

@@ -26,6 +26,8 @@
 
 namespace tunevault {
 
+class SongFinder;
+
 class CatalogueSide {
  public:
   // What Open keeps of the records: all of them, or only the artists and
@@ -40,6 +42,9 @@ class CatalogueSide {
   // the records' texts can give them; fails when the catalogue changed
   // since the side was read.
   Status Fetch(Catalogue& catalogue, const std::vector<size_t>& positions);
+  // Reads only the songs `text` finds (as FindSongs finds them), each
+  // disk a list of its songs found, with their records' fields.
+  Status OpenFound(Catalogue& catalogue, std::string_view text);
 
   const SideLists& Side() const { return side_; }
   const std::vector<DiskFacts>& Disks() const { return disks_; }
@@ -63,9 +68,13 @@ class CatalogueSide {
   // A record's songs, unpacked into a piece of its disk's list.
   struct Piece;
   static bool Unpack(std::string_view record, Piece& piece);
+  // The same for the songs `finder` finds alone, their bytes copied to
+  // `kept` (a record of them).
+  static bool UnpackFound(std::string_view record, const SongFinder& finder, Piece& piece, std::string& kept);
 
   std::vector<DiskFacts> disks_;
   Reading reading_ = Reading::kWhole;
+  const SongFinder* finder_ = nullptr;  // while OpenFound reads
   std::vector<std::string> records_;  // every disk's, disk after disk (with kNames, those fetched)
   std::vector<std::string> tails_;    // each record's checksum, as read
   std::vector<std::pair<size_t, int64_t>> parts_;  // each record's disk and part

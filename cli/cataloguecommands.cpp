@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -135,41 +136,88 @@ bool OpenCatalogueWithLists(Catalogue& file, CatalogueSide::Reading reading, Cat
   return true;
 }
 
+namespace {
+
+// The records of `side` at `positions`, made as they are written: a song
+// of the catalogue from its packed fields, a song of a list after it from
+// its entry.
+RecordSource CatalogueRecords(const CatalogueSide& catalogue, const SideLists& side,
+                              const std::vector<size_t>& positions) {
+  return {positions.size(), [&catalogue, &side, &positions](size_t begin, size_t end, const RecordFn& fn) {
+            std::string path, audioFormat;
+            for (size_t i = begin; i < end; ++i) {
+              const size_t p = positions[i];
+              if (p >= catalogue.size()) {
+                const EntryView entry = side[p];
+                SongRecord record = ListRecord(entry.artist, entry.song);
+                record.list = side.ListNameAt(p);
+                fn(record);
+                continue;
+              }
+              const PackedSong song = catalogue.SongAt(p);
+              path = SongPath(catalogue.DiskAt(p), song);
+              audioFormat = AudioFormatOf(path);
+              const PropertiesView properties = song.properties;
+              SongRecord record = ListRecord(song.artist, song.song);
+              record.list = side.ListNameAt(p);
+              record.bytes = song.identity.size;
+              record.path = path;
+              record.format = audioFormat;
+              record.properties = &properties;
+              fn(record);
+            }
+          }};
+}
+
+}  // namespace
+
 std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catalogue, const SideLists& side,
                                  const std::vector<size_t>& positions) {
-  std::vector<std::string> paths, formats;
-  std::vector<PropertiesView> properties;
-  paths.reserve(positions.size());
-  formats.reserve(positions.size());
-  properties.reserve(positions.size());
-  for (const size_t p : positions) {
-    const bool ofCatalogue = p < catalogue.size();
-    paths.push_back(ofCatalogue ? SongPath(catalogue.DiskAt(p), catalogue.SongAt(p)) : std::string());
-    formats.push_back(ofCatalogue ? AudioFormatOf(paths.back()) : std::string());
-    properties.push_back(ofCatalogue ? catalogue.SongAt(p).properties : PropertiesView());
-  }
-  std::vector<SongRecord> records;
-  records.reserve(positions.size());
-  for (size_t i = 0; i < positions.size(); ++i) {
-    const size_t p = positions[i];
-    const EntryView entry = side[p];
-    SongRecord record = ListRecord(entry.artist, entry.song);
-    record.list = side.ListNameAt(p);
-    if (p < catalogue.size()) {
-      record.bytes = catalogue.SongAt(p).identity.size;
-      record.path = paths[i];
-      record.format = formats[i];
-      record.properties = &properties[i];
-    }
-    records.push_back(record);
-  }
-  return ExportText(format, records, true, true, true, true);
+  std::string text;
+  if (WriteExport(format, CatalogueRecords(catalogue, side, positions), true, true, true, true,
+                  [&text](std::string_view bytes) {
+                    text.append(bytes);
+                    return 0;
+                  }) != 0)
+    throw std::bad_alloc();
+  return text;
+}
+
+Status WriteCatalogueRecords(ExportFormat format, const CatalogueSide& catalogue, const SideLists& side,
+                             const std::vector<size_t>& positions) {
+  // Piece by piece, each of whole records, as the whole text would be.
+  Status failed;
+  const int error = WriteExport(format, CatalogueRecords(catalogue, side, positions), true, true, true, true,
+                                [&failed, format](std::string_view bytes) {
+                                  failed = WriteToStandardOutput(std::string(bytes), format == ExportFormat::kTsv);
+                                  return failed.ok() ? 0 : EIO;
+                                });
+  if (error != 0 && failed.ok()) failed = {"standard output: " + IoErrorText(error)};
+  return failed;
 }
 
 int RunFindInCatalogue(const FindOptions& options) {
-  // Every song's names are read, and the records of those found alone.
   Catalogue file;
   CatalogueSide catalogue;
+  if (options.lists.empty()) {
+    // Each song is looked at as its record is read, and only those found
+    // are kept.
+    if (!OpenCatalogue(file)) return 2;
+    if (const Status status = catalogue.OpenFound(file, options.text); !status.ok()) {
+      Report(status.message);
+      return 2;
+    }
+    if (catalogue.size() == 0) return 1;
+    std::vector<size_t> all(catalogue.size());
+    for (size_t p = 0; p < all.size(); ++p) all[p] = p;
+    if (const Status status = WriteCatalogueRecords(options.format, catalogue, catalogue.Side(), all); !status.ok()) {
+      Report(status.message);
+      return 2;
+    }
+    return 0;
+  }
+  // With lists after it: every song's names are read, and the records of
+  // those found alone.
   SideLists side;
   if (!OpenCatalogueWithLists(file, CatalogueSide::Reading::kNames, catalogue, options.lists, side)) return 2;
   const std::vector<size_t> found = FindSongs(side, options.text);
@@ -181,8 +229,7 @@ int RunFindInCatalogue(const FindOptions& options) {
     Report(status.message);
     return 2;
   }
-  const Status status = WriteToStandardOutput(CatalogueRecordsText(options.format, catalogue, side, found),
-                                              options.format == ExportFormat::kTsv);
+  const Status status = WriteCatalogueRecords(options.format, catalogue, side, found);
   if (!status.ok()) {
     Report(status.message);
     return 2;

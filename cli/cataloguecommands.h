@@ -34,5 +34,8 @@ bool OpenCatalogueWithLists(Catalogue& file, CatalogueSide::Reading reading, Cat
 // after the catalogue have no size or path.
 std::string CatalogueRecordsText(ExportFormat format, const CatalogueSide& catalogue, const SideLists& side,
                                  const std::vector<size_t>& positions);
+// The same written to standard output as they are made.
+Status WriteCatalogueRecords(ExportFormat format, const CatalogueSide& catalogue, const SideLists& side,
+                             const std::vector<size_t>& positions);
 
 }  // namespace tunevault::cli

@@ -17,6 +17,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogueside.h"
+#include "compare/findsongs.h"
 #include "tests/filebytes.h"
 #include "tests/scan/fixturetree.h"
 
@@ -158,6 +159,34 @@ TEST_F(CatalogueTest, ASideReadForItsNamesFetchesTheSongsAWholeReadGives) {
   EXPECT_NE(names.Fetch(catalogue, {record + 1}).message.find("the catalogue changed while it was read"),
             std::string::npos);
   EXPECT_EQ(names.SongAt(0).Copy(), whole.SongAt(0).Copy());  // what was fetched stays
+}
+
+// A side of only the songs a text finds holds, disk by disk and in order,
+// the songs a find over the whole side finds, with the same fields: found
+// at the start, middle and end of a record, on both disks, or none.
+TEST_F(CatalogueTest, ASideOfTheSongsFoundHoldsWhatAFindOverTheWholeSideFinds) {
+  Catalogue catalogue;
+  ASSERT_TRUE(catalogue.Open(Path()).ok());
+  DiskFacts one = Disk("Disk 1"), two = Disk("Disk 2");
+  const std::vector<CatalogueSong> songs = MadeSongs(Catalogue::kSongsPerRecord + 9, "Song");
+  one.songs = static_cast<int64_t>(songs.size());
+  two.songs = 60;
+  ASSERT_TRUE(catalogue.AddDisk(one, songs).ok());
+  ASSERT_TRUE(catalogue.AddDisk(two, MadeSongs(60, "Song")).ok());
+  tunevault::CatalogueSide whole;
+  ASSERT_TRUE(whole.Open(catalogue).ok());
+  for (const char* text : {"artist 7", "song 0", "song 4104", "artist 49 song", "", "nothing like it"}) {
+    SCOPED_TRACE(text);
+    tunevault::CatalogueSide found;
+    ASSERT_TRUE(found.OpenFound(catalogue, text).ok());
+    const std::vector<size_t> expected = tunevault::FindSongs(whole.Side(), text);
+    ASSERT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(found.SongAt(i).Copy(), whole.SongAt(expected[i]).Copy());
+      EXPECT_EQ(found.Side().ListNameAt(i), whole.Side().ListNameAt(expected[i]));
+      EXPECT_EQ(found.Side()[i], whole.Side()[expected[i]]);
+    }
+  }
 }
 
 // Damage that SQLite sees on opening, damage in a record that only its
