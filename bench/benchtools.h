@@ -6,8 +6,9 @@
 // makes a file of that size without writing its bytes, and ends the program
 // with the reason on standard error when it cannot. RunQuietly runs a
 // program found on PATH with its output and errors thrown away, as the shell
-// runs `program args >/dev/null 2>&1`, waits for it, and ends the benchmark
-// when it cannot start or does not succeed. MakeAlbumTree makes the
+// runs `program args >/dev/null 2>&1` (or its output into the file OUT, as a
+// user who keeps it would), waits for it, and ends the benchmark when it
+// cannot start or does not succeed (status 1, "nothing found", may pass). MakeAlbumTree makes the
 // benchmarks' generated collection: ARTISTS folders "Artist A" in ROOT (which
 // ends in a slash), ALBUMS folders "Album no. B" in each, and in each album
 // the songs that song(albumFolder, artist, album, s) makes for s in
@@ -71,10 +72,10 @@ inline void MakeSparseFile(const std::string& path, off_t size) {
   ::close(fd);
 }
 
-inline void RunQuietly(std::vector<std::string> args) {
+inline void RunQuietly(std::vector<std::string> args, const std::string& out = "/dev/null", bool nothingFound = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -87,7 +88,7 @@ inline void RunQuietly(std::vector<std::string> args) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !(nothingFound && WEXITSTATUS(status) == 1))) {
     std::fprintf(stderr, "%s failed\n", argv[0]);
     std::exit(1);
   }

@@ -46,6 +46,11 @@ void ReadProperties(TagFile& file, std::string_view extension, AudioProperties& 
 bool ReadNamesAndProperties(NamesReader reader, std::string_view extension, int dirfd, const char* name,
                             std::string& artist, std::string& title, int64_t* bytes, AudioProperties& properties);
 
+// The sampling rates an MPEG-4 audio sampling index stands for, in ADTS
+// headers and AAC configurations alike; the indexes past them name none.
+inline constexpr uint32_t kMpeg4SampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                                 22050, 16000, 12000, 11025, 8000,  7350};
+
 // Whether audio held for `heldMs` of a declared `declaredMs` is cut short:
 // more than half a second and 1% early.
 bool IsCutShort(int64_t heldMs, int64_t declaredMs);

@@ -105,8 +105,6 @@ long AudioStartOf(TagFile& file) {
   return AudioStart(file, id3v2);
 }
 
-constexpr uint32_t kAdtsRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
-
 }  // namespace
 
 namespace {
@@ -221,7 +219,7 @@ bool ReadAacProperties(TagFile& file, AudioProperties& properties) {
   properties.lossless = false;
   properties.bits = 0;
   const std::string_view first = file.Peek(frame, 7);
-  properties.sampleRate = first.size() >= 3 ? kAdtsRates[(static_cast<unsigned char>(first[2]) >> 2) & 0x0F] : 0;
+  properties.sampleRate = first.size() >= 3 ? kMpeg4SampleRates[(static_cast<unsigned char>(first[2]) >> 2) & 0x0F] : 0;
   // An ADTS stream declares no length: the frames of the first page give
   // the bytes a frame of 1024 samples takes, which the file's size divides.
   uint64_t frames = 0, bytes = 0;

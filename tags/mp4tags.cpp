@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -153,8 +154,7 @@ void ReadEsds(std::string_view esds, SampleEntry& entry) {
   unsigned int shift = 27;  // past the object type
   if ((config >> 27) == 31) shift = 21;  // an escaped object type
   const unsigned int index = (config >> (shift - 4)) & 0x0F;
-  static constexpr uint32_t kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
-  if (index < 13) entry.rate = kRates[index];
+  if (index < std::size(kMpeg4SampleRates)) entry.rate = kMpeg4SampleRates[index];
   else if (index == 15 && shift >= 28) entry.rate = (config >> (shift - 28)) & 0xFFFFFF;
 }
 

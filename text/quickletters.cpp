@@ -20,6 +20,24 @@ struct CharFold {
 
 bool IsAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// `character` folded between two of `end` (a letter or a digit): whether it
+// separates them, or else its letters (ASCII letters and digits, every
+// other byte as 0x80); false where it gives neither: no letter, or more
+// than letters.
+bool FoldBetween(const std::string& character, char end, bool& separates, std::string& letters) {
+  const std::string around = LooseFold(end + character + end);
+  if (around == std::string{end, ' ', end}) {
+    separates = true;
+    return true;
+  }
+  if (around.size() <= 2 || around.front() != end || around.back() != end || around.find(' ') != std::string::npos)
+    return false;
+  for (const char b : std::string_view(around).substr(1, around.size() - 2))
+    if (static_cast<unsigned char>(b) >= 0x80 || IsAsciiLetterOrDigit(b))
+      letters.push_back(static_cast<unsigned char>(b) < 0x80 ? b : '\x80');
+  return !letters.empty();
+}
+
 // `character` folded between two letters, and between two digits: the same
 // letters or a separator both times, or kUnknown.
 CharFold FoldOf(const std::string& character) {
@@ -27,20 +45,8 @@ CharFold FoldOf(const std::string& character) {
   std::string letters[2];
   bool separates[2] = {false, false};
   const char ends[2] = {'a', '1'};
-  for (int k = 0; k < 2; ++k) {
-    const std::string around = LooseFold(ends[k] + character + ends[k]);
-    if (around == std::string{ends[k], ' ', ends[k]}) {
-      separates[k] = true;
-    } else if (around.size() > 2 && around.front() == ends[k] && around.back() == ends[k] &&
-               around.find(' ') == std::string::npos) {
-      for (const char b : std::string_view(around).substr(1, around.size() - 2))
-        if (static_cast<unsigned char>(b) >= 0x80 || IsAsciiLetterOrDigit(b))
-          letters[k].push_back(static_cast<unsigned char>(b) < 0x80 ? b : '\x80');
-      if (letters[k].empty()) return fold;
-    } else {
-      return fold;
-    }
-  }
+  for (int k = 0; k < 2; ++k)
+    if (!FoldBetween(character, ends[k], separates[k], letters[k])) return fold;
   if (separates[0] && separates[1]) {
     fold.kind = CharFold::kSeparator;
   } else if (!separates[0] && !separates[1] && letters[0] == letters[1]) {

@@ -74,23 +74,7 @@ void WriteList(const std::string& path, int entries, const std::string& tag, uns
 double MedianOf(std::vector<std::string> args, const std::string& outPath, bool nothingFound = false) {
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
-    times.push_back(Seconds([&] {
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      pid_t pid;
-      int status = 0;
-      if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
-          !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !(nothingFound && WEXITSTATUS(status) == 1))) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-      }
-      posix_spawn_file_actions_destroy(&actions);
-    }));
+    times.push_back(Seconds([&] { benchtools::RunQuietly(args, outPath, nothingFound); }));
   }
   return Median(times);
 }

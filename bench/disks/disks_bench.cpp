@@ -17,9 +17,6 @@
 // Usage: disks_bench [parent folder]   (default: the temporary directory)
 // Environment: RUNS (default 5), the median of which is reported; KEEP set
 // keeps the catalogue, the lists and the export.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,23 +41,7 @@ namespace {
 double MedianMs(int runs, std::vector<std::string> args, const std::string& out) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
-    times.push_back(1000 * benchtools::Seconds([&] {
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      pid_t pid;
-      int status = 0;
-      if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid ||
-          !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-      }
-      posix_spawn_file_actions_destroy(&actions);
-    }));
+    times.push_back(1000 * benchtools::Seconds([&] { benchtools::RunQuietly(args, out, true); }));
   }
   return benchtools::Median(times);
 }

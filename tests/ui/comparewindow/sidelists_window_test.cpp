@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/texttable.h"
 #include "listfile/songlist.h"
 #include "table/songtable.h"
 #include "tests/filebytes.h"
@@ -234,6 +235,28 @@ class CatalogueWindowTest : public QObject {
     QTest::keyClick(GridOf(view), Qt::Key_Escape);
     QVERIFY(!view->isVisible());
     Form3->hide();
+  }
+
+  // A right press on a row of a view names the row of its table, also
+  // while a find leaves rows out; a press below the rows names none.
+  void aViewsRowMenuNamesTheRowOfItsTable() {
+    PairsWindow view;
+    tunevault::TextTable table({"Artist", "Song"});
+    for (const char* song : {"SOS", "Help", "Jóga"}) table.AddRow({"Abba", song});
+    view.ShowTable("Rows", "three", std::move(table), {100, 100});
+    std::vector<size_t> rows;
+    view.OfferRowMenu([&rows](size_t row, const QPoint&) { rows.push_back(row); });
+    SongGrid* grid = GridOf(&view);
+    const auto press = [grid](int shownRow) {
+      const QRect cell = grid->visualRect(grid->model()->index(shownRow, 0));
+      emit grid->customContextMenuRequested(shownRow < 0 ? QPoint(5, grid->viewport()->height() - 2) : cell.center());
+    };
+    press(1);
+    grid->findField()->setText("joga");
+    QCOMPARE(grid->model()->rowCount(), 1);
+    press(0);
+    press(-1);
+    QCOMPARE(rows, (std::vector<size_t>{1, 2}));
   }
 
   void severalFilesDroppedOpenAsOneSide() {
