@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listfile/linetags.h"
 #include "listfile/savedlist.h"
 #include "base/textdecode.h"
 #include "listfile/songlist.h"
@@ -110,9 +111,14 @@ void CheckFileRead(std::string_view input, const Status& status, const SongList&
       };
       const tunevault::LooseScreen screen(query);
       tunevault::ScannedList scanned;
-      Check(tunevault::ScanSavedList(in, input.size(), screen, finds, scanned, message, pieces) == kind,
-            "a scan reads as the reader does");
-      if (kind == tunevault::SavedListRead::kRead) {
+      const tunevault::SavedListRead scannedKind =
+          tunevault::ScanSavedList(in, input.size(), screen, finds, scanned, message, pieces);
+      // A list whose lines may carry tags of their own is left to the whole
+      // reader, which splits them off.
+      const bool leftWhole = kind == tunevault::SavedListRead::kRead && scannedKind == tunevault::SavedListRead::kOther &&
+                             (!one.listNames.empty() || (!one.entries.empty() && tunevault::MayHoldLineTags(one.entries[0].song)));
+      Check(scannedKind == kind || leftWhole, "a scan reads as the reader does");
+      if (kind == tunevault::SavedListRead::kRead && !leftWhole) {
         std::vector<bool> keep(one.entries.size());
         for (size_t i = 0; i < keep.size(); ++i) keep[i] = finds(one.entries[i]);
         Check(scanned.kept == one.entries.Kept(keep) && scanned.width == one.width, "a scan keeps what find finds");
