@@ -18,6 +18,7 @@
 #include "scan/absolutepath.h"
 #include "scan/folderreader.h"
 #include "scan/walkdescriptors.h"
+#include "tags/packedproperties.h"
 
 namespace tunevault {
 namespace {
@@ -380,14 +381,7 @@ bool ScanCache::DecodeNext(PackedReader& in, KnownEntry& entry) {
   entry.named = in.Number() != 0;
   entry.artist = in.Text();
   entry.song = in.Text();
-  AudioProperties& p = entry.properties;
-  p.codec = static_cast<AudioCodec>(std::min<uint64_t>(in.Number(), 255));
-  p.lossless = in.Number() != 0;
-  p.bitrate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
-  p.sampleRate = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
-  p.bits = static_cast<uint8_t>(std::min<uint64_t>(in.Number(), 255));
-  p.durationMs = in.Signed();
-  p.track = static_cast<uint32_t>(std::min<uint64_t>(in.Number(), UINT32_MAX));
+  UnpackPropertyNumbers(in, entry.properties);
   entry.album = in.Text();
   entry.problem = in.Text();
   return !in.Bad();
@@ -409,14 +403,7 @@ void ScanCache::Encode(PackedWriter& out, const KnownEntry& entry) {
   out.Number(entry.named ? 1 : 0);
   out.Text(entry.artist);
   out.Text(entry.song);
-  const AudioProperties& p = entry.properties;
-  out.Number(static_cast<uint64_t>(p.codec));
-  out.Number(p.lossless ? 1 : 0);
-  out.Number(p.bitrate);
-  out.Number(p.sampleRate);
-  out.Number(p.bits);
-  out.Signed(p.durationMs);
-  out.Number(p.track);
+  PackPropertyNumbers(out, entry.properties);
   out.Text(entry.album);
   out.Text(entry.problem);
 }

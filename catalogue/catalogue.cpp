@@ -16,6 +16,20 @@ constexpr int kLayout = 1;
 constexpr int64_t kApplicationId = 0x54566374;
 constexpr int kWaitMs = 60000;
 
+// Binds a disk's facts, label to bytes in the disks table's order, from
+// parameter `first` on.
+void BindDiskFacts(SqliteStatement& put, int first, const DiskFacts& disk) {
+  put.Bind(first, disk.label);
+  put.Bind(first + 1, disk.uuid);
+  put.Bind(first + 2, int64_t{disk.uuidIsFolder ? 1 : 0});
+  put.Bind(first + 3, disk.folder);
+  put.Bind(first + 4, disk.capacity);
+  put.Bind(first + 5, disk.free);
+  put.Bind(first + 6, disk.scanned);
+  put.Bind(first + 7, disk.songs);
+  put.Bind(first + 8, disk.bytes);
+}
+
 }  // namespace
 
 std::string Catalogue::DefaultPath() {
@@ -172,15 +186,7 @@ Status Catalogue::AddDiskRecords(DiskFacts& disk, const std::vector<std::string>
                       " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
   int result = put.Prepared();
   if (result == SQLITE_OK) {
-    put.Bind(1, disk.label);
-    put.Bind(2, disk.uuid);
-    put.Bind(3, int64_t{disk.uuidIsFolder ? 1 : 0});
-    put.Bind(4, disk.folder);
-    put.Bind(5, disk.capacity);
-    put.Bind(6, disk.free);
-    put.Bind(7, disk.scanned);
-    put.Bind(8, disk.songs);
-    put.Bind(9, disk.bytes);
+    BindDiskFacts(put, 1, disk);
     result = put.Step();
   }
   if (result != SQLITE_DONE) {
@@ -220,15 +226,7 @@ Status Catalogue::ReplaceWithin(const DiskFacts& disk, const std::vector<std::st
   int result = put.Prepared();
   if (result == SQLITE_OK) {
     put.Bind(1, disk.id);
-    put.Bind(2, disk.label);
-    put.Bind(3, disk.uuid);
-    put.Bind(4, int64_t{disk.uuidIsFolder ? 1 : 0});
-    put.Bind(5, disk.folder);
-    put.Bind(6, disk.capacity);
-    put.Bind(7, disk.free);
-    put.Bind(8, disk.scanned);
-    put.Bind(9, disk.songs);
-    put.Bind(10, disk.bytes);
+    BindDiskFacts(put, 2, disk);
     result = put.Step();
   }
   return result == SQLITE_DONE ? WriteSongs(disk.id, records) : Failed(result);

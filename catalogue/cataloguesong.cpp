@@ -4,6 +4,7 @@
 
 #include "base/packedbytes.h"
 #include "base/parallelparts.h"
+#include "tags/packedproperties.h"
 
 namespace tunevault {
 namespace {
@@ -37,13 +38,7 @@ void PackSong(PackedWriter& out, std::string_view path, std::string_view artist,
   out.Signed(identity.size);
   out.Signed(identity.modifiedNs);
   out.Signed(identity.changedNs);
-  out.Number(static_cast<uint64_t>(p.codec));
-  out.Number(p.lossless ? 1 : 0);
-  out.Number(p.bitrate);
-  out.Number(p.sampleRate);
-  out.Number(p.bits);
-  out.Signed(p.durationMs);
-  out.Number(p.track);
+  PackPropertyNumbers(out, p);
   out.Text(p.album);
   out.Text(p.problem);
 }
@@ -122,14 +117,7 @@ PackedSong ReadSong(PackedReader& in) {
   song.identity.modifiedNs = in.Signed();
   song.identity.changedNs = in.Signed();
   PropertiesView& p = song.properties;
-  const uint64_t codec = in.Number();
-  p.codec = codec <= static_cast<uint64_t>(AudioCodec::kMusepack) ? static_cast<AudioCodec>(codec) : AudioCodec::kUnknown;
-  p.lossless = in.Number() != 0;
-  p.bitrate = static_cast<uint32_t>(in.Number());
-  p.sampleRate = static_cast<uint32_t>(in.Number());
-  p.bits = static_cast<uint8_t>(in.Number());
-  p.durationMs = in.Signed();
-  p.track = static_cast<uint32_t>(in.Number());
+  UnpackPropertyNumbers(in, p);
   p.album = in.Text();
   p.problem = in.Text();
   return song;
