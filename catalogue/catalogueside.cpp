@@ -220,18 +220,38 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
   return {};
 }
 
-Status CatalogueSide::Fetch(Catalogue& catalogue, const std::vector<size_t>& positions) {
-  if (reading_ == Reading::kWhole) return {};
-  // The songs asked for, by record; each song's bytes run to where the
-  // next of its record begins, or to the record's checksum.
-  constexpr uint64_t kOffset = 0xffffffffu;
-  std::vector<std::pair<size_t, size_t>> wanted;  // record, position
+std::vector<std::pair<size_t, size_t>> CatalogueSide::WantedByRecord(const std::vector<size_t>& positions) const {
+  std::vector<std::pair<size_t, size_t>> wanted;
   for (const size_t position : positions) {
     const size_t r = static_cast<size_t>(songs_[position] >> 32);
     if (r < parts_.size()) wanted.emplace_back(r, position);
   }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  return wanted;
+}
+
+bool CatalogueSide::CopySongs(std::string_view record, size_t r, const std::pair<size_t, size_t>* begin,
+                              const std::pair<size_t, size_t>* end, std::string& fetched,
+                              std::vector<std::pair<size_t, uint64_t>>& moved) const {
+  constexpr uint64_t kOffset = 0xffffffffu;
+  for (const auto* at = begin; at != end; ++at) {
+    const size_t p = at->second;
+    const size_t first = songs_[p] & kOffset;
+    const bool nextHere = p + 1 < songs_.size() && (songs_[p + 1] >> 32) == r;
+    const size_t past = nextHere ? (songs_[p + 1] & kOffset) : record.size() - 4;
+    if (first > past || past > record.size() - 4) return false;
+    moved.emplace_back(p, fetched.size());
+    fetched.append(record.substr(first, past - first));
+  }
+  return true;
+}
+
+Status CatalogueSide::Fetch(Catalogue& catalogue, const std::vector<size_t>& positions) {
+  if (reading_ == Reading::kWhole) return {};
+  // The songs asked for, by record; each song's bytes run to where the
+  // next of its record begins, or to the record's checksum.
+  const std::vector<std::pair<size_t, size_t>> wanted = WantedByRecord(positions);
   std::string fetched;
   std::vector<std::pair<size_t, uint64_t>> moved;  // position, where it is now
   for (size_t i = 0; i < wanted.size();) {
@@ -247,16 +267,7 @@ Status CatalogueSide::Fetch(Catalogue& catalogue, const std::vector<size_t>& pos
                                                // Room for all, by the first record's bytes a song.
                                                if (fetched.empty())
                                                  fetched.reserve(wanted.size() * (record.size() / Catalogue::kSongsPerRecord + 1) * 5 / 4);
-                                               for (size_t k = i; k <= last; ++k) {
-                                                 const size_t p = wanted[k].second;
-                                                 const size_t begin = songs_[p] & kOffset;
-                                                 const bool nextHere = p + 1 < songs_.size() && (songs_[p + 1] >> 32) == r;
-                                                 const size_t end = nextHere ? (songs_[p + 1] & kOffset) : record.size() - 4;
-                                                 if (begin > end || end > record.size() - 4) return false;
-                                                 moved.emplace_back(p, fetched.size());
-                                                 fetched.append(record.substr(begin, end - begin));
-                                               }
-                                               return true;
+                                               return CopySongs(record, r, wanted.data() + i, wanted.data() + last + 1, fetched, moved);
                                              });
         !status.ok())
       return status;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,15 @@ class CatalogueSide {
   // The same for the songs `finder` finds alone, their bytes copied to
   // `kept` (a record of them).
   static bool UnpackFound(std::string_view record, const SongFinder& finder, Piece& piece, std::string& kept);
+  // The entries at `positions` whose record the side holds, as (record,
+  // position) pairs, sorted, each once.
+  std::vector<std::pair<size_t, size_t>> WantedByRecord(const std::vector<size_t>& positions) const;
+  // Appends the bytes of the entries [begin, end) (all of record `r`) from
+  // `record`, as read again, to `fetched`, and notes in `moved` where each
+  // now begins; false when an entry's bounds do not fit the record.
+  bool CopySongs(std::string_view record, size_t r, const std::pair<size_t, size_t>* begin,
+                 const std::pair<size_t, size_t>* end, std::string& fetched,
+                 std::vector<std::pair<size_t, uint64_t>>& moved) const;
 
   std::vector<DiskFacts> disks_;
   Reading reading_ = Reading::kWhole;
