@@ -58,15 +58,11 @@ size_t BitCount(uint64_t x) {
   return static_cast<size_t>((x * 0x0101010101010101ull) >> 56);
 }
 
-// A character of two UTF-8 bytes in a line: where it stands and the
-// letters it gives.
-struct WideChar {
-  size_t at;
-  const std::string* letters;
-};
-
 thread_local std::string lineLetters;
 thread_local LooseScreen::Marks lineMarks;
+
+// The steps of the two looks at a line below are folded into them, as a
+// call each would cost the line screen a few per cent.
 
 }  // namespace
 
@@ -277,34 +273,36 @@ bool LooseScreen::Walk::Any(Cursor& cursor, size_t begin, size_t end) const {
   }
 }
 
+[[gnu::always_inline]] inline bool LooseScreen::Walk::WantsWholeLook(size_t begin, size_t end) const {
+  size_t after = 0;  // past the character of two bytes last seen
+  for (size_t k = begin / 64; k <= (end - 1) / 64; ++k) {
+    uint64_t high = marks_.Bits(Marks::kBeyondAscii, k);
+    if (k == begin / 64) high &= ~uint64_t{0} << (begin % 64);
+    for (; high != 0; high &= high - 1) {
+      const size_t i = 64 * k + static_cast<size_t>(std::countr_zero(high));
+      if (i >= end) break;
+      if (i < after) continue;
+      const auto lead = static_cast<unsigned char>(run_[i]);
+      if (lead < 0xC2 || lead > 0xDF || i + 1 == end || (static_cast<unsigned char>(run_[i + 1]) & 0xC0) != 0x80)
+        return true;
+      const std::string* letters =
+          QuickTwoByteLetters((lead & 0x1Fu) << 6 | (static_cast<unsigned char>(run_[i + 1]) & 0x3Fu));
+      if (letters == nullptr || letters->find(screen_.words_[word_][0]) != std::string::npos) return true;
+      after = i + 2;
+    }
+  }
+  return false;
+}
+
 bool LooseScreen::Walk::MayFind(size_t begin, size_t end, bool ascii) {
   const LooseScreen& screen = screen_;
   if (screen.passesAll_) return true;
   if (!screen.quick_ || begin >= end) return screen.MayFind(run_, marks_, begin, end, ascii);
   if (Any(untold_, begin, end)) return true;
-  if (!ascii) {
-    // A character beyond ASCII may give the word's first letter, or be one
-    // the tables cannot tell (which lets the line through, as the whole
-    // look does): the whole look.
-    size_t after = 0;  // past the character of two bytes last seen
-    for (size_t k = begin / 64; k <= (end - 1) / 64; ++k) {
-      uint64_t high = marks_.Bits(Marks::kBeyondAscii, k);
-      if (k == begin / 64) high &= ~uint64_t{0} << (begin % 64);
-      for (; high != 0; high &= high - 1) {
-        const size_t i = 64 * k + static_cast<size_t>(std::countr_zero(high));
-        if (i >= end) break;
-        if (i < after) continue;
-        const auto lead = static_cast<unsigned char>(run_[i]);
-        if (lead < 0xC2 || lead > 0xDF || i + 1 == end || (static_cast<unsigned char>(run_[i + 1]) & 0xC0) != 0x80)
-          return screen.MayFind(run_, marks_, begin, end, ascii);
-        const std::string* letters =
-            QuickTwoByteLetters((lead & 0x1Fu) << 6 | (static_cast<unsigned char>(run_[i + 1]) & 0x3Fu));
-        if (letters == nullptr || letters->find(screen.words_[word_][0]) != std::string::npos)
-          return screen.MayFind(run_, marks_, begin, end, ascii);
-        after = i + 2;
-      }
-    }
-  }
+  // A character beyond ASCII may give the word's first letter, or be one
+  // the tables cannot tell (which lets the line through, as the whole look
+  // does): the whole look.
+  if (!ascii && WantsWholeLook(begin, end)) return screen.MayFind(run_, marks_, begin, end, ascii);
   return Any(starts_, begin, end) && screen.MayFind(run_, marks_, begin, end, ascii);
 }
 
@@ -314,60 +312,55 @@ bool LooseScreen::MayFind(std::string_view line) const {
   return MayFind(line, marks, 0, line.size(), !marks.BeyondAscii(0, line.size()));
 }
 
-bool LooseScreen::MayFind(std::string_view run, const Marks& marks, size_t begin, size_t end, bool ascii) const {
-  if (passesAll_) return true;
-  const std::string_view line = run.substr(begin, end - begin);
-  if (!quick_) return LettersMayFind(line);
-  if (begin >= end) return false;  // no letters
-  // The marks of the line: the bits of its first and last 64 bytes' words
-  // that are its own, and every bit of the words between.
+[[gnu::always_inline]] inline LooseScreen::LineBits LooseScreen::LineBitsOf(const Marks& marks, size_t begin, size_t end) {
   const size_t first = begin / 64, last = (end - 1) / 64;
-  const uint64_t firstMask = RangeMask(first, begin, end), lastMask = RangeMask(last, begin, end);
-  const auto bits = [&](size_t plane, size_t k) {
-    return marks.Bits(plane, k) & (k == first ? firstMask : k == last ? lastMask : ~uint64_t{0});
-  };
-  const auto any = [&](size_t plane) {
-    uint64_t seen = 0;
-    for (size_t k = first; k <= last; ++k) seen |= bits(plane, k);
-    return seen != 0;
-  };
-  if (any(Marks::kUntold)) return true;
-  // Every byte beyond ASCII must be part of a character of two bytes whose
-  // letters the tables tell.
-  WideChar wide[kMostWide];
-  size_t wideCount = 0;
-  if (!ascii) {
-    for (size_t k = first; k <= last; ++k) {
-      for (uint64_t high = bits(Marks::kBeyondAscii, k); high != 0; high &= high - 1) {
-        const size_t i = 64 * k + static_cast<size_t>(std::countr_zero(high)) - begin;
-        // The second byte of a character noted.
-        if (wideCount > 0 && wide[wideCount - 1].at + 1 == i) continue;
-        const auto lead = static_cast<unsigned char>(line[i]);
-        if (lead < 0xC2 || lead > 0xDF || i + 1 == line.size()) return true;
-        const auto next = static_cast<unsigned char>(line[i + 1]);
-        if ((next & 0xC0) != 0x80) return true;
-        const std::string* letters = QuickTwoByteLetters((lead & 0x1Fu) << 6 | (next & 0x3Fu));
-        if (letters == nullptr) return true;
-        if (wideCount == kMostWide) return LettersMayFind(line);
-        wide[wideCount++] = {i, letters};
-      }
+  return {marks.bits_.data(), marks.stride_, first, last, RangeMask(first, begin, end), RangeMask(last, begin, end)};
+}
+
+[[gnu::always_inline]] inline bool LooseScreen::LineBits::Any(size_t plane) const {
+  uint64_t seen = 0;
+  for (size_t k = first; k <= last; ++k) seen |= Bits(plane, k);
+  return seen != 0;
+}
+
+[[gnu::always_inline]] inline size_t LooseScreen::LineBits::Count(size_t plane) const {
+  size_t count = 0;
+  for (size_t k = first; k <= last; ++k) count += BitCount(Bits(plane, k));
+  return count;
+}
+
+[[gnu::always_inline]] inline LooseScreen::WideLook LooseScreen::NoteWide(std::string_view line, const LineBits& bits, size_t begin,
+                                            WideChar* wide, size_t& wideCount) const {
+  for (size_t k = bits.first; k <= bits.last; ++k) {
+    for (uint64_t high = bits.Bits(Marks::kBeyondAscii, k); high != 0; high &= high - 1) {
+      const size_t i = 64 * k + static_cast<size_t>(std::countr_zero(high)) - begin;
+      // The second byte of a character noted.
+      if (wideCount > 0 && wide[wideCount - 1].at + 1 == i) continue;
+      const auto lead = static_cast<unsigned char>(line[i]);
+      if (lead < 0xC2 || lead > 0xDF || i + 1 == line.size()) return WideLook::kPasses;
+      const auto next = static_cast<unsigned char>(line[i + 1]);
+      if ((next & 0xC0) != 0x80) return WideLook::kPasses;
+      const std::string* letters = QuickTwoByteLetters((lead & 0x1Fu) << 6 | (next & 0x3Fu));
+      if (letters == nullptr) return WideLook::kPasses;
+      if (wideCount == kMostWide) return WideLook::kTooMany;
+      wide[wideCount++] = {i, letters};
     }
   }
-  // The words whose first letter a character of two bytes gives, a bit
-  // each.
+  return WideLook::kNoted;
+}
+
+[[gnu::always_inline]] inline unsigned LooseScreen::WordsBegunWide(const WideChar* wide, size_t wideCount) const {
   unsigned fromWide = 0;
   for (size_t c = 0; c < wideCount; ++c)
     for (size_t w = 0; w < words_.size(); ++w)
       if (wide[c].letters->find(words_[w][0]) != std::string::npos) fromWide |= 1u << w;
-  // A word that begins nowhere, neither where its first letter stands in
-  // ASCII nor at a character of two bytes that gives it, is not there.
-  const unsigned all = (1u << words_.size()) - 1;
-  for (size_t w = 0; w < words_.size(); ++w)
-    if ((fromWide >> w & 1) == 0 && !any(Marks::kStarts + w)) return false;
-  // The words not found yet, a bit each: first those a character of two
-  // bytes begins.
-  unsigned missing = all;
-  for (size_t w = 0; w < words_.size() && wideCount > 0; ++w) {
+  return fromWide;
+}
+
+[[gnu::always_inline]] inline unsigned LooseScreen::MissingAfterWide(std::string_view line, const WideChar* wide, size_t wideCount,
+                                       unsigned fromWide) const {
+  unsigned missing = (1u << words_.size()) - 1;
+  for (size_t w = 0; w < words_.size(); ++w) {
     if ((fromWide >> w & 1) == 0) continue;
     const std::string& word = words_[w];
     for (size_t c = 0; c < wideCount && (missing >> w & 1) != 0; ++c) {
@@ -380,15 +373,17 @@ bool LooseScreen::MayFind(std::string_view run, const Marks& marks, size_t begin
       }
     }
   }
-  // The others are followed letter by letter where they may begin, the
-  // words with fewest such places first, so that a line that lacks one is
-  // mostly turned away before any other is followed.
+  return missing;
+}
+
+[[gnu::always_inline]] inline bool LooseScreen::FollowMissing(std::string_view line, const LineBits& bits, size_t begin, unsigned missing) const {
+  // The words with fewest places to begin first, so that a line that lacks
+  // one is mostly turned away before any other is followed.
   size_t order[kMostWords], places[kMostWords];
   size_t words = 0;
   for (unsigned left = missing; left != 0; left &= left - 1) {
     const auto w = static_cast<size_t>(std::countr_zero(left));
-    size_t count = 0;
-    for (size_t k = first; k <= last; ++k) count += BitCount(bits(Marks::kStarts + w, k));
+    const size_t count = bits.Count(Marks::kStarts + w);
     if (count == 0) return false;
     places[w] = count;
     size_t at = words++;
@@ -398,12 +393,40 @@ bool LooseScreen::MayFind(std::string_view run, const Marks& marks, size_t begin
   for (size_t o = 0; o < words; ++o) {
     const size_t w = order[o];
     bool follows = false;
-    for (size_t k = first; !follows && k <= last; ++k)
-      for (uint64_t at = bits(Marks::kStarts + w, k); !follows && at != 0; at &= at - 1)
+    for (size_t k = bits.first; !follows && k <= bits.last; ++k)
+      for (uint64_t at = bits.Bits(Marks::kStarts + w, k); !follows && at != 0; at &= at - 1)
         follows = FollowsFrom(line, 64 * k + static_cast<size_t>(std::countr_zero(at)) - begin, 0, words_[w]);
     if (!follows) return false;
   }
   return true;
+}
+
+bool LooseScreen::MayFind(std::string_view run, const Marks& marks, size_t begin, size_t end, bool ascii) const {
+  if (passesAll_) return true;
+  const std::string_view line = run.substr(begin, end - begin);
+  if (!quick_) return LettersMayFind(line);
+  if (begin >= end) return false;  // no letters
+  const LineBits bits = LineBitsOf(marks, begin, end);
+  if (bits.Any(Marks::kUntold)) return true;
+  // Every byte beyond ASCII must be part of a character of two bytes whose
+  // letters the tables tell.
+  WideChar wide[kMostWide];
+  size_t wideCount = 0;
+  if (!ascii) {
+    const WideLook look = NoteWide(line, bits, begin, wide, wideCount);
+    if (look == WideLook::kPasses) return true;
+    if (look == WideLook::kTooMany) return LettersMayFind(line);
+  }
+  // A word that begins nowhere, neither where its first letter stands in
+  // ASCII nor at a character of two bytes that gives it, is not there.
+  const unsigned fromWide = wideCount > 0 ? WordsBegunWide(wide, wideCount) : 0;
+  for (size_t w = 0; w < words_.size(); ++w)
+    if ((fromWide >> w & 1) == 0 && !bits.Any(Marks::kStarts + w)) return false;
+  // The words not found yet, first those a character of two bytes begins;
+  // the others are followed letter by letter where they may begin.
+  const unsigned missing =
+      wideCount > 0 ? MissingAfterWide(line, wide, wideCount, fromWide) : (1u << words_.size()) - 1;
+  return FollowMissing(line, bits, begin, missing);
 }
 
 bool LooseScreen::FollowsFrom(std::string_view line, size_t at, size_t skip, const std::string& word) const {

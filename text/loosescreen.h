@@ -86,6 +86,10 @@ class LooseScreen {
     };
     Cursor Start(size_t plane) const;
     bool Any(Cursor& cursor, size_t begin, size_t end) const;
+    // Whether a character beyond ASCII of the line [begin, end) may give
+    // the word's first letter, or is one the tables cannot tell or not a
+    // character of two bytes: then the line wants the screen's whole look.
+    bool WantsWholeLook(size_t begin, size_t end) const;
 
     const LooseScreen& screen_;
     std::string_view run_;
@@ -121,6 +125,46 @@ class LooseScreen {
   // and one more byte readable after them) into `bits`, a word a plane.
   void MarkWord(const char* bytes, size_t count, uint64_t* bits) const;
   void MarkWordWide(const char* bytes, uint64_t* bits) const;
+  // The steps of MayFind. A line's marks: of each plane, the bits of the
+  // line's own bytes (those of its first and last 64 bytes' words that are
+  // its own, every bit of the words between).
+  struct LineBits {
+    const uint64_t* words;  // the run's, for each 64 bytes each plane's word
+    size_t stride;
+    size_t first, last;  // the words of the line's first and last byte
+    uint64_t firstMask, lastMask;
+
+    uint64_t Bits(size_t plane, size_t k) const {
+      return words[k * stride + plane] & (k == first ? firstMask : k == last ? lastMask : ~uint64_t{0});
+    }
+    // Whether any bit of the plane is set in the line; how many are.
+    bool Any(size_t plane) const;
+    size_t Count(size_t plane) const;
+  };
+  // Of the line [begin, end) of a marked run, where begin < end.
+  static LineBits LineBitsOf(const Marks& marks, size_t begin, size_t end);
+  // A character of two UTF-8 bytes in a line: where it stands and the
+  // letters it gives.
+  struct WideChar {
+    size_t at;
+    const std::string* letters;
+  };
+  // What NoteWide found: every byte beyond ASCII noted in a character of
+  // two bytes, or one that lets the line pass (not such a character, or
+  // one the tables cannot tell), or more characters than are noted.
+  enum class WideLook { kNoted, kPasses, kTooMany };
+  // Notes the characters of two bytes of `line` (which begins at byte
+  // `begin` of the run) in `wide`, counted in `wideCount`.
+  WideLook NoteWide(std::string_view line, const LineBits& bits, size_t begin, WideChar* wide,
+                    size_t& wideCount) const;
+  // The words whose first letter one of the characters gives, a bit each.
+  unsigned WordsBegunWide(const WideChar* wide, size_t wideCount) const;
+  // The words, a bit each, not found following from one of the characters
+  // (of those `fromWide` says one may begin).
+  unsigned MissingAfterWide(std::string_view line, const WideChar* wide, size_t wideCount, unsigned fromWide) const;
+  // Whether every word of `missing` follows from one of the places its
+  // marks say it may begin in the line.
+  bool FollowMissing(std::string_view line, const LineBits& bits, size_t begin, unsigned missing) const;
   // Whether the word's letters follow from the character at `at` of the
   // line, from its letter `skip` on.
   bool FollowsFrom(std::string_view line, size_t at, size_t skip, const std::string& word) const;
