@@ -105,86 +105,97 @@ Status CatalogueSide::Open(Catalogue& catalogue, Reading reading) {
   return {catalogue.Path() + ": the catalogue kept changing while it was read; try again"};
 }
 
-Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
-  std::vector<DiskFacts> disks;
-  if (Status status = catalogue.Disks(disks); !status.ok()) return status;
-  // The records, read on threads, each with a connection of its own: as
-  // many as a disk's song count says it has, a share of them each.
+// One read of the side as it goes on: the disks, the records wanted of
+// each (a disk's song count says how many it has), and for each record the
+// piece of its disk's list its songs go into, its bytes where they are
+// kept, and its checksum.
+struct CatalogueSide::Reads {
   struct Part {
     size_t disk;
     int64_t part;
   };
+  std::vector<DiskFacts> disks;
   std::vector<Part> wanted;
   std::vector<size_t> diskRecords;  // one past each disk's last record
+  std::vector<Piece> pieces;
+  std::vector<std::string> records, tails;
+  std::atomic<bool> moved{false};  // a reader saw the disks other than they were
+};
+
+void CatalogueSide::PlanRecords(Reads& reads) {
+  const std::vector<DiskFacts>& disks = reads.disks;
   for (size_t d = 0; d < disks.size(); ++d) {
     const int64_t parts = (disks[d].songs + static_cast<int64_t>(Catalogue::kSongsPerRecord) - 1) /
                           static_cast<int64_t>(Catalogue::kSongsPerRecord);
-    for (int64_t p = 0; p < parts; ++p) wanted.push_back({d, p});
-    diskRecords.push_back(wanted.size());
+    for (int64_t p = 0; p < parts; ++p) reads.wanted.push_back({d, p});
+    reads.diskRecords.push_back(reads.wanted.size());
   }
-  // Each record's songs go into a piece of their disk's list as it is
-  // read: their artists and songs, the longest artist, and where each
-  // begins; the record itself is kept whole, or only its checksum.
-  std::vector<Piece> pieces(wanted.size());
-  std::vector<std::string> records(wanted.size()), tails(wanted.size());
-  const int readers = std::clamp<int>(static_cast<int>(wanted.size() / 8), 1, 8);
-  std::vector<Status> failures(static_cast<size_t>(readers));
-  std::atomic<bool> moved{false};
-  RunParts(readers, [&](int part) {
-    const auto [begin, end] = PartRange(wanted.size(), readers, part);
-    Catalogue own;
-    Catalogue& reading = part == 0 ? catalogue : own;
-    Status& failed = failures[static_cast<size_t>(part)];
-    if (part != 0) failed = own.Open(catalogue.Path());
-    if (failed.ok()) failed = reading.BeginRead();
-    if (!failed.ok()) return;
-    std::vector<DiskFacts> now;
-    failed = reading.Disks(now);
-    if (failed.ok() && !SameDisks(now, disks)) moved = true;
-    for (size_t k = begin; k < end && failed.ok() && !moved;) {
-      // The run of this disk's parts within the share, in one query.
-      size_t last = k;
-      while (last + 1 < end && wanted[last + 1].disk == wanted[k].disk) ++last;
-      size_t r = k;
-      failed = reading.EachRecord(disks[wanted[k].disk].id, wanted[k].part, wanted[last].part + 1,
-                                  [&](std::string_view record) {
-                                    if (r > last) return false;
-                                    tails[r] = record.size() >= 4 ? std::string(record.substr(record.size() - 4)) : "";
-                                    if (finder_ != nullptr) {
-                                      const size_t at = r++;
-                                      return UnpackFound(record, *finder_, pieces[at], records[at]);
-                                    }
-                                    if (reading_ == Reading::kWhole) records[r].assign(record);
-                                    return Unpack(record, pieces[r++]);
-                                  });
-      k = last + 1;
-    }
-    reading.EndRead();
-  });
-  for (const Status& failed : failures)
-    if (!failed.ok()) return failed;
-  if (moved) {
-    changed = true;
-    return {};
+  reads.pieces.resize(reads.wanted.size());
+  reads.records.resize(reads.wanted.size());
+  reads.tails.resize(reads.wanted.size());
+}
+
+bool CatalogueSide::TakeRecord(std::string_view record, size_t r, Reads& reads) const {
+  reads.tails[r] = record.size() >= 4 ? std::string(record.substr(record.size() - 4)) : "";
+  if (finder_ != nullptr) return UnpackFound(record, *finder_, reads.pieces[r], reads.records[r]);
+  if (reading_ == Reading::kWhole) reads.records[r].assign(record);
+  return Unpack(record, reads.pieces[r]);
+}
+
+Status CatalogueSide::ReadRecords(Catalogue& reading, Reads& reads, size_t begin, size_t end) const {
+  Status failed;
+  for (size_t k = begin; k < end && failed.ok() && !reads.moved;) {
+    // The run of this disk's parts within the share, in one query.
+    size_t last = k;
+    while (last + 1 < end && reads.wanted[last + 1].disk == reads.wanted[k].disk) ++last;
+    size_t r = k;
+    failed = reading.EachRecord(reads.disks[reads.wanted[k].disk].id, reads.wanted[k].part,
+                                reads.wanted[last].part + 1, [&](std::string_view record) {
+                                  if (r > last) return false;
+                                  return TakeRecord(record, r++, reads);
+                                });
+    k = last + 1;
   }
+  return failed;
+}
+
+Status CatalogueSide::ReadShare(Catalogue& catalogue, Reads& reads, int readers, int part) const {
+  const auto [begin, end] = PartRange(reads.wanted.size(), readers, part);
+  Catalogue own;
+  Catalogue& reading = part == 0 ? catalogue : own;
+  Status failed;
+  if (part != 0) failed = own.Open(catalogue.Path());
+  if (failed.ok()) failed = reading.BeginRead();
+  if (!failed.ok()) return failed;
+  std::vector<DiskFacts> now;
+  failed = reading.Disks(now);
+  if (failed.ok() && !SameDisks(now, reads.disks)) reads.moved = true;
+  if (failed.ok()) failed = ReadRecords(reading, reads, begin, end);
+  reading.EndRead();
+  return failed;
+}
+
+Status CatalogueSide::JoinPieces(Catalogue& catalogue, Reads& reads, std::vector<NamedList>& lists,
+                                 std::vector<uint64_t>& songs) {
   // Each disk's list in one builder: every piece given its room there in
   // order, then all of them copied there at once, on threads.
+  const std::vector<DiskFacts>& disks = reads.disks;
+  std::vector<Piece>& pieces = reads.pieces;
   std::vector<EntryListBuilder> wholes(disks.size());
   std::vector<EntryListBuilder::PiecePlace> rooms(pieces.size());
   std::vector<size_t> diskOf(pieces.size());
   std::vector<int64_t> longest(disks.size(), 0);
-  std::vector<uint64_t> songs;
   size_t allSongs = 0;
   for (const Piece& piece : pieces) allSongs += piece.offsets.size();
   songs.reserve(allSongs);
   for (size_t d = 0, r = 0; d < disks.size(); ++d) {
     size_t bytes = 0, count = 0;
-    for (size_t k = r; k < diskRecords[d]; ++k) {
+    for (size_t k = r; k < reads.diskRecords[d]; ++k) {
       bytes += pieces[k].entries.Bytes();
       count += pieces[k].entries.size();
     }
     wholes[d].Reserve(bytes, count);
-    for (; r < diskRecords[d]; ++r) {
+    for (; r < reads.diskRecords[d]; ++r) {
       if (!wholes[d].Place(pieces[r].entries, rooms[r])) return catalogue.DamagedRecord();
       diskOf[r] = d;
       longest[d] = std::max(longest[d], pieces[r].longest);
@@ -199,7 +210,6 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
       pieces[r] = Piece();
     }
   });
-  std::vector<NamedList> lists;
   for (size_t d = 0; d < disks.size(); ++d) {
     wholes[d].NoteArtistChars(longest[d]);
     NamedList list;
@@ -210,28 +220,72 @@ Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
     list.path = disks[d].folder;
     lists.push_back(std::move(list));
   }
-  disks_ = std::move(disks);
-  records_ = std::move(records);
-  tails_ = std::move(tails);
+  return {};
+}
+
+Status CatalogueSide::Read(Catalogue& catalogue, bool& changed) {
+  Reads reads;
+  if (Status status = catalogue.Disks(reads.disks); !status.ok()) return status;
+  // The records, read on threads, each with a connection of its own, a
+  // share of them each. Each record's songs go into a piece of their disk's
+  // list as it is read: their artists and songs, the longest artist, and
+  // where each begins; the record itself is kept whole, or only its
+  // checksum.
+  PlanRecords(reads);
+  const int readers = std::clamp<int>(static_cast<int>(reads.wanted.size() / 8), 1, 8);
+  std::vector<Status> failures(static_cast<size_t>(readers));
+  RunParts(readers, [&](int part) { failures[static_cast<size_t>(part)] = ReadShare(catalogue, reads, readers, part); });
+  for (const Status& failed : failures)
+    if (!failed.ok()) return failed;
+  if (reads.moved) {
+    changed = true;
+    return {};
+  }
+  std::vector<NamedList> lists;
+  std::vector<uint64_t> songs;
+  if (Status status = JoinPieces(catalogue, reads, lists, songs); !status.ok()) return status;
+  disks_ = std::move(reads.disks);
+  records_ = std::move(reads.records);
+  tails_ = std::move(reads.tails);
   parts_.clear();
-  for (const Part& part : wanted) parts_.emplace_back(part.disk, part.part);
+  for (const Reads::Part& part : reads.wanted) parts_.emplace_back(part.disk, part.part);
   songs_ = std::move(songs);
   side_ = SideLists(std::move(lists));
   return {};
 }
 
-Status CatalogueSide::Fetch(Catalogue& catalogue, const std::vector<size_t>& positions) {
-  if (reading_ == Reading::kWhole) return {};
-  // The songs asked for, by record; each song's bytes run to where the
-  // next of its record begins, or to the record's checksum.
-  constexpr uint64_t kOffset = 0xffffffffu;
-  std::vector<std::pair<size_t, size_t>> wanted;  // record, position
+std::vector<std::pair<size_t, size_t>> CatalogueSide::WantedByRecord(const std::vector<size_t>& positions) const {
+  std::vector<std::pair<size_t, size_t>> wanted;
   for (const size_t position : positions) {
     const size_t r = static_cast<size_t>(songs_[position] >> 32);
     if (r < parts_.size()) wanted.emplace_back(r, position);
   }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  return wanted;
+}
+
+bool CatalogueSide::CopySongs(std::string_view record, size_t r, const std::pair<size_t, size_t>* begin,
+                              const std::pair<size_t, size_t>* end, std::string& fetched,
+                              std::vector<std::pair<size_t, uint64_t>>& moved) const {
+  constexpr uint64_t kOffset = 0xffffffffu;
+  for (const auto* at = begin; at != end; ++at) {
+    const size_t p = at->second;
+    const size_t first = songs_[p] & kOffset;
+    const bool nextHere = p + 1 < songs_.size() && (songs_[p + 1] >> 32) == r;
+    const size_t past = nextHere ? (songs_[p + 1] & kOffset) : record.size() - 4;
+    if (first > past || past > record.size() - 4) return false;
+    moved.emplace_back(p, fetched.size());
+    fetched.append(record.substr(first, past - first));
+  }
+  return true;
+}
+
+Status CatalogueSide::Fetch(Catalogue& catalogue, const std::vector<size_t>& positions) {
+  if (reading_ == Reading::kWhole) return {};
+  // The songs asked for, by record; each song's bytes run to where the
+  // next of its record begins, or to the record's checksum.
+  const std::vector<std::pair<size_t, size_t>> wanted = WantedByRecord(positions);
   std::string fetched;
   std::vector<std::pair<size_t, uint64_t>> moved;  // position, where it is now
   for (size_t i = 0; i < wanted.size();) {
@@ -247,16 +301,7 @@ Status CatalogueSide::Fetch(Catalogue& catalogue, const std::vector<size_t>& pos
                                                // Room for all, by the first record's bytes a song.
                                                if (fetched.empty())
                                                  fetched.reserve(wanted.size() * (record.size() / Catalogue::kSongsPerRecord + 1) * 5 / 4);
-                                               for (size_t k = i; k <= last; ++k) {
-                                                 const size_t p = wanted[k].second;
-                                                 const size_t begin = songs_[p] & kOffset;
-                                                 const bool nextHere = p + 1 < songs_.size() && (songs_[p + 1] >> 32) == r;
-                                                 const size_t end = nextHere ? (songs_[p + 1] & kOffset) : record.size() - 4;
-                                                 if (begin > end || end > record.size() - 4) return false;
-                                                 moved.emplace_back(p, fetched.size());
-                                                 fetched.append(record.substr(begin, end - begin));
-                                               }
-                                               return true;
+                                               return CopySongs(record, r, wanted.data() + i, wanted.data() + last + 1, fetched, moved);
                                              });
         !status.ok())
       return status;

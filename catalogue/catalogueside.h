@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,36 @@ class CatalogueSide {
   // The same for the songs `finder` finds alone, their bytes copied to
   // `kept` (a record of them).
   static bool UnpackFound(std::string_view record, const SongFinder& finder, Piece& piece, std::string& kept);
+  // The steps of Read. What one read gathers:
+  struct Reads;
+  // Lists the records of every disk of `reads` and gives each its room.
+  static void PlanRecords(Reads& reads);
+  // Keeps what a read keeps of record `r` (as read now): its checksum, its
+  // songs in its piece, and its bytes as the reading asks; false when its
+  // songs cannot be unpacked.
+  bool TakeRecord(std::string_view record, size_t r, Reads& reads) const;
+  // Reads records [begin, end) through `reading`, within one of its reads,
+  // a disk's run of them a query; stops early once a reader saw the disks
+  // change.
+  Status ReadRecords(Catalogue& reading, Reads& reads, size_t begin, size_t end) const;
+  // Share `part` of `readers` of the records: read within one read, on a
+  // connection of its own except for the first share, after checking that
+  // the disks are as the side began with.
+  Status ReadShare(Catalogue& catalogue, Reads& reads, int readers, int part) const;
+  // Joins the pieces into one list for each disk, in `lists`, and notes in
+  // `songs` where each entry's song lies (record << 32 | offset); fails
+  // when a disk's list would not fit.
+  static Status JoinPieces(Catalogue& catalogue, Reads& reads, std::vector<NamedList>& lists,
+                           std::vector<uint64_t>& songs);
+  // The entries at `positions` whose record the side holds, as (record,
+  // position) pairs, sorted, each once.
+  std::vector<std::pair<size_t, size_t>> WantedByRecord(const std::vector<size_t>& positions) const;
+  // Appends the bytes of the entries [begin, end) (all of record `r`) from
+  // `record`, as read again, to `fetched`, and notes in `moved` where each
+  // now begins; false when an entry's bounds do not fit the record.
+  bool CopySongs(std::string_view record, size_t r, const std::pair<size_t, size_t>* begin,
+                 const std::pair<size_t, size_t>* end, std::string& fetched,
+                 std::vector<std::pair<size_t, uint64_t>>& moved) const;
 
   std::vector<DiskFacts> disks_;
   Reading reading_ = Reading::kWhole;

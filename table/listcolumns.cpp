@@ -1,10 +1,13 @@
 #include "table/listcolumns.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <numeric>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "text/sortcompare.h"
 
@@ -135,39 +138,70 @@ AudioProperties UnpackProperties(std::string_view cell) {
   return p;
 }
 
-void SortByListColumn(SongTable& table, int count, ListColumn column, bool inverted) {
-  if (count < 2 || table.ColCount() < kFilesColumns) return;
+namespace {
+
+// Whether `column` sorts by a number (ListColumnNumber) rather than by text.
+bool IsNumericColumn(ListColumn column) {
+  return column == ListColumn::kBitrate || column == ListColumn::kLength || column == ListColumn::kTrack;
+}
+
+// The sort key of a numeric column: bit rate and length are -1 for a file
+// whose properties were not read, so that it sorts before every read one.
+int64_t ListColumnNumber(ListColumn column, const AudioProperties& p) {
+  const bool read = p.codec != AudioCodec::kUnknown;
+  if (column == ListColumn::kBitrate) return read ? static_cast<int64_t>(p.bitrate) : -1;
+  if (column == ListColumn::kLength) return read ? p.durationMs : -1;
+  return p.track;
+}
+
+// Rows 1..count in the stable order of `keys[row - 1]`, ascending or
+// inverted; `compare` is a three-way comparison (negative, 0, positive).
+template <typename Key, typename Compare>
+std::vector<int> StableRowOrder(const std::vector<Key>& keys, int count, bool inverted, Compare compare) {
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 1);
-  const bool numeric = column == ListColumn::kBitrate || column == ListColumn::kLength || column == ListColumn::kTrack;
-  std::vector<int64_t> numbers;
-  std::vector<std::string> texts;
-  for (int row = 1; row <= count; ++row) {
-    const AudioProperties p = UnpackProperties(table.CellText(kPropertiesColumn, row));
-    const bool read = p.codec != AudioCodec::kUnknown;
-    if (column == ListColumn::kBitrate) numbers.push_back(read ? static_cast<int64_t>(p.bitrate) : -1);
-    else if (column == ListColumn::kLength) numbers.push_back(read ? p.durationMs : -1);
-    else if (column == ListColumn::kTrack) numbers.push_back(p.track);
-    else texts.push_back(ListColumnText(column, table.CellText(kPathColumn, row), p));
-  }
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const size_t x = static_cast<size_t>(a - 1), y = static_cast<size_t>(b - 1);
-    if (numeric) return inverted ? numbers[x] > numbers[y] : numbers[x] < numbers[y];
-    const int c = CompareTextNoCase(texts[x], texts[y]);
+    const int c = compare(keys[static_cast<size_t>(a - 1)], keys[static_cast<size_t>(b - 1)]);
     return inverted ? c > 0 : c < 0;
   });
-  // The rows, moved to their places through a copy of their cells.
+  return order;
+}
+
+// Puts the entry row order[k] at row k + 1, moving each row's cells through
+// a copy; no text is copied.
+void ArrangeRows(SongTable& table, const std::vector<int>& order) {
   const int cols = table.ColCount();
-  std::vector<std::string> moved(static_cast<size_t>(count) * static_cast<size_t>(cols));
+  const size_t width = static_cast<size_t>(cols);
+  std::vector<std::string> moved(order.size() * width);
   for (size_t k = 0; k < order.size(); ++k) {
     std::string* from = table.RowCells(order[k]);
-    for (int c = 0; c < cols; ++c) moved[k * static_cast<size_t>(cols) + static_cast<size_t>(c)] = std::move(from[c]);
+    std::move(from, from + cols, moved.begin() + static_cast<ptrdiff_t>(k * width));
   }
-  for (int row = 1; row <= count; ++row) {
-    std::string* to = table.RowCells(row);
-    for (int c = 0; c < cols; ++c)
-      to[c] = std::move(moved[static_cast<size_t>(row - 1) * static_cast<size_t>(cols) + static_cast<size_t>(c)]);
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto begin = moved.begin() + static_cast<ptrdiff_t>(k * width);
+    std::move(begin, begin + cols, table.RowCells(static_cast<int>(k) + 1));
   }
+}
+
+}  // namespace
+
+void SortByListColumn(SongTable& table, int count, ListColumn column, bool inverted) {
+  if (count < 2 || table.ColCount() < kFilesColumns) return;
+  std::vector<int> order;
+  if (IsNumericColumn(column)) {
+    std::vector<int64_t> numbers;
+    for (int row = 1; row <= count; ++row)
+      numbers.push_back(ListColumnNumber(column, UnpackProperties(table.CellText(kPropertiesColumn, row))));
+    order = StableRowOrder(numbers, count, inverted, [](int64_t x, int64_t y) { return (x > y) - (x < y); });
+  } else {
+    std::vector<std::string> texts;
+    for (int row = 1; row <= count; ++row)
+      texts.push_back(ListColumnText(column, table.CellText(kPathColumn, row),
+                                     UnpackProperties(table.CellText(kPropertiesColumn, row))));
+    order = StableRowOrder(texts, count, inverted,
+                           [](const std::string& x, const std::string& y) { return CompareTextNoCase(x, y); });
+  }
+  ArrangeRows(table, order);
 }
 
 std::string_view ListCells::Cell(int col, int row) const {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/parallelparts.h"
 #include "text/sortcompare.h"
@@ -31,6 +32,67 @@ void Prefetch(const std::string* cells, int cols) {
     __builtin_prefetch(bytes + offset);
 }
 
+// Reads the cycle of `order` through `start` into `cycle`, from `start` on,
+// and marks each of its positions moved by pointing it at itself.
+void ReadCycle(std::vector<int>& order, int start, std::vector<int>& cycle) {
+  cycle.clear();
+  int pos = start;
+  do {
+    cycle.push_back(pos);
+    pos = std::exchange(order[static_cast<size_t>(pos)], pos);
+  } while (pos != start);
+}
+
+// The table's entry rows as the cycle moves see them: position pos is the
+// `cols` texts of table row pos + 1, `first` being row 0's.
+struct CycleRows {
+  std::string* first;
+  int cols;
+
+  std::string* Row(int pos) const { return first + static_cast<ptrdiff_t>(pos + 1) * cols; }
+
+  // Moves the row at position `pos` aside into `into`.
+  void Hold(int pos, std::vector<std::string>& into) const {
+    std::move(Row(pos), Row(pos) + cols, into.begin());
+  }
+
+  // Gives each of at[begin..end - 1) the row of the position after it, and
+  // at[end - 1] the texts of `last`.
+  void MoveAlong(const int* at, size_t begin, size_t end, std::vector<std::string>& last) const {
+    constexpr size_t kAhead = 8;
+    for (size_t k = begin; k + 1 < end; ++k) {
+      if (k + kAhead < end) Prefetch(Row(at[k + kAhead]), cols);
+      std::move(Row(at[k + 1]), Row(at[k + 1]) + cols, Row(at[k]));
+    }
+    std::move(last.begin(), last.end(), Row(at[end - 1]));
+  }
+};
+
+// Moves the rows along one cycle: position cycle[k] takes the row from
+// cycle[k + 1], the last the first. A long cycle is cut into segments, moved
+// on threads of their own: the first row of each is held aside beforehand,
+// for the segment before it to take at its end. `held` (one row wide) and
+// `holds` are scratch kept across cycles.
+void MoveCycle(const CycleRows& rows, const std::vector<int>& cycle, int threads,
+               std::vector<std::string>& held, std::vector<std::vector<std::string>>& holds) {
+  const size_t length = cycle.size();
+  const int* at = cycle.data();
+  const int parts =
+      static_cast<int>(std::clamp<size_t>(threads > 0 ? threads : PartsFor(length), 1, length / 2));
+  if (holds.size() < static_cast<size_t>(parts)) holds.resize(static_cast<size_t>(parts), held);
+  if (parts == 1) {
+    rows.Hold(at[0], held);
+    rows.MoveAlong(at, 0, length, held);
+    return;
+  }
+  for (int part = 0; part < parts; ++part)
+    rows.Hold(at[PartRange(length, parts, part).first], holds[static_cast<size_t>(part)]);
+  RunParts(parts, [&](int part) {
+    const auto [begin, end] = PartRange(length, parts, part);
+    rows.MoveAlong(at, begin, end, holds[static_cast<size_t>(part + 1 < parts ? part + 1 : 0)]);
+  });
+}
+
 }  // namespace
 
 void SortSongRows(SongTable& table, int songCount, int column, bool inverted, int threads) {
@@ -40,56 +102,20 @@ void SortSongRows(SongTable& table, int songCount, int column, bool inverted, in
   std::vector<int> order = ExchangeOrder(KeyRanks(table, songCount, column, inverted, threads), threads);
 
   // Move each row's texts along the permutation's cycles, a row held aside.
-  // Each cycle is first read out of `order` alone (a moved position is marked
-  // by pointing it at itself), and only then are its rows moved: the rows lie
-  // all over memory, and with the positions known in advance their fetches
-  // overlap instead of each waiting for the one before.
+  // Each cycle is first read out of `order` alone, and only then are its rows
+  // moved: the rows lie all over memory, and with the positions known in
+  // advance their fetches overlap instead of each waiting for the one before.
   const int cols = table.ColCount();
-  std::string* first = table.RowCells(songCount);  // gives every entry row storage at once
-  first = table.RowCells(0);
-  auto row = [&](int pos) { return first + static_cast<ptrdiff_t>(pos + 1) * cols; };
-  constexpr size_t kAhead = 8;
+  table.RowCells(songCount);  // gives every entry row storage at once
+  const CycleRows rows{table.RowCells(0), cols};
   std::vector<std::string> held(static_cast<size_t>(cols));
   std::vector<std::vector<std::string>> holds;  // of a cycle cut into segments, the first row of each
   std::vector<int> cycle;
   cycle.reserve(order.size());
   for (int start = 0; start < songCount; ++start) {
     if (order[static_cast<size_t>(start)] == start) continue;
-    cycle.clear();
-    int pos = start;
-    do {
-      cycle.push_back(pos);
-      pos = std::exchange(order[static_cast<size_t>(pos)], pos);
-    } while (pos != start);
-    // Position cycle[k] takes the row from cycle[k + 1], the last the first.
-    // A long cycle is cut into segments, moved on threads of their own: the
-    // first row of each is held aside beforehand, for the segment before it
-    // to take at its end.
-    const size_t length = cycle.size();
-    const int* at = cycle.data();
-    const int parts =
-        static_cast<int>(std::clamp<size_t>(threads > 0 ? threads : PartsFor(length), 1, length / 2));
-    auto moveAlong = [&](size_t begin, size_t end, std::vector<std::string>& last) {
-      for (size_t k = begin; k + 1 < end; ++k) {
-        if (k + kAhead < end) Prefetch(row(at[k + kAhead]), cols);
-        std::move(row(at[k + 1]), row(at[k + 1]) + cols, row(at[k]));
-      }
-      std::move(last.begin(), last.end(), row(at[end - 1]));
-    };
-    if (holds.size() < static_cast<size_t>(parts)) holds.resize(static_cast<size_t>(parts), held);
-    if (parts == 1) {
-      std::move(row(start), row(start) + cols, held.begin());
-      moveAlong(0, length, held);
-      continue;
-    }
-    for (int part = 0; part < parts; ++part) {
-      const int head = at[PartRange(length, parts, part).first];
-      std::move(row(head), row(head) + cols, holds[static_cast<size_t>(part)].begin());
-    }
-    RunParts(parts, [&](int part) {
-      const auto [begin, end] = PartRange(length, parts, part);
-      moveAlong(begin, end, holds[static_cast<size_t>(part + 1 < parts ? part + 1 : 0)]);
-    });
+    ReadCycle(order, start, cycle);
+    MoveCycle(rows, cycle, threads, held, holds);
   }
 }
 

@@ -196,9 +196,14 @@ TEST_F(ScanCacheTest, AFolderOfManyFilesIsFoundWholeAndKeepsWhatDidNotChange) {
   EXPECT_EQ(CachedSearch().opened, 0);
 }
 
+// Written once the search has begun, however slowly the machine gets to
+// the search, the file is as new as a file can be.
 TEST_F(ScanCacheTest, AFileChangedAsTheSearchBeginsIsNotKept) {
-  taggedmp3::TagId3v1(Mp3(0, 0), "Fresh", "Write");
-  EXPECT_EQ(CachedSearch().opened, 13);
+  {
+    ScanCache cache(cachePath_, music_, true);
+    taggedmp3::TagId3v1(Mp3(0, 0), "Fresh", "Write");
+    EXPECT_EQ(Search(music_, &cache).opened, 13);
+  }
   EXPECT_EQ(CachedSearch().opened, 1);
 }
 

@@ -472,59 +472,68 @@ bool SongGrid::FilterDrag(QEvent* event) {
   return true;
 }
 
+std::optional<bool> SongGrid::FilterFindEvent(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) return FilterDrag(event);
+  if (type == QEvent::FocusIn && !filter_.Prepared()) {
+    // Fold the texts now, so the first key typed answers at once.
+    PrepareFilter();
+    return std::nullopt;
+  }
+  if (type != QEvent::KeyPress) return std::nullopt;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key == Qt::Key_Escape) {
+    ClearFind();
+    setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+    setFocus(Qt::OtherFocusReason);  // on to the rows found
+    return true;
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> SongGrid::FilterPress(QWidget* source, QMouseEvent* press) {
+  const bool onHeader = source == horizontalHeader()->viewport();
+  const QPoint at = press->position().toPoint();
+  // A left press on a divider is the header's: a drag or a fit.
+  if (onHeader && press->button() == Qt::LeftButton && DividerAt(at.x()) >= 0) {
+    userResizing_ = true;
+    return false;
+  }
+  const QPoint inGrid = source->mapTo(this, at);
+  const QPoint origin = contentsRect().topLeft();
+  emit mousePressed(press->button(), press->modifiers(), inGrid.x() - origin.x(), inGrid.y() - origin.y());
+  // Anything else on the header is the grid's alone.
+  if (onHeader) return true;
+  return std::nullopt;
+}
+
 bool SongGrid::eventFilter(QObject* watched, QEvent* event) {
+  std::optional<bool> answer;
   if (watched == find_) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) return FilterDrag(event);
-    if (event->type() == QEvent::FocusIn && !filter_.Prepared()) {
-      // Fold the texts now, so the first key typed answers at once.
-      PrepareFilter();
-    } else if (event->type() == QEvent::KeyPress) {
-      auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape) {
-        ClearFind();
-        setFocus(Qt::OtherFocusReason);
-        return true;
-      }
-      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Down) {
-        setFocus(Qt::OtherFocusReason);  // on to the rows found
-        return true;
-      }
+    answer = FilterFindEvent(event);
+  } else {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        answer = FilterPress(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        break;
+      case QEvent::MouseButtonRelease:
+        if (watched == horizontalHeader()->viewport() && userResizing_) {
+          // The double-click's fit comes after its release: let it finish.
+          QMetaObject::invokeMethod(this, [this] { userResizing_ = false; }, Qt::QueuedConnection);
+        }
+        break;
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        if (static_cast<QWidget*>(watched)->acceptDrops()) answer = FilterDrag(event);
+        break;
+      default:
+        break;
     }
-    return QTableView::eventFilter(watched, event);
   }
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-      auto* press = static_cast<QMouseEvent*>(event);
-      auto* source = static_cast<QWidget*>(watched);
-      const bool onHeader = source == horizontalHeader()->viewport();
-      const QPoint at = press->position().toPoint();
-      // A left press on a divider is the header's: a drag or a fit.
-      if (onHeader && press->button() == Qt::LeftButton && DividerAt(at.x()) >= 0) {
-        userResizing_ = true;
-        return false;
-      }
-      const QPoint inGrid = source->mapTo(this, at);
-      const QPoint origin = contentsRect().topLeft();
-      emit mousePressed(press->button(), press->modifiers(), inGrid.x() - origin.x(), inGrid.y() - origin.y());
-      // Anything else on the header is the grid's alone.
-      if (onHeader) return true;
-      break;
-    }
-    case QEvent::MouseButtonRelease:
-      if (watched == horizontalHeader()->viewport() && userResizing_) {
-        // The double-click's fit comes after its release: let it finish.
-        QMetaObject::invokeMethod(this, [this] { userResizing_ = false; }, Qt::QueuedConnection);
-      }
-      break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      if (static_cast<QWidget*>(watched)->acceptDrops()) return FilterDrag(event);
-      break;
-    default:
-      break;
-  }
-  return QTableView::eventFilter(watched, event);
+  return answer ? *answer : QTableView::eventFilter(watched, event);
 }

@@ -65,6 +65,7 @@
 
 class QLineEdit;
 class QMimeData;
+class QMouseEvent;
 
 class SongGrid : public QTableView {
   Q_OBJECT
@@ -148,6 +149,13 @@ class SongGrid : public QTableView {
 
  private:
   bool FilterDrag(QEvent* event);
+  // The find field's events: drops, the fold on first focus, and the keys
+  // that leave it (Escape clears it). The filter's answer, or nothing when
+  // the event goes on to the view's own filter.
+  std::optional<bool> FilterFindEvent(QEvent* event);
+  // A press or double-click on the header or the rows: told to the owner as
+  // mousePressed, a press on a divider left to the header. As FilterFindEvent.
+  std::optional<bool> FilterPress(QWidget* source, QMouseEvent* press);
   // Resets the model through `reset` without losing the column widths.
   template <typename Reset>
   void ResetKeepingWidths(const Reset& reset);
