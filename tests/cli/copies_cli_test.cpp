@@ -45,7 +45,7 @@ class CopiesCliTest : public ::testing::Test {
   void Encode(const std::string& name, const std::vector<std::string>& codec, const std::string& album,
               const std::string& track) {
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                        "anoisesrc=d=2:a=0.2:r=44100", "-ac", "2"};
+                                        audiofixtures::NoiseSource(2, 44100), "-ac", "2"};
     command.insert(command.end(), codec.begin(), codec.end());
     command.insert(command.end(), {"-metadata", "album=" + album, "-metadata", "track=" + track, Path(name)});
     ASSERT_TRUE(audiofixtures::Run(command)) << name;

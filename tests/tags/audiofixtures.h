@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -77,6 +78,16 @@ inline void MakeCover(const std::string& path) {
   if (!Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "nullsrc=s=160x160,geq=random(1)*255:128:128",
             "-frames:v", "1", path}))
     throw std::runtime_error("ffmpeg cannot make " + path);
+}
+
+// The ffmpeg source of `seconds` of white noise at `rate` Hz from a fixed
+// seed: the same samples, so the same encoded bytes and page and frame
+// layout, on every run. Noise from a random seed makes each run's files
+// differ, and a layout that trips a reader (TagLib's backward search for the
+// last Ogg page misses a mark across the ends of its 1 KB reads) then fails
+// one run in a few dozen.
+inline std::string NoiseSource(int seconds, uint32_t rate) {
+  return "anoisesrc=d=" + std::to_string(seconds) + ":a=0.2:r=" + std::to_string(rate) + ":seed=20240101";
 }
 
 // Encodes a tenth of a second of a tone into `path` with the codec and

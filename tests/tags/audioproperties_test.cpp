@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <map>
 #include <random>
@@ -132,7 +133,7 @@ unsigned int TrackOf(const Made& made) { return static_cast<unsigned int>(&made 
 
 void Encode(const std::string& path, const Made& made) {
   std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                      "anoisesrc=d=2:a=0.2:r=" + std::to_string(made.rate), "-ac", "2"};
+                                      audiofixtures::NoiseSource(2, made.rate), "-ac", "2"};
   command.insert(command.end(), made.ffmpeg.begin(), made.ffmpeg.end());
   // Tags that name the album and the track, as a ripper writes them.
   command.insert(command.end(), {"-metadata", "artist=Band", "-metadata", "title=Tune", "-metadata",
@@ -277,6 +278,27 @@ TEST_F(AudioPropertiesTest, MatchesFfprobeOnEveryFormatFfmpegWrites) {
     if (!made.taglibAgrees) continue;
     EXPECT_EQ(read.sampleRate, static_cast<uint32_t>(file.audioProperties()->sampleRate()));
     EXPECT_NEAR(read.bitrate, file.audioProperties()->bitrate(), file.audioProperties()->bitrate() * 0.10);
+  }
+}
+
+// The length of an Ogg stream comes from its last page, which the reader
+// looks for backwards from the file's end a block at a time. Bytes after the
+// stream move the last page's mark across every place a block can end: the
+// length stays the stream's own.
+TEST_F(AudioPropertiesTest, FindsTheLastOggPageWhereverItsMarkFallsInTheReads) {
+  for (const char* name : {"vorbis.ogg", "opus.opus"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = ReadWholeFile(Path(name));
+    const AudioProperties plain = Read(Path(name));
+    ASSERT_NEAR(static_cast<double>(plain.durationMs), 2000, 250);
+    const std::string moved = Path(std::string("moved-") + name);
+    WriteWholeFile(moved, whole);
+    std::ofstream tail(moved, std::ios::binary | std::ios::app);
+    for (size_t after = 1; after <= 4100; ++after) {
+      tail.put('\0').flush();
+      const AudioProperties read = Read(moved);
+      ASSERT_EQ(read.durationMs, plain.durationMs) << after << " bytes after the stream";
+    }
   }
 }
 

@@ -59,7 +59,7 @@ class ColumnsWindowTest : public QObject {
   void Encode(const QString& name, const std::vector<std::string>& codec, const char* album, int seconds,
               int track) {
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                        "anoisesrc=d=" + std::to_string(seconds) + ":a=0.2:r=44100", "-ac", "2"};
+                                        audiofixtures::NoiseSource(seconds, 44100), "-ac", "2"};
     command.insert(command.end(), codec.begin(), codec.end());
     command.insert(command.end(), {"-metadata", std::string("album=") + album, "-metadata",
                                    "track=" + std::to_string(track), Path(name)});
