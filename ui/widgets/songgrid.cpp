@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <array>
 #include <cmath>
@@ -86,10 +87,18 @@ SongGrid::SongGrid(const tunevault::CellTexts* table, std::initializer_list<int>
 }
 
 // The folding of a table's texts on a thread of its own.
+// Once the texts are folded it also finds the text typed last, so that the
+// window's thread only shows the rows found.
 struct SongGrid::FoldJob {
   std::atomic<bool> stop{false};
   tunevault::RowFilter filter;
   std::thread thread;
+  std::mutex typedMutex;
+  std::string typed;  // the find field's text as last typed; under typedMutex
+  // What the thread found, read once it has ended.
+  std::string found;
+  std::vector<int> rows;
+  bool hasRows = false;
 };
 
 SongGrid::~SongGrid() { BeforeTableChange(); }
@@ -107,11 +116,27 @@ bool SongGrid::PrepareFilter() {
     filter_.Prepare(table());
     return true;
   }
-  if (folding_ != nullptr) return false;  // on its way
+  const QByteArray typed = find_->text().toUtf8();
+  if (folding_ != nullptr) {  // on its way
+    const std::lock_guard<std::mutex> lock(folding_->typedMutex);
+    folding_->typed.assign(typed.constData(), static_cast<size_t>(typed.size()));
+    return false;
+  }
   auto job = std::make_shared<FoldJob>();
+  job->typed.assign(typed.constData(), static_cast<size_t>(typed.size()));
   folding_ = job;
   job->thread = std::thread([this, job, texts = &table()] {
     job->filter.Prepare(*texts, &job->stop);
+    if (job->filter.Prepared()) {
+      {
+        const std::lock_guard<std::mutex> lock(job->typedMutex);
+        job->found = job->typed;
+      }
+      if (!tunevault::LooseQuery(job->found).Empty()) {
+        job->rows = job->filter.Find(job->found);
+        job->hasRows = true;
+      }
+    }
     QMetaObject::invokeMethod(
         this,
         [this, job] {
@@ -120,7 +145,7 @@ bool SongGrid::PrepareFilter() {
           folding_.reset();
           if (!job->filter.Prepared()) return;
           filter_ = std::move(job->filter);
-          ApplyFind();
+          ShowFoundBeside(*job);
         },
         Qt::QueuedConnection);
   });
@@ -170,6 +195,17 @@ void SongGrid::ApplyFind() {
     std::vector<int> rows = filter_.Find(text);
     ResetKeepingWidths([&] { model_->ShowOnly(std::move(rows)); });
   }
+  PlaceFindField();
+  emit shownRowsChanged();
+}
+
+void SongGrid::ShowFoundBeside(FoldJob& job) {
+  const QByteArray typed = find_->text().toUtf8();
+  if (!job.hasRows || std::string_view(typed.constData(), static_cast<size_t>(typed.size())) != job.found) {
+    ApplyFind();  // typed on since, or nothing to find
+    return;
+  }
+  ResetKeepingWidths([&] { model_->ShowOnly(std::move(job.rows)); });
   PlaceFindField();
   emit shownRowsChanged();
 }

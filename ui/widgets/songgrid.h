@@ -163,6 +163,10 @@ class SongGrid : public QTableView {
   // Makes the filter ready over the table's rows: at once, or for a big
   // table of an owner that allows it, beside the grid (false until then).
   bool PrepareFilter();
+  struct FoldJob;
+  // Shows the rows a finished fold found for the text still typed, else
+  // finds anew.
+  void ShowFoundBeside(FoldJob& job);
   void PlaceFindField();
   // Gives the columns their share of the grid's growth past the anchor.
   void ShareWidths();
@@ -172,7 +176,6 @@ class SongGrid : public QTableView {
   QList<int> widths_;
   QLineEdit* find_ = nullptr;
   tunevault::RowFilter filter_;
-  struct FoldJob;
   std::shared_ptr<FoldJob> folding_;
   bool findBeside_ = false;
   // Growth sharing: on, the columns that stretch (all when empty), and the

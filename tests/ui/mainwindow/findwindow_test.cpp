@@ -211,6 +211,15 @@ class FindWindowTest : public QObject {
     QVERIFY(grid->FoldingBeside() || grid->ShownEntries() == 1);
     QTRY_COMPARE(grid->ShownEntries(), 1);
     QCOMPARE(Count(), QString("Files : 1 of %1").arg(rows.size()));
+    // Keys typed on while the texts are folded: the rows shown are those of
+    // the text typed last, found beside the window or after it.
+    grid->ClearFind();
+    FillMainTable(rows);
+    grid->findField()->setText("song 1");
+    grid->findField()->setText("song 12345");
+    QTRY_COMPARE(grid->ShownEntries(), 0);
+    grid->findField()->setText("blue moonbeam");
+    QTRY_COMPARE(grid->ShownEntries(), 1);
     grid->ClearFind();
     FillMainTable(rows);
     grid->findField()->setText("song 99999");
